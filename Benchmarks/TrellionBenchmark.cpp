@@ -12,6 +12,9 @@
 //   columns, as a user puts them there, against a hand loop doing the same
 //   work: each row copies the input, applies its 6 gains and adds into the
 //   sum, which the grid averages (aim: within 1.5x).
+//   Gains48 and BuiltInCells48 run both sides in every iteration, stretch
+//   by stretch (InterleavedRun.h), so their ratio compares two times taken
+//   on the same machine state.
 // - Multicore: 8 rows of about 100 us of CPU-bound work each, blocks paced
 //   like audio blocks (and back to back), rows on the worker pool against
 //   the same grid with rows in order. The ratio is the inverse of the
@@ -27,6 +30,7 @@
 //   same pool, paced alike: what the grid adds around its rows (aim:
 //   within 1.15x).
 #include "BenchmarkMain.h"
+#include "InterleavedRun.h"
 
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
@@ -48,6 +52,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
@@ -175,58 +180,120 @@ float GainOf(int index)
   return static_cast<float>(Korva::Math::FunctionsLibrary::FromdB(index % 2 == 0 ? 0.1 : -0.1));
 }
 
-void Gains48Korva(benchmark::State& state)
+// Stretches of this many blocks of each side alternate in every iteration
+// of an interleaved pair (see InterleavedRun.h).
+constexpr int kInterleavedBlocks = 100;
+
+// Both sides in every iteration, a stretch of blocks each (see Interleave).
+// An iteration's time is that of this side's stretch; the counter block_us
+// gives it a block, to read beside the other cases' times.
+template <class Ours, class Theirs>
+void InterleaveStretches(benchmark::State& state, bool ours, Ours& oursRun, Theirs& theirsRun)
 {
-  std::vector<std::unique_ptr<Filters::CGain>> gains;
-  FilterInitRecord init;
-  init.maxBlockSize = kFrames;
-  for (int index = 0; index < kGains; ++index)
-  {
-    Filters::CGain::Create create;
-    create.channelsCount = 2;
-    auto gain = std::make_unique<Filters::CGain>(create);
-    gain->Initialize(init, kRate);
-    CFilterProperties properties;
-    properties.InitFromFilter(*gain);
-    properties.GetInputParamsValues().SetValue(0, index % 2 == 0 ? 0.1 : -0.1);
-    gain->SetProperties(properties);
-    gains.push_back(std::move(gain));
-  }
-  Korva::Testing::CTestAudioStreams buffer(2, kFrames);
-  buffer.Fill([](int channel, int k) { return std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel)); });
-  FilterProcessRecord record;
-  record.inputs = &buffer.Streams();
-  record.outputs = &buffer.Streams();
-  record.samplesCount = kFrames;
-  for (auto _ : state)
-  {
-    for (auto& gain : gains)
-      gain->Process(record);
-    benchmark::ClobberMemory();
-  }
+  for (const char* error : {oursRun.Error(), theirsRun.Error()})
+    if (error != nullptr)
+    {
+      state.SkipWithError(error);
+      return;
+    }
+  double ownSeconds = 0.0;
+  const auto stretch = [&](auto& run, bool own) {
+    const double seconds = Korva::Benchmarks::SecondsOf(kInterleavedBlocks, [&] { run.Block(); });
+    if (own)
+      ownSeconds += seconds;
+    return seconds;
+  };
+  Korva::Benchmarks::Interleave(
+      state, ours, [&] { return stretch(oursRun, ours); }, [&] { return stretch(theirsRun, !ours); });
+  state.counters["block_us"] =
+      benchmark::Counter(ownSeconds * 1e6 / kInterleavedBlocks, benchmark::Counter::kAvgIterations);
 }
 
-void Gains48Std(benchmark::State& state)
+// 48 gain filters in series over one stereo buffer, in place.
+class CGainFilters
 {
-  std::vector<float> channels[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
-  for (int channel = 0; channel < 2; ++channel)
-    for (int k = 0; k < kFrames; ++k)
-      channels[channel][static_cast<size_t>(k)] = std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel));
-  float factors[kGains];
-  for (int index = 0; index < kGains; ++index)
-    factors[index] = GainOf(index);
-  for (auto _ : state)
+public:
+  CGainFilters() : m_buffer(2, kFrames)
+  {
+    FilterInitRecord init;
+    init.maxBlockSize = kFrames;
+    for (int index = 0; index < kGains; ++index)
+    {
+      Filters::CGain::Create create;
+      create.channelsCount = 2;
+      auto gain = std::make_unique<Filters::CGain>(create);
+      gain->Initialize(init, kRate);
+      CFilterProperties properties;
+      properties.InitFromFilter(*gain);
+      properties.GetInputParamsValues().SetValue(0, index % 2 == 0 ? 0.1 : -0.1);
+      gain->SetProperties(properties);
+      m_gains.push_back(std::move(gain));
+    }
+    m_buffer.Fill(
+        [](int channel, int k) { return std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel)); });
+    m_record.inputs = &m_buffer.Streams();
+    m_record.outputs = &m_buffer.Streams();
+    m_record.samplesCount = kFrames;
+  }
+  const char* Error() const { return nullptr; }
+  void Block()
+  {
+    for (auto& gain : m_gains)
+      gain->Process(m_record);
+    benchmark::ClobberMemory();
+  }
+
+private:
+  std::vector<std::unique_ptr<Filters::CGain>> m_gains;
+  Korva::Testing::CTestAudioStreams m_buffer;
+  FilterProcessRecord m_record;
+};
+
+// The same 48 gains as a hand-written loop.
+class CHandGains
+{
+public:
+  CHandGains()
+  {
+    for (int channel = 0; channel < 2; ++channel)
+    {
+      m_channels[channel].resize(kFrames);
+      for (int k = 0; k < kFrames; ++k)
+        m_channels[channel][static_cast<size_t>(k)] =
+            std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel));
+    }
+    for (int index = 0; index < kGains; ++index)
+      m_factors[index] = GainOf(index);
+  }
+  const char* Error() const { return nullptr; }
+  void Block()
   {
     for (int index = 0; index < kGains; ++index)
-      for (auto& channel : channels)
+    {
+      // Read once: the compiler cannot tell that the samples do not alias
+      // the member, and would read it again after every store.
+      const float factor = m_factors[index];
+      for (auto& channel : m_channels)
       {
         float* data = channel.data();
         benchmark::DoNotOptimize(data);
         for (int k = 0; k < kFrames; ++k)
-          data[k] *= factors[index];
+          data[k] *= factor;
       }
+    }
     benchmark::ClobberMemory();
   }
+
+private:
+  std::vector<float> m_channels[2];
+  float m_factors[kGains];
+};
+
+void Gains48(benchmark::State& state, bool ours)
+{
+  CGainFilters filters;
+  CHandGains hand;
+  InterleaveStretches(state, ours, filters, hand);
 }
 
 constexpr int kCellRows = 8;
@@ -298,7 +365,9 @@ public:
       for (int k = 0; k < kFrames; ++k)
         sum[k] *= kAverage;
     }
+    benchmark::ClobberMemory();
   }
+  const char* Error() const { return nullptr; }
   float Output(int channel, int k) const { return m_sum[channel][static_cast<size_t>(k)]; }
 
 private:
@@ -308,58 +377,77 @@ private:
   std::vector<float> m_sum[2];
 };
 
-void BuiltInCells48Korva(benchmark::State& state)
+// The grid of 48 built-in Gain cells, 8 rows of 6, set up as a user puts
+// them there; Error() says why it cannot run, or that its output is not the
+// hand loop's, which would leave the ratio saying nothing.
+class CBuiltInCells
 {
-  (void)Korva::Audio::PluginHost::RegisterBuiltInEffects("Trellion", 2);
-  CGridDriver grid;
-  grid.Param(Param::kRows, static_cast<double>(kCellRows));
-  grid.Param(Param::kColumns, static_cast<double>(kCellColumns + 2));
-  grid.Param(Param::kLevelMeters, 0.0);
-  for (int r = 0; r < kCellRows; ++r)
-    for (int column = 0; column < kCellColumns; ++column)
+public:
+  CBuiltInCells()
+  {
+    (void)Korva::Audio::PluginHost::RegisterBuiltInEffects("Trellion", 2);
+    m_grid.emplace();
+    m_grid->Param(Param::kRows, static_cast<double>(kCellRows));
+    m_grid->Param(Param::kColumns, static_cast<double>(kCellColumns + 2));
+    m_grid->Param(Param::kLevelMeters, 0.0);
+    if (!PutGains())
     {
-      const int index = column * kCellRows + r;
-      CustomPropertyItem* gain = MakeBuiltInGain(index % 2 == 0 ? 0.1 : -0.1);
-      if (gain == nullptr)
-      {
-        state.SkipWithError("the built-in Gain is not registered");
-        return;
-      }
-      grid.Property(Grid::GridCell(Grid::CRow(r), Grid::CColumn(1 + column)), gain);
+      m_error = "the built-in Gain is not registered";
+      return;
     }
-  // The parameters reach the effects over the first blocks.
-  for (int block = 0; block < 4; ++block)
-    grid.Block();
-  // The grid must compute what the hand loop does, or the ratio says
-  // nothing. The first unchanged block after those still settles the
-  // cells; both stay out of SteadyBlock, so a profile of SteadyBlock sees
-  // only the measured blocks.
-  CHandCells hand;
-  hand.Block();
-  for (int block = 0; block < 2; ++block)
-    grid.core.Process(grid.record);
-  for (int channel = 0; channel < 2; ++channel)
-    for (int k = 0; k < kFrames; ++k)
-      if (std::fabs(grid.output.Get(channel, k) - hand.Output(channel, k)) > 1e-5f)
-      {
-        state.SkipWithError("the grid's output differs from the hand loop's");
-        return;
-      }
-  for (auto _ : state)
+    // The parameters reach the effects over the first blocks.
+    for (int block = 0; block < 4; ++block)
+      m_grid->Block();
+    // The first unchanged block after those still settles the cells; both
+    // stay out of SteadyBlock, so a profile of SteadyBlock sees only the
+    // measured blocks.
+    for (int block = 0; block < 2; ++block)
+      m_grid->core.Process(m_grid->record);
+    if (!IsHandLoopOutput())
+      m_error = "the grid's output differs from the hand loop's";
+  }
+  const char* Error() const { return m_error; }
+  void Block()
   {
-    grid.SteadyBlock();
+    m_grid->SteadyBlock();
     benchmark::ClobberMemory();
   }
-}
 
-void BuiltInCells48Std(benchmark::State& state)
-{
-  CHandCells hand;
-  for (auto _ : state)
+private:
+  bool PutGains()
   {
-    hand.Block();
-    benchmark::ClobberMemory();
+    for (int r = 0; r < kCellRows; ++r)
+      for (int column = 0; column < kCellColumns; ++column)
+      {
+        const int index = column * kCellRows + r;
+        CustomPropertyItem* gain = MakeBuiltInGain(index % 2 == 0 ? 0.1 : -0.1);
+        if (gain == nullptr)
+          return false;
+        m_grid->Property(Grid::GridCell(Grid::CRow(r), Grid::CColumn(1 + column)), gain);
+      }
+    return true;
   }
+  bool IsHandLoopOutput() const
+  {
+    CHandCells hand;
+    hand.Block();
+    for (int channel = 0; channel < 2; ++channel)
+      for (int k = 0; k < kFrames; ++k)
+        if (std::fabs(m_grid->output.Get(channel, k) - hand.Output(channel, k)) > 1e-5f)
+          return false;
+    return true;
+  }
+
+  // Made after the built-in effects are registered.
+  std::optional<CGridDriver> m_grid;
+  const char* m_error = nullptr;
+};
+
+void BuiltInCells48(benchmark::State& state, bool ours)
+{
+  CBuiltInCells cells;
+  CHandCells hand;
+  InterleaveStretches(state, ours, cells, hand);
 }
 
 // The caller of the parallel blocks runs as an audio thread would:
@@ -536,10 +624,12 @@ BENCHMARK(EmptyGridKorva)->Name("EmptyGrid8x6/Korva");
 BENCHMARK(EmptyGridStd)->Name("EmptyGrid8x6/Std");
 BENCHMARK(EmptyGridFullWayKorva)->Name("EmptyGridFullWay8x6/Korva");
 BENCHMARK(EmptyGridStd)->Name("EmptyGridFullWay8x6/Std");
-BENCHMARK(Gains48Korva)->Name("Gains48/Korva");
-BENCHMARK(Gains48Std)->Name("Gains48/Std");
-BENCHMARK(BuiltInCells48Korva)->Name("BuiltInCells48/Korva");
-BENCHMARK(BuiltInCells48Std)->Name("BuiltInCells48/Std");
+// Interleaved pairs: each case runs both sides, stretch by stretch, and
+// reports its own side's time.
+BENCHMARK_CAPTURE(Gains48, Korva, true)->UseManualTime();
+BENCHMARK_CAPTURE(Gains48, Std, false)->UseManualTime();
+BENCHMARK_CAPTURE(BuiltInCells48, Korva, true)->UseManualTime();
+BENCHMARK_CAPTURE(BuiltInCells48, Std, false)->UseManualTime();
 // Argument 1: blocks paced like audio blocks (the pool sleeps between them);
 // 0: back to back, which shows what the wake-ups cost.
 BENCHMARK(MulticoreKorva)->Name("Multicore8Rows/Korva")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);

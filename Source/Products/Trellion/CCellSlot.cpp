@@ -91,16 +91,6 @@ void CCellSlot::SetChannelCaps(int inputs, int outputs)
   m_outputCap = outputs;
 }
 
-void CCellSlot::UpdateLatency()
-{
-  if (m_processor == nullptr)
-    m_latency = 0;
-  else if (m_options != nullptr && m_options->GetLatency() >= 0)
-    m_latency = m_options->GetLatency();
-  else
-    m_latency = std::max(m_processor->GetLatency(), 0);
-}
-
 int CCellSlot::GetPluginInputs() const
 {
   return Capped(m_processor->GetCurrentIOConfiguration().GetInputsInfo().GetCount(), m_inputCap);

@@ -4,6 +4,7 @@
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/IFilterProperties.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Products/Trellion/CStreamsWindow.h"
 
 #include <algorithm>
@@ -11,10 +12,6 @@
 namespace Korva::Audio::Plugin {
 class IAudioPlugin;
 } // namespace Korva::Audio::Plugin
-
-namespace Korva::Audio::PluginHost {
-class IAudioProcessingOptions;
-} // namespace Korva::Audio::PluginHost
 
 namespace PluginsFilters {
 
@@ -62,8 +59,17 @@ public:
   int GetInputCap() const { return m_inputCap; }
   int GetOutputCap() const { return m_outputCap; }
 
-  // The plug-in's latency, or the value's own when it sets one.
-  void UpdateLatency();
+  // The plug-in's latency, or the value's own when it sets one. Inline: the
+  // grid refreshes every cell's latency before each block's rows.
+  void UpdateLatency()
+  {
+    if (m_processor == nullptr)
+      m_latency = 0;
+    else if (m_options != nullptr && m_options->GetLatency() >= 0)
+      m_latency = m_options->GetLatency();
+    else
+      m_latency = std::max(m_processor->GetLatency(), 0);
+  }
   int GetLatency() const { return m_latency; }
   // The latency when the channel goes through the plug-in, else 0. A mono
   // plug-in's output is spread over the processing channels, so it delays

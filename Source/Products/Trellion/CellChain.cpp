@@ -41,6 +41,9 @@ void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int 
   const Korva::Audio::MIDI::ITransportInfo* const transport = record.transport;
   int hostInputs = cell.inputs != nullptr ? cell.inputs->GetCount() : 0;
   const int hostOutputs = cell.outputs != nullptr ? cell.outputs->GetCount() : 0;
+  // The routes stay as they are while the chain runs: the port is asked
+  // once whether the roads it keeps still hold.
+  const bool roadsCurrent = port != nullptr && port->HasCurrentRoads();
   int accumulated = 0;
   for (int position = first; position < end; ++position)
   {
@@ -51,7 +54,7 @@ void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int 
     if (port != nullptr)
     {
       Korva::Audio::MIDI::CMIDIRouterPort::SlotMIDI midi;
-      port->PrepareSlot(slotIndex, midiInput, cell.samplesCount, midi);
+      port->PrepareChainSlot(slotIndex, roadsCurrent, midiInput, cell.samplesCount, midi);
       cell.midiInput = midi.input;
       cell.midiOutput = midi.output;
       cell.midiQueue = midi.queue;

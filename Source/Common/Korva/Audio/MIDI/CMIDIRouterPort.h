@@ -44,17 +44,24 @@ public:
   void PrepareSlot(int slot, const Containers::IConstVector<IConstMIDIEvent>* mainInput, int samplesCount,
                    SlotMIDI& midi)
   {
-    if (!m_holdsSlotMIDI && slot >= 0 && slot < kCachedSlots && IsCacheCurrent())
-    {
-      const ESlotRoad road = m_roads[slot];
-      if (road == ESlotRoad::kNothing || road == ESlotRoad::kMainInput)
-      {
-        midi.input = road == ESlotRoad::kMainInput ? mainInput : nullptr;
-        midi.output = nullptr;
-        midi.queue = nullptr;
-        return;
-      }
-    }
+    if (!m_holdsSlotMIDI && slot >= 0 && slot < kCachedSlots && IsCacheCurrent() &&
+        TakeKnownRoad(slot, mainInput, midi))
+      return;
+    PrepareSlotAndNote(slot, mainInput, samplesCount, midi);
+  }
+  // For a chain of slots run one after the other in a block, while nothing
+  // changes the table or the nodes (both change only between blocks):
+  // whether the roads the port keeps are those of the routes of the moment,
+  // asked once for the whole chain. A road found anew within the chain
+  // keeps them so.
+  bool HasCurrentRoads() const { return IsCacheCurrent(); }
+  // PrepareSlot with HasCurrentRoads as the chain found it: the same MIDI,
+  // without asking the router again for every slot.
+  void PrepareChainSlot(int slot, bool roadsCurrent, const Containers::IConstVector<IConstMIDIEvent>* mainInput,
+                        int samplesCount, SlotMIDI& midi)
+  {
+    if (roadsCurrent && !m_holdsSlotMIDI && slot >= 0 && slot < kCachedSlots && TakeKnownRoad(slot, mainInput, midi))
+      return;
     PrepareSlotAndNote(slot, mainInput, samplesCount, midi);
   }
 
@@ -85,6 +92,19 @@ private:
   };
   SCacheKey GetCurrentKey() const;
   bool IsCacheCurrent() const { return GetCurrentKey() == m_cacheKey; }
+  // The slot's MIDI from its kept road, when that road needs no look at the
+  // table (nothing routed, or the main input as it is); false otherwise.
+  // The caller checked the slot number and that the roads are current.
+  bool TakeKnownRoad(int slot, const Containers::IConstVector<IConstMIDIEvent>* mainInput, SlotMIDI& midi) const
+  {
+    const ESlotRoad road = m_roads[slot];
+    if (road != ESlotRoad::kNothing && road != ESlotRoad::kMainInput)
+      return false;
+    midi.input = road == ESlotRoad::kMainInput ? mainInput : nullptr;
+    midi.output = nullptr;
+    midi.queue = nullptr;
+    return true;
+  }
   void PrepareSlotAndNote(int slot, const EventVector* mainInput, int samplesCount, SlotMIDI& midi);
   ESlotRoad PrepareSlotRoutes(int slot, const EventVector* mainInput, int samplesCount, SlotMIDI& midi);
 

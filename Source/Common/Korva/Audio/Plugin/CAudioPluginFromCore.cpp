@@ -502,11 +502,15 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::FilterProcessReco
 inline bool CAudioPluginFromCore::CAudioProcessor::IsSteadyRecord(const DSP::FilterProcessRecord& record) const
 {
   const int bypassed = m_bypassed.load(std::memory_order_relaxed) ? 1 : 0;
-  return record.variations == nullptr && record.midiOutput == nullptr &&
-         (record.midiInput == nullptr || record.midiInput->GetCount() == 0) && bypassed == m_bypassSent &&
-         record.inputs != nullptr && record.outputs != nullptr &&
-         record.inputs->GetCount() == m_mappedInputs.load(std::memory_order_relaxed) &&
-         record.outputs->GetCount() == m_mappedOutputs.load(std::memory_order_relaxed);
+  if (record.variations != nullptr || record.midiOutput != nullptr ||
+      (record.midiInput != nullptr && record.midiInput->GetCount() != 0) || bypassed != m_bypassSent ||
+      record.inputs == nullptr || record.outputs == nullptr)
+    return false;
+  // A block in place (a grid's cells, most hosts) has one set to count.
+  const int inputs = record.inputs->GetCount();
+  const int outputs = record.outputs == record.inputs ? inputs : record.outputs->GetCount();
+  return inputs == m_mappedInputs.load(std::memory_order_relaxed) &&
+         outputs == m_mappedOutputs.load(std::memory_order_relaxed);
 }
 
 inline bool CAudioPluginFromCore::CAudioProcessor::HasLoudInput(const DSP::IConstAudioStreams& inputs,

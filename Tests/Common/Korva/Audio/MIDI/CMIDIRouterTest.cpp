@@ -78,12 +78,20 @@ CMIDIRoutingTable MakeTable(const std::vector<Connection>& connections)
 class CMIDIRouterTest : public testing::Test
 {
 protected:
+  // Slot by slot, or as a chain of one slot that asks the port first
+  // whether its roads hold.
   CMIDIRouterPort::SlotMIDI Prepare(int slot, const EventVector* mainInput = nullptr)
   {
     CMIDIRouterPort::SlotMIDI midi;
-    port.PrepareSlot(slot, mainInput, kBlock, midi);
+    if (asChain)
+      port.PrepareChainSlot(slot, port.HasCurrentRoads(), mainInput, kBlock, midi);
+    else
+      port.PrepareSlot(slot, mainInput, kBlock, midi);
     return midi;
   }
+  void FollowEveryChangeOfTheRoutes();
+
+  bool asChain = false;
 
   CMIDIRouter router{18, CMIDIRouter::ENodeLocks::kPerNode};
   CMIDIRouterPort port{&router};
@@ -359,7 +367,7 @@ TEST_F(CMIDIRouterTest, ReplacedTableTakesEffectAtTheNextBlock)
 // A port keeps what it found for each slot between blocks: every change of
 // the routes (the table edited where it is, or another table) shows in the
 // next block, whichever slot it touches, also past the slots it keeps.
-TEST_F(CMIDIRouterTest, ASlotFollowsEveryChangeOfItsRoutes)
+void CMIDIRouterTest::FollowEveryChangeOfTheRoutes()
 {
   const std::vector<SEvent> events = {{0x90, 1, 10}};
   AddAll(router.GetNode(1), events);
@@ -389,6 +397,17 @@ TEST_F(CMIDIRouterTest, ASlotFollowsEveryChangeOfItsRoutes)
     router.SetRoutingTable(nullptr);
     EXPECT_EQ(Prepare(slot, main).input, nullptr);
   }
+}
+
+TEST_F(CMIDIRouterTest, ASlotFollowsEveryChangeOfItsRoutes)
+{
+  FollowEveryChangeOfTheRoutes();
+}
+
+TEST_F(CMIDIRouterTest, AChainFollowsEveryChangeOfItsRoutes)
+{
+  asChain = true;
+  FollowEveryChangeOfTheRoutes();
 }
 
 // The product's default: node 0 (the chain's main input) to each of its 64
@@ -588,7 +607,7 @@ CMIDIEvent RandomEvent(std::mt19937& random)
 // Six blocks of a random table (channels, several inputs, outputs, feedback,
 // nodes outside the router) over random events, with and without a main
 // input: every slot's input and every node's block, folded together.
-uint64_t RouteRandomBlocks(unsigned seed)
+uint64_t RouteRandomBlocks(unsigned seed, bool asChain)
 {
   std::mt19937 random(seed);
   constexpr int kNodes = 18;
@@ -615,10 +634,16 @@ uint64_t RouteRandomBlocks(unsigned seed)
     for (int node = 1; node < kNodes; ++node)
       for (int index = int(random() % 12); index > 0; --index)
         router.GetNode(node).AddEvent(RandomEvent(random));
+    // A chain asks once a block whether the port's roads hold.
+    const bool roadsCurrent = port.HasCurrentRoads();
     for (int slot = 0; slot < kSlots; ++slot)
     {
       CMIDIRouterPort::SlotMIDI midi;
-      port.PrepareSlot(slot, block % 2 == 0 ? &mainInput.GetEvents() : nullptr, kBlock, midi);
+      const EventVector* main = block % 2 == 0 ? &mainInput.GetEvents() : nullptr;
+      if (asChain)
+        port.PrepareChainSlot(slot, roadsCurrent, main, kBlock, midi);
+      else
+        port.PrepareSlot(slot, main, kBlock, midi);
       digest.Add(midi.input);
       digest.Add(midi.output != nullptr ? 1 : 0);
       if (midi.output == nullptr)
@@ -640,14 +665,16 @@ uint64_t RouteRandomBlocks(unsigned seed)
 }
 
 // Routing is kept event for event as it was: the digests were taken from the
-// router while it still walked the whole table for every slot.
+// router while it still walked the whole table for every slot. A chain's
+// slots route as the same slots prepared one by one.
 TEST(CMIDIRouterGoldenTest, RandomBlocksRouteAsTheyAlwaysHave)
 {
   const uint64_t expected[] = {0x0F3A556777DCE4FEull, 0x318BA2E26EFE4726ull, 0x206E11AFCF166C2Bull,
                                0x457A379C388060A4ull, 0x09CC1708F89CE941ull, 0x350DBA152DC86DF8ull,
                                0x7555514A9CDBB99Bull, 0x9847491EEAAEFD56ull};
-  for (unsigned seed = 1; seed <= 8; ++seed)
-    EXPECT_EQ(RouteRandomBlocks(seed), expected[seed - 1]) << "seed " << seed;
+  for (const bool asChain : {false, true})
+    for (unsigned seed = 1; seed <= 8; ++seed)
+      EXPECT_EQ(RouteRandomBlocks(seed, asChain), expected[seed - 1]) << "seed " << seed << ", chain " << asChain;
 }
 
 TEST(CMIDITargetMuxTest, HandsEachEventToEveryTargetInOrder)

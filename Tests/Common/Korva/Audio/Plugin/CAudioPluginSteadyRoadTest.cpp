@@ -202,6 +202,11 @@ TEST(CAudioPluginSteadyRoad, EveryKindOfChangeTakesTheFullRoadForItsBlock)
        [](SSteadyHost& host) { host.record.midiOutput = nullptr; }},
       {"a channel map", [](SSteadyHost& host) { host.record.inputs = &host.mono; }, 1.0f, 0.5f,
        [](SSteadyHost& host) { host.record.inputs = &host.inputs; }},
+      // Fewer outputs than inputs, in another set: the core's second output
+      // goes to the map's scratch (channel 0 of the outputs stays as the
+      // block before left it).
+      {"an output map", [](SSteadyHost& host) { host.record.outputs = &host.mono; }, 1.0f, 0.5f,
+       [](SSteadyHost& host) { host.record.outputs = &host.outputs; }},
       {"silence", none, 0.0f, 0.0f, none},
       {"a preparation", [](SSteadyHost& host) { host.Prepare(); }, 1.0f, 0.5f, none},
   };

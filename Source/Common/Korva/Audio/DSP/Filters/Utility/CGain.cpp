@@ -355,6 +355,14 @@ double CGain::ApplyRamp(const FilterProcessRecord& record, double gain, double m
 void CGain::Process(const FilterProcessRecord& record)
 {
   MarkProcessed(record.samplesCount);
+  // The usual block (a gain that holds still, in place) as DoProcess runs
+  // it, without a second frame: every cell of a grid runs it every block.
+  if (record.variations == nullptr && m_linearGain != 1.0f && record.inputs == record.outputs &&
+      record.outputs != nullptr)
+  {
+    ScaleChannelsInPlace(*record.outputs, record.samplesCount, m_linearGain);
+    return;
+  }
   DoProcess(record);
 }
 
