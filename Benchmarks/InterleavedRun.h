@@ -53,8 +53,9 @@ void Interleave(benchmark::State& state, bool ours, Ours&& timeOurs, Theirs&& ti
 
 // Interleave over two runs that each say with Error() whether they are
 // ready (null) or why not, and run one block with Block(): blocks of each
-// side a stretch. False, the case skipped with the first error, when one
-// is not ready.
+// side a stretch. The counter block_us gives the case's own side's time a
+// block, to read beside other cases' times. False, the case skipped with
+// the first error, when one is not ready.
 template <class Ours, class Theirs>
 bool InterleaveBlocks(benchmark::State& state, bool ours, int blocks, Ours& oursRun, Theirs& theirsRun)
 {
@@ -64,9 +65,16 @@ bool InterleaveBlocks(benchmark::State& state, bool ours, int blocks, Ours& ours
       state.SkipWithError(error);
       return false;
     }
+  double ownSeconds = 0.0;
+  const auto stretch = [&](auto& run, bool own) {
+    const double seconds = SecondsOf(blocks, [&] { run.Block(); });
+    if (own)
+      ownSeconds += seconds;
+    return seconds;
+  };
   Interleave(
-      state, ours, [&] { return SecondsOf(blocks, [&] { oursRun.Block(); }); },
-      [&] { return SecondsOf(blocks, [&] { theirsRun.Block(); }); });
+      state, ours, [&] { return stretch(oursRun, ours); }, [&] { return stretch(theirsRun, !ours); });
+  state.counters["block_us"] = benchmark::Counter(ownSeconds * 1e6 / blocks, benchmark::Counter::kAvgIterations);
   return true;
 }
 

@@ -184,31 +184,6 @@ float GainOf(int index)
 // of an interleaved pair (see InterleavedRun.h).
 constexpr int kInterleavedBlocks = 100;
 
-// Both sides in every iteration, a stretch of blocks each (see Interleave).
-// An iteration's time is that of this side's stretch; the counter block_us
-// gives it a block, to read beside the other cases' times.
-template <class Ours, class Theirs>
-void InterleaveStretches(benchmark::State& state, bool ours, Ours& oursRun, Theirs& theirsRun)
-{
-  for (const char* error : {oursRun.Error(), theirsRun.Error()})
-    if (error != nullptr)
-    {
-      state.SkipWithError(error);
-      return;
-    }
-  double ownSeconds = 0.0;
-  const auto stretch = [&](auto& run, bool own) {
-    const double seconds = Korva::Benchmarks::SecondsOf(kInterleavedBlocks, [&] { run.Block(); });
-    if (own)
-      ownSeconds += seconds;
-    return seconds;
-  };
-  Korva::Benchmarks::Interleave(
-      state, ours, [&] { return stretch(oursRun, ours); }, [&] { return stretch(theirsRun, !ours); });
-  state.counters["block_us"] =
-      benchmark::Counter(ownSeconds * 1e6 / kInterleavedBlocks, benchmark::Counter::kAvgIterations);
-}
-
 // 48 gain filters in series over one stereo buffer, in place.
 class CGainFilters
 {
@@ -293,7 +268,7 @@ void Gains48(benchmark::State& state, bool ours)
 {
   CGainFilters filters;
   CHandGains hand;
-  InterleaveStretches(state, ours, filters, hand);
+  (void)Korva::Benchmarks::InterleaveBlocks(state, ours, kInterleavedBlocks, filters, hand);
 }
 
 constexpr int kCellRows = 8;
@@ -447,7 +422,7 @@ void BuiltInCells48(benchmark::State& state, bool ours)
 {
   CBuiltInCells cells;
   CHandCells hand;
-  InterleaveStretches(state, ours, cells, hand);
+  (void)Korva::Benchmarks::InterleaveBlocks(state, ours, kInterleavedBlocks, cells, hand);
 }
 
 // The caller of the parallel blocks runs as an audio thread would:
