@@ -37,8 +37,9 @@ CBlockClock::CBlockClock()
 // the block before when that was later.
 int64_t CBlockClock::CheckedBlockStart(int frames, double sampleRate)
 {
+  m_heldAt = kNotHeld;
   int64_t start = m_next;
-  bool precise = !m_estimating || start >= m_resyncAt;
+  bool precise = start >= m_resyncAt;
   if (!precise)
   {
     const int64_t coarse = m_coarse.Read();
@@ -58,7 +59,8 @@ int64_t CBlockClock::CheckedBlockStart(int frames, double sampleRate)
   }
   m_previousStart = start;
   const bool rated = sampleRate > 1.0 && frames > 0;
-  m_estimating = rated && m_coarseStep >= 0;
+  if (!rated || m_coarseStep < 0)
+    StopEstimating();
   if (rated && (frames != m_frames || sampleRate != m_sampleRate))
   {
     m_frames = frames;

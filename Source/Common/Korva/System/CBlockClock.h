@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace Korva::System {
 // The system time of consecutive audio blocks, in nanoseconds of
@@ -38,19 +39,29 @@ public:
     if (!IsPlainEstimate(frames, sampleRate))
       return CheckedBlockStart(frames, sampleRate);
     const int64_t coarse = m_coarse.Read();
+    // The last block was held at this same coarse time: so is this one, at
+    // the same time, and nothing changes (its estimate is the same).
+    if (coarse == m_heldAt)
+      return m_previousStart;
     int64_t start = m_next;
-    // Behind the coarse clock: a pause, answered by a precise read.
+    // Behind the coarse clock: a pause, answered by a precise read. The
+    // block's length is the last one's, which the call reads again rather
+    // than keeping the arguments across the read.
     if (start < coarse - kSlackNanoseconds)
-      return CheckedBlockStart(frames, sampleRate);
+      return CheckedBlockStart(m_frames, m_sampleRate);
     const int64_t latest = coarse + m_coarseAllowance;
+    m_heldAt = kNotHeld;
     if (start > latest)
+    {
       start = std::max(latest, m_previousStart);
+      m_heldAt = coarse;
+    }
     m_previousStart = start;
     m_next = start + m_blockLength;
     return start;
   }
   // Forgets the estimate: the next block reads the clock precisely.
-  void Reset() { m_estimating = false; }
+  void Reset() { StopEstimating(); }
 
   // The coarse clock's step, -1 without one.
   int64_t GetCoarseStep() const { return m_coarseStep; }
@@ -58,11 +69,13 @@ public:
   const CCoarseClock& GetCoarseClock() const { return m_coarse; }
 
 private:
-  // Estimating blocks of the last block's length, within the resync interval.
+  // Estimating blocks of the last block's length, within the resync
+  // interval (which is over at once while there is no estimate).
   bool IsPlainEstimate(int frames, double sampleRate) const
   {
-    return m_estimating && frames == m_frames && sampleRate == m_sampleRate && m_next < m_resyncAt;
+    return m_next < m_resyncAt && frames == m_frames && sampleRate == m_sampleRate;
   }
+  void StopEstimating() { m_resyncAt = kNoEstimate; }
   // Every other block: the first, a pause, a resync or a new block length.
   int64_t CheckedBlockStart(int frames, double sampleRate);
 
@@ -70,13 +83,17 @@ private:
   int64_t m_coarseStep = 0;
   // How far past the coarse clock an estimate may lie: its step and the slack.
   int64_t m_coarseAllowance = 0;
-  // Estimates are made only where there is a coarse clock to check them.
-  bool m_estimating = false;
   // Where the next block starts if it follows without a gap, and where the
-  // resync interval since the last precise read ends.
+  // resync interval since the last precise read ends. Estimates are made
+  // only where there is a coarse clock to check them.
+  static constexpr int64_t kNoEstimate = std::numeric_limits<int64_t>::min();
   int64_t m_next = 0;
-  int64_t m_resyncAt = 0;
+  int64_t m_resyncAt = kNoEstimate;
   int64_t m_previousStart = 0;
+  // The coarse time the last block was held at; no coarse read is this
+  // (CLOCK_MONOTONIC never goes below 0).
+  static constexpr int64_t kNotHeld = -1;
+  int64_t m_heldAt = kNotHeld;
   // The last block's length in nanoseconds, kept with what gave it.
   int m_frames = 0;
   double m_sampleRate = 0.0;

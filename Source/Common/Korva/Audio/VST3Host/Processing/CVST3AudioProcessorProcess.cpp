@@ -109,7 +109,9 @@ void CVST3AudioProcessor::Process(const DSP::FilterProcessRecord& record)
   m_processedSinceTick.store(true, std::memory_order_release);
 }
 
-void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
+// Inside Process, its only caller: as a call of its own, every block would
+// enter a second frame and save and restore its registers once more.
+[[gnu::always_inline]] inline void CVST3AudioProcessor::ProcessLocked(const DSP::FilterProcessRecord& record)
 {
   m_inputChanges->Clear();
   // Checked here first: most blocks find no value changed.
