@@ -352,31 +352,37 @@ double CGain::ApplyRamp(const FilterProcessRecord& record, double gain, double m
   return reached;
 }
 
+// The usual block: a gain that holds still, in place. True when the block
+// was that one and is done.
+inline bool CGain::ScaleIfStillInPlace(const FilterProcessRecord& record)
+{
+  if (record.variations != nullptr || m_linearGain == 1.0f || record.inputs != record.outputs ||
+      record.outputs == nullptr)
+    return false;
+  ScaleChannelsInPlace(*record.outputs, record.samplesCount, m_linearGain);
+  return true;
+}
+
 void CGain::Process(const FilterProcessRecord& record)
 {
   MarkProcessed(record.samplesCount);
-  // The usual block (a gain that holds still, in place) as DoProcess runs
-  // it, without a second frame: every cell of a grid runs it every block.
-  if (record.variations == nullptr && m_linearGain != 1.0f && record.inputs == record.outputs &&
-      record.outputs != nullptr)
-  {
-    ScaleChannelsInPlace(*record.outputs, record.samplesCount, m_linearGain);
-    return;
-  }
-  DoProcess(record);
+  // The usual block without a second frame: every cell of a grid runs it
+  // every block.
+  if (!ScaleIfStillInPlace(record))
+    DoProcess(record);
 }
 
 void CGain::DoProcess(const FilterProcessRecord& record)
 {
+  if (ScaleIfStillInPlace(record))
+    return;
   const int n = record.samplesCount;
   if (record.variations == nullptr)
   {
-    // The usual block: the gain holds still.
+    // The gain holds still.
     if (m_linearGain != 1.0f)
     {
-      if (record.inputs == record.outputs && record.outputs != nullptr)
-        ScaleChannelsInPlace(*record.outputs, n, m_linearGain);
-      else if (HasStreamsForChannels(record))
+      if (HasStreamsForChannels(record))
         ScaleChannels(record, m_linearGain);
       return;
     }

@@ -57,6 +57,7 @@ private:
 
   void InstallInfos(const Create& create);
   void BindCurves();
+  bool ScaleIfStillInPlace(const FilterProcessRecord& record);
   // Whether the block has a stream for every channel in use.
   bool HasStreamsForChannels(const FilterProcessRecord& record) const;
   // Every channel at one gain.
