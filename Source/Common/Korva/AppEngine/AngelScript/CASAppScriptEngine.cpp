@@ -637,14 +637,15 @@ Core::ICommand* CASAppScriptEngine::CompileCommand(const char* code, const char*
 
 bool CASAppScriptEngine::Build(Core::IMessageLog* log)
 {
+  bool result = true;
   if (!m_built)
   {
-    const bool built = m_engine.Build(log);
+    // A module that does not build has reported its errors; the commands
+    // still compile, each on its own (those that call into the module fail
+    // with their own errors).
+    result = m_engine.Build(log);
     m_built = true;
-    if (!built)
-      return false;
   }
-  bool result = true;
   for (CPendingCommand& pending : m_pendingCommands)
   {
     if (!*pending.alive || pending.command->GetScript() != nullptr)

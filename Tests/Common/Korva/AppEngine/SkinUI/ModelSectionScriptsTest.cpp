@@ -111,5 +111,31 @@ TEST(ModelSectionScripts, ScriptsInTheModelSectionChangeTheModelAsUnderTheSkin)
   }
 }
 
+
+// One SCRIPT that does not build reports its own error and fails the load
+// (the module it belongs to does not build); the commands after it (actions,
+// triggers) still compile on their own and run.
+TEST(ModelSectionScripts, ABrokenScriptLeavesTheOthersWorking)
+{
+  for (const char* where : {"<MODEL>%</MODEL>", "%"})
+  {
+    SCOPED_TRACE(where);
+    std::string body = where;
+    body.replace(body.find('%'), 1,
+                 "<PARAM id='n' max='100' exposed='true'/><SCRIPT script='void Broken( {'/>"
+                 "<ACTION id='set' type='Script' script='n = 3;'/>");
+    CServedSkin skin;
+    EXPECT_FALSE(skin.Load("<SKIN>" + body + "<ACTION id='skin_set' type='Script' script='n += 10;'/>"
+                           "<EXPOSED_OBJECTS object_ids='set;skin_set'/></SKIN>"));
+    const std::string messages = skin.Messages();
+    EXPECT_NE(messages.find("#1("), std::string::npos) << "the broken script's own error, with its place\n"
+                                                       << messages;
+    EXPECT_EQ(messages.find("Invalid configuration"), std::string::npos) << messages;
+    skin.Run("set");
+    EXPECT_EQ(skin.Value("n"), 3) << messages;
+    skin.Run("skin_set");
+    EXPECT_EQ(skin.Value("n"), 13) << messages;
+  }
+}
 } // namespace
 } // namespace Korva::AppEngine
