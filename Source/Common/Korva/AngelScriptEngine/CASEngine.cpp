@@ -181,12 +181,29 @@ public:
   }
   ~COwnerRun()
   {
-    if (m_scope.IsOutermost() && m_engine.m_runControl.TakeTimedOut())
+    if (!m_scope.IsOutermost())
+      return;
+    // A run that was stopped or raised leaves its frames in the context,
+    // and they name functions of the module: a later build would replace
+    // those under them, so the context lets go of them now.
+    if (asIScriptContext* context = m_engine.m_context)
+      if (const asEContextState state = context->GetState();
+          state == asEXECUTION_ABORTED || state == asEXECUTION_EXCEPTION)
+        context->Unprepare();
+    const CScriptRunControl::EStop stop = m_engine.m_runControl.TakeStop();
+    if (stop != CScriptRunControl::EStop::kNone)
     {
       char text[160];
-      std::snprintf(text, sizeof text, "Error: Script stopped: it ran longer than its time limit of %g ms",
-                    m_engine.m_runControl.GetTimeLimit());
-      m_engine.Report(Core::IMessageLog::kError, text, false);
+      if (stop == CScriptRunControl::EStop::kTimeLimit)
+        std::snprintf(text, sizeof text, "Error: Script stopped: it ran longer than its time limit of %g ms",
+                      m_engine.m_runControl.GetTimeLimit());
+      else
+        std::snprintf(text, sizeof text, "Error: Script stopped: its calls nest deeper than %u",
+                      CScriptRunControl::kMaxCallDepth);
+      std::string message = text;
+      if (const std::string& where = m_engine.m_runControl.GetStopLocation(); !where.empty())
+        message += " in " + where;
+      m_engine.Report(Core::IMessageLog::kError, message, false);
     }
   }
   COwnerRun(const COwnerRun&) = delete;

@@ -5,6 +5,7 @@
 #include "Korva/System/CPreciseCPUWatch.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Korva::AngelScriptEngine {
 
@@ -19,9 +20,9 @@ thread_local unsigned t_checksSinceClock = 0;
 
 void CScriptRunControl::Attach(asIScriptEngine* engine)
 {
-  m_threadsStopped.store(false, std::memory_order_release);
+  m_stops.store(0, std::memory_order_release);
   m_deadline.store(kNoDeadline, std::memory_order_release);
-  m_timedOut.store(false);
+  m_stopped.store(0);
   m_runDepth = 0;
   if (engine == nullptr)
     return;
@@ -47,7 +48,9 @@ CScriptRunControl::CRunScope::CRunScope(CScriptRunControl* control) : m_control(
   m_outermost = m_control->m_runDepth++ == 0;
   if (!m_outermost)
     return;
-  m_control->m_timedOut.store(false);
+  m_control->m_stopped.store(0);
+  m_control->m_stops.fetch_and(~kRunExpired, std::memory_order_acq_rel);
+  m_control->m_stopLocation.clear();
   std::int64_t deadline = kNoDeadline;
   if (m_control->m_timeLimitMs > 0.0)
   {
@@ -61,7 +64,10 @@ CScriptRunControl::CRunScope::CRunScope(CScriptRunControl* control) : m_control(
 CScriptRunControl::CRunScope::~CRunScope()
 {
   if (m_control != nullptr && --m_control->m_runDepth == 0)
+  {
     m_control->m_deadline.store(kNoDeadline, std::memory_order_release);
+    m_control->m_stops.fetch_and(~kRunExpired, std::memory_order_acq_rel);
+  }
 }
 
 bool CScriptRunControl::MayContinue(asIScriptContext* context)
@@ -107,7 +113,7 @@ bool CScriptRunControl::IsScriptThread() const
 
 void CScriptRunControl::StopScriptThreads()
 {
-  m_threadsStopped.store(true, std::memory_order_release);
+  m_stops.fetch_or(kThreadsStopped, std::memory_order_acq_rel);
   Core::CScopedLock held(m_threadsLock);
   while (m_runningThreads > 0)
     m_threadsLock.Wait(m_threadsEnded);
@@ -115,14 +121,19 @@ void CScriptRunControl::StopScriptThreads()
 
 void CScriptRunControl::LineCallback(asIScriptContext* context, CScriptRunControl* control)
 {
-  bool readClock = false;
-  if (++t_checksSinceClock >= kClockCheckPeriod)
-  {
+  // The usual check: no reason to stop is set and the clock is not due.
+  const bool clockDue = ++t_checksSinceClock >= kClockCheckPeriod;
+  if (!clockDue && control->m_stops.load(std::memory_order_relaxed) == 0) [[likely]]
+    return;
+  if (clockDue)
     t_checksSinceClock = 0;
-    readClock = true;
-  }
-  if (!control->MayGoOn(readClock))
-    context->Abort();
+  if (clockDue && context->GetCallstackSize() > kMaxCallDepth)
+    control->RecordStop(EStop::kCallDepth, context);
+  else if (control->MayGoOn(clockDue))
+    return;
+  else
+    control->RecordStop(EStop::kTimeLimit, context);
+  context->Abort();
 }
 
 bool CScriptRunControl::MayGoOn(bool readClock)
@@ -130,13 +141,43 @@ bool CScriptRunControl::MayGoOn(bool readClock)
   // Script threads are not bound by the owner's time limit, only stopped.
   if (IsScriptThread())
     return !AreScriptThreadsStopped();
+  if (HasExpired())
+    return false;
   if (!readClock)
     return true;
   const std::int64_t deadline = m_deadline.load(std::memory_order_acquire);
   if (deadline == kNoDeadline || Now() < deadline)
     return true;
-  m_timedOut.store(true);
+  int none = static_cast<int>(EStop::kNone);
+  (void)m_stopped.compare_exchange_strong(none, static_cast<int>(EStop::kTimeLimit));
+  m_stops.fetch_or(kRunExpired, std::memory_order_acq_rel);
   return false;
+}
+
+// The first reason of an owner-side run is the one reported; script threads
+// only stop.
+void CScriptRunControl::RecordStop(EStop reason, asIScriptContext* context)
+{
+  if (IsScriptThread() || !m_stopLocation.empty())
+    return;
+  int none = static_cast<int>(EStop::kNone);
+  (void)m_stopped.compare_exchange_strong(none, static_cast<int>(reason));
+  // Code run by exec or eval has no file of its own: the frame that ran it
+  // tells where the skin or script file is.
+  constexpr const char* kThrowAwaySection = "_LocalScript_";
+  const asUINT levels = context->GetCallstackSize();
+  for (asUINT level = 0; level < levels; ++level)
+  {
+    const char* section = nullptr;
+    int column = 0;
+    const int line = context->GetLineNumber(level, &column, &section);
+    if (section == nullptr || *section == '\0')
+      continue;
+    if (m_stopLocation.empty() || std::strcmp(section, kThrowAwaySection) != 0)
+      m_stopLocation = std::string(section) + "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
+    if (std::strcmp(section, kThrowAwaySection) != 0)
+      return;
+  }
 }
 
 std::int64_t CScriptRunControl::Now()

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <string>
 
 namespace Korva::AngelScriptEngine {
 
@@ -18,12 +19,21 @@ namespace Korva::AngelScriptEngine {
 // - The time limit, for the engine's owner side (every thread that is not a
 //   script thread): the outermost run (CRunScope) arms a deadline, and a
 //   context that is still running at the deadline is aborted. Nested runs (a
-//   script calling exec or eval) share the outermost run's deadline.
+//   script calling exec or eval) share the outermost run's deadline, and
+//   once it passed it stays passed for the whole run: the run that sees it
+//   first marks the run expired, and every later check of the owner's side
+//   stops at once, so a loop around nested runs that each get stopped ends
+//   too.
 // - StopScriptThreads, before the engine is released: every context on a
 //   script thread is aborted at its next check, the engine refuses new
 //   script threads, and the call returns once no script thread runs any
 //   more. (The owner's side, where the release itself runs destructors of
 //   script objects, stays bound by the time limit only.)
+//
+// A watched context whose calls nest deeper than kMaxCallDepth is stopped
+// as well: a runaway recursion would otherwise take the host's memory until
+// its time ran out. (The library's own stack bounds are not used: in
+// Debian's 2.35 the context crashes when it cleans up after one.)
 //
 // The checks sit in the line callback of the watched contexts, which the
 // library calls at least once per loop iteration and per script function
@@ -78,9 +88,23 @@ public:
     bool m_outermost = false;
   };
 
-  // True when the last outermost run was stopped by the time limit; the
-  // mark is cleared by reading it.
-  bool TakeTimedOut() { return m_timedOut.exchange(false); }
+  // Script calls nested deeper than this stop the context (checked with the
+  // clock, so the depth may pass it by up to kClockCheckPeriod calls).
+  static constexpr unsigned kMaxCallDepth = 10000;
+
+  // What stopped the last outermost run of the owner's side; cleared by
+  // reading it.
+  enum class EStop : int
+  {
+    kNone,
+    kTimeLimit,
+    kCallDepth,
+  };
+  EStop TakeStop() { return static_cast<EStop>(m_stopped.exchange(static_cast<int>(EStop::kNone))); }
+  // Where the last outermost run was stopped: "section(line:column)" of the
+  // script frame that ran (the innermost one outside code run by exec or
+  // eval when there is one); empty when unknown. Owner's thread.
+  const std::string& GetStopLocation() const { return m_stopLocation; }
 
   // For the waits of native functions: true when the script running in the
   // context may go on waiting; otherwise the context is aborted (it stops
@@ -107,8 +131,8 @@ public:
   // threads until the next Attach.
   void StopScriptThreads() KORVA_EXCLUDES(m_threadsLock);
   // Lets script threads start again after StopScriptThreads.
-  void ResumeScriptThreads() { m_threadsStopped.store(false, std::memory_order_release); }
-  bool AreScriptThreadsStopped() const { return m_threadsStopped.load(std::memory_order_acquire); }
+  void ResumeScriptThreads() { m_stops.fetch_and(~kThreadsStopped, std::memory_order_acq_rel); }
+  bool AreScriptThreadsStopped() const { return (m_stops.load(std::memory_order_acquire) & kThreadsStopped) != 0; }
 
 private:
   static constexpr std::int64_t kNoDeadline = INT64_MAX;
@@ -124,17 +148,27 @@ private:
   // Whether the context may go on; deadline checks read the clock only when
   // readClock is set.
   bool MayGoOn(bool readClock);
+  bool HasExpired() const { return (m_stops.load(std::memory_order_acquire) & kRunExpired) != 0; }
+  void RecordStop(EStop reason, AngelScript::asIScriptContext* context);
   static std::int64_t Now();
 
-  // Set by StopScriptThreads, read by the checks of script threads.
-  std::atomic<bool> m_threadsStopped{false};
+  // The reasons to stop, as bits of m_stops: any bit sends every check to
+  // the full test, so the usual check is one counter and one relaxed load.
+  static constexpr unsigned kThreadsStopped = 1;
+  static constexpr unsigned kRunExpired = 2;
+  // kThreadsStopped is set by StopScriptThreads and read by the checks of
+  // script threads; kRunExpired is set by the owner's side when the
+  // deadline passed and cleared when the next outermost run starts.
+  std::atomic<unsigned> m_stops{0};
   // Monotonic nanoseconds of the current owner-side run's end; written by
   // the owner's thread, read by the checks of any thread.
   std::atomic<std::int64_t> m_deadline{kNoDeadline};
-  std::atomic<bool> m_timedOut{false};
+  // An EStop: the reason the current or last outermost run was stopped.
+  std::atomic<int> m_stopped{0};
   // Owner's thread only.
   double m_timeLimitMs = 0.0;
   int m_runDepth = 0;
+  std::string m_stopLocation;
 
   CScriptLock m_threadsLock;
   std::condition_variable m_threadsEnded;

@@ -2,6 +2,7 @@
 
 #include "Korva/AngelScriptEngine/CASCommand.h"
 
+#include "Support/CHangWatchdog.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -302,28 +303,55 @@ TEST(CASEngine, SystemAndFilesNeedTheOwnersPermission)
 }
 
 // A script that never ends is stopped at the owner's time limit, wherever
-// it loops.
+// it loops, and the message says where it was; a runaway recursion ends at
+// the stack bound. Loops around nested runs count the nested runs' time too:
+// each nested run is stopped, and so is the loop that starts the next.
 TEST(CASEngine, TheTimeLimitStopsEveryKindOfEndlessRun)
 {
   CScriptFixture script;
   script.engine.SetTimeLimit(50);
   ASSERT_TRUE(script.Declare("void recurse() { recurse(); } int counter = 0;"));
-  const std::string stopped = "0 Error: Script stopped: it ran longer than its time limit of 50 ms\n";
-  for (const char* code : {"while (true) {}", "for (;;) { counter++; }", "do {} while (true);", "recurse();",
-                           R"(exec("while (true) {}"); while (true) {})"})
+  const std::string limit = "Error: Script stopped: it ran longer than its time limit of 50 ms in ";
+  const std::string stopped = "0 " + limit + "test(";
+  const struct
+  {
+    const char* code;
+    const std::string& message;
+  } kRuns[] = {
+      {"while (true) {}", stopped},
+      {"for (;;) { counter++; }", stopped},
+      {"do {} while (true);", stopped},
+      {R"(exec("while (true) {}"); while (true) {})", stopped},
+      {R"(while (!exec("while (true) {}")) {})", stopped},
+      {R"(while (true) { eval("0"); exec("int i = 0; while (i < 100) i++;"); })", stopped},
+      {R"x(exec("""while (!exec("while (true) {}")) {}"""); while (true) {})x", stopped},
+  };
+  for (const auto& run : kRuns)
   {
     script.log.Clear();
+    const Korva::Testing::CHangWatchdog watchdog(run.code, std::chrono::seconds(30));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(script.Run(code)) << code;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << code;
-    EXPECT_EQ(script.Messages(), stopped) << code;
+    EXPECT_FALSE(script.Run(run.code)) << run.code;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << run.code;
+    EXPECT_EQ(script.Messages().substr(0, run.message.size()), run.message) << run.code << "\n" << script.Messages();
   }
+  // A runaway recursion ends at the call depth bound, long before its time.
+  script.log.Clear();
+  script.engine.SetTimeLimit(20000);
+  {
+    const Korva::Testing::CHangWatchdog watchdog("the recursion", std::chrono::seconds(30));
+    EXPECT_FALSE(script.Run("recurse();"));
+  }
+  const std::string deep = "0 Error: Script stopped: its calls nest deeper than 10000 in declarations(1:";
+  EXPECT_EQ(script.Messages().substr(0, deep.size()), deep) << script.Messages();
+  script.engine.SetTimeLimit(50);
+
   // Global variables initialised by a build.
   script.log.Clear();
   EXPECT_TRUE(script.engine.AddScriptCode("globals", "int spin() { while (true) {} return 0; } int g = spin();",
                                           nullptr, 0));
   EXPECT_FALSE(script.engine.Build(nullptr));
-  EXPECT_NE(script.Messages().find(stopped), std::string::npos) << script.Messages();
+  EXPECT_NE(script.Messages().find(limit + "globals(1:"), std::string::npos) << script.Messages();
 
   // Later runs get their own time, and no limit means none.
   script.engine.DiscardModule();

@@ -131,6 +131,25 @@ void CASAppScriptEngine::ReleasePool()
   }
 }
 
+void CASAppScriptEngine::StopWatchingRemovals()
+{
+  if (m_watchedDictionary != nullptr)
+    m_watchedDictionary->GetRemovedEvent().RemoveListener(&m_onObjectRemoved);
+  m_watchedDictionary = nullptr;
+}
+
+// The object goes with its entry (the dictionary may own it): its proxies
+// forget it first, as they do at a disconnect.
+void CASAppScriptEngine::OnObjectRemoved(Runtime::IConstDynamicObjectsDictionary::Entry& entry)
+{
+  const auto found = m_proxiesByObject.find(entry.object);
+  if (found == m_proxiesByObject.end())
+    return;
+  for (CASProxyBase* proxy : found->second)
+    proxy->Disconnect();
+  m_proxiesByObject.erase(found);
+}
+
 void CASAppScriptEngine::ReleaseRetiredPools()
 {
   for (CASProxyPool* pool : m_retiredPools)
@@ -168,8 +187,10 @@ void CASAppScriptEngine::Disconnect()
     if (*pending.alive)
       pending.command->SetScript(nullptr, false);
   m_pendingCommands.clear();
+  StopWatchingRemovals();
   if (m_pool != nullptr)
     m_pool->DisconnectAll();
+  m_proxiesByObject.clear();
   m_objectCount = 0;
   m_dictionary = nullptr;
   m_memberTypes.clear();
@@ -373,9 +394,14 @@ std::size_t CASAppScriptEngine::RegisterProxyClass(int kind, const std::string& 
 
 bool CASAppScriptEngine::Connect(const Runtime::IConstDynamicObjectsDictionary& objects, Core::IMessageLog* log)
 {
+  StopWatchingRemovals();
   m_dictionary = &objects;
   const std::unique_ptr<CObjectNode> root = BuildTree(objects);
   ReleasePool();
+  m_proxiesByObject.clear();
+  // Listening changes nothing the dictionary answers.
+  m_watchedDictionary = const_cast<Runtime::IConstDynamicObjectsDictionary*>(&objects);
+  m_watchedDictionary->GetRemovedEvent().AddListener(m_onObjectRemoved);
   m_pool = new CASProxyPool(m_objectCount);
   m_pool->SetInitialized();
   m_pool->SetRoot(static_cast<CASProxyBase*>(CreateProxyObject(*root, *m_pool, log)));
@@ -426,6 +452,8 @@ void* CASAppScriptEngine::CreateProxyObject(const CObjectNode& node, CASProxyPoo
   void* block = pool.NewBlock(GetProxySize(kind) + node.children.size() * sizeof(void*));
   pool.RecordChildren(block, childNames);
   CASProxyBase* proxy = ConstructProxy(kind, block, pool, node);
+  if (&pool == m_pool && node.object != nullptr)
+    m_proxiesByObject[node.object].push_back(proxy);
   if (kind == kCollectionKind)
     CreateElements(static_cast<CASCollectionProxy&>(*proxy), node, 0);
   std::size_t index = 0;
@@ -609,14 +637,15 @@ Core::ICommand* CASAppScriptEngine::CompileCommand(const char* code, const char*
 
 bool CASAppScriptEngine::Build(Core::IMessageLog* log)
 {
+  bool result = true;
   if (!m_built)
   {
-    const bool built = m_engine.Build(log);
+    // A module that does not build has reported its errors; the commands
+    // still compile, each on its own (those that call into the module fail
+    // with their own errors).
+    result = m_engine.Build(log);
     m_built = true;
-    if (!built)
-      return false;
   }
-  bool result = true;
   for (CPendingCommand& pending : m_pendingCommands)
   {
     if (!*pending.alive || pending.command->GetScript() != nullptr)

@@ -5,6 +5,8 @@
 #include "Korva/AppEngine/AngelScript/IASProxyHost.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngine.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngineFactory.h"
+#include "Korva/Core/TCommand.h"
+#include "Korva/Runtime/IConstDynamicObjectsDictionary.h"
 
 #include <cstddef>
 #include <map>
@@ -53,7 +55,8 @@ public:
   void SetThreadInvoker(System::IThreadInvoker* invoker) { m_invoker = invoker; }
 
   // IDisconnect: commands not built yet stay without script, the proxies go
-  // dead, the dictionary is forgotten.
+  // dead, the dictionary is forgotten. An object the dictionary removes
+  // while connected takes its proxies dead with it at once.
   void Disconnect() override;
 
   // The first class declared for a pattern wins; false for an empty pattern
@@ -129,6 +132,8 @@ private:
   void UpdateProxyObjects(const CObjectNode& node, CASProxyPool& pool, void* block);
   void ReleasePool();
   void ReleaseRetiredPools();
+  void OnObjectRemoved(Runtime::IConstDynamicObjectsDictionary::Entry& entry);
+  void StopWatchingRemovals();
 
   AngelScriptEngine::CASEngine m_engine;
   int m_classCounter = 0;
@@ -143,6 +148,13 @@ private:
   std::vector<CASProxyPool*> m_retiredPools;
   std::size_t m_objectCount = 0;
   const Runtime::IConstDynamicObjectsDictionary* m_dictionary = nullptr;
+  // The proxies of the connection's own pool by model object (collection
+  // elements live in pools of their own, which their collection retires).
+  std::unordered_map<const Runtime::IDynamicObject*, std::vector<CASProxyBase*>> m_proxiesByObject;
+  Core::TArgCommand<CASAppScriptEngine, Runtime::IConstDynamicObjectsDictionary::Entry&> m_onObjectRemoved{
+      this, &CASAppScriptEngine::OnObjectRemoved};
+  // The dictionary whose removals m_onObjectRemoved hears, or null.
+  Runtime::IConstDynamicObjectsDictionary* m_watchedDictionary = nullptr;
   int m_pendingChanges = 0;
   std::vector<CPendingCommand> m_pendingCommands;
   bool m_built = false;

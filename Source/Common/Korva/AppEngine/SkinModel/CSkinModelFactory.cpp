@@ -321,7 +321,7 @@ bool CSkinModelFactory::BuildModel()
     Info(kPreCompileCollectionsStage);
     for (CSkinCollectionBase* collection : m_collections)
       result = collection->Precompile() && result;
-    if (m_target == nullptr && m_model->PeekScriptEngine() != nullptr)
+    if (m_target == nullptr && m_model->PeekScriptEngine() != nullptr && !m_deferScripts)
     {
       Info(kPreCompileScriptStage);
       result = PreCompileScriptModel() && result;
@@ -336,7 +336,8 @@ bool CSkinModelFactory::BuildModel()
       collection->DeleteGenericItem();
     Info(kStoringStage);
     StoreObjectsInformation();
-    result = BuildScripts() && result;
+    if (!m_deferScripts)
+      result = BuildScripts() && result;
   }
 
   // A collection whose build failed earlier stays without items until its

@@ -131,6 +131,11 @@ public:
   bool GetEnableAfterBuild() const { return m_enableAfterBuild; }
   bool GetSkipStoring() const { return m_skipStoring; }
   void SetSkipStoring(bool skip) { m_skipStoring = skip; }
+  // A skin builds its model twice in one load (at the end of its MODEL
+  // section, then at its own end for what its GUI elements added): the
+  // script model is built once, by the last, with every object and script
+  // of the load. While deferred, a build leaves the script stages out.
+  void SetDeferScripts(bool defer) { m_deferScripts = defer; }
   bool IsPrePassDone() const { return m_prePassDone; }
 
   // The queues of the build, each run in the order of queuing; the factory
@@ -496,6 +501,7 @@ private:
   std::unique_ptr<Containers::CNamedAttributes> m_recordedAttributes;
   bool m_prePassDone = false;
   bool m_skipStoring = false;
+  bool m_deferScripts = false;
   bool m_enableAfterBuild = true;
 };
 } // namespace Korva::AppEngine

@@ -71,7 +71,10 @@ void CSkinUICollectionItem::Disconnect()
   for (const std::string& id : NamesOf(own))
     if (target.GetObjects().GetObject(id.c_str()) == own.GetObject(id.c_str()))
       target.RemoveObject(id.c_str());
-  m_skin->GetModel().DisconnectAll();
+  // The item's skin data lets go of what it listens to (the controls'
+  // gestures among them) and disconnects its model, all while the widgets
+  // that hold the controls still exist: they go below.
+  m_skin->Disconnect();
   if (m_container != nullptr)
   {
     for (Layout::ILayoutCell* cell : m_skin->GetRootLayoutCells())

@@ -26,7 +26,10 @@ class IParsedTemplate;
 // One GUI item of a skin collection: a skin UI of its own (its model's
 // objects are published into the parent's model) whose widgets and cells
 // sit in the parent's container where the collection stood. Disconnecting
-// takes them out of the parent again and disconnects the item's model.
+// takes the item's objects out of the parent's model, disconnects the
+// item's skin data (which stops listening to the item's controls and
+// disconnects its model), and only then takes the cells and widgets out of
+// the parent and deletes the widgets with their controls.
 class CSkinUICollectionItem : public DataModel::ICollectionItem
 {
 public:

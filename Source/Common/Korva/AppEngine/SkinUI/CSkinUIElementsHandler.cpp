@@ -68,6 +68,8 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
 {
   // "gui.BeginCapture" and "gui.EndCapture" count in the skin's capture.
   m_modelFactory.SetGUICaptureObject(skin);
+  // A MODEL section's build leaves the scripts to FinishLoading's.
+  m_modelFactory.SetDeferScripts(true);
   Reset();
   RegisterElements();
 }
@@ -517,8 +519,11 @@ bool CSkinUIElementsHandler::BeginSkin(const Attributes& attributes)
 
 bool CSkinUIElementsHandler::FinishLoading()
 {
-  // Links the objects the GUI elements queued since the MODEL section ended.
+  // Links the objects the GUI elements queued since the MODEL section ended,
+  // and builds the script model over all of them.
+  m_modelFactory.SetDeferScripts(false);
   bool result = m_modelFactory.BuildModel();
+  m_modelFactory.SetDeferScripts(true);
   Info("Executing Post Open Commands");
   std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> commands;
   commands.swap(m_postOpen);

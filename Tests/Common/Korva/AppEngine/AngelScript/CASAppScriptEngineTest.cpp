@@ -246,6 +246,42 @@ TEST_P(AppScriptEngineTest, GroupsCopySaveAndLoadTheirMembersValues)
   EXPECT_EQ(b.GetValue(), 3);
 }
 
+// An object removed from the dictionary while the engine is connected goes
+// dead as a disconnected one does: its global and every handle kept to it
+// raise the exception instead of reaching the freed object.
+TEST_P(AppScriptEngineTest, AnObjectRemovedFromTheDictionaryLeavesDeadHandles)
+{
+  model.AddParam("keptA", 2);
+  auto& other = model.AddParam("keptB", 3);
+  ASSERT_TRUE(model.Start(GetParam(), "Kv::Param@ g_kept;")) << model.Messages();
+  ASSERT_TRUE(model.Run("@g_kept = keptA;")) << model.Messages();
+  model.objects.RemoveObject("keptA");
+  EXPECT_FALSE(model.Run("keptA += 1;"));
+  EXPECT_TRUE(model.LogHolds("Dead object access")) << model.Messages();
+  EXPECT_EQ(model.Evaluate("try { g_kept += 1; } catch { return getExceptionInfo(); } return \"not\";"),
+            "Dead object access");
+  // The others stay alive.
+  ASSERT_TRUE(model.Run("keptB += 1;")) << model.Messages();
+  EXPECT_EQ(other.GetValue(), 4);
+}
+
+// A model connected again (a skin part built later in the same engine) and
+// a module that failed to build leave the engine usable: no registration of
+// the second connection fails, so later scripts compile.
+TEST_P(AppScriptEngineTest, ConnectingAgainAfterAFailedBuildKeepsTheEngineUsable)
+{
+  auto& p = model.AddParam("p", 1);
+  model.AddCollection("voices", 1);
+  ASSERT_TRUE(model.Begin(GetParam()));
+  model.engine.SetObjectClassName("voices[]", "Voice");
+  EXPECT_FALSE(model.Finish("void Broken( {")) << model.Messages();
+  model.engine.RegisterObjectTypes(model.objects, &model.log);
+  model.engine.Connect(model.objects, &model.log);
+  ASSERT_TRUE(model.Run("p += 1;")) << model.Messages();
+  EXPECT_EQ(p.GetValue(), 2);
+  EXPECT_FALSE(model.LogHolds("Invalid configuration")) << model.Messages();
+}
+
 TEST_P(AppScriptEngineTest, CollectionsFollowTheirElementsAndLeaveDeadHandles)
 {
   auto& voices = model.AddCollection("voices", 2);

@@ -87,5 +87,51 @@ TEST(CollectionElements, CollectionWithoutIdFailsAndAnEmptyOneBuildsNothing)
   CLoadedSkin empty;
   EXPECT_TRUE(empty.Load("<SKIN><COLLECTION id='c' count='2'/></SKIN>")) << empty.AllMessages();
 }
+
+// Every widget whose gestures the skin counts, as a collection item: the
+// items' controls go when the count falls and when the skin unloads, and the
+// skin stops listening to a control before it goes (under ASan a control
+// freed first is a use after free, and a plain run aborts with a pure
+// virtual call).
+TEST(CollectionElements, ItemsWithCapturingControlsGoAndComeBackWithTheCount)
+{
+  const char* const kControls[] = {
+      "<IMAGE_PARAM_BUTTON param_id='$item_id$.p'/>",
+      "<INVISIBLE_PARAM_BUTTON param_id='$item_id$.p'/>",
+      "<IMAGE_PARAM_TOGGLE_SWITCH param_id='$item_id$.p'/>",
+      "<INVISIBLE_PARAM_TOGGLE_SWITCH param_id='$item_id$.p'/>",
+      "<IMAGE_PARAM_SLIDER param_id='$item_id$.p'/>",
+      "<INVISIBLE_PARAM_SLIDER param_id='$item_id$.p'/>",
+      "<IMAGE_PARAM_KNOB param_id='$item_id$.p'/>",
+      "<INVISIBLE_PARAM_KNOB param_id='$item_id$.p'/>",
+      "<IMAGE_PARAM_MENU_BUTTON param_id='$item_id$.p'/>",
+      "<INVISIBLE_PARAM_MENU_BUTTON param_id='$item_id$.p'/>",
+      "<PARAM_TEXT_CONTROL param_id='$item_id$.p' width='40' height='12'/>",
+      "<TEXT_FIELD string_id='$item_id$.s'/>",
+      "<XYZ_PARAM_SCRATCH_PAD x_param_id='$item_id$.p'/>",
+      "<XYZ_IMAGE_PARAM_JOYSTICK x_param_id='$item_id$.p' y_param_id='$item_id$.q'/>",
+      "<XYZ_PARAM_CLICK_PAD x_param_id='$item_id$.p'/>",
+      "<XY_PARAM_PAD x_param_id='$item_id$.p' y_param_id='$item_id$.q'/>",
+      "<XY_ZOOM_SELECT_PAD x_param_id='$item_id$.p' y_zoom_param_id='$item_id$.q' y_offset_param_id='$item_id$.r'/>",
+  };
+  for (const char* control : kControls)
+  {
+    CLoadedSkin skin;
+    ASSERT_TRUE(skin.Load(std::string("<SKIN><ROW><COLLECTION id='c' count='2' max_count='8'>"
+                                      "<PARAM id='$item_id$.p' max='1'/><PARAM id='$item_id$.q' max='1'/>"
+                                      "<PARAM id='$item_id$.r' max='1'/><STRING id='$item_id$.s'/>") +
+                          control + "</COLLECTION></ROW><EXPOSED_OBJECTS object_ids='c.count'/></SKIN>"))
+        << control << "\n" << skin.AllMessages();
+    GUI::ILightWidget* row = skin.Root();
+    ASSERT_EQ(CLoadedSkin::ChildCount(row), 2) << control;
+    for (const int count : {3, 1, 0, 2})
+    {
+      skin.Param("c.count")->SetValue(count);
+      EXPECT_EQ(CLoadedSkin::ChildCount(row), count) << control;
+    }
+    // Unload with items left: the skin's data goes after its items.
+    skin.widget.GetSkin().ClearAll();
+  }
+}
 } // namespace
 } // namespace Korva::AppEngine
