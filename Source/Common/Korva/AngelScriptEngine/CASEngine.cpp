@@ -730,6 +730,11 @@ int CASEngine::ExecuteString(asIScriptEngine* engine, const char* code, void* re
   return outcome;
 }
 
+bool CASEngine::HoldsReturn(asIScriptEngine* engine, const std::string& text)
+{
+  return engine != nullptr && HoldsReturnStatement(engine, text);
+}
+
 std::string CASEngine::ExpressionText(asIScriptEngine* engine, const std::string& text)
 {
   if (engine != nullptr && HoldsReturnStatement(engine, text))

@@ -174,6 +174,10 @@ public:
   static int ExecuteString(AngelScript::asIScriptEngine* engine, const char* code, void* result, int resultTypeId,
                            AngelScript::asIScriptModule* module, AngelScript::asIScriptContext* context);
 
+  // Whether the text holds the keyword "return" (outside strings, comments
+  // and longer names), by the library's own tokenizer: the one rule that
+  // tells a function body from an expression.
+  static bool HoldsReturn(AngelScript::asIScriptEngine* engine, const std::string& text);
   // An expression as "eval" and "compileEval" run it: unchanged when it
   // holds a return statement, else wrapped as return any(...);
   static std::string ExpressionText(AngelScript::asIScriptEngine* engine, const std::string& text);

@@ -7,7 +7,8 @@
 
 namespace Korva::CoreUtilities {
 // Keeps the messages in arrival order so that a loader's owner can count them
-// by type and build its load report from them.
+// by type and build its load report from them. The counts are kept as the
+// messages come, so a loop over a large log that asks for them stays linear.
 class CMemMessageLog : public virtual Core::IMessageLog
 {
 public:
@@ -34,11 +35,16 @@ private:
     unsigned level;
   };
 
-  bool IsKept(const CMessage& message) const { return message.level <= m_filter; }
   bool IsValidIndex(int index) const { return index >= 0 && index < static_cast<int>(m_messages.size()); }
+  static bool IsCountedType(int type) { return type >= 0 && type < kCountedTypes; }
+  void CountTypes();
 
-  // The highest level kept; all of them by default.
+  // The error, warning and info counts; other types are counted on demand.
+  static constexpr int kCountedTypes = 3;
+  // The highest level kept; all of them by default. A message above it is
+  // dropped when it arrives, so every stored one counts.
   unsigned m_filter = static_cast<unsigned>(-1);
   std::vector<CMessage> m_messages;
+  int m_typeCounts[kCountedTypes] = {};
 };
 } // namespace Korva::CoreUtilities

@@ -3,6 +3,7 @@
 #include "Korva/Containers/TStdReverseIterator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 
@@ -292,8 +293,9 @@ void CGroupLayoutCell::ComputeFlowSize(bool update, bool vertical)
     SetContentSize(vertical ? 0 : 2 * mainMargin, vertical ? 2 * mainMargin : 0);
     return;
   }
+  // Wide: a skin's sizes and spacing can add up past the int range.
   CGapDiffusion gaps(m_effectiveSpacing);
-  int x = mainMargin;
+  std::int64_t x = mainMargin;
   int tallest = 0;
   int count = 0;
   int lastGap = 0;
@@ -301,7 +303,8 @@ void CGroupLayoutCell::ComputeFlowSize(bool update, bool vertical)
     if (!element.cell->IsDisplayed())
       return;
     const Core::C2DSize size = GetElementSize(element, update);
-    const int start = HasMainPosition(element.options, vertical) ? MainPosition(element.options, vertical) : x;
+    const std::int64_t start =
+        HasMainPosition(element.options, vertical) ? MainPosition(element.options, vertical) : x;
     lastGap = gaps.Next();
     x = start + Main(size, vertical) + lastGap;
     const int cross = HasCrossPosition(element.options, vertical)
@@ -310,7 +313,7 @@ void CGroupLayoutCell::ComputeFlowSize(bool update, bool vertical)
     tallest = std::max(tallest, cross);
     ++count;
   });
-  const int main = x - (count > 0 ? lastGap : 0) + mainMargin;
+  const int main = SaturatedSum(x - (count > 0 ? lastGap : 0) + mainMargin);
   const Core::C2DSize content = FromAxes(main, tallest, vertical);
   SetContentSize(content.width, content.height);
 }
@@ -336,10 +339,11 @@ void CGroupLayoutCell::ComputeReflowSize(bool update, bool vertical)
   const int mainMargin = vertical ? GetVMargin() : GetHMargin();
   const int crossMargin = vertical ? GetHMargin() : GetVMargin();
   const int available = AvailableReflowExtent(vertical) - 2 * mainMargin;
+  // Wide: a skin's sizes and spacing can add up past the int range.
   CGapDiffusion gaps(m_effectiveSpacing);
-  int contentMain = 0;
+  std::int64_t contentMain = 0;
   int contentCross = 0;
-  int x = 0;
+  std::int64_t x = 0;
   int lineCross = 0;
   int onLine = 0;
   int lastGap = 0;
@@ -350,17 +354,17 @@ void CGroupLayoutCell::ComputeReflowSize(bool update, bool vertical)
     const int w = Main(size, vertical);
     const bool hasPosition = HasMainPosition(element.options, vertical);
     const int position = MainPosition(element.options, vertical);
-    int beforeGap = 0;
+    std::int64_t beforeGap = 0;
     if (x + w > available || onLine == 0)
     {
       contentMain = std::max(contentMain, x);
       contentCross += lineCross + (onLine > 0 ? crossMargin : 0);
       onLine = 0;
       lineCross = 0;
-      beforeGap = w + (hasPosition ? position : 0);
+      beforeGap = std::int64_t{w} + (hasPosition ? position : 0);
     }
     else
-      beforeGap = hasPosition ? position + w : x + w;
+      beforeGap = (hasPosition ? std::int64_t{position} : x) + w;
     lastGap = gaps.Next();
     x = beforeGap + lastGap;
     int cross = Cross(size, vertical);
@@ -371,9 +375,9 @@ void CGroupLayoutCell::ComputeReflowSize(bool update, bool vertical)
   });
   if (onLine > 0)
     x -= lastGap;
-  contentMain = std::max(contentMain, x) + 2 * mainMargin;
+  const int widest = SaturatedSum(std::max(contentMain, x) + 2 * std::int64_t{mainMargin});
   contentCross = contentCross + lineCross + 2 * crossMargin;
-  const Core::C2DSize content = FromAxes(contentMain, contentCross, vertical);
+  const Core::C2DSize content = FromAxes(widest, contentCross, vertical);
   SetContentSize(content.width, content.height);
 }
 
@@ -539,7 +543,7 @@ void CGroupLayoutCell::PlaceFlow(const Core::C2DDoublePoint& origin, bool vertic
   const int mainMargin = vertical ? GetVMargin() : GetHMargin();
   const int crossMargin = vertical ? GetHMargin() : GetVMargin();
   const int internalAlignment = vertical ? static_cast<int>(GetInternalVAlign()) : static_cast<int>(GetInternalHAlign());
-  int x = InternalStart(internalAlignment, Main(outer, vertical), Main(GetContentSize(), vertical));
+  std::int64_t x = InternalStart(internalAlignment, Main(outer, vertical), Main(GetContentSize(), vertical));
   CGapDiffusion gaps(m_effectiveSpacing);
   ForEachChild([&](CLayoutElement& element) {
     if (!element.cell->IsDisplayed())
@@ -549,14 +553,15 @@ void CGroupLayoutCell::PlaceFlow(const Core::C2DDoublePoint& origin, bool vertic
     }
     const Core::C2DSize size = GetScaledCellSize(element.cell);
     const CLayoutOptions& options = element.options;
-    const int main = HasMainPosition(options, vertical) ? MainPosition(options, vertical) - mainMargin : x;
+    const int main =
+        HasMainPosition(options, vertical) ? MainPosition(options, vertical) - mainMargin : SaturatedSum(x);
     const int cross = HasCrossPosition(options, vertical)
                         ? CrossPosition(options, vertical) - crossMargin
                         : AlignedPosition(CrossAlignment(options, vertical), Cross(outer, vertical),
                                           Cross(size, vertical), crossMargin);
     const Core::C2DPoint childPosition = PointFromAxes(main, cross, vertical);
     element.cell->Arrange(ComputeChildOrigin(origin, childPosition, scaling), childPosition);
-    x = main + Main(size, vertical) + gaps.Next();
+    x = std::int64_t{main} + Main(size, vertical) + gaps.Next();
   });
 }
 
@@ -618,7 +623,7 @@ void CGroupLayoutCell::PlaceReflow(const Core::C2DDoublePoint& origin, bool vert
     auto* placeholder = new CGroupLayoutCell(size, 0, 0, 0, kLayoutHorizontal);
     placeholder->SetAutoSize(false);
     const int w = Main(size, vertical);
-    if (line == nullptr || x + w > Main(available, vertical))
+    if (line == nullptr || std::int64_t{x} + w > Main(available, vertical))
     {
       line = new CGroupLayoutCell(available, 0, 0, m_spacing, m_type);
       line->SetSpacingFlex(m_spacingFlex);
@@ -634,7 +639,7 @@ void CGroupLayoutCell::PlaceReflow(const Core::C2DDoublePoint& origin, bool vert
     placed.push_back({element.cell, line, placeholder});
     if (HasMainPosition(element.options, vertical))
       x = MainPosition(element.options, vertical);
-    x = x + w + gaps.Next();
+    x = SaturatedSum(std::int64_t{x} + w + gaps.Next());
   });
   lines->UpdateLayout();
   for (const CPlaced& entry : placed)

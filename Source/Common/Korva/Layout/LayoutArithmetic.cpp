@@ -27,6 +27,11 @@ int Truncate(double value)
   return ClampedToInt(value);
 }
 
+int SaturatedSum(std::int64_t sum)
+{
+  return sum >= INT_MAX ? INT_MAX : (sum <= INT_MIN ? INT_MIN : static_cast<int>(sum));
+}
+
 double SanitizedFlex(double flex)
 {
   return std::isfinite(flex) && flex > 0.0 ? flex : 0.0;

@@ -2,6 +2,8 @@
 
 #include "Korva/Core/C2DSize.h"
 
+#include <cstdint>
+
 namespace Korva::Layout {
 
 enum ELayoutType : int
@@ -17,6 +19,10 @@ int Round(double value);
 
 // Drops the fraction toward zero, with the same guards as Round.
 int Truncate(double value);
+
+// A sum of extents, worked out wide and clamped into an int: sizes, margins
+// and spacings a skin gives can add up past what an int holds.
+int SaturatedSum(std::int64_t sum);
 
 // The weights and factors a skin or a script may give: anything that is not a
 // finite number would poison the arithmetic of a whole tree.

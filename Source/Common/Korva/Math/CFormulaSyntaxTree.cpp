@@ -41,6 +41,11 @@ static_assert(T__31 == static_cast<int>(EFormulaToken::kOpenParenthesis));
 static_assert(T__32 == static_cast<int>(EFormulaToken::kCloseParenthesis));
 static_assert(T__33 == static_cast<int>(EFormulaToken::kComma));
 
+// The runtime's own display prints the diagnostics on the process's
+// standard error, which in a plug-in is the host's; the callers report an
+// invalid formula in their message log instead.
+void KeepRecognitionErrorQuiet(pANTLR3_BASE_RECOGNIZER, pANTLR3_UINT8*) {}
+
 pANTLR3_BASE_TREE AsTree(void* node) { return static_cast<pANTLR3_BASE_TREE>(node); }
 
 pANTLR3_BASE_TREE ChildOf(pANTLR3_BASE_TREE node, ANTLR3_UINT32 index)
@@ -167,12 +172,14 @@ void CFormulaSyntaxTree::Parse(const char* text, std::size_t length)
   r.lexer = FormulaLexerNew(r.input);
   if (r.lexer == nullptr)
     return;
+  r.lexer->pLexer->rec->displayRecognitionError = KeepRecognitionErrorQuiet;
   r.tokens = antlr3CommonTokenStreamSourceNew(1025, TOKENSOURCE(r.lexer));
   if (r.tokens == nullptr)
     return;
   r.parser = FormulaParserNew(r.tokens);
   if (r.parser == nullptr)
     return;
+  r.parser->pParser->rec->displayRecognitionError = KeepRecognitionErrorQuiet;
   FormulaParser_formulaExpression_return result = r.parser->formulaExpression(r.parser);
   if (r.parser->pParser->rec->state->errorCount != 0 || result.tree == nullptr)
     return;

@@ -199,6 +199,20 @@ std::string EncodeName(std::string_view name)
   return out;
 }
 
+bool IsXmlName(std::string_view name)
+{
+  if (name.empty() || !utf8::is_valid(name.begin(), name.end()))
+    return false;
+  bool first = true;
+  for (auto position = name.begin(); position != name.end(); first = false)
+  {
+    const uint32_t codePoint = utf8::unchecked::next(position);
+    if (codePoint != ':' && !(first ? IsNameStartCodePoint(codePoint) : IsNameCodePoint(codePoint)))
+      return false;
+  }
+  return true;
+}
+
 namespace {
 
 // What an ASCII byte may be in a name kept as it is: the start of the name,

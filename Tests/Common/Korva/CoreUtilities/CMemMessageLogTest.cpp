@@ -15,8 +15,14 @@ TEST(CMemMessageLog, CountsByTypeAndRemovesOneTypeKeepingTheOrder)
   EXPECT_EQ(log.GetMessageCount(1), 1);
   EXPECT_EQ(log.GetMessageCount(3), 0);
 
+  log.AddMessage(7, "other type", 0);
+  EXPECT_EQ(log.GetMessageCount(7), 1);
+  log.RemoveMessages(7);
+
   log.RemoveMessages(0);
   ASSERT_EQ(log.GetMessageCount(), 2);
+  EXPECT_EQ(log.GetMessageCount(0), 0);
+  EXPECT_EQ(log.GetMessageCount(2), 1);
   EXPECT_EQ(log.GetMessageType(0), 2);
   EXPECT_STREQ(log.GetMessageText(0), "i1");
   EXPECT_EQ(log.GetMessageType(1), 1);
@@ -26,6 +32,9 @@ TEST(CMemMessageLog, CountsByTypeAndRemovesOneTypeKeepingTheOrder)
 
   log.Clear();
   EXPECT_EQ(log.GetMessageCount(), 0);
+  EXPECT_EQ(log.GetMessageCount(1), 0);
+  log.AddMessage(1, "w2", 0);
+  EXPECT_EQ(log.GetMessageCount(1), 1);
 }
 
 TEST(CMemMessageLog, CopiesTheText)

@@ -156,6 +156,41 @@ TEST(CGroupLayoutCell, ExplicitPositionRestartsTheFlow)
   EXPECT_EQ(group.GetContentSize().width, 40 + 10 + 5 + 10 + 2);
 }
 
+// A skin may give any spacing: the flow saturates at the int range instead
+// of wrapping round.
+TEST(CGroupLayoutCell, AHugeSpacingSaturatesTheFlow)
+{
+  const int huge = std::numeric_limits<int>::max();
+  for (const bool reflow : {false, true})
+    for (const int spacing : {huge, -huge})
+    {
+      SCOPED_TRACE(spacing);
+      CGroupLayoutCell group(0, 0, 0, 0, spacing, kLayoutHorizontal);
+      group.SetReflow(reflow);
+      CGroupLayoutCell* first = Leaf(10, 10);
+      CGroupLayoutCell* second = Leaf(10, 10);
+      CGroupLayoutCell* third = Leaf(10, 10);
+      for (CGroupLayoutCell* leaf : {first, second, third})
+        group.AddCell(leaf, CLayoutOptions(), 1);
+      group.SetActive(true, true);
+      if (reflow)
+        continue; // an automatic reflow row is as wide as its content: one line
+      EXPECT_EQ(first->GetPosition().x, 0);
+      if (spacing > 0)
+      {
+        EXPECT_EQ(group.GetContentSize().width, huge);
+        EXPECT_EQ(second->GetPosition().x, huge);
+        EXPECT_EQ(third->GetPosition().x, huge);
+      }
+      else
+      {
+        EXPECT_LE(group.GetContentSize().width, 0);
+        EXPECT_LT(second->GetPosition().x, 0);
+        EXPECT_EQ(third->GetPosition().x, std::numeric_limits<int>::min());
+      }
+    }
+}
+
 TEST(CGroupLayoutCell, ReflowWrapsAndGivesAnOversizedChildItsOwnLine)
 {
   CGroupLayoutCell group(30, 0, 0, 0, 0, kLayoutHorizontal);

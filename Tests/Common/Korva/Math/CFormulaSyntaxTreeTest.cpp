@@ -131,6 +131,17 @@ TEST(CFormulaSyntaxTree, SkipsStrayCharactersAndKeepsWhatRemains)
   EXPECT_EQ(Parse("a | b"), "(PARAM a)");
 }
 
+TEST(CFormulaSyntaxTree, PrintsNothingOnStandardErrorForParserAndLexerErrors)
+{
+  // In a plug-in the process's standard error is the host's terminal.
+  for (const char* text : {"1+*", "1 + ?2", "f(,)", "'abc"})
+  {
+    ::testing::internal::CaptureStderr();
+    (void)Parse(text);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << text;
+  }
+}
+
 TEST(CFormulaSyntaxTree, RefusesFormulasBeyondTheLimits)
 {
   std::string nested(kMaxFormulaDepth, '(');

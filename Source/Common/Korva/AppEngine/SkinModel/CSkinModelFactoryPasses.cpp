@@ -210,34 +210,29 @@ bool CSkinModelFactory::ReadConnectionEnds(const Attributes& attributes, std::st
   return false;
 }
 
+// The pre-pass records the ends a link or connection names and goes on: a
+// missing end is reported once, by the second pass that builds the element,
+// so that the rest of the second pass's errors reach the author in the same
+// load.
 bool CSkinModelFactory::PreLinkEnds(const Attributes& attributes)
 {
-  std::string from;
-  std::string to;
-  const bool read = ReadLinkEnds(attributes, from, to);
-  GetExposure().Add(from.c_str());
-  GetExposure().Add(to.c_str());
-  return read;
+  GetExposure().Add(TextOf(attributes, "from"));
+  GetExposure().Add(TextOf(attributes, "to"));
+  return true;
 }
 
 bool CSkinModelFactory::PreMultiLinkEnds(const Attributes& attributes)
 {
-  std::string from;
-  std::string to;
-  const bool read = ReadLinkEnds(attributes, from, to);
-  AddIdList(from.c_str());
-  AddIdList(to.c_str());
-  return read;
+  AddIdList(TextOf(attributes, "from"));
+  AddIdList(TextOf(attributes, "to"));
+  return true;
 }
 
 bool CSkinModelFactory::PreConnectionEnds(const Attributes& attributes)
 {
-  std::string first;
-  std::string second;
-  const bool read = ReadConnectionEnds(attributes, first, second);
-  GetExposure().Add(first.c_str());
-  GetExposure().Add(second.c_str());
-  return read;
+  GetExposure().Add(TextOf(attributes, "id1"));
+  GetExposure().Add(TextOf(attributes, "id2"));
+  return true;
 }
 
 bool CSkinModelFactory::PrePersistentOrExposed(const Attributes& attributes)

@@ -46,11 +46,11 @@ bool ParseWholeInteger(const char* text, long long& value)
 }
 
 // An expression, or a script text with its own return statement, as the
-// body of a function returning a string.
-std::string ScriptExpressionBody(const char* script)
+// body of a function returning a string; the engine's tokenizer tells which.
+std::string ScriptExpressionBody(AngelScriptEngine::CASEngine& engine, const char* script)
 {
   std::string text(script);
-  if (text.find("return") != std::string::npos)
+  if (AngelScriptEngine::CASEngine::HoldsReturn(engine.GetEngine(), text))
     return text;
   while (!text.empty() && (text.back() == ';' || text.back() == ' ' || text.back() == '\n'))
     text.pop_back();
@@ -248,7 +248,7 @@ bool CSkinParser::SetVariableFromAttributes(const Containers::IConstNamedAttribu
       return false;
     char* result = nullptr;
     const bool evaluated =
-        m_buildTimeEngine.EvaluateString(ScriptExpressionBody(script).c_str(), &result, m_log);
+        m_buildTimeEngine.EvaluateString(ScriptExpressionBody(m_buildTimeEngine, script).c_str(), &result, m_log);
     const std::unique_ptr<char[]> owned(result);
     if (evaluated)
       m_scope.variables.SetValue(id, result != nullptr ? result : "");

@@ -8,24 +8,13 @@
 
 namespace Korva::AppEngine {
 namespace {
-bool IsXmlNameStart(unsigned char c)
-{
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
-}
-
 // Names come from documents, but a definition's "base_type" can be any
 // text: one that is no XML name is written in the codec's form, so that
 // the text stays a document. Valid names, prefixed ones included, pass.
 std::string PrintableName(const char* name)
 {
   const std::string_view text(name);
-  bool valid = !text.empty() && IsXmlNameStart(static_cast<unsigned char>(text[0]));
-  for (std::size_t index = 1; valid && index < text.size(); ++index)
-  {
-    const unsigned char c = static_cast<unsigned char>(text[index]);
-    valid = IsXmlNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-  }
-  return valid ? std::string(text) : Serialization::XmlCodec::EncodeName(text);
+  return Serialization::XmlCodec::IsXmlName(text) ? std::string(text) : Serialization::XmlCodec::EncodeName(text);
 }
 } // namespace
 

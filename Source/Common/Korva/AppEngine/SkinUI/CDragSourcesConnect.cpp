@@ -34,10 +34,10 @@ std::vector<std::string> Split(const std::string& text)
 CDragSourcesConnect::CDragSourcesConnect(CSkinModel& model, const IConstAppObjectsDictionary& objects,
                                          Core::IMessageLog* log, CModelDragSourceCapture& source,
                                          GUI::IWidgetBase& widget, const char* ids, const char* applicativeTypes,
-                                         const char* context)
+                                         const char* context, bool resetOnMove)
     : m_model(model), m_objects(objects), m_log(log), m_source(source), m_widget(widget),
       m_ids(ids != nullptr ? ids : ""), m_applicativeTypes(applicativeTypes != nullptr ? applicativeTypes : ""),
-      m_context(context != nullptr ? context : "")
+      m_context(context != nullptr ? context : ""), m_resetOnMove(resetOnMove)
 {}
 
 void CDragSourcesConnect::Error(const std::string& text) const
@@ -60,6 +60,8 @@ bool CDragSourcesConnect::Execute()
   for (std::size_t index = 0; index < ids.size(); ++index)
   {
     const std::string& id = ids[index];
+    if (id.empty())
+      continue;
     Runtime::IDynamicObject* object = m_objects.GetObject(id.c_str());
     if (object == nullptr)
     {
@@ -79,6 +81,12 @@ bool CDragSourcesConnect::Execute()
       continue;
     }
     m_model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CObjectDataProvider>(provider.release()));
+    if (m_resetOnMove)
+    {
+      auto* cleanup = new CModelDragSourceCapture::CMoveCleanup(*object, &m_model);
+      m_model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CModelDragSourceCapture::CMoveCleanup>(cleanup));
+      m_source.AddMoveListener(cleanup);
+    }
   }
   return m_widget.AddDragSource(&m_source) && connected;
 }

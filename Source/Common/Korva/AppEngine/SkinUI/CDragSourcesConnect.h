@@ -22,7 +22,9 @@ class IConstAppObjectsDictionary;
 // complete, each identifier of "drag_source_ids" (with the entry of
 // "drag_applicative_types" at the same place, else the last one given)
 // becomes a piece of data the source offers, and the source is attached to
-// the widget. Errors: "drag_source_ids string is empty", an unknown
+// the widget; blank identifiers are skipped. With reset on move, a drag
+// that ends as a move resets each offered object to its default (the data
+// has left it). Errors: "drag_source_ids string is empty", an unknown
 // identifier, and "<id>: cannot use as drag source, object is not
 // serializable.". The providers it makes belong to the skin model, as the
 // source does. GUI thread.
@@ -32,7 +34,7 @@ public:
   // None is owned; the source and the widget must outlive the command.
   CDragSourcesConnect(CSkinModel& model, const IConstAppObjectsDictionary& objects, Core::IMessageLog* log,
                       CModelDragSourceCapture& source, GUI::IWidgetBase& widget, const char* ids,
-                      const char* applicativeTypes, const char* context);
+                      const char* applicativeTypes, const char* context, bool resetOnMove);
 
   bool Execute() override;
 
@@ -47,5 +49,6 @@ private:
   std::string m_ids;
   std::string m_applicativeTypes;
   std::string m_context;
+  bool m_resetOnMove;
 };
 } // namespace Korva::AppEngine

@@ -33,6 +33,7 @@ class IWindow;
 namespace Korva::Graphics {
 class C2DGraphicsBase;
 class CTextDrawer;
+class I2DDrawer;
 class I2DGraphics;
 class I2DSize;
 class IFont;
@@ -202,6 +203,9 @@ public:
                                           bool owned);
   [[nodiscard]] bool ReadInputAttributes(GUI::IWidgetBase& widget, const Attributes& attributes,
                                          bool mouseSensitiveDefault);
+  // "blend_mode" of a light child: how it is composited over what lies
+  // below; an unknown name draws plain, with a warning.
+  void ReadBlendMode(GUI::ILightWidget& widget, const Attributes& attributes);
   // "drag_source_ids": a drag source of the listed model objects on the
   // widget, connected once the model is built; with an "id", its
   // ".drag_enabled", ".dragging" and ".drag_operation".
@@ -329,6 +333,24 @@ public:
   // exists with the other pieces inserted before its extension. Null when
   // none is found or it cannot be loaded; the caller owns it.
   Graphics::ISharedImageResource* ReadImage(const Attributes& attributes, const std::vector<const char*>& pieces);
+  // What of the image of the same pieces takes the mouse: the mouse mask
+  // file ("<name>_mouse_mask", else beside the image with "_mouse_mask"
+  // before its extension), else the image's own transparency, at the
+  // image's scale; null (the whole rectangle) for "opaque_mouse_mask", an
+  // opaque image or no image. The caller owns it.
+  Graphics::I2DDrawer* ReadMouseMask(const Attributes& attributes, const std::vector<const char*>& pieces);
+  Graphics::I2DDrawer* ReadMouseMask(const Attributes& attributes, const char* name)
+  {
+    return ReadMouseMask(attributes, std::vector<const char*>{name});
+  }
+  // An existing mask file for the image at imagePath: the file named by the
+  // attribute, else the image's path with insertion before its extension
+  // (for PNG and SVG images only when besideAnyImage); "" when none.
+  std::string FindMaskPath(const Attributes& attributes, const std::string& imagePath, const std::string& attribute,
+                           const char* insertion, bool besideAnyImage);
+  // The element's pixel scale times "image_scaling".
+  double ImageScale(const Attributes& attributes);
+  static bool IsDrawingMaskIgnored(const Attributes& attributes);
   // "image" and its "_disabled", "_hover", "_focus", "_pushed" variants in
   // the five state slots, the graphics then sized to its largest image.
   void ReadStateImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& graphics, const Attributes& attributes);

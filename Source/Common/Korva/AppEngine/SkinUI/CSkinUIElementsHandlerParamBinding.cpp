@@ -262,10 +262,11 @@ void CSkinUIElementsHandler::ReadStateImages(DataModel::GUIWidgets::CPushableIma
                                                 {"_pushed", Pushable::kPushed}};
   for (const auto& [suffix, state] : states)
   {
-    Graphics::ISharedImageResource* image =
-        suffix == nullptr ? ReadImage(attributes, "image") : ReadImage(attributes, {"image", suffix});
-    if (image != nullptr)
-      graphics.SetImage(state, image, nullptr);
+    const std::vector<const char*> pieces =
+        suffix == nullptr ? std::vector<const char*>{"image"} : std::vector<const char*>{"image", suffix};
+    if (Graphics::ISharedImageResource* image = suffix == nullptr ? ReadImage(attributes, "image")
+                                                                  : ReadImage(attributes, pieces))
+      graphics.SetImage(state, image, ReadMouseMask(attributes, pieces));
   }
   graphics.SizeToImages();
 }

@@ -118,7 +118,7 @@ bool CSkinUIElementsHandler::StartImage(const Attributes& attributes)
   auto* widget = new GUI::LightWidgets::CBitmapLightWidget();
   Graphics::CImageGraphics& graphics = widget->GetImageGraphics();
   if (Graphics::ISharedImageResource* image = ReadImage(attributes, "image"))
-    graphics.SetImage(image, nullptr);
+    graphics.SetImage(image, ReadMouseMask(attributes, "image"));
   const bool repeat = IsAttributeTrue(attributes, "repeat");
   if (repeat)
     graphics.SetFillMode(Graphics::CImageGraphics::kFillRepeat);
@@ -131,12 +131,13 @@ bool CSkinUIElementsHandler::StartImage(const Attributes& attributes)
 
 namespace {
 // The five state strips of a knob or a parameter button, sized to one frame.
-template <class Strip, class Reader>
-void ReadStripImages(Strip& strip, Reader read)
+// Each with the mouse mask of the same pieces.
+template <class Strip, class Reader, class MaskReader>
+void ReadStripImages(Strip& strip, Reader read, MaskReader readMask)
 {
   for (const CStatePiece& piece : kPushableStates)
     if (Graphics::ISharedImageResource* image = read(piece.suffix))
-      strip.SetImage(piece.state, image, nullptr);
+      strip.SetImage(piece.state, image, readMask(piece.suffix));
   strip.SizeToImages();
 }
 } // namespace
@@ -153,7 +154,9 @@ bool CSkinUIElementsHandler::StartImageParamButton(const Attributes& attributes)
   button->GetUserControl().SetResetModifierKey(ReadResetModifier(attributes));
   bool result = ReadParamControlAttributes(button->GetControl(), attributes);
   result = ReadDefaultKeys(button->GetUserControl(), attributes) && result;
-  ReadStripImages(strip, [&](const char* suffix) { return ReadImage(attributes, Pieces("image", suffix, nullptr)); });
+  ReadStripImages(
+      strip, [&](const char* suffix) { return ReadImage(attributes, Pieces("image", suffix, nullptr)); },
+      [&](const char* suffix) { return ReadMouseMask(attributes, Pieces("image", suffix, nullptr)); });
   result = ExposePushed(button->GetPushableState(), attributes) && result;
   result = ExposeLoop(*button, attributes) && result;
   return ReadWidgetAttributes(button, attributes, true, false, true, true, true) && result;
@@ -224,12 +227,13 @@ bool CSkinUIElementsHandler::StartImageParamSlider(const Attributes& attributes)
   graphics.SetThumbCenter(centre("thumb_h_center"), centre("thumb_v_center"));
   for (const CStatePiece& piece : kTrackStates)
   {
-    if (auto* image = ReadImage(attributes, Pieces("image", piece.suffix, nullptr)))
-      track.GetNormalImages().SetImage(piece.state, image, nullptr);
-    if (auto* image = ReadImage(attributes, Pieces("image", "_selected", piece.suffix)))
-      track.GetSelectedImages().SetImage(piece.state, image, nullptr);
-    if (auto* image = ReadImage(attributes, Pieces("thumb_image", piece.suffix, nullptr)))
-      graphics.GetThumb().GetCatalog().SetImage(piece.state, image, nullptr);
+    const auto read = [&](const std::vector<const char*>& pieces, auto& catalog) {
+      if (auto* image = ReadImage(attributes, pieces))
+        catalog.SetImage(piece.state, image, ReadMouseMask(attributes, pieces));
+    };
+    read(Pieces("image", piece.suffix, nullptr), track.GetNormalImages());
+    read(Pieces("image", "_selected", piece.suffix), track.GetSelectedImages());
+    read(Pieces("thumb_image", piece.suffix, nullptr), graphics.GetThumb().GetCatalog());
   }
   track.SizeToImages();
   graphics.GetThumb().SizeToImages();
@@ -284,7 +288,9 @@ bool CSkinUIElementsHandler::StartImageParamKnob(const Attributes& attributes)
   Widgets::CParamKnobGraphics& strip = knob->GetKnobGraphics();
   strip.SetImagesCount(Containers::GetIntAttribute(attributes, "images_count", 2));
   strip.SetStripVertical(!AttributeEquals(attributes, "image_orientation", "horizontal"));
-  ReadStripImages(strip, [&](const char* suffix) { return ReadImage(attributes, Pieces("image", suffix, nullptr)); });
+  ReadStripImages(
+      strip, [&](const char* suffix) { return ReadImage(attributes, Pieces("image", suffix, nullptr)); },
+      [&](const char* suffix) { return ReadMouseMask(attributes, Pieces("image", suffix, nullptr)); });
   result = ExposePushed(knob->GetPushableState(), attributes) && result;
   return ReadWidgetAttributes(knob, attributes, true, false, true, true, true) && result;
 }

@@ -2,6 +2,7 @@
 // graphics size, the placement of a light widget with its layout cell, the
 // input attributes, and the exposures of a widget's cell and controls.
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
+#include "Korva/AppEngine/SkinUI/BlendModeFromName.h"
 #include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 #include "Korva/AppEngine/SkinUI/FormatDouble.h"
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
@@ -28,6 +29,7 @@
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
 #include "Korva/Graphics/Resources/IGraphicResourcesManager.h"
+#include "Korva/Graphics/Resources/ISharedImageResource.h"
 #include "Korva/Graphics/Text/CFontManager.h"
 
 #include <algorithm>
@@ -150,6 +152,17 @@ bool CSkinUIElementsHandler::ReadInputAttributes(GUI::IWidgetBase& widget, const
   return result;
 }
 
+void CSkinUIElementsHandler::ReadBlendMode(GUI::ILightWidget& widget, const Attributes& attributes)
+{
+  const char* name = attributes.GetValue("blend_mode");
+  if (name == nullptr)
+    return;
+  bool found = false;
+  widget.SetBlendMode(BlendModeFromName(name, &found));
+  if (!found)
+    Warning(std::string("'") + name + "': unknown blend mode. Using src_over instead.");
+}
+
 bool CSkinUIElementsHandler::ReadWidgetAttributes(GUI::ILightWidget* widget, const Attributes& attributes,
                                                   bool mouseSensitiveDefault, bool autoSize, bool fitWidth,
                                                   bool fitHeight, bool owned)
@@ -164,6 +177,7 @@ bool CSkinUIElementsHandler::ReadWidgetAttributes(GUI::ILightWidget* widget, con
                                                                       : attributes.GetValue("anti_flicker");
     if (buffered != nullptr)
       widget->SetBuffered(std::strcmp(buffered, "true") == 0 || std::strcmp(buffered, "1") == 0);
+    ReadBlendMode(*widget, attributes);
     bool result = ReadInputAttributes(*widget, attributes, mouseSensitiveDefault);
     if (result)
       result = ExposeMouseObjects(*widget, attributes);
@@ -297,6 +311,32 @@ Graphics::ISharedImageResource* CSkinUIElementsHandler::ReadImage(const Attribut
   return ReadImage(attributes, std::vector<const char*>{name});
 }
 
+namespace {
+std::string JoinedPieces(const std::vector<const char*>& pieces)
+{
+  std::string name;
+  for (const char* piece : pieces)
+    name += piece != nullptr ? piece : "";
+  return name;
+}
+} // namespace
+
+std::string CSkinUIElementsHandler::FindMaskPath(const Attributes& attributes, const std::string& imagePath,
+                                                 const std::string& attribute, const char* insertion,
+                                                 bool besideAnyImage)
+{
+  const std::unique_ptr<char[]> named(m_parser->GetFileAttribute(attributes, attribute.c_str()));
+  std::string path = named != nullptr ? named.get() : "";
+  if (named == nullptr && (besideAnyImage || !HasOwnTransparency(imagePath.c_str())))
+    path = WithInsertion(imagePath, insertion);
+  return !path.empty() && m_parser->IsExistingFile(path.c_str()) ? path : std::string();
+}
+
+double CSkinUIElementsHandler::ImageScale(const Attributes& attributes)
+{
+  return PixelScale() * Containers::GetDoubleAttribute(attributes, "image_scaling", 1.0);
+}
+
 Graphics::ISharedImageResource* CSkinUIElementsHandler::ReadImage(const Attributes& attributes,
                                                                   const std::vector<const char*>& pieces)
 {
@@ -305,27 +345,49 @@ Graphics::ISharedImageResource* CSkinUIElementsHandler::ReadImage(const Attribut
   const std::unique_ptr<char[]> path(m_parser->FindImagePath(attributes, pieces));
   if (path == nullptr || !m_parser->IsExistingFile(path.get()))
     return nullptr;
-  std::string name;
-  for (const char* piece : pieces)
-    name += piece != nullptr ? piece : "";
-  const double scale = PixelScale() * Containers::GetDoubleAttribute(attributes, "image_scaling", 1.0);
+  const double scale = ImageScale(attributes);
   Graphics::IGraphicResourcesManager& graphics = m_resources->GetGraphicResourcesManager();
-  const bool ignoreMask =
-      IsAttributeTrue(attributes, "ignore_mask_files") || IsAttributeTrue(attributes, "ignore_mask_file");
-  if (!ignoreMask)
-  {
-    // A mask file named by "<name>_mask", else beside the image with
-    // "_mask" before its extension; PNG and SVG images take none of the
-    // second kind.
-    const std::string maskAttribute = name + "_mask";
-    std::unique_ptr<char[]> mask(m_parser->GetFileAttribute(attributes, maskAttribute.c_str()));
-    std::string maskPath = mask != nullptr ? mask.get() : "";
-    if (mask == nullptr && !HasOwnTransparency(path.get()))
-      maskPath = WithInsertion(path.get(), "_mask");
-    if (!maskPath.empty() && m_parser->IsExistingFile(maskPath.c_str()))
-      return graphics.CreateComposedImageResource(path.get(), maskPath.c_str(), scale);
-  }
+  // A mask file named by "<name>_mask", else beside the image with "_mask"
+  // before its extension; PNG and SVG images take none of the second kind.
+  const std::string maskPath =
+      IsDrawingMaskIgnored(attributes) ? std::string()
+                                       : FindMaskPath(attributes, path.get(), JoinedPieces(pieces) + "_mask", "_mask", false);
+  if (!maskPath.empty())
+    return graphics.CreateComposedImageResource(path.get(), maskPath.c_str(), scale);
   return graphics.CreateImageResource(path.get(), scale);
+}
+
+bool CSkinUIElementsHandler::IsDrawingMaskIgnored(const Attributes& attributes)
+{
+  return IsAttributeTrue(attributes, "ignore_mask_files") || IsAttributeTrue(attributes, "ignore_mask_file");
+}
+
+Graphics::I2DDrawer* CSkinUIElementsHandler::ReadMouseMask(const Attributes& attributes,
+                                                           const std::vector<const char*>& pieces)
+{
+  if (m_resources == nullptr || pieces.empty() || IsAttributeTrue(attributes, "opaque_mouse_mask"))
+    return nullptr;
+  const std::unique_ptr<char[]> path(m_parser->FindImagePath(attributes, pieces));
+  if (path == nullptr || !m_parser->IsExistingFile(path.get()))
+    return nullptr;
+  const double scale = ImageScale(attributes);
+  Graphics::IGraphicResourcesManager& graphics = m_resources->GetGraphicResourcesManager();
+  const std::string name = JoinedPieces(pieces);
+  const bool fileIgnored =
+      IsAttributeTrue(attributes, "ignore_mask_files") || IsAttributeTrue(attributes, "ignore_mouse_mask_file");
+  // A mouse mask file may stand beside any image: it draws nothing, it only
+  // says where the widget takes the mouse (bright: it does).
+  const std::string mousePath =
+      fileIgnored ? std::string() : FindMaskPath(attributes, path.get(), name + "_mouse_mask", "_mouse_mask", true);
+  if (!mousePath.empty())
+    return graphics.CreateGrayBitmapResource(mousePath.c_str(), scale);
+  // Otherwise the transparency the image is drawn with: its drawing mask's
+  // brightness, or its own alpha (none for an opaque image).
+  const std::string maskPath =
+      IsDrawingMaskIgnored(attributes) ? std::string() : FindMaskPath(attributes, path.get(), name + "_mask", "_mask", false);
+  if (!maskPath.empty())
+    return graphics.CreateGrayBitmapResource(maskPath.c_str(), scale);
+  return graphics.CreateAlphaBitmapResource(path.get(), scale);
 }
 
 GUI::ICursor* CSkinUIElementsHandler::ReadCursorAttribute(const Attributes& attributes)
@@ -506,7 +568,8 @@ bool CSkinUIElementsHandler::ReadDragSource(GUI::IWidgetBase& widget, const Attr
     source->SetDragImage(light->GetTreeGraphics());
   m_modelFactory.AddLinkCommand(new CDragSourcesConnect(model, m_modelFactory.GetObjects(), m_log, *source, widget, ids,
                                                         attributes.GetValue("drag_applicative_types"),
-                                                        attributes.GetValue("drag_context")));
+                                                        attributes.GetValue("drag_context"),
+                                                        !IsAttributeFalse(attributes, "reset_drag_source_on_move")));
   m_skin->AddClearCommand(new CDetachDragSourceCommand(widget, *source));
   const char* id = attributes.GetValue("id");
   if (IsEmpty(id))

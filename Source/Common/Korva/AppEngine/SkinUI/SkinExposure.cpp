@@ -99,6 +99,10 @@ bool Describe(CParamInfo& info, const std::string& name, const Containers::ICons
     info.SetValueToText(new DataModel::Objects::CEnumToText(description.enumeration, 0, false), true);
   else if (description.format != nullptr)
     info.SetValueToText(new DataModel::Objects::CParamValueToText(description.format, false, "{value}"), true);
+  else if (description.type != DataModel::Objects::kReal)
+    // The info was made real, with the real converter: a whole-number type
+    // takes the one an info of its type starts with, so 2 reads "2".
+    info.SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
   info.SetType(description.type);
   return described;
 }

@@ -219,7 +219,12 @@ double CParamViewerConfig::GetVisiblePositionsCount()
 double CParamViewerConfig::NormalizedValue(double value) const
 {
   if (m_logScale)
-    return m_min != 0.0 ? std::log(value / m_min) * m_inverseLogRatio : 0.0;
+  {
+    // A value on the other side of zero from min (zero included) has no
+    // logarithm: it sits at the range's lower end instead of becoming NaN.
+    const double ratio = m_min != 0.0 ? value / m_min : 0.0;
+    return ratio > 0.0 ? std::log(ratio) * m_inverseLogRatio : 0.0;
+  }
   if (m_info != nullptr && m_useParameterCurve)
     return m_info->GetPositionMapper()->ValueToPosition(value);
   return (value - m_min) * m_inverseRange;

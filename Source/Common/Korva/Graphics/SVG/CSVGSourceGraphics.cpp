@@ -171,9 +171,12 @@ void CSVGSourceGraphics::SizeToContent()
   const IConstSVGImage* image = m_embedded.GetImage();
   const int w = image != nullptr ? RoundHalfAway(image->GetWidth()) : 0;
   const int h = image != nullptr ? RoundHalfAway(image->GetHeight()) : 0;
-  m_embedded.SetSize(Core::C2DSize(w, h));
-  C2DGraphicsBase::SetSize(Core::C2DSize(RoundHalfAway(w * m_scale) + RoundHalfAway(2 * m_horizontalMargin),
-                                         RoundHalfAway(h * m_scale) + RoundHalfAway(2 * m_verticalMargin)));
+  // The embedded image is drawn at its size: the scaled one, as SetSize
+  // gives it, since a later SetSize to this very size changes nothing.
+  const Core::C2DSize scaled(RoundHalfAway(w * m_scale), RoundHalfAway(h * m_scale));
+  m_embedded.SetSize(scaled);
+  C2DGraphicsBase::SetSize(Core::C2DSize(scaled.width + RoundHalfAway(2 * m_horizontalMargin),
+                                         scaled.height + RoundHalfAway(2 * m_verticalMargin)));
   // The next draw builds with the size attributes.
   m_rebuildNeeded = true;
 }

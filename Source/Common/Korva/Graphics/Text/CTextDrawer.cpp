@@ -9,7 +9,10 @@
 #include "Korva/Graphics/Text/IFont.h"
 #include "Korva/Graphics/Text/TextLayout.h"
 #include "Korva/Graphics/Text/TextMeasuring.h"
+#include "Korva/Graphics/Text/TextWrapping.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Korva::Graphics {
@@ -49,7 +52,9 @@ void CTextDrawer::Draw(IDrawSurface& surface)
   SetSourceColor(surface, m_textColour, m_opacity);
   surface.GetFont().SetFont(m_font);
   const char* sourceText = m_textSource.GetValue();
-  if (sourceText != nullptr)
+  if (sourceText != nullptr && Wraps())
+    DrawWrapped(surface, size);
+  else if (sourceText != nullptr)
   {
     Core::CCharString text = GetTransformedText();
     const Core::CCharString fitted =
@@ -182,9 +187,62 @@ Core::C2DSize CTextDrawer::ComputeTextSize()
     const Core::CCharString text = GetTransformedText();
     m_extents = MeasureText(text.GetString(), m_font, nullptr, m_measuringScale);
     m_extentsStale = false;
+    m_linesWidth = -1;
+  }
+  if (Wraps())
+  {
+    const std::vector<std::string>& lines = WrappedLines();
+    double widest = 0;
+    for (const std::string& line : lines)
+      widest = std::max(widest, MeasureText(line.c_str(), m_font, nullptr, m_measuringScale).sizeX);
+    const double size[2] = {widest, m_extents.sizeY * static_cast<double>(lines.size())};
+    return GetRotatedTextSize(size, m_format);
   }
   const double size[2] = {m_extents.sizeX, m_extents.sizeY};
   return GetRotatedTextSize(size, m_format);
+}
+
+// Rotated text keeps one line.
+bool CTextDrawer::Wraps() const
+{
+  return (m_format.flags & CTextFormat::kWordBreak) != 0 && m_format.angle == 0;
+}
+
+const std::vector<std::string>& CTextDrawer::WrappedLines()
+{
+  const int width = GetSize().width;
+  if (m_extentsStale)
+    (void)ComputeTextSize();
+  if (width != m_linesWidth)
+  {
+    // The same 3-unit margin the box adds to the text.
+    const Core::CCharString text = GetTransformedText();
+    m_lines = WrapText(text.GetString(), m_font, nullptr, m_measuringScale, width - 3.0);
+    m_linesWidth = width;
+  }
+  return m_lines;
+}
+
+// The lines one under the other, the block placed by the vertical
+// alignment and each line by the horizontal one.
+void CTextDrawer::DrawWrapped(IDrawSurface& surface, const Core::C2DSize& size)
+{
+  const std::vector<std::string>& lines = WrappedLines();
+  const double lineHeight = m_extents.sizeY;
+  const double block = lineHeight * static_cast<double>(lines.size()) + 3;
+  double top = 0;
+  if (m_format.verticalAlignment == CTextFormat::kAlignCentre)
+    top = (size.height - block) / 2;
+  else if (m_format.verticalAlignment == CTextFormat::kAlignBottomOrRight)
+    top = size.height - block;
+  CTextFormat lineFormat = m_format;
+  lineFormat.verticalAlignment = CTextFormat::kAlignCentre;
+  const int lineBox = static_cast<int>(std::lround(lineHeight + 3));
+  for (std::size_t index = 0; index < lines.size(); ++index)
+  {
+    const int y = static_cast<int>(std::lround(top + lineHeight * static_cast<double>(index)));
+    DrawTextInRect(surface, lines[index].c_str(), Core::C2DRectangle(0, y, size.width, lineBox), lineFormat, nullptr);
+  }
 }
 
 void CTextDrawer::OnTextChanged()

@@ -8,6 +8,9 @@
 #include "Korva/Graphics/Text/CTextFormat.h"
 #include "Korva/Graphics/Surfaces/Rectangle.h"
 
+#include <string>
+#include <vector>
+
 namespace Korva::Graphics {
 class IFont;
 
@@ -55,12 +58,19 @@ public:
   void SetAutoSize(bool width, bool height);
   void UpdateAutoSize();
   // The text's box: its extents plus the margin, grown for the rotation.
+  // With word break (and no rotation) the text is wrapped at the current
+  // width and the box is that of its lines.
   Core::C2DSize ComputeTextSize();
 
 private:
   void OnTextChanged();
   Core::CCharString GetTransformedText() const;
   void SetStale();
+  bool Wraps() const;
+  // The wrapped lines for the current width and their line height, from the
+  // cache when it is fresh.
+  const std::vector<std::string>& WrappedLines();
+  void DrawWrapped(IDrawSurface& surface, const Core::C2DSize& size);
 
   Core::TIConstValue<const char*>& m_textSource;
   IFont* m_font;
@@ -77,5 +87,8 @@ private:
   double m_measuringScale = 1.0;
   Geometry::Rectangle<double> m_extents;
   bool m_extentsStale = true;
+  // The cache of WrappedLines: stale with the extents, or for another width.
+  std::vector<std::string> m_lines;
+  int m_linesWidth = -1;
 };
 } // namespace Korva::Graphics

@@ -15,7 +15,8 @@ struct CTextFormat
     kAlignBottomOrRight = 2,
   };
 
-  // Kept and handed around; text is drawn on one line in every case.
+  // Single line is kept and handed around; word break wraps a text that
+  // is not rotated at its drawer's width.
   std::uint8_t flags = kSingleLine;
   int verticalAlignment = kAlignCentre;
   int horizontalAlignment = kAlignCentre;

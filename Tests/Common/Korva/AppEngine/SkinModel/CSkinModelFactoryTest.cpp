@@ -344,10 +344,6 @@ TEST_F(CSkinModelFactoryTest, APrePassErrorFailsTheParseWithItsMessageAndTheFata
   const std::vector<Case> cases = {
       {"<MODEL><ACTION id='a' type='Nothing'/></MODEL>", "Nothing: unkown action type"},
       {"<MODEL><ACTION id='a'/></MODEL>", ": unkown action type"},
-      {"<MODEL><PARAM_LINK to='b'/></MODEL>", "PARAM_LINK: invalid link, missing from attribute."},
-      {"<MODEL><CURVE_LINK from='a'/></MODEL>", "CURVE_LINK: invalid link, missing to attribute."},
-      {"<MODEL><PARAM_LINK/></MODEL>", "PARAM_LINK: invalid link, missing to attribute."},
-      {"<MODEL><PARAM_CONNECTION id2='b'/></MODEL>", "PARAM_CONNECTION: invalid connection, missing id1 attribute."},
       {"<SKIN/>", "Invalid file: root element must be 'MODEL'"},
       {"<MODEL><FORMULA_PARAM id='f' formula='1+'/></MODEL>", "f: cannot create object (invalid formula)"},
       {"<MODEL><ACTION_TRIGGER condition_formula='('/></MODEL>",
@@ -373,6 +369,36 @@ TEST_F(CSkinModelFactoryTest, APrePassErrorFailsTheParseWithItsMessageAndTheFata
     }
     EXPECT_EQ(Messages(Core::IMessageLog::kInfo), std::vector<std::string>{"Pre-Parsing the model..."})
         << c.document << ": no second pass after a failed pre-pass";
+  }
+}
+
+TEST_F(CSkinModelFactoryTest, ALinkWithAMissingEndIsReportedOnceAndTheSecondPassGoesOn)
+{
+  struct Case
+  {
+    const char* element;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"<PARAM_LINK to='b'/>", "PARAM_LINK: invalid link, missing from attribute."},
+      {"<CURVE_LINK from='a'/>", "CURVE_LINK: invalid link, missing to attribute."},
+      {"<PARAM_LINK/>", "PARAM_LINK: invalid link, missing to attribute."},
+      {"<PARAM_MULTI_LINK from='a'/>", "PARAM_MULTI_LINK: invalid link, missing to attribute."},
+      {"<PARAM_CONNECTION id2='b'/>", "PARAM_CONNECTION: invalid connection, missing id1 attribute."},
+  };
+  for (const Case& c : cases)
+  {
+    log.Clear();
+    CSkinModel fresh(nullptr, nullptr, nullptr, &log);
+    CSkinModelFactory factory(&log, &parser, &fresh, nullptr);
+    const std::string document =
+        std::string("<MODEL><PARAM id='a'/>") + c.element + "<PARAM_LINK from='a' to='nothing'/></MODEL>";
+    EXPECT_FALSE(factory.ParseModelText(document.c_str(), true)) << c.element;
+    EXPECT_EQ(Errors(), (std::vector<std::string>{c.error, "nothing: Unknown identifier (object does not exist).",
+                                                  "Fatal error: model parsing failed"}))
+        << c.element << ": the link's error once, then the second pass's own";
+    const std::vector<std::string> infos = Messages(Core::IMessageLog::kInfo);
+    EXPECT_NE(std::find(infos.begin(), infos.end(), "Parsing the model..."), infos.end()) << c.element;
   }
 }
 

@@ -2,6 +2,7 @@
 // element tree and the attribute values of the original, whatever bytes the
 // values hold.
 #include "SkinParserTestSupport.h"
+#include "Support/ModelStreams.h"
 
 #include "Korva/Serialization/EscapeXmlText.h"
 
@@ -79,6 +80,45 @@ TEST(CSkinParserToXmlString, DirectivesRunAndAreNotPrintedAndUnknownTagsAreRepor
   EXPECT_STREQ(printer.GetText(), "<svg>\n<g v=\"1\">\n</g>\n</svg>\n");
   EXPECT_EQ(Testing::MessagesOf(log),
             (std::vector<std::string>{"I:Skipping 'svg': unknown tag", "I:Skipping 'g': unknown tag"}));
+}
+TEST(CSkinParserToXmlString, NamesThatAreNoXmlNamesArePrintedSoThatXmllintReadsTheText)
+{
+  struct Case
+  {
+    const char* name;
+    const char* printed;
+  } cases[] = {
+      {"\xC3\x97x", "_xC3__x97_x"}, // U+00D7 is no name character
+      {"9a", "_x39_a"},
+      {"a\xCD\xBE" "b", "a_xCD__xBE_b"}, // U+037E neither
+      {"\xFF\xFE" "a", "_xFF__xFE_a"},   // no UTF-8
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      {"a\xC2\xB7" "b", "a\xC2\xB7" "b"}, // U+00B7 continues a name
+      {"xlink:href", "xlink:href"},
+  };
+  for (const Case& c : cases)
+  {
+    CSkinParserToXmlString printer(nullptr);
+    printer.SetReportUnknownElements(false);
+    Containers::CNamedAttributes attributes;
+    attributes.SetValue(c.name, "v");
+    ASSERT_TRUE(printer.StartElement("svg", attributes));
+    Containers::CNamedAttributes none;
+    ASSERT_TRUE(printer.StartElement(c.name, none));
+    ASSERT_TRUE(printer.EndElement(c.name));
+    ASSERT_TRUE(printer.EndElement("svg"));
+    const std::string text = printer.GetText();
+    const std::string expected = std::string("<svg ") + c.printed + "=\"v\">\n<" + c.printed + ">\n</" + c.printed +
+                                 ">\n</svg>\n";
+    EXPECT_EQ(text, expected) << c.printed;
+    if (std::string_view(c.name).find(':') == std::string_view::npos)
+    {
+      EXPECT_EQ(Korva::Testing::XmlLintErrors(text), "") << text;
+    }
+  }
+  // The same through a definition, as a skin author would write it.
+  const Testing::SExpansion expansion = Testing::Expand("<svg><DEFINE><D base_type='\xC3\x97x'/></DEFINE><D/></svg>");
+  EXPECT_EQ(Korva::Testing::XmlLintErrors(expansion.text), "") << expansion.text;
 }
 } // namespace
 } // namespace Korva::AppEngine

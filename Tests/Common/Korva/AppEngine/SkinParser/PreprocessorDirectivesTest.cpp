@@ -60,6 +60,11 @@ TEST(PreprocessorDirectives, Variables)
       {"script wins over formula and value", "<S><VARIABLE id='A' script='\"sc\" + \"ript\"' formula='1' value='v'/>"
                                              "<E v='$A$'/></S>",
        "<S>\n<E v=\"script\">\n</E>\n</S>\n", true, {}},
+      {"a script is a function body only when it holds a return statement",
+       "<S><VARIABLE id='A' script='\"no returns\"'/><VARIABLE id='B' script='/* return */ \"x\" + \"y\";'/>"
+       "<VARIABLE id='C' script='string t = \"z\"; if (t.length() > 0) return t; return \"\";'/>"
+       "<E a='$A$' b='$B$' c='$C$'/></S>",
+       "<S>\n<E a=\"no returns\" b=\"xy\" c=\"z\">\n</E>\n</S>\n", true, {}},
       {"local variables end with their enclosing element",
        "<S><VARIABLE id='G' value='g'/><P><LOCAL_VARIABLE id='L' value='l'/><LOCAL_VARIABLE id='G' value='h'/>"
        "<E v='$L$$G$'/></P><E v='$L$$G$'/></S>",

@@ -1,8 +1,10 @@
 // Pictures and cursors that skins name by file, relative to the skin.
 #include "SkinUITestSupport.h"
 #include "Support/TestFolder.h"
+#include "Common/Korva/AppEngine/WidgetBindings/WidgetInputTestSupport.h"
 
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageGroupBox.h"
+#include "Korva/GUI/DragDropInterfaces.h"
 #include "Korva/Graphics/Images/CImageGraphics.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 
@@ -186,6 +188,36 @@ TEST(WidgetExposures, DragSourcesOfferTheirObjectsOnceTheModelIsBuilt)
 
 namespace Korva::AppEngine {
 namespace {
+TEST(WidgetExposures, ADragThatEndsAsAMoveResetsWhatItOfferedUnlessTheSkinSaysNot)
+{
+  Testing::CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load("<SKIN><PARAM id='p' max='1' default='0.25'/><PARAM id='q' max='1' default='0.25'/>"
+                        "<PARAM id='r' max='1' default='0.25'/><PARAM id='s' max='1' default='0.25'/>"
+                        "<TEXT value='moves' drag_source_ids='p;;q' drag_applicative_types='t1;;t2'/>"
+                        "<TEXT value='copies' drag_source_ids='r' reset_drag_source_on_move='false'/>"
+                        "<TEXT value='zero' drag_source_ids='s' reset_drag_source_on_move='0'/></SKIN>"))
+      << skin.AllMessages();
+  const Testing::CFakeMouseEvent press(2, 2, 1);
+  const auto drag = [&](int child, int operation) {
+    GUI::IDragDropSource* source = Testing::CLoadedSkin::Child(skin.Root(), child)->GetDragSourceAt(Core::C2DPoint(2, 2));
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->BeginDrag(Core::C2DPoint(2, 2), press), 0);
+    source->EndDrag(operation);
+  };
+  for (const char* id : {"p", "q", "r", "s"})
+    skin.Param(id)->SetValue(0.75);
+  drag(0, GUI::kDragCopy);
+  EXPECT_EQ(skin.Param("p")->GetValue(), 0.75) << "a copy leaves its source";
+  drag(0, GUI::kDragMove);
+  EXPECT_EQ(skin.Param("p")->GetValue(), 0.25) << "a move takes the value away";
+  EXPECT_EQ(skin.Param("q")->GetValue(), 0.25) << "past the blank middle entry";
+  drag(1, GUI::kDragMove);
+  drag(2, GUI::kDragMove);
+  EXPECT_EQ(skin.Param("r")->GetValue(), 0.75);
+  EXPECT_EQ(skin.Param("s")->GetValue(), 0.75);
+  EXPECT_TRUE(skin.Messages(0).empty()) << skin.AllMessages();
+}
+
 TEST(WidgetExposures, DropTargetsTakeIntoTheirObjectsAndExposeTheirState)
 {
   Testing::CLoadedSkin skin;

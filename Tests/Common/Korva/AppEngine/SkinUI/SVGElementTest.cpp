@@ -92,6 +92,40 @@ TEST(SVGElement, PrintedDocumentIsValidXmlAndDrawsAsRsvgDoes)
   cairo_surface_destroy(theirs);
 }
 
+// At a skin scale of 2 the drawing fills the doubled box, with or without
+// a size of its own.
+TEST(SVGElement, DrawsAtTheSkinsScale)
+{
+  for (const char* size : {"", " width='20' height='10'"})
+  {
+    CLoadedSkin skin(2.0);
+    ASSERT_TRUE(skin.Load(std::string("<SKIN><svg") + size +
+                          " viewBox='0 0 20 10'><rect x='0' y='0' width='20' height='10' fill='#ff0000'/>"
+                          "<rect x='10' y='0' width='10' height='10' fill='#0000ff'/></svg></SKIN>"))
+        << skin.AllMessages();
+    Graphics::CSVGSourceGraphics* drawing = DrawingOf(CLoadedSkin::Child(skin.Root(), 0));
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_EQ(drawing->GetSize(), Core::C2DSize(40, 20)) << size;
+    cairo_surface_t* ours = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 20);
+    {
+      cairo_t* cr = cairo_create(ours);
+      Graphics::CairoDrawSurface surface(cr);
+      drawing->Draw(surface);
+      cairo_destroy(cr);
+    }
+    cairo_surface_flush(ours);
+    const auto pixel = [ours](int x, int y) {
+      return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ours) +
+                                               y * cairo_image_surface_get_stride(ours))[x];
+    };
+    EXPECT_EQ(pixel(5, 15), 0xFFFF0000u) << size;
+    EXPECT_EQ(pixel(15, 15), 0xFFFF0000u) << size << ": red fills the left half of the doubled box";
+    EXPECT_EQ(pixel(25, 15), 0xFF0000FFu) << size;
+    EXPECT_EQ(pixel(38, 18), 0xFF0000FFu) << size;
+    cairo_surface_destroy(ours);
+  }
+}
+
 TEST(SVGElement, InnerSVGAndCurrentColourExposures)
 {
   CLoadedSkin skin;

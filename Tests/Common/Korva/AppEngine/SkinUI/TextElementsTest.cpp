@@ -294,24 +294,29 @@ TEST(TextElements, UnknownStringIsReportedWhenTheModelIsLinked)
 
 namespace Korva::AppEngine {
 namespace {
-// The word break flag reaches the drawer only with a width to wrap at. (The
-// graphics layer's text drawer lays out one line; the flag is what this
-// layer hands it.)
-TEST(TextElements, WordBreakGoesToTheDrawerOnlyWithAWidth)
+// A TEXT with a width and word break wraps its text at that width and takes
+// the height of its lines (also in the layout); without a width the flag
+// has no effect.
+TEST(TextElements, WordBreakWrapsAtTheWidthAndTakesTheWrappedHeight)
 {
-  const auto drawerOf = [](CLoadedSkin& skin, const std::string& extra) {
-    EXPECT_TRUE(skin.Load("<SKIN><TEXT value='some words' " + extra + "/></SKIN>")) << skin.AllMessages();
-    return FirstText(skin.Root());
+  const auto widgetOf = [](CLoadedSkin& skin, const std::string& extra) {
+    EXPECT_TRUE(skin.Load("<SKIN><COLUMN><TEXT value='several words to wrap here' " + extra + "/></COLUMN></SKIN>"))
+        << skin.AllMessages();
+    return CLoadedSkin::Child(skin.Root(), 0);
   };
+  CLoadedSkin oneLine;
+  GUI::ILightWidget* line = widgetOf(oneLine, "width='60'");
   CLoadedSkin withWidth;
-  Graphics::CTextDrawer* wrapped = drawerOf(withWidth, "width='60' word_break='1' multiline='1'");
+  GUI::ILightWidget* wrapped = widgetOf(withWidth, "width='60' word_break='1'");
   CLoadedSkin withoutWidth;
-  Graphics::CTextDrawer* unwrapped = drawerOf(withoutWidth, "word_break='1' multiline='1'");
-  ASSERT_TRUE(wrapped != nullptr && unwrapped != nullptr);
+  GUI::ILightWidget* unwrapped = widgetOf(withoutWidth, "word_break='1'");
+  ASSERT_TRUE(line != nullptr && wrapped != nullptr && unwrapped != nullptr);
   EXPECT_EQ(wrapped->GetSize().width, 60);
-  EXPECT_NE(wrapped->GetTextFormat().flags & Graphics::CTextFormat::kWordBreak, 0);
-  EXPECT_EQ(wrapped->GetTextFormat().flags & Graphics::CTextFormat::kSingleLine, 0);
-  EXPECT_EQ(unwrapped->GetTextFormat().flags & Graphics::CTextFormat::kWordBreak, 0);
+  EXPECT_GE(wrapped->GetSize().height, 3 * (line->GetSize().height - 3)) << "at least three lines";
+  ASSERT_NE(FirstText(withWidth.Root()), nullptr);
+  EXPECT_EQ(FirstText(withWidth.Root())->GetSize(), wrapped->GetSize());
+  EXPECT_EQ(unwrapped->GetSize().height, line->GetSize().height);
+  EXPECT_EQ(FirstText(withoutWidth.Root())->GetTextFormat().flags & Graphics::CTextFormat::kWordBreak, 0);
 }
 } // namespace
 } // namespace Korva::AppEngine

@@ -103,6 +103,25 @@ INSTANTIATE_TEST_SUITE_P(
                     {{2.5, 0.25}}, {{0.75, 7.5}}}),
     [](const testing::TestParamInfo<CConfigCase>& info) { return info.param.name; });
 
+TEST(CParamViewerConfig, OnALogScaleAValueWithoutALogarithmSitsAtTheLowerEnd)
+{
+  for (const auto& [min, max] : {std::pair{20.0, 20000.0}, std::pair{-1000.0, -1.0}})
+  {
+    CParamInfo info(Objects::kReal, "p", nullptr, nullptr, nullptr, min, max, min);
+    CParamViewerConfig config(&info);
+    config.SetLogScale(true);
+    for (const double value : {0.0, -5.0, 5.0})
+    {
+      if (value / min > 0)
+        continue;
+      EXPECT_EQ(config.ValueToPosition(false, value), 0.0) << value << " on " << min << ".." << max;
+      EXPECT_EQ(config.ValueToPosition(true, value), 0.0) << value << " on " << min << ".." << max;
+    }
+    config.SetReverse(true);
+    EXPECT_EQ(config.ValueToPosition(true, 0.0), 1.0);
+  }
+}
+
 TEST(CParamViewerConfig, EventsFireOnRealChangesInTheirOrder)
 {
   CParamInfo info(Objects::kReal, "p", nullptr, nullptr, nullptr, 0, 10, 0);

@@ -342,7 +342,7 @@ TEST(CSVGSourceGraphics, SizesToContentWithScaleAndMargins)
   graphics.SetHorizontalMargin(3);
   graphics.SetVerticalMargin(4);
   graphics.SizeToContent();
-  EXPECT_EQ(graphics.GetEmbedded().GetSize(), Core::C2DSize(20, 10));
+  EXPECT_EQ(graphics.GetEmbedded().GetSize(), Core::C2DSize(40, 20)) << "the image is drawn scaled";
   EXPECT_EQ(graphics.GetSize(), Core::C2DSize(46, 28));
   Testing::CRedrawRecorder redraws;
   graphics.GetRedrawEvent().AddListener(redraws);

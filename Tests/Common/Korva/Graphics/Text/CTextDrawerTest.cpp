@@ -7,6 +7,7 @@
 #include "Korva/Graphics/Text/CSharedFont.h"
 #include "Korva/Graphics/Text/TextLayout.h"
 #include "Korva/Graphics/Text/TextMeasuring.h"
+#include "Korva/Graphics/Text/TextWrapping.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -133,6 +134,83 @@ TEST_F(CTextDrawerTest, DrawsTheFittedTextAsTheLayoutFunctionDoes)
                                             nullptr);
                            }));
   EXPECT_TRUE(CCairoReference::HasInk(images.GetOurs()));
+}
+
+TEST_F(CTextDrawerTest, WrapsAtSpacesAndInsideWordsTooWideForALine)
+{
+  const CFont font(m_description);
+  const auto width = [&](const char* text) { return MeasureText(text, &font, nullptr, 1.0).sizeX; };
+  struct Case
+  {
+    const char* text;
+    double width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"low mid high", width("low mid"), {"low mid", "high"}},
+      {"low mid high", width("low mid") - 1, {"low", "mid", "high"}},
+      {"low mid high", width("low mid high"), {"low mid high"}},
+      {"one\ntwo three", 1000, {"one", "two three"}},
+      {"\xC3\xA9\xC3\xA9", 0, {"\xC3\xA9", "\xC3\xA9"}},
+      {"", 10, {""}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WrapText(c.text, &font, nullptr, 1.0, c.width), c.lines) << c.text << " in " << c.width;
+  // A word wider than the line: cut into pieces that fit, the first as long
+  // as it can be.
+  const std::vector<std::string> pieces = WrapText("frequency", &font, nullptr, 1.0, width("freq"));
+  ASSERT_GE(pieces.size(), 2u);
+  EXPECT_EQ(pieces.front(), "freq");
+  std::string joined;
+  for (const std::string& piece : pieces)
+  {
+    EXPECT_LE(width(piece.c_str()), width("freq")) << piece;
+    joined += piece;
+  }
+  EXPECT_EQ(joined, "frequency");
+}
+
+TEST_F(CTextDrawerTest, WithWordBreakTheTextTakesTheHeightOfItsLinesAndDrawsThem)
+{
+  m_text.SetValue("low mid high");
+  const CFont font(m_description);
+  const Geometry::Rectangle<double> line = MeasureText("low mid high", &font, nullptr, 1.0);
+  const int narrow = static_cast<int>(MeasureText("low mid", &font, nullptr, 1.0).sizeX) + 4;
+  CTextDrawer drawer(m_text, false);
+  drawer.SetFont(font);
+  drawer.SetTransparent(true);
+  CTextFormat format;
+  format.flags = CTextFormat::kSingleLine | CTextFormat::kWordBreak;
+  format.verticalAlignment = CTextFormat::kAlignTopOrLeft;
+  drawer.SetTextFormat(format);
+  drawer.SetSize(Core::C2DSize(narrow, 10));
+  drawer.SetAutoSize(false, true);
+  EXPECT_EQ(drawer.GetSize().height, static_cast<int>(std::round(2 * line.sizeY + 3)));
+  EXPECT_EQ(drawer.GetSize().width, narrow);
+  m_text.SetValue("low");
+  EXPECT_EQ(drawer.GetSize().height, static_cast<int>(std::round(line.sizeY + 3))) << "a new text wraps again";
+  m_text.SetValue("low mid high");
+
+  // Ink in both line boxes; rotated text keeps one line.
+  const Core::C2DSize size = drawer.GetSize();
+  CCairoReference images(size.width, size.height);
+  const auto inkIn = [&](int top, int bottom) {
+    cairo_surface_t* ours = images.GetOurs();
+    cairo_surface_flush(ours);
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < size.width; ++x)
+        if (reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ours) +
+                                              y * cairo_image_surface_get_stride(ours))[x] >> 24 != 0)
+          return true;
+    return false;
+  };
+  images.Draw([&](IDrawSurface& s) { drawer.Draw(s); }, [](cairo_t*) {});
+  const int half = static_cast<int>(line.sizeY);
+  EXPECT_TRUE(inkIn(0, half));
+  EXPECT_TRUE(inkIn(half + 1, size.height));
+  format.angle = 90;
+  drawer.SetTextFormat(format);
+  const Core::C2DSize flat = MeasureTextSize("low mid high", &font, nullptr, 1.0);
+  EXPECT_EQ(drawer.GetSize().height, flat.width);
 }
 
 TEST_F(CTextDrawerTest, StartsWithTheDefaultFont)
