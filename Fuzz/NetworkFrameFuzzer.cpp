@@ -9,17 +9,23 @@
 //   read back to the same payload;
 // - every message the server handles leaves its stream buffer consistent
 //   (channels as set up, fill within the ring) and every reply it writes is
-//   one well-formed frame holding "Ok" or a data object.
+//   one well-formed frame holding "Ok" or a data object;
+// - what reaches the owner is finite: raw samples that are no number, and
+//   damaged compressed frames, come out of the stream buffer as numbers
+//   (silence), counted as damaged audio.
 
 #include "Common/Korva/Audio/IO/TCPIO/CScriptedStream.h"
 #include "FuzzCheck.h"
 
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
 #include "Korva/Audio/IO/TCPIO/NetworkFrame.h"
 #include "Korva/Audio/IO/TCPIO/NetworkMessage.h"
 #include "Korva/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
 #include "Korva/Serialization/CMemDataObject.h"
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -70,6 +76,28 @@ void CheckReplies(const std::vector<uint8_t>& written)
   }
 }
 
+// Everything the buffer holds, pulled as the owner's audio thread would.
+void CheckBufferedAudioIsFinite(CNetworkStreamBuffer& buffer)
+{
+  const int fill = buffer.GetFill();
+  if (fill <= 0)
+    return;
+  Korva::Audio::DSP::CDynamicAudioStreams outputs;
+  outputs.SetSize(2);
+  for (int c = 0; c < 2; ++c)
+    outputs.GetItem(c).SetSize(fill);
+  Korva::Audio::DSP::FilterProcessRecord block;
+  block.outputs = &outputs;
+  block.samplesCount = fill;
+  buffer.Pull(block, true, nullptr);
+  for (int c = 0; c < 2; ++c)
+  {
+    const Korva::Audio::DSP::AudioStreamView view = outputs.GetItem(c).GetReadView();
+    for (int i = 0; !view.silent && view.data != nullptr && i < view.size; ++i)
+      KORVA_FUZZ_CHECK(std::isfinite(view.data[static_cast<ptrdiff_t>(i) * view.stride]));
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -109,5 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KORVA_FUZZ_CHECK(buffer.GetFill() >= 0 && buffer.GetFill() <= ringSize);
     CheckReplies(replies.GetWritten());
   }
+  CheckBufferedAudioIsFinite(buffer);
   return 0;
 }

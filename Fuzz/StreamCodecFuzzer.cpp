@@ -2,9 +2,12 @@
 // - any bytes: opening and unpacking never read or write outside the frame
 //   and the output, and never hand out more frames than asked;
 // - a frame our encoder made from the input's bytes (as float or integer
-//   samples) decodes bit for bit with no CRC error;
-// - the same frame with one byte damaged either still decodes bit for bit,
-//   fails to open, or comes out as silence with a CRC error counted.
+//   samples, 1 to 8 channels, lossless or at one of the send side's four
+//   lossy rates) decodes with no CRC error, bit for bit when lossless;
+// - the same frame with one byte damaged either fails to open, or decodes
+//   with each channel as the clean decode or silent (the damaged block's
+//   channels, or all of them when the layout was lost), a CRC error counted
+//   whenever a channel changed.
 #include "FuzzCheck.h"
 
 #include <Korva/Audio/IO/StreamCodec/StreamDecoder.h>
@@ -67,6 +70,30 @@ bool AllZero(const std::vector<int32_t>& samples)
   return true;
 }
 
+bool ChannelsAreCleanOrSilent(const SDecoded& broken, const SDecoded& clean)
+{
+  if (broken.channels != clean.channels)
+    return broken.crcErrors > 0 && AllZero(broken.samples);
+  const size_t channels = size_t(clean.channels);
+  bool changed = false;
+  for (size_t c = 0; c < channels; ++c)
+  {
+    bool same = true, silent = true;
+    for (size_t i = c; i < clean.samples.size(); i += channels)
+    {
+      same = same && broken.samples[i] == clean.samples[i];
+      silent = silent && broken.samples[i] == 0;
+    }
+    if (!same && !silent)
+      return false;
+    changed = changed || !same;
+  }
+  return !changed || broken.crcErrors > 0;
+}
+
+// The send side's lossy rates, in bits per sample.
+constexpr float kLossyRates[4] = {24.0f, 16.67f, 9.33f, 2.0f};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -75,8 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (size < 8)
     return 0;
 
-  // Encode the input's own bytes as samples.
-  const int channels = 1 + (data[0] & 1);
+  // Encode the input's own bytes as samples. data[0]: bits 0, 3 and 4 the
+  // channels less one, bit 1 integers, bit 2 lossy, bits 5-6 the lossy rate.
+  const int channels = 1 + ((data[0] & 1) | ((data[0] >> 2) & 6));
   const bool floats = (data[0] & 2) == 0;
   const bool hybrid = (data[0] & 4) != 0;
   const size_t damageAt = size_t(data[1]) | size_t(data[2]) << 8;
@@ -95,10 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   config.bytesPerSample = floats ? 4 : 3;
   config.floatNormExp = floats ? 127 : 0;
   config.configFlags = ConfigExtraMode | ConfigVeryHighFlag | (hybrid ? ConfigHybridFlag : 0);
-  config.bitrate = 4;
+  config.bitrate = kLossyRates[(data[0] >> 5) & 3];
   config.xmode = 1;
   config.channelCount = channels;
-  config.channelMask = channels == 1 ? 4 : 3;
+  config.channelMask = channels == 1 ? 4 : (channels == 2 ? 3 : (1 << channels) - 1);
   config.sampleRate = 48000;
   config.customBlockSamples = int(frames < 50 ? 50 : frames);
   std::vector<uint8_t> frame;
@@ -117,10 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   std::vector<uint8_t> damaged = frame;
   damaged[damageAt % damaged.size()] ^= damage;
   const SDecoded broken = DecodeAll(damaged.data(), damaged.size(), frames);
-  if (!broken.opened || hybrid)
+  if (!broken.opened)
     return 0;
-  const bool same = broken.channels == clean.channels && broken.samples == clean.samples;
-  KORVA_FUZZ_CHECK(same || (broken.crcErrors > 0 && AllZero(broken.samples)) ||
-                   (broken.channels == clean.channels && broken.frames < frames && broken.crcErrors > 0));
+  KORVA_FUZZ_CHECK(ChannelsAreCleanOrSilent(broken, clean));
   return 0;
 }

@@ -322,10 +322,21 @@ void CWorkerThreadsPool::CWorkerTask::Wake()
 
 bool CWorkerThreadsPool::CWorkerTask::RunIfPending()
 {
-  if (!TakePending())
+  // The run lock, as a pool thread takes it: while one runs the task (its
+  // run began before this wake), running it here too would run the body on
+  // two threads at once. The wake stays pending for that pool thread, which
+  // sees it when its run ends.
+  if (!m_runLock.TryLock())
     return false;
-  Execute();
-  return true;
+  const bool pending = TakePending();
+  if (pending)
+    Execute();
+  // Woken again meanwhile: a pool thread that came for it found it busy.
+  const bool wokenMeanwhile = pending && IsPending();
+  m_runLock.Unlock();
+  if (wokenMeanwhile && m_pool)
+    m_pool->ReleaseThreads(1);
+  return pending;
 }
 
 void CWorkerThreadsPool::CWorkerTask::Execute()

@@ -15,8 +15,8 @@ public:
 class IPoolWorkerTask : public virtual IWorkerTask
 {
 public:
-  // Runs the task on the calling thread when it is woken and still unclaimed;
-  // true when it ran.
+  // Runs the task on the calling thread when it is woken and still unclaimed
+  // and no other thread is running it; true when it ran.
   virtual bool RunIfPending() = 0;
 };
 

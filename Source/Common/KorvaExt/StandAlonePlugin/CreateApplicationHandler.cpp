@@ -41,7 +41,10 @@ struct SProgramSystems
     networkMIDIDevices.SetCount(1);
     networkMIDIDevices[0] = &networkMIDI;
     midi.SetTrailingDevices(&networkMIDIDevices);
+    Korva::Audio::IO::CNetworkAudioSubSystem::Get().GetNetworkDevice(0)->SetMessageLog(&log);
   }
+  // The network device outlives the log.
+  ~SProgramSystems() { Korva::Audio::IO::CNetworkAudioSubSystem::Get().GetNetworkDevice(0)->SetMessageLog(nullptr); }
 
   Korva::Audio::IOPortAudioImpl::CAudioSystem audio{&Korva::Audio::IO::CNetworkAudioSubSystem::Get()};
   Korva::Audio::MIDIIO::CNetworkMIDIDevice networkMIDI{

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -188,6 +189,34 @@ TEST(CWorkerThreadsPoolTest, TaskWokenWhileItRunsDoesNotHoldUpTheOtherTasks)
   slow.Release.Signal();
   slowTask->Wait();
   ASSERT_TRUE(WaitUntil([&] { return slow.Runs.load() == 2; })) << "the second wake is not lost";
+}
+
+// The waker that runs a task itself (an offline render waiting for its
+// worker) must not run it beside a pool thread that is still in an earlier
+// run: the task's body runs on one thread at a time.
+TEST(CWorkerThreadsPoolTest, WakerDoesNotRunATaskThatAPoolThreadIsRunning)
+{
+  CWorkerThreadsPool pool(1, -1.0f);
+  struct CConcurrencyCommand : CBlockingOnceCommand
+  {
+    void Execute() override
+    {
+      const int running = ++Running;
+      Most.store(std::max(Most.load(), running));
+      CBlockingOnceCommand::Execute();
+      --Running;
+    }
+    std::atomic<int> Running{0};
+    std::atomic<int> Most{0};
+  } command;
+  std::unique_ptr<IWaitablePoolWorkerTask> task(pool.CreateWaitableTask(&command, false));
+  task->Wake();
+  ASSERT_TRUE(command.Started.Wait(kPatienceMs));
+  task->Wake();
+  EXPECT_FALSE(task->RunIfPending()) << "a pool thread runs it";
+  command.Release.Signal();
+  ASSERT_TRUE(WaitUntil([&] { return command.Runs.load() == 2; })) << "the second wake is not lost";
+  EXPECT_EQ(command.Most.load(), 1);
 }
 
 TEST(CWorkerThreadsPoolTest, SharedPoolsAreSizedFromTheProcessorCount)

@@ -7,6 +7,10 @@
 #include <atomic>
 #include <string>
 
+namespace Korva::Core {
+class IMessageLog;
+} // namespace Korva::Core
+
 namespace Korva::Audio::MIDIIO {
 class CNetworkMIDISession;
 } // namespace Korva::Audio::MIDIIO
@@ -76,6 +80,12 @@ public:
   // session that a newer one replaced leaves the newer one registered.
   void UnregisterMIDISession(MIDIIO::CNetworkMIDISession* session);
 
+  // Where the sessions report what the user should know (a gateway that
+  // could not be reached); null for none. Not owned: the owner clears it
+  // before the log goes. Any thread reads it.
+  void SetMessageLog(Core::IMessageLog* log) { m_log.store(log); }
+  Core::IMessageLog* GetMessageLog() const { return m_log.load(); }
+
   // Settings.
   const std::string& GetDisplayName() const { return m_displayName; }
   void SetDisplayName(const std::string& name) { m_displayName = name; }
@@ -106,6 +116,7 @@ public:
 private:
   IAudioSubSystem* m_owner;
   std::atomic<bool> m_running{false};
+  std::atomic<Core::IMessageLog*> m_log{nullptr};
   MIDIIO::CNetworkMIDISession* m_midiInput = nullptr;
   MIDIIO::CNetworkMIDISession* m_midiOutput = nullptr;
   // Capabilities nothing in this system turns on.

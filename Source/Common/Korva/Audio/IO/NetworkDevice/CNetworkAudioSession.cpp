@@ -4,10 +4,10 @@
 #include "Korva/Audio/DSP/FilterInitRecord.h"
 #include "Korva/Audio/DSP/Filters/Network/CNetworkClientFilter.h"
 #include "Korva/Audio/IO/Devices/IAudioIOCallback.h"
+#include "Korva/Audio/IO/NetworkDevice/CGatewayMappingTask.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevice.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkMIDISession.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
-#include "Korva/Audio/IO/TCPIO/CUPnPPortMapping.h"
 #include "Korva/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Core/CScopedLock.h"
@@ -54,15 +54,12 @@ CNetworkAudioSession::CNetworkAudioSession(CNetworkAudioDevice& device, int buff
   SetStreamSizes(std::max(bufferSize, 0));
   m_processingThread.SetCommand(&m_processCommand, false);
   m_processingThread.SetWorkGroup(m_workInterval.GetWorkGroup());
-  m_gatewayThread.Stop();
-  m_gatewayThread.SetCommand(&m_mappingCommand, false);
 }
 
 CNetworkAudioSession::~CNetworkAudioSession()
 {
   Stop();
-  m_gatewayThread.Stop();
-  m_mapping.reset();
+  m_gatewayMapping.reset();
 }
 
 void CNetworkAudioSession::SetStreamSizes(int frames)
@@ -94,12 +91,6 @@ void CNetworkAudioSession::SetIOCallback(IAudioIOCallback* callback)
 int CNetworkAudioSession::GetServerPort() const
 {
   return m_server != nullptr ? m_server->GetBoundPort() : 0;
-}
-
-void CNetworkAudioSession::CreateMapping()
-{
-  if (m_mapping == nullptr)
-    m_mapping = std::make_unique<TCPIO::CUPnPPortMapping>(m_device.GetServerPort(), m_device.GetDisplayName().c_str());
 }
 
 void CNetworkAudioSession::CreateClient()
@@ -134,9 +125,9 @@ bool CNetworkAudioSession::Start()
   if (m_device.IsServerUpnpEnabled() && !m_device.IsLocalServer())
   {
     m_gatewayRequested = true;
-    if (!m_gatewayThread.IsRunning())
-      m_gatewayThread.Start();
-    m_gatewayThread.Wake();
+    if (m_gatewayMapping == nullptr)
+      m_gatewayMapping = std::make_unique<CGatewayMappingTask>(m_device.GetServerPort(), m_device.GetDisplayName(),
+                                                               m_device.GetMessageLog());
   }
   const char* host = m_device.IsLocalServer() ? CNetworkAudioDevice::GetLoopbackHost() : "";
   m_server = std::make_unique<TCPIO::ThreadedTCPAudioMIDIServer>(host, m_device.GetServerPort(), m_sampleRate);

@@ -19,12 +19,12 @@ class CNetworkClientFilter;
 
 namespace Korva::Audio::IO::TCPIO {
 class CNetworkStreamBuffer;
-class CUPnPPortMapping;
 class ThreadedTCPAudioMIDIServer;
 } // namespace Korva::Audio::IO::TCPIO
 
 namespace Korva::Audio::IO {
 
+class CGatewayMappingTask;
 class CNetworkAudioDevice;
 class IAudioIOCallback;
 
@@ -43,7 +43,9 @@ class IAudioIOCallback;
 // - The processing thread (priority 1.0, in the session's work interval) is
 //   this device's audio thread; it alone touches the streams, the MIDI
 //   buffer, the client filter's processing and the network MIDI sessions.
-// - The gateway thread (priority 0.5) creates the port mapping once.
+// - The gateway mapping task searches for the gateway and maps the port on
+//   a thread of its own, once per session; deleting the session does not
+//   wait for the search.
 class CNetworkAudioSession final : public virtual IAudioSession
 {
 public:
@@ -79,7 +81,6 @@ private:
   void ProcessBlock(TCPIO::CNetworkStreamBuffer& buffer, int frames, double blockStartMs);
   void SendOutput(int frames, double referenceTime, double blockStartMs, TCPIO::CNetworkStreamBuffer& buffer);
   void HandOverClientTail();
-  void CreateMapping();
   void CreateClient();
   void SetStreamSizes(int frames);
   double NowSeconds() const;
@@ -101,14 +102,12 @@ private:
 
   std::unique_ptr<TCPIO::ThreadedTCPAudioMIDIServer> m_server;
   std::unique_ptr<DSP::Filters::CNetworkClientFilter> m_client;
-  std::unique_ptr<TCPIO::CUPnPPortMapping> m_mapping;
+  std::unique_ptr<CGatewayMappingTask> m_gatewayMapping;
   bool m_gatewayRequested = false;
 
   System::CAudioWorkInterval m_workInterval{"Network Audio Device"};
   System::CWorkerThread m_processingThread{false, 1.0f};
-  System::CWorkerThread m_gatewayThread{true, 0.5f};
   Core::TCommand<CNetworkAudioSession> m_processCommand{this, &CNetworkAudioSession::ProcessArrivedAudio};
-  Core::TCommand<CNetworkAudioSession> m_mappingCommand{this, &CNetworkAudioSession::CreateMapping};
   Core::TCommand<System::CWorkerThread> m_wakeCommand{&m_processingThread, &System::CWorkerThread::Wake};
   struct CFlagCommand : Core::ICommand
   {

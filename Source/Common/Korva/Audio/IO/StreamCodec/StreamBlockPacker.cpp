@@ -391,10 +391,16 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
   const bool hybrid = (flags & HybridFlag) != 0;
 
   // The CRCs come first, filled in once the block is coded: a block cut short
-  // at a sub-block boundary then still fails its check.
+  // at a sub-block boundary then still fails its check. The CRC-32 of the
+  // block's bytes sees what the arithmetic sample CRCs cannot: damage to the
+  // float parameters of a lossy block, to the channel layout or the header,
+  // and two changes that cancel in an arithmetic sum.
   size_t position = kStreamHeaderBytes;
-  const size_t crcAt = position;
   const uint8_t placeholder[4] = {};
+  const size_t blockCrcAt = position;
+  if (!Append(stream, position, IdBlockCrc32, placeholder, 4))
+    return 0;
+  const size_t crcAt = position;
   if (!Append(stream, position, IdSampleCrc, placeholder, 4) ||
       (!hybrid && !Append(stream, position, IdExtensionCrc, placeholder, 4)) ||
       !AppendMetadata(context, stream, position, monoData))
@@ -471,6 +477,7 @@ int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream)
 
   stream.header.blockSize = uint16_t(position - 6);
   StoreStreamHeader(stream.header, stream.block);
+  PutU32(stream.block + blockCrcAt + 2, StreamBlockCrc32(stream.block, position, blockCrcAt, blockCrcAt + 6));
   stream.sampleIndex += count;
   return position - 6 <= kStreamMaxBlockSize ? 1 : 0;
 }

@@ -107,6 +107,7 @@ struct StreamCodecStream
   bool held;       // a block is held
   bool unpacked;   // `decoded` holds it
   bool muted;
+  bool damaged;    // its CRC-32 failed: only its header is used, and it plays as silence
   StreamBitReader mainBits;
   StreamBitReader extensionBits;
   uint32_t storedCrc, storedExtensionCrc;
@@ -147,6 +148,10 @@ struct StreamCodecContext
   uint32_t mode;
   bool channelInfoSet;
   bool sampleRateSet;
+  // The current frame's channels cannot be placed: its initial block (which
+  // carries the layout) was lost, or a block whose header says how many
+  // channels it holds failed its check.
+  bool frameLayoutLost;
 };
 
 // Sets the context's error text.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <zlib.h>
+
 namespace Korva::Audio::DSP {
 
 const int32_t kStreamSampleRates[kStreamRateTableSize] = {6000,  8000,  9600,  11025, 12000, 16000, 22050, 24000,
@@ -221,6 +223,26 @@ uint32_t StreamBlockChecksum(const uint8_t* block, size_t end)
   for (size_t i = 0; i + 1 < end; i += 2)
     checksum = checksum * 3 + LoadU16(block + i);
   return checksum;
+}
+
+uint32_t StreamBlockCrc32(const uint8_t* block, size_t length, size_t subBlockAt, size_t subBlockEnd)
+{
+  uLong crc = crc32(0, Z_NULL, 0);
+  crc = crc32(crc, block, uInt(subBlockAt));
+  crc = crc32(crc, block + subBlockEnd, uInt(length - subBlockEnd));
+  return uint32_t(crc);
+}
+
+bool CheckStreamBlockCrc32(const uint8_t* block, size_t length)
+{
+  StreamSubBlockWalker walker{block, length, kStreamHeaderBytes};
+  StreamSubBlock subBlock;
+  for (size_t start = walker.position; walker.Next(subBlock) == StreamSubBlockWalker::EStep::Found;
+       start = walker.position)
+    if (subBlock.id == IdBlockCrc32 &&
+        (subBlock.length != 4 || LoadU32(subBlock.data) != StreamBlockCrc32(block, length, start, walker.position)))
+      return false;
+  return true;
 }
 
 bool ValidateStreamBlock(const uint8_t* block, size_t length, bool checkChecksum)

@@ -75,6 +75,10 @@ enum EStreamSubBlockId : uint8_t
   IdTotalSamples = 0x30,
   IdSampleCrc = 0x31,
   IdExtensionCrc = 0x32,
+  // Optional (readers that do not know it pass over it): the CRC-32 of the
+  // block's bytes, this sub-block left out. The arithmetic checks above can
+  // miss two changes that cancel and see nothing outside the samples.
+  IdBlockCrc32 = 0x33,
   IdMask = 0x3F,
   IdOddSize = 0x40,
   IdLarge = 0x80,
@@ -155,6 +159,12 @@ uint32_t StreamBlockChecksum(const uint8_t* block, size_t end);
 // end and, with checkChecksum, every 0x2F sub-block matching (and one present
 // when HasChecksum is set). `length` is the whole block, header included.
 bool ValidateStreamBlock(const uint8_t* block, size_t length, bool checkChecksum);
+// The CRC-32 a 0x33 sub-block holds: over the block's `length` bytes except
+// the sub-block from `subBlockAt` to `subBlockEnd`.
+uint32_t StreamBlockCrc32(const uint8_t* block, size_t length, size_t subBlockAt, size_t subBlockEnd);
+// False when a 0x33 sub-block of a block whose structure is valid does not
+// hold 4 bytes or does not match; true for a block without one.
+bool CheckStreamBlockCrc32(const uint8_t* block, size_t length);
 // Appends a 4-byte block checksum sub-block at *position and sets
 // HasChecksum in the header bytes; false when it does not fit.
 bool AppendStreamBlockChecksum(uint8_t* block, size_t capacity, size_t* position);

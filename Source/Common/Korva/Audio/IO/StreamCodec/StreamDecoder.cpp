@@ -44,7 +44,7 @@ bool FindHeader(StreamCodecContext* context)
 
 ERead ReadBlock(StreamCodecContext* context, StreamCodecStream& stream)
 {
-  stream.held = stream.unpacked = false;
+  stream.held = stream.unpacked = stream.damaged = false;
   if (!FindHeader(context))
     return ERead::NoHeader;
   const uint8_t* bytes = context->data + context->dataPosition;
@@ -59,6 +59,13 @@ ERead ReadBlock(StreamCodecContext* context, StreamCodecStream& stream)
   if (!ValidateStreamBlock(bytes, length, !(context->openFlags & OpenNoChecksum)))
   {
     stream.header.blockSamples = 0;
+    ++context->crcErrors;
+  }
+  else if (!CheckStreamBlockCrc32(bytes, length))
+  {
+    // Its samples still take their place in time, as silence: a frame that
+    // went missing instead would shift everything after it.
+    stream.damaged = true;
     ++context->crcErrors;
   }
   return ERead::Ok;
@@ -114,7 +121,9 @@ bool ProcessMetadata(StreamCodecContext* context, StreamCodecStream& stream, boo
   stream.mainBits = StreamBitReader{};
   stream.extensionBits = StreamBitReader{};
   stream.storedCrcLength = stream.storedExtensionCrcLength = 0;
-  stream.muted = false;
+  stream.muted = stream.damaged;
+  if (stream.damaged)
+    return true;  // nothing in it is trusted; counted when it was read
   const bool monoData = IsMonoData(flags);
   if ((flags & MonoFlag) && (flags & FalseStereo))
   {
@@ -393,6 +402,20 @@ bool DecodeBlock(const StreamCodecContext* context, StreamCodecStream& stream)
   return true;
 }
 
+// After the first stream's block with samples was read: a frame must start
+// with its initial block, which carries the layout of all its channels, and
+// that block must be sound. Otherwise the channels cannot be placed, so the
+// frame plays as silence;
+// it counts as one damaged block unless the lost block was counted when it
+// was read (`errorsBefore`, the count before the frame's blocks were read).
+void CheckFrameStart(StreamCodecContext* context, uint32_t errorsBefore)
+{
+  const StreamCodecStream& first = context->streams[0];
+  context->frameLayoutLost = !(first.header.flags & InitialBlock) || first.damaged;
+  if (context->frameLayoutLost && context->crcErrors == errorsBefore)
+    ++context->crcErrors;
+}
+
 int StreamOutputChannels(const StreamCodecStream& stream) { return (stream.header.flags & MonoFlag) ? 1 : 2; }
 
 // Reads and prepares the blocks of the next frame after the first stream's.
@@ -417,8 +440,14 @@ void ReadFollowingStreams(StreamCodecContext* context)
       context->streamCount = s + 1;
     }
     StreamCodecStream& stream = context->streams[s];
+    const uint32_t errorsBefore = context->crcErrors;
     if (ReadBlock(context, stream) != ERead::Ok)
       return;
+    // A block that failed a check has a header that cannot be trusted
+    // either: whether it holds one channel or two, and so where the channels
+    // of the blocks after it go, is not known.
+    if (context->crcErrors != errorsBefore)
+      context->frameLayoutLost = true;
     stream.blockStart = context->streams[0].blockStart;
     if (!ProcessMetadata(context, stream, false) || stream.header.blockSamples != context->streams[0].header.blockSamples)
     {
@@ -434,6 +463,7 @@ void ReadFollowingStreams(StreamCodecContext* context)
 bool NextFrame(StreamCodecContext* context)
 {
   StreamCodecStream& first = context->streams[0];
+  const uint32_t errorsBefore = context->crcErrors;
   for (;;)
   {
     const ERead read = ReadBlock(context, first);
@@ -447,6 +477,7 @@ bool NextFrame(StreamCodecContext* context)
     if (first.header.blockSamples == 0)
       continue;
     first.blockStart = first.sampleIndex;
+    CheckFrameStart(context, errorsBefore);
     if (!ProcessMetadata(context, first, true))
     {
       first.muted = true;
@@ -505,6 +536,7 @@ StreamCodecContext* OpenStreamDecoder(const void* data, size_t size, const void*
   if (first.header.flags & DsdFlag)
     return fail(context, "not configured to handle DSD WavPack files!");
   first.blockStart = 0;
+  CheckFrameStart(context, 0);
   if (!ProcessMetadata(context, first, true))
     return fail(context, kNotCompatible);
   const uint32_t flags = first.header.flags;
@@ -621,11 +653,12 @@ uint32_t UnpackStreamSamples(StreamCodecContext* context, int32_t* buffer, uint3
     }
     if (damaged && offset == 0)
       ++context->crcErrors;
-    if (channel < channels)
+    if (channel < channels || context->frameLayoutLost)
     {
-      // The frame's blocks did not fill its channels: none of it plays.
+      // The frame's blocks did not fill its channels, or its start was lost
+      // (counted when its blocks were read): none of it plays.
       std::memset(buffer + size_t(done) * size_t(channels), 0, size_t(take) * size_t(channels) * sizeof(int32_t));
-      if (offset == 0)
+      if (offset == 0 && !context->frameLayoutLost)
         ++context->crcErrors;
     }
     for (int s = 0; s < context->streamCount; ++s)

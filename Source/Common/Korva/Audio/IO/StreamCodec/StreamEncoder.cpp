@@ -147,6 +147,10 @@ int SetStreamConfiguration(StreamCodecContext* context, const StreamCodecConfig*
     return Fail(context, "invalid custom block bytes!");
   if ((in.qmode & 0x30) && in.bytesPerSample == 1 && in.bitsPerSample == 8)
     return Fail(context, "libwavpack not configured for DSD!");
+  // The correction stream is not built: accepting the flag would report
+  // success and silently leave the blocks lossy.
+  if (in.configFlags & ConfigCreateCorrection)
+    return Fail(context, "correction stream not available!");
   context->config = in;
   StreamCodecConfig& config = context->config;
   if (config.configFlags & ConfigVeryHighFlag)

@@ -196,8 +196,10 @@ void CNetworkStreamBuffer::StartPlayout(int pulled, int target, bool live, bool 
   m_latencyTarget = target;
   if (live)
   {
+    // The backlog beyond the target was just dropped: what waits is what
+    // stays buffered after this pull.
     m_pullBlockSize = std::min(pulled, m_lastPushedSize);
-    m_extraLatency = excess + (withProduced ? 0 : pulled - m_pullBlockSize);
+    m_extraLatency = std::max(target - pulled, 0) + (withProduced ? 0 : pulled - m_pullBlockSize);
     return;
   }
   m_extraLatency = std::max(target - pulled, 0);

@@ -75,6 +75,9 @@ void CUPnPPortMapping::Map(const char* description)
   CGateway gateway(m_options);
   if (!gateway.IsValid())
     return;
+  m_gatewayFound = true;
+  if (m_options.cancelled != nullptr && m_options.cancelled->load())
+    return;
   m_localAddress = gateway.GetLanAddress();
   const int added = UPNP_AddPortMapping(gateway.GetControlURL(), gateway.GetServiceType(), m_port.c_str(),
                                         m_port.c_str(), gateway.GetLanAddress(), description, kProtocol, nullptr, "0");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace Korva::Audio::IO::TCPIO {
@@ -20,6 +21,8 @@ public:
     // The interface (address or name) to send the discovery on; empty: the
     // system's choice.
     std::string multicastInterface;
+    // When set and true once the discovery ends, no mapping is added.
+    const std::atomic<bool>* cancelled = nullptr;
   };
 
   CUPnPPortMapping(int port, const char* description);
@@ -31,6 +34,8 @@ public:
   ~CUPnPPortMapping();
 
   bool IsMapped() const { return m_mapped; }
+  // Whether a gateway answered the discovery.
+  bool HasGateway() const { return m_gatewayFound; }
   const std::string& GetExternalAddress() const { return m_externalAddress; }
   // The local address the gateway was reached from, empty without one.
   const std::string& GetLocalAddress() const { return m_localAddress; }
@@ -44,6 +49,7 @@ private:
   std::string m_externalAddress;
   std::string m_localAddress;
   bool m_mapped = false;
+  bool m_gatewayFound = false;
 };
 
 } // namespace Korva::Audio::IO::TCPIO

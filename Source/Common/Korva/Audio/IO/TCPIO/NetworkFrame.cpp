@@ -83,8 +83,11 @@ EFrameRead CFrameReader::Read(httplib::Stream& stream, CMessageBuffer& buffer, i
     Realign();
     return EFrameRead::NoMessage;
   }
+  // The length is the 32-bit count in bytes 4 to 7. Writers store it
+  // sign-extended to 64 bits, but bytes 8 to 11 are not read: a peer whose
+  // writer left them otherwise still talks to us.
   uint64_t length = 0;
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < 4; ++i)
     length |= static_cast<uint64_t>(m_header[4 + i]) << (8 * i);
   m_headerCount = 0;
   if (length == 0)

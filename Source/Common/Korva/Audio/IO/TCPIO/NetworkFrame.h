@@ -11,8 +11,9 @@ class Stream;
 namespace Korva::Audio::IO::TCPIO {
 
 // One frame of the network audio link, in both directions: the magic "Kvcp",
-// the payload length as a little-endian 64-bit count, then the payload (a
-// serialised data object, or the two bytes "Ok" answering a ping).
+// the payload length as a little-endian 64-bit count (readers take bytes 4
+// to 7 and ignore bytes 8 to 11), then the payload (a serialised data
+// object, or the two bytes "Ok" answering a ping).
 constexpr uint8_t kFrameMagic[4] = {'K', 'v', 'c', 'p'};
 constexpr int kFrameHeaderSize = 12;
 // The largest payload accepted. A packet of 4096 samples of 32 raw float

@@ -37,6 +37,32 @@ bool ReadFinite(const Serialization::CMemDataObject& message, const char* key, d
   value = read;
   return true;
 }
+
+// A NaN or infinity from a peer would poison the owner's mix and every
+// plug-in after it: such samples become 0. True when there was one.
+bool ZeroNonFiniteSamples(DSP::IAudioData& audio)
+{
+  bool found = false;
+  Containers::IVector<DSP::IAudioStream>& streams = audio.GetStreams();
+  for (int c = 0; c < streams.GetCount(); ++c)
+  {
+    DSP::IAudioStream& stream = *streams.GetAt(c);
+    float* data = stream.IsSilent() ? nullptr : stream.GetWriteData();
+    if (data == nullptr)
+      continue;
+    const ptrdiff_t stride = stream.GetStride();
+    for (int i = 0; i < stream.GetSize(); ++i)
+    {
+      float& sample = data[i * stride];
+      if (!std::isfinite(sample))
+      {
+        sample = 0.0f;
+        found = true;
+      }
+    }
+  }
+  return found;
+}
 } // namespace
 
 ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(const char* bindHost, int port, double sampleRate)
@@ -279,7 +305,12 @@ DSP::IAudioData* ThreadedTCPAudioMIDIServer::ReadAudio(const Serialization::CMem
     std::unique_ptr<uint8_t[]> owned(static_cast<uint8_t*>(bytes));
     if (owned == nullptr || size == 0)
       return nullptr;
-    return DSP::DecodeWavpackStreamFrame(m_decodeScratch, owned.get(), static_cast<size_t>(size));
+    uint32_t crcErrors = 0;
+    DSP::IAudioData* audio =
+        DSP::DecodeWavpackStreamFrame(m_decodeScratch, owned.get(), static_cast<size_t>(size), &crcErrors);
+    if (audio == nullptr || crcErrors > 0)
+      m_damagedAudio.fetch_add(1, std::memory_order_relaxed);
+    return audio;
   }
   CAudioDataSerializer serializer;
   if (!message.ReadObject(Keys::kAudio, serializer))
@@ -308,6 +339,8 @@ bool ThreadedTCPAudioMIDIServer::OnStream(const Serialization::CMemDataObject& m
   std::unique_ptr<DSP::IAudioData> audio(ReadAudio(message));
   if (audio == nullptr)
     return true;
+  if (ZeroNonFiniteSamples(*audio))
+    m_damagedAudio.fetch_add(1, std::memory_order_relaxed);
   MIDI::CMIDIDataSerializer midiReader(m_midi);
   if (!message.ReadObject(Keys::kMIDI, midiReader))
     m_midi.Clear();

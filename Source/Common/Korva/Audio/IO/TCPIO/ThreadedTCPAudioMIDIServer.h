@@ -61,6 +61,11 @@ public:
 
   // The port bound (the one asked for, or the system's choice for 0).
   int GetBoundPort() const { return m_server.GetBoundPort(); }
+  // Received audio that did not play as sent (any thread): damaged codec
+  // blocks (played as silence), compressed frames that could not be read
+  // (ignored), and packets with samples that are no finite number (those
+  // samples played as 0), each counted once.
+  uint32_t GetDamagedAudioCount() const { return m_damagedAudio.load(std::memory_order_relaxed); }
   int GetClientVersion() const { return m_clientVersion; }
 
   // Server thread (and the fuzzer): one payload, replies written to
@@ -120,6 +125,7 @@ private:
   std::atomic<double> m_clientDelay{0};
   std::atomic<double> m_clockOffset{0};
   std::atomic<bool> m_synced{false};
+  std::atomic<uint32_t> m_damagedAudio{0};
 };
 
 } // namespace Korva::Audio::IO::TCPIO

@@ -141,7 +141,8 @@ TEST(StreamCodecFormat, ChecksumCoversTheStoredHeaderAndCatchesDamage)
 {
   const SEncoded encoded = Encode(IntegerConfig(2, 48000, 16, 2, 100), std::vector<int32_t>(200, 1234));
   ASSERT_TRUE(encoded.ok);
-  std::vector<uint8_t> block = encoded.bytes;
+  // Without the CRC-32, which also sees every change made here.
+  std::vector<uint8_t> block = WithoutBlockCrc32(encoded.bytes);
   size_t position = block.size();
   block.resize(block.size() + 6);
   // The final size goes into the header before the checksum is taken.

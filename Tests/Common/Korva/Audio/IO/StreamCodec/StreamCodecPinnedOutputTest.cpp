@@ -1,7 +1,9 @@
 // The encoder's bytes for fixed material, pinned: speed work on the passes,
 // the search and the coder must leave the bit stream exactly as it was (a
 // receiver of an older build decodes it, and so do the saved test files).
-// The hashes are FNV-1a 64 of the encoded frame, taken before that work.
+// The hashes are FNV-1a 64 of the encoded frame, taken before that work,
+// with the blocks' CRC-32 sub-blocks (added later, and passed over by older
+// receivers) left out: what those receivers decode is what is pinned.
 #include "StreamCodecTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +81,13 @@ TEST(StreamCodecPinnedOutput, EncodedBytesStayAsTheyWere)
       ADD_FAILURE() << encoded.error;
       continue;
     }
-    EXPECT_EQ(Fnv1a64(encoded.bytes), c.hash);
+    std::vector<std::vector<uint8_t>> blocks = SplitFrame(encoded);
+    for (std::vector<uint8_t>& block : blocks)
+    {
+      EXPECT_TRUE(ValidateStreamBlock(block.data(), block.size(), false));
+      block = WithoutBlockCrc32(block);
+    }
+    EXPECT_EQ(Fnv1a64(Concatenate(blocks)), c.hash);
   }
 }
 

@@ -148,7 +148,29 @@ inline std::vector<uint8_t> JoinBlock(StreamBlockHeader header, const std::vecto
   block.resize(position);
   header.blockSize = uint16_t(position - 6);
   StoreStreamHeader(header, block.data());
+  // A block made by hand is sealed again, so that the check it is made for
+  // is the one that sees it.
+  StreamSubBlockWalker walker{block.data(), block.size(), kStreamHeaderBytes};
+  StreamSubBlock sub;
+  for (size_t at = walker.position; walker.Next(sub) == StreamSubBlockWalker::EStep::Found; at = walker.position)
+    if (sub.id == IdBlockCrc32 && sub.length == 4)
+    {
+      const uint32_t crc = StreamBlockCrc32(block.data(), block.size(), at, walker.position);
+      for (int i = 0; i < 4; ++i)
+        block[at + 2 + size_t(i)] = uint8_t(crc >> (8 * i));
+    }
   return block;
+}
+
+// The block without its CRC-32 sub-block, as a reader that does not know it
+// sees it.
+inline std::vector<uint8_t> WithoutBlockCrc32(const std::vector<uint8_t>& block)
+{
+  std::vector<SSubBlock> kept;
+  for (SSubBlock& sub : SplitBlock(block.data(), block.size()))
+    if (sub.id != IdBlockCrc32)
+      kept.push_back(std::move(sub));
+  return JoinBlock(LoadStreamHeader(block.data()), kept);
 }
 
 // The blocks of a frame, each as its own byte vector.

@@ -204,6 +204,19 @@ TEST_F(CNetworkStreamBufferTest, NetworkLatencyIsCountedInWholeBlocks)
   EXPECT_DOUBLE_EQ(m_buffer.GetLatency(true, 0), 67.5);
 }
 
+// A live start drops the backlog: the latency counts what stays buffered
+// (one packet less the pull), not what was dropped.
+TEST_F(CNetworkStreamBufferTest, LiveStartCountsWhatStaysBufferedNotTheDroppedBacklog)
+{
+  SetUpBuffer(1);
+  for (int packet = 0; packet < 10; ++packet)
+    PushBlock(1, 441);
+  ASSERT_TRUE(PullBlock(1, 128, true));
+  EXPECT_EQ(Out(0, 0), Marker(0, 4410 - 441)) << "the newest packet plays";
+  EXPECT_DOUBLE_EQ(m_buffer.GetLatency(true, 0), 441 - 128);
+  EXPECT_EQ(m_buffer.GetFill(), 441 - 128);
+}
+
 TEST_F(CNetworkStreamBufferTest, JitterIsBoundedByOneBlockAndZeroWithoutRate)
 {
   SetUpBuffer(1, 0);

@@ -113,7 +113,6 @@ TEST(NetworkFrameTest, HostileLengthsDropTheConnectionWithoutAllocating)
       uint64_t{1} << 31,         // the old reader turned this negative
       0xFFFFFFFFull,             // -1 as 32 bits
       0xFFFFFFFFFFFFFFFFull,     // -1 sign-extended
-      uint64_t{1} << 32,         // only the high word set
   };
   for (uint64_t length : lengths)
   {
@@ -125,6 +124,27 @@ TEST(NetworkFrameTest, HostileLengthsDropTheConnectionWithoutAllocating)
     EXPECT_EQ(reader.ReadMessageFrame(stream, buffer, 3), -1);
     EXPECT_EQ(buffer.capacity(), 0u);
   }
+}
+
+// The length is bytes 4 to 7; bytes 8 to 11 are ignored, whatever a peer's
+// writer left in them.
+TEST(NetworkFrameTest, LengthBytesEightToElevenAreIgnored)
+{
+  const std::vector<uint8_t> payload = Payload(40);
+  std::vector<uint8_t> bytes = Header(40 | uint64_t{0xDEADBEEF} << 32);
+  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  const std::vector<uint8_t> onlyHigh = Header(uint64_t{1} << 32);  // a length of 0: no message
+  bytes.insert(bytes.end(), onlyHigh.begin(), onlyHigh.end());
+  const std::vector<uint8_t> next = Frame(Payload(5));
+  bytes.insert(bytes.end(), next.begin(), next.end());
+  CScriptedStream stream(bytes);
+  CFrameReader reader;
+  CMessageBuffer buffer;
+  EXPECT_EQ(reader.ReadMessageFrame(stream, buffer, 0), 40);
+  EXPECT_EQ(buffer, payload);
+  EXPECT_EQ(reader.ReadMessageFrame(stream, buffer, 0), 0);
+  EXPECT_EQ(reader.ReadMessageFrame(stream, buffer, 0), 5);
+  EXPECT_EQ(buffer, Payload(5));
 }
 
 TEST(NetworkFrameTest, TruncatedPayloadFailsAfterItsRetries)

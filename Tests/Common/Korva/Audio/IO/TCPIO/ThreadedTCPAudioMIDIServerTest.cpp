@@ -2,8 +2,10 @@
 // to HandleMessage, replies written to a scripted stream.
 
 #include "Common/Korva/Audio/IO/TCPIO/CScriptedStream.h"
+#include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Korva/Audio/IO/CAudioDataSerializer.h"
+#include "Korva/Audio/IO/StreamCodec/WavpackStreamEncoder.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
 #include "Korva/Audio/IO/TCPIO/NetworkMessage.h"
 #include "Korva/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace Korva::Audio::IO::TCPIO {
 namespace {
@@ -20,14 +24,22 @@ namespace Keys = MessageKeys;
 using Korva::Tests::CScriptedStream;
 using Serialization::CMemDataObject;
 
-CMessageBuffer StreamMessage(int channels, int samples, double rate)
+float TestSample(int channel, int channels, int i)
 {
-  CAudioData audio;
+  return static_cast<float>(0.5 * std::sin(0.05 * i) * (channel + 1) / channels);
+}
+
+void FillPacket(CAudioData& audio, int channels, int samples, double rate)
+{
   EXPECT_TRUE(audio.AllocatePlanar(channels, static_cast<uint64_t>(samples)));
   for (int c = 0; c < channels; ++c)
     for (int i = 0; i < samples; ++i)
-      audio.GetChannels()[c].GetWriteData()[i] = static_cast<float>(0.5 * std::sin(0.05 * i) * (c + 1) / channels);
+      audio.GetChannels()[c].GetWriteData()[i] = TestSample(c, channels, i);
   audio.SetSampleRate(rate);
+}
+
+CMessageBuffer StreamMessage(CAudioData& audio)
+{
   CMemDataObject message;
   message.WriteString(Keys::kType, Keys::kStream);
   CAudioDataSerializer serializer(&audio);
@@ -36,6 +48,53 @@ CMessageBuffer StreamMessage(int channels, int samples, double rate)
   CMessageBuffer payload;
   EXPECT_TRUE(SerializeMessage(message, payload));
   return payload;
+}
+
+CMessageBuffer StreamMessage(int channels, int samples, double rate)
+{
+  CAudioData audio;
+  FillPacket(audio, channels, samples, rate);
+  return StreamMessage(audio);
+}
+
+// The packet compressed as the send filter compresses it, with `damage`
+// applied to the frame's bytes.
+CMessageBuffer CompressedStreamMessage(CAudioData& audio, int samples, void (*damage)(std::vector<uint8_t>&))
+{
+  DSP::WavpackStreamSingleFrameEncoder encoder(audio.GetStreams().GetCount());
+  encoder.Configure(samples, audio.GetSampleRate());
+  encoder.SetLossyMode(3, 2.0 / 3.0);
+  std::vector<uint8_t> frame(static_cast<size_t>(encoder.GetMaxEncodedSize(samples)));
+  frame.resize(static_cast<size_t>(encoder.EncodeFrame(audio.GetStreams(), frame.data(), samples)));
+  EXPECT_FALSE(frame.empty());
+  damage(frame);
+  CMemDataObject message;
+  message.WriteString(Keys::kType, Keys::kStream);
+  message.WriteData(Keys::kCompressedAudio, frame.data(), frame.size());
+  CMessageBuffer payload;
+  EXPECT_TRUE(SerializeMessage(message, payload));
+  return payload;
+}
+
+// What the owner's audio thread gets: `count` samples of each channel.
+std::vector<std::vector<float>> PullAll(CNetworkStreamBuffer& buffer, int channels, int count)
+{
+  DSP::CDynamicAudioStreams outputs;
+  outputs.SetSize(channels);
+  for (int c = 0; c < channels; ++c)
+    outputs.GetItem(c).SetSize(count);
+  DSP::FilterProcessRecord block;
+  block.outputs = &outputs;
+  block.samplesCount = count;
+  EXPECT_TRUE(buffer.Pull(block, true, nullptr));
+  std::vector<std::vector<float>> pulled(static_cast<size_t>(channels));
+  for (int c = 0; c < channels; ++c)
+  {
+    const DSP::AudioStreamView view = outputs.GetItem(c).GetReadView();
+    for (int i = 0; i < count; ++i)
+      pulled[static_cast<size_t>(c)].push_back(view.silent ? 0.0f : view.data[static_cast<ptrdiff_t>(i) * view.stride]);
+  }
+  return pulled;
 }
 
 TEST(ThreadedTCPAudioMIDIServerTest, ResamplesOnlyTheChannelsTheBufferHas)
@@ -110,6 +169,62 @@ TEST(ThreadedTCPAudioMIDIServerTest, ConnectAnswersAndResetsWhileHostileMessages
 
   const uint8_t junk[] = {'K', 'v', 'M', 'm', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
   EXPECT_TRUE(server.HandleMessage(junk, sizeof(junk), replies)) << "ignored, the connection stays";
+}
+
+// Outside input: samples that are no number never reach the owner, and a
+// damaged compressed frame plays as silence in its place; each such packet
+// is counted once.
+TEST(ThreadedTCPAudioMIDIServerTest, AudioThatIsNoNumberOrDamagedPlaysAsSilenceAndIsCounted)
+{
+  constexpr int kSamples = 256;
+  ThreadedTCPAudioMIDIServer server("127.0.0.1", 0, 48000);
+  CNetworkStreamBuffer& buffer = *server.GetBuffer();
+  ASSERT_TRUE(buffer.SetChannels(2, 4096));
+  buffer.Reset(48000);
+  CScriptedStream replies;
+
+  CAudioData raw;
+  FillPacket(raw, 2, kSamples, 48000);
+  const float poison[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+  for (int k = 0; k < 3; ++k)
+    raw.GetChannels()[k % 2].GetWriteData()[10 * (k + 1)] = poison[k];
+  const CMessageBuffer rawPayload = StreamMessage(raw);
+  ASSERT_TRUE(server.HandleMessage(rawPayload.data(), rawPayload.size(), replies));
+  EXPECT_EQ(server.GetDamagedAudioCount(), 1u);
+  std::vector<std::vector<float>> pulled = PullAll(buffer, 2, kSamples);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < kSamples; ++i)
+    {
+      const bool poisoned = (c == 0 && (i == 10 || i == 30)) || (c == 1 && i == 20);
+      ASSERT_EQ(pulled[static_cast<size_t>(c)][static_cast<size_t>(i)], poisoned ? 0.0f : TestSample(c, 2, i))
+          << c << " " << i;
+    }
+
+  // A lossy frame whose float parameters took one flipped bit.
+  CAudioData clean;
+  FillPacket(clean, 2, kSamples, 48000);
+  const CMessageBuffer damaged = CompressedStreamMessage(clean, kSamples, [](std::vector<uint8_t>& frame) {
+    for (size_t at = 12; at + 6 <= frame.size(); at += 2u + 2u * frame[at + 1])
+      if ((frame[at] & 0x3F) == 0x08)  // the float parameters' sub-block
+      {
+        frame[at + 4] ^= 0x08;         // its maximum exponent
+        return;
+      }
+    ADD_FAILURE() << "no float parameters";
+  });
+  ASSERT_TRUE(server.HandleMessage(damaged.data(), damaged.size(), replies));
+  EXPECT_EQ(server.GetDamagedAudioCount(), 2u);
+  pulled = PullAll(buffer, 2, kSamples);
+  for (const std::vector<float>& channel : pulled)
+    for (float sample : channel)
+      ASSERT_EQ(sample, 0.0f);
+
+  const CMessageBuffer sound = CompressedStreamMessage(clean, kSamples, [](std::vector<uint8_t>&) {});
+  ASSERT_TRUE(server.HandleMessage(sound.data(), sound.size(), replies));
+  EXPECT_EQ(server.GetDamagedAudioCount(), 2u) << "a sound frame is not counted";
+  pulled = PullAll(buffer, 2, kSamples);
+  EXPECT_NEAR(pulled[1][100], TestSample(1, 2, 100), 0.01);
 }
 
 } // namespace
