@@ -62,6 +62,18 @@ public:
   CJackServer& operator=(const CJackServer&) = delete;
 
   bool IsRunning() const { return m_running; }
+  // Kills the server as a crash would (no goodbye to its clients) and waits
+  // until it is gone.
+  void Kill()
+  {
+    if (m_pid <= 0)
+      return;
+    kill(m_pid, SIGKILL);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    m_running = false;
+  }
   const std::string& GetName() const { return m_name; }
 
 private:

@@ -209,6 +209,9 @@ void CAudioMIDIEngine::OpenDevices(bool usePreferredBlockSize)
     const int inputs = ChannelsToOpen(input, m_inputMap, true);
     const int outputs = ChannelsToOpen(output, m_outputMap, false);
     m_session.reset(subSystem->OpenSession(input, output, m_bufferSize, inputs, outputs, m_sampleRate));
+    if (m_session == nullptr)
+      LogError("The audio device could not be opened at " + std::to_string(static_cast<int>(m_sampleRate)) +
+               " Hz, " + std::to_string(m_bufferSize) + " frames: " + DescribeDevices());
   }
   else if (m_processor != nullptr)
   {
@@ -263,6 +266,7 @@ void CAudioMIDIEngine::OpenDevices(bool usePreferredBlockSize)
 void CAudioMIDIEngine::CloseDevices()
 {
   m_running = false;
+  m_sessionStarted = false;
   if (m_session != nullptr)
     m_session->Stop();
   if (m_processor != nullptr)
@@ -467,14 +471,17 @@ void CAudioMIDIEngine::StartProcessing()
   m_running = true;
   if (m_processor != nullptr)
     m_processor->Start();
-  if (m_session != nullptr)
-    m_session->Start();
+  m_sessionEndReported = false;
+  m_sessionStarted = m_session != nullptr && m_session->Start();
+  if (m_session != nullptr && !m_sessionStarted)
+    LogError("The audio device did not start: " + DescribeDevices());
   m_stateChanged.Notify();
 }
 
 void CAudioMIDIEngine::StopProcessing()
 {
   m_running = false;
+  m_sessionStarted = false;
   if (m_session != nullptr)
     m_session->Stop();
   if (m_processor != nullptr)
@@ -682,8 +689,38 @@ void CAudioMIDIEngine::SetMIDIClockOutput(bool send)
   m_syncSettingsChanged.Notify();
 }
 
+std::string CAudioMIDIEngine::DescribeDevices() const
+{
+  std::string text = m_subSystemName.empty() ? std::string("no driver") : m_subSystemName;
+  text += ": " + (m_inputDevice != nullptr && m_inputDevice->GetName() != nullptr ? m_inputDevice->GetName()
+                                                                               : m_inputDeviceName);
+  if (m_outputDevice != m_inputDevice)
+    text += " / " + std::string(m_outputDevice != nullptr && m_outputDevice->GetName() != nullptr
+                                    ? m_outputDevice->GetName()
+                                    : m_outputDeviceName.c_str());
+  return text;
+}
+
+void CAudioMIDIEngine::LogError(const std::string& text) const
+{
+  if (m_log != nullptr)
+    m_log->AddMessage(Korva::Core::IMessageLog::kError, text.c_str(), 0);
+}
+
+void CAudioMIDIEngine::NoticeSessionEnd()
+{
+  if (!m_sessionStarted || m_sessionEndReported || m_session == nullptr || m_session->IsRunning())
+    return;
+  m_sessionEndReported = true;
+  LogError("The audio device stopped (" + DescribeDevices() +
+           "): the audio engine is not running. Once the device is back, \"Restart Audio Engine\" in the "
+           "Audio/MIDI Preferences opens it again.");
+  m_stateChanged.Notify();
+}
+
 void CAudioMIDIEngine::DeliverBlockEvents()
 {
+  NoticeSessionEnd();
   if (m_tempoChangedInBlock.exchange(false))
     m_tempoChanged.Notify();
   m_control.NotifyBlockChanges(m_playingChangedInBlock.exchange(false), m_recordingChangedInBlock.exchange(false));

@@ -176,7 +176,9 @@ public:
   Korva::Core::IEventProvider& GetBufferSizeChangedEvent() { return m_bufferSizeChanged; }
   Korva::Core::IEventProvider& GetSampleRateChangedEvent() { return m_sampleRateChanged; }
   Korva::Core::IEventProvider& GetDeviceSettingsChangedEvent() { return m_deviceSettingsChanged; }
-  // Fires the events the blocks since the last call caused.
+  // Fires the events the blocks since the last call caused, and notices a
+  // session that ended by itself (its device went away): that is said once
+  // in the log and fires the state-changed event. Main thread, periodically.
   void DeliverBlockEvents();
 
   // The setup file: every value of the table, in order; false when a value
@@ -224,6 +226,10 @@ private:
   void ListenToDeviceSettings(bool listen);
   void NotifyDeviceSettingsChanged() { m_deviceSettingsChanged.Notify(); }
   void ReportTestSignal() const;
+  void NoticeSessionEnd();
+  // "JACK Audio Connection Kit: system" for the open devices.
+  std::string DescribeDevices() const;
+  void LogError(const std::string& text) const;
   void ReadRangedSettings(const Korva::Serialization::IReadDataStream& stream, bool& complete);
   void ReadMIDIPorts(const Korva::Serialization::IReadDataStream& stream, bool inputs);
   void ReadSyncSwitches(const Korva::Serialization::IReadDataStream& stream);
@@ -266,6 +272,9 @@ private:
   std::atomic<bool> m_playingChangedInBlock{false};
   std::atomic<bool> m_recordingChangedInBlock{false};
   bool m_running = false;
+  // The session's Start succeeded; its end is reported once.
+  bool m_sessionStarted = false;
+  bool m_sessionEndReported = false;
   // The realtime pool was handed the session's work group.
   bool m_poolJoinedWorkGroup = false;
   // The devices of the open session (either may be null).
