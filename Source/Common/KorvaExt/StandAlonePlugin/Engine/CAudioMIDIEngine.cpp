@@ -206,6 +206,7 @@ void CAudioMIDIEngine::OpenDevices(bool usePreferredBlockSize)
         }
         break;
       }
+    FollowDeviceRate(*subSystem, input, output);
     const int inputs = ChannelsToOpen(input, m_inputMap, true);
     const int outputs = ChannelsToOpen(output, m_outputMap, false);
     m_session.reset(subSystem->OpenSession(input, output, m_bufferSize, inputs, outputs, m_sampleRate));
@@ -261,6 +262,26 @@ void CAudioMIDIEngine::OpenDevices(bool usePreferredBlockSize)
     }
     m_callback.Prepare(nullptr);
   }
+}
+
+void CAudioMIDIEngine::FollowDeviceRate(IO::IAudioSubSystem& subSystem, IO::IAudioDevice* input,
+                                        IO::IAudioDevice* output)
+{
+  if (subSystem.IsSampleRateSupported(input, output, m_sampleRate))
+    return;
+  IO::IAudioDevice* device = output != nullptr ? output : input;
+  const double own = device != nullptr ? device->GetDefaultSampleRate() : 0.0;
+  if (own <= 0.0 || own == m_sampleRate || !subSystem.IsSampleRateSupported(input, output, own))
+    return;
+  if (m_log != nullptr)
+  {
+    const std::string text = "The audio device runs at " + std::to_string(static_cast<int>(own)) +
+                             " Hz, not at " + std::to_string(static_cast<int>(m_sampleRate)) +
+                             " Hz: the engine takes its rate.";
+    m_log->AddMessage(Korva::Core::IMessageLog::kInfo, text.c_str(), 0);
+  }
+  m_sampleRate = own;
+  m_sampleRateChanged.Notify();
 }
 
 void CAudioMIDIEngine::CloseDevices()
@@ -352,6 +373,17 @@ void CAudioMIDIEngine::RequestRestart()
     m_mainThread->InvokeAsync(&m_restartCommand, false);
 }
 
+bool CAudioMIDIEngine::RescanAudioDevices()
+{
+  CloseDevices();
+  if (!m_audioSystem.Rescan())
+    return false;
+  m_subSystemIndex = -1;
+  m_inputDeviceIndex = -1;
+  m_outputDeviceIndex = -1;
+  return true;
+}
+
 void CAudioMIDIEngine::RestartDevices()
 {
   int pending = 1;
@@ -383,8 +415,33 @@ void CAudioMIDIEngine::SetSubSystemIndex(int index)
   m_inputDeviceName.clear();
   m_outputDeviceIndex = -1;
   m_outputDeviceName.clear();
+  ChooseFirstDevices();
   ResizeMaps(true);
   ReopenAndResume(wasActive, wasRunning);
+}
+
+void CAudioMIDIEngine::ChooseFirstDevices()
+{
+  auto& list = m_audioSystem.GetSubSystems();
+  if (m_subSystemIndex < 0 || m_subSystemIndex >= list.GetCount() || list.GetAt(m_subSystemIndex) == nullptr)
+    return;
+  IO::IAudioSubSystem& subSystem = *list.GetAt(m_subSystemIndex);
+  auto& devices = subSystem.GetDevices();
+  for (int index = 0; index < devices.GetCount(); ++index)
+  {
+    const IO::IAudioDevice* device = devices.GetAt(index);
+    if (m_inputDeviceIndex < 0 && device->GetInputsCount() > 0)
+      m_inputDeviceIndex = index;
+    if (m_outputDeviceIndex < 0 && device->GetOutputsCount() > 0)
+      m_outputDeviceIndex = index;
+  }
+  // One device for both directions: the first that has any channel.
+  if (!subSystem.SupportsSeparateDevices())
+  {
+    const int both = m_inputDeviceIndex >= 0 ? m_inputDeviceIndex : m_outputDeviceIndex;
+    m_inputDeviceIndex = both;
+    m_outputDeviceIndex = both;
+  }
 }
 
 void CAudioMIDIEngine::SetInputDeviceIndex(int index)

@@ -100,6 +100,11 @@ public:
   void OnResetRequest() override { RequestRestart(); }
   // The queued restart (main thread): reopens and runs, whatever ran before.
   void RestartDevices();
+  // Closes the devices and has the audio system look for driver types and
+  // devices again (a JACK server started since); true when it did, and the
+  // driver type and devices are then found again by name at the next
+  // opening. Main thread.
+  bool RescanAudioDevices();
 
   // Settings. Setters that change a value reopen the devices when a session
   // was open or processing ran, and resume processing when it ran.
@@ -227,6 +232,12 @@ private:
   void NotifyDeviceSettingsChanged() { m_deviceSettingsChanged.Notify(); }
   void ReportTestSignal() const;
   void NoticeSessionEnd();
+  // A driver type just chosen opens its first devices rather than none.
+  void ChooseFirstDevices();
+  // Devices that cannot run at the engine's rate (a JACK server has one
+  // rate) make the engine take theirs.
+  void FollowDeviceRate(Korva::Audio::IO::IAudioSubSystem& subSystem, Korva::Audio::IO::IAudioDevice* input,
+                        Korva::Audio::IO::IAudioDevice* output);
   // "JACK Audio Connection Kit: system" for the open devices.
   std::string DescribeDevices() const;
   void LogError(const std::string& text) const;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <future>
 #include <string>
 #include <thread>
@@ -94,10 +96,69 @@ TEST(CAudioMIDIEngineJackTest, ASetupNamingTheJackDeviceOpensARealStream)
   EXPECT_TRUE(audio.Terminate());
 }
 
+// A JACK server started after the program shows up at the next restart's
+// rescan; picking its driver selects its device, the engine takes the
+// server's rate, and JACK lists the client under the name it was given.
+TEST(CAudioMIDIEngineJackTest, ALateServerIsFoundAndItsDeviceRateAndOurNameAreTaken)
+{
+  const std::string name = "korva-test-" + std::to_string(getpid());
+  setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+  Korva::Audio::IOPortAudioImpl::CAudioSystem audio;
+  audio.SetJackClientName("Trellion Test");
+  CFakeMIDISystem midi;
+  auto pluginLog = std::make_shared<STestPluginLog>();
+  CTestCellPlugin plugin(STestPluginShape{}, pluginLog);
+  CErrorLog log;
+  CAudioMIDIEngine engine(audio, midi, &log);
+  engine.SetAudioProcessor(&plugin);
+  engine.InitializeDevices();
+  const auto jackIndex = [&] {
+    auto& list = audio.GetSubSystems();
+    for (int index = 0; index < list.GetCount(); ++index)
+      if (list.GetAt(index)->GetName() != nullptr && std::string(list.GetAt(index)->GetName()).find("JACK") == 0)
+        return index;
+    return -1;
+  };
+  ASSERT_EQ(jackIndex(), -1) << "no server yet";
+
+  CJackServer server(48000, 256, 2);
+  ASSERT_TRUE(server.IsRunning());
+  ASSERT_EQ(server.GetName(), name);
+  ASSERT_TRUE(engine.RescanAudioDevices());
+  const int jack = jackIndex();
+  ASSERT_GE(jack, 0) << "the rescan finds the server";
+  EXPECT_FALSE(engine.RescanAudioDevices()) << "PortAudio's JACK host API cannot be shut down safely";
+
+  ASSERT_EQ(engine.GetSampleRate(), 44100.0);
+  engine.SetSubSystemIndex(jack);
+  EXPECT_EQ(engine.GetInputDeviceIndex(), 0);
+  EXPECT_EQ(engine.GetOutputDeviceIndex(), 0);
+  engine.OpenDevices(false);
+  ASSERT_NE(dynamic_cast<Korva::Audio::IOPortAudioImpl::CAudioSession*>(engine.GetSession()), nullptr);
+  EXPECT_EQ(engine.GetSampleRate(), 48000.0);
+  EXPECT_EQ(engine.GetSession()->GetSampleRate(), 48000.0);
+  engine.StartProcessing();
+  ASSERT_TRUE(WaitFor([&] { return pluginLog->blocks.load() > 10; }, std::chrono::seconds(10)));
+  FILE* ports = popen("jack_lsp 2>/dev/null", "r");
+  ASSERT_NE(ports, nullptr);
+  std::string listed;
+  char line[512];
+  while (std::fgets(line, sizeof line, ports) != nullptr)
+    listed += line;
+  pclose(ports);
+  EXPECT_NE(listed.find("Trellion Test:"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("PortAudio"), std::string::npos) << listed;
+  engine.StopProcessing();
+  engine.CloseDevices();
+  EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+  EXPECT_TRUE(audio.Terminate());
+}
+
 // The server dies while the engine plays through it: the engine notices
 // (the log says so, IsRunning turns false and the state event fires), and
 // stopping, restarting and closing all answer at once rather than waiting
-// for a server that is gone.
+// for a server that is gone. PortAudio cannot be terminated after that in
+// this process, so this test comes last.
 TEST(CAudioMIDIEngineJackTest, AServerThatDiesUnderTheStreamIsNoticedAndStoppingIsBounded)
 {
   CJackServer server(48000, 256, 2);
@@ -123,7 +184,7 @@ TEST(CAudioMIDIEngineJackTest, AServerThatDiesUnderTheStreamIsNoticedAndStopping
   } stateEvents;
   engine.GetStateChangedEvent().AddListener(&stateEvents);
 
-  server.Kill();
+  server.Stop();
   EXPECT_TRUE(WaitFor(
       [&] {
         engine.DeliverBlockEvents();
