@@ -491,7 +491,10 @@ const DSP::IProcessInfo& CAudioMIDIEngine::GetProcessInfo() const
 
 double CAudioMIDIEngine::GetIOLatency() const
 {
-  return m_session != nullptr ? (m_session->GetInputLatency() + m_session->GetOutputLatency()) * 1000.0 : 0.0;
+  // A session that ended by itself delays nothing any more.
+  if (m_session == nullptr || m_sessionEndReported)
+    return 0.0;
+  return (m_session->GetInputLatency() + m_session->GetOutputLatency()) * 1000.0;
 }
 
 void CAudioMIDIEngine::OpenMIDI()

@@ -118,7 +118,8 @@ public:
   void SetOutputDeviceIndex(int index);
   // The processor's, or without one a "Main" configuration of no channels.
   const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const;
-  // Input plus output latency of the session, in milliseconds.
+  // Input plus output latency of the session, in milliseconds (0 once the
+  // session ended by itself).
   double GetIOLatency() const;
   int GetBufferSize() const { return m_bufferSize; }
   void SetBufferSize(int frames);
