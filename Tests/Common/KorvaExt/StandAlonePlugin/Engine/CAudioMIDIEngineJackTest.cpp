@@ -192,6 +192,7 @@ TEST(CAudioMIDIEngineJackTest, AServerThatDiesUnderTheStreamIsNoticedAndStopping
       },
       std::chrono::seconds(5)));
   EXPECT_FALSE(engine.IsRunning());
+  EXPECT_EQ(engine.GetIOLatency(), 0.0);
   EXPECT_EQ(stateEvents.count, 1);
   engine.GetStateChangedEvent().RemoveListener(&stateEvents);
   ASSERT_EQ(log.errors.size(), 1u);
