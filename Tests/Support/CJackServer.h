@@ -62,6 +62,20 @@ public:
   CJackServer& operator=(const CJackServer&) = delete;
 
   bool IsRunning() const { return m_running; }
+  // Stops the server under its clients, which learn it only through JACK's
+  // shutdown notice, and waits until it is gone. SIGTERM, not SIGKILL: a
+  // killed server leaves its entry in JACK's machine-wide registry, which
+  // holds 8, and no server of another name starts once it is full.
+  void Stop()
+  {
+    if (m_pid <= 0)
+      return;
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    m_running = false;
+  }
   const std::string& GetName() const { return m_name; }
 
 private:

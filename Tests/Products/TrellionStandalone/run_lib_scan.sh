@@ -21,17 +21,36 @@ for list in scanned-vst.txt scanned-vst3.txt; do
 done
 [ -f "$work/standalone/last-scan.log" ]
 
-unset DISPLAY
-# libportmidi keeps what its default-device lookup allocates and fontconfig
-# its caches (theirs, not ours); a sanitized build is told so and checks
-# every other leak.
+# Without a display the program says so and ends, rather than running on
+# unseen until killed.
 printf 'leak:find_default_device\nleak:libfontconfig.so\nleak:FcInitLoadConfigAndFonts\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+set +e
+env -u DISPLAY timeout 20 "$program" --RunLib main "$work/unused" >"$work/nodisplay.log" 2>&1
+status=$?
+set -e
+[ "$status" = 1 ] || { cat "$work/nodisplay.log"; echo "without a display the program answered $status, not 1"; exit 1; }
+grep -q "The program needs an X display" "$work/nodisplay.log" || { cat "$work/nodisplay.log"; exit 1; }
+
+# With one (an Xvfb of the test's own), an entry name that is not registered
+# starts the program, which SIGTERM quits with its setup saved.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+# libportmidi keeps what its default-device lookup allocates, fontconfig,
+# cairo and Mesa their caches (theirs, not ours); a sanitized build is told
+# so and checks every other leak.
+printf 'leak:find_default_device\nleak:libfontconfig.so\nleak:FcInitLoadConfigAndFonts\nleak:libcairo.so\nleak:libOSMesa.so\n' >"$work/lsan.supp"
 "$program" --RunLib main "$work/unused" >"$work/app.log" 2>&1 &
 pid=$!
 sleep 2
 kill -TERM "$pid"
 wait "$pid" || { cat "$work/app.log"; exit 1; }
-grep -q "No windows" "$work/app.log" || { cat "$work/app.log"; exit 1; }
 [ ! -e "$work/unused" ]
 [ -f "$XDG_CONFIG_HOME/Vantrel Audio/Trellion/audio-midi-setup.xml" ]

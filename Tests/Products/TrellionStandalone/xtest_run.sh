@@ -69,10 +69,11 @@ start_program() {
   pids+=("$program_pid")
   window="$(timeout 20 xdotool search --sync --onlyvisible --name "Trellion" | head -n1)" || fail "no window ($1)"
 }
-# The engine's JACK client shows its ports once the devices are open.
+# The engine's JACK client, named after the product, shows its ports once
+# the devices are open.
 wait_for_jack_ports() {
   for _ in $(seq 100); do
-    jack_lsp 2>/dev/null | grep -q "^PortAudio" && return 0
+    jack_lsp 2>/dev/null | grep -q "^[^:]*Trellion[^:]*:" && return 0
     sleep 0.1
   done
   fail "the JACK devices were not opened ($1)"
@@ -110,7 +111,7 @@ log="$work/program-first.log"
 grep -q "Not a preset, not opened: $work/notes.txt" "$log" || fail "the document was not refused"
 grep -q "The preset could not be opened: $work/broken.preset" "$log" || fail "the broken preset passed unseen"
 grep -q "song.preset" "$log" && fail "the preset was not opened"
-jack_lsp 2>/dev/null | grep -q "^PortAudio" && fail "the device-less session opened JACK"
+jack_lsp 2>/dev/null | grep -q "^[^:]*Trellion[^:]*:" && fail "the device-less session opened JACK"
 rm -f "$setup"
 # About, then Preferences...
 in_application_menu Down Down Return

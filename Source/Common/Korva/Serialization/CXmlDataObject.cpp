@@ -4,6 +4,7 @@
 #include <Korva/Serialization/CXmlPrinter.h>
 #include <Korva/Serialization/XmlCharacterRules.h>
 #include <Korva/Serialization/XmlCodec.h>
+#include <Korva/System/WholeFiles.h>
 
 #include <utf8.h>
 
@@ -213,21 +214,22 @@ bool CXmlDataObject::LoadFromString(const char* text, uint64_t length)
   return true;
 }
 
-bool CXmlDataObject::LoadFromFile(const char* path)
+std::string_view CXmlDataObject::GetRootName() const
 {
-  if (path == nullptr)
+  const CXmlTree* tree = GetTree();
+  return tree != nullptr && GetElement() != CXmlTree::kNoNode ? tree->GetName(GetElement()) : std::string_view();
+}
+
+bool CXmlDataObject::LoadFromFile(const char* path, uint64_t maxBytes)
+{
+  std::string text;
+  const System::EFileReadResult read = System::ReadWholeTextFile(path, text, maxBytes);
+  if (read != System::EFileReadResult::kRead)
   {
     LoadFromString(nullptr, 0);
+    m_loadError = System::DescribeFileReadResult(read);
     return false;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-  {
-    LoadFromString(nullptr, 0);
-    m_loadError = "the file could not be opened";
-    return false;
-  }
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   return LoadFromString(text.c_str(), text.size());
 }
 

@@ -48,10 +48,18 @@ public:
   // Why the last load failed ("" after a successful one), with the byte
   // offset of the fault where the document did not parse.
   const std::string& GetLoadError() const { return m_loadError; }
+  // The root element's name ("" without a document).
+  std::string_view GetRootName() const;
   // Whether text passes the checks made before it is parsed: no NUL, UTF-8,
   // the character rules and the attribute limits.
   static bool IsAcceptedText(std::string_view text);
-  bool LoadFromFile(const char* path);
+  // The most a file load reads unless told otherwise.
+  static constexpr uint64_t kDefaultMaxFileBytes = uint64_t(256) << 20;
+  // Loads the regular file at path as LoadFromString does. Fails, with the
+  // reason in GetLoadError, for a missing or unreadable file, a folder or
+  // device in place of a file, and a file of more than maxBytes, which is
+  // not read. Throws nothing.
+  bool LoadFromFile(const char* path, uint64_t maxBytes = kDefaultMaxFileBytes);
   // Indented, one element per line. The file is replaced only when the
   // whole document was written: on failure it stays as it was.
   bool SaveToFile(const char* path) const;

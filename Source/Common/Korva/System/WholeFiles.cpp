@@ -1,7 +1,10 @@
 #include "Korva/System/WholeFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,6 +26,70 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes, size_t m
   }
   std::fclose(file);
   return ok;
+}
+
+EFileReadResult ReadWholeTextFile(const char* path, std::string& text, uint64_t maxSize)
+{
+  text.clear();
+  if (path == nullptr || path[0] == '\0')
+    return EFileReadResult::kMissing;
+  const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0)
+    return errno == ENOENT || errno == ENOTDIR ? EFileReadResult::kMissing : EFileReadResult::kUnreadable;
+  struct stat status = {};
+  EFileReadResult result = EFileReadResult::kRead;
+  if (fstat(descriptor, &status) != 0)
+    result = EFileReadResult::kUnreadable;
+  else if (!S_ISREG(status.st_mode))
+    result = EFileReadResult::kNotAFile;
+  else if (static_cast<uint64_t>(status.st_size) > maxSize)
+    result = EFileReadResult::kTooLarge;
+  if (result == EFileReadResult::kRead)
+  {
+    // The file may grow while it is read: never past the bound.
+    char chunk[65536];
+    for (;;)
+    {
+      const ssize_t count = read(descriptor, chunk, sizeof chunk);
+      if (count < 0 && errno == EINTR)
+        continue;
+      if (count < 0)
+      {
+        result = EFileReadResult::kUnreadable;
+        break;
+      }
+      if (count == 0)
+        break;
+      if (text.size() + static_cast<size_t>(count) > maxSize)
+      {
+        result = EFileReadResult::kTooLarge;
+        break;
+      }
+      text.append(chunk, static_cast<size_t>(count));
+    }
+  }
+  close(descriptor);
+  if (result != EFileReadResult::kRead)
+    std::string().swap(text);
+  return result;
+}
+
+const char* DescribeFileReadResult(EFileReadResult result)
+{
+  switch (result)
+  {
+  case EFileReadResult::kRead:
+    return "the file was read";
+  case EFileReadResult::kMissing:
+    return "the file is missing";
+  case EFileReadResult::kNotAFile:
+    return "it is a folder or a device, not a file";
+  case EFileReadResult::kTooLarge:
+    return "the file is too large";
+  case EFileReadResult::kUnreadable:
+    break;
+  }
+  return "the file could not be read";
 }
 
 bool WriteFileReplacing(const char* path, const std::vector<unsigned char>& bytes)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Korva::System {
@@ -8,6 +10,23 @@ namespace Korva::System {
 // Reads the whole file at path into bytes. False for a missing or unreadable
 // file, an empty one, or one larger than maxSize bytes.
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes, size_t maxSize);
+
+enum class EFileReadResult
+{
+  kRead,
+  kMissing,
+  // A folder, a device or a pipe in place of a file.
+  kNotAFile,
+  kTooLarge,
+  kUnreadable,
+};
+
+// Reads the whole regular file at path into text (an empty file reads as
+// ""), refusing one of more than maxSize bytes before reading it. Throws
+// nothing. Any thread.
+EFileReadResult ReadWholeTextFile(const char* path, std::string& text, uint64_t maxSize);
+// "the file is missing", "it is a folder, not a file", ... for messages.
+const char* DescribeFileReadResult(EFileReadResult result);
 
 // Writes bytes to a temporary file next to path and renames it over path:
 // the target is replaced whole or not at all, and a failed write leaves no

@@ -4,7 +4,7 @@ namespace KorvaExt::StandAlonePlugin {
 
 int ApplicationMain(int argc, char** argv)
 {
-  return ApplicationMainWith(CreateApplicationHandler, DeleteApplicationHandler, argc, argv);
+  return ApplicationMainWith(CreateApplicationHandler, DeleteApplicationHandler, argc, argv, true);
 }
 
 } // namespace KorvaExt::StandAlonePlugin

@@ -10,7 +10,8 @@
 namespace KorvaExt::StandAlonePlugin {
 
 int ApplicationMainWith(Korva::GUI::CreateApplicationHandlerFunction create,
-                        Korva::GUI::DeleteApplicationHandlerFunction destroy, int argc, char** argv)
+                        Korva::GUI::DeleteApplicationHandlerFunction destroy, int argc, char** argv,
+                        bool requireDisplay)
 {
   if (argc > 2 && argv != nullptr && argv[1] != nullptr && std::strcmp(argv[1], "--RunLib") == 0 &&
       argv[2] != nullptr && argv[2][0] != '\0')
@@ -27,7 +28,7 @@ int ApplicationMainWith(Korva::GUI::CreateApplicationHandlerFunction create,
   }
   // A terminal's Ctrl-C or the session's SIGTERM quits as the menu does.
   const CQuitOnSignals quitOnSignals;
-  return Korva::GUI::RunApplication(create, destroy, argc, argv);
+  return Korva::GUI::RunApplication(create, destroy, argc, argv, requireDisplay);
 }
 
 } // namespace KorvaExt::StandAlonePlugin

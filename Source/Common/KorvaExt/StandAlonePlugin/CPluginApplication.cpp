@@ -100,7 +100,8 @@ bool CPluginApplication::ShowSplash(std::unique_ptr<Korva::GUI::Dialogs::CSplash
     return false;
   const std::string path = m_environment.dataFolder + "/Resources/splash.png";
   // The splash (and the fonts of its texts) is made only for an image.
-  if (!std::filesystem::is_regular_file(path))
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
     return false;
   splashHolder = std::make_unique<Korva::GUI::Dialogs::CSplashScreen>();
   auto& splash = *splashHolder;
@@ -136,7 +137,8 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
     return false;
   application.SetMainMenu(m_menuBar.get());
 
-  const bool setupLoaded = m_prefsWindow->LoadSetup();
+  const SAudioMIDISetupLoad setup = m_prefsWindow->LoadSetupFile();
+  ReportSetupLoad(setup);
   if (splashShown)
     splash->SetBottomLeftText("Starting audio engine...");
   m_engine.OpenDevices(false);
@@ -154,8 +156,8 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
   }
   m_mainWindow.GetTimerProvider().AddTimer(kEngineEventsPeriodMs, &m_engineEvents);
   m_engineEventsTimer = true;
-  if (!setupLoaded)
-    OfferAudioPreferences();
+  if (setup.result != SAudioMIDISetupLoad::kLoaded)
+    OfferAudioPreferences(setup);
   return true;
 }
 
@@ -184,14 +186,30 @@ bool CPluginApplication::ShowMainWindow()
   return true;
 }
 
-void CPluginApplication::OfferAudioPreferences()
+// An unreadable setup is said in the log; a missing one is a first start.
+void CPluginApplication::ReportSetupLoad(const SAudioMIDISetupLoad& setup)
+{
+  if (setup.result != SAudioMIDISetupLoad::kUnreadable || m_environment.log == nullptr)
+    return;
+  const std::string message = "The audio/MIDI setup " + m_environment.setupPath + " could not be read (" +
+                              setup.problem + "): the default settings are used" +
+                              (setup.keptAs.empty() ? std::string(".") : ", and the file was kept as " + setup.keptAs);
+  m_environment.log->AddMessage(Korva::Core::IMessageLog::kWarning, message.c_str(), 0);
+}
+
+void CPluginApplication::OfferAudioPreferences(const SAudioMIDISetupLoad& setup)
 {
   Korva::GUI::SMessageBoxParameters box;
   box.parent = m_mainWindow.GetNativeWindow();
   // The box's title is its headline, the message the text under it.
   box.title = "Configure Audio Interface?";
-  box.message = "The audio/MIDI interfaces have not been configured yet.\n"
-                "Do you want to open the audio preferences to set them up now?";
+  std::string message = "The audio/MIDI interfaces have not been configured yet.\n";
+  if (setup.result == SAudioMIDISetupLoad::kUnreadable)
+    message = "The audio/MIDI setup could not be read (" + setup.problem + ").\n" +
+              (setup.keptAs.empty() ? std::string() : "It was kept as " + setup.keptAs + ".\n") +
+              "The default settings are used.\n";
+  message += "Do you want to open the audio preferences to set them up now?";
+  box.message = message.c_str();
   box.buttons[0] = "Ok";
   box.buttons[1] = "Cancel";
   box.buttonCount = 2;
@@ -210,15 +228,22 @@ int CPluginApplication::Quit()
   if (m_engineEventsTimer)
     m_mainWindow.GetTimerProvider().RemoveTimer(&m_engineEvents, false);
   m_engineEventsTimer = false;
-  if (m_prefsWindow != nullptr)
-    (void)m_prefsWindow->SaveSetup();
+  // A setup that cannot be saved is lost with the program: said, and the
+  // exit code tells.
+  int exitCode = 0;
+  std::string problem;
+  if (m_prefsWindow != nullptr && !m_prefsWindow->SaveSetup(&problem))
+  {
+    Fail(("The audio/MIDI setup could not be saved to " + m_environment.setupPath + ": " + problem).c_str());
+    exitCode = 1;
+  }
   m_engine.StopProcessing();
   if (m_prefsWindow != nullptr)
     m_prefsWindow->Close();
   m_mainWindow.Close();
   m_mainWindow.SetMenuBar(nullptr, nullptr);
   m_menuBar.reset();
-  return 0;
+  return exitCode;
 }
 
 bool CPluginApplication::OpenDocument(const char* path)
@@ -238,8 +263,11 @@ bool CPluginApplication::OpenDocument(const char* path)
   Plugin::CPresetsManager* presets = m_plugin->GetInternals().GetPresetsManager();
   if (presets != nullptr && presets->LoadPresetFile(path, "Init", -1))
     return true;
-  // A document the user asked for must not fail unseen.
-  const std::string message = std::string("The preset could not be opened: ") + path;
+  // A document the user asked for must not fail unseen; the state it would
+  // have replaced is kept.
+  std::string message = std::string("The preset could not be opened: ") + path;
+  if (presets != nullptr && !presets->GetLastLoadError().IsEmpty())
+    message += std::string(" (") + presets->GetLastLoadError().GetString() + ")";
   if (m_environment.log != nullptr)
     m_environment.log->AddMessage(Korva::Core::IMessageLog::kError, message.c_str(), 0);
   return false;

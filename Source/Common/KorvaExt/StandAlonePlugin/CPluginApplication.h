@@ -9,6 +9,7 @@
 #include "Korva/GUI/Application/IApplication.h"
 #include "Korva/Serialization/IHistoryManager.h"
 #include "KorvaExt/StandAlonePlugin/CPluginEditorWindow.h"
+#include "KorvaExt/StandAlonePlugin/Engine/AudioMIDISetupFile.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 #include "KorvaExt/StandAlonePlugin/SPluginDefinition.h"
 
@@ -66,8 +67,10 @@ public:
   ~CPluginApplication() override;
 
   // False, with the reason in the log, when the main window could not be
-  // made or the engine does not run.
+  // made or the engine does not run. An unreadable setup is said in the log
+  // and in the "Configure Audio Interface?" message.
   bool Launch(Korva::GUI::IApplication& application) override;
+  // 1, with the reason in the log, when the setup could not be saved.
   int Quit() override;
   const char* GetName() override;
   // Only names ending in ".preset" (case-sensitive), loaded with the
@@ -92,7 +95,8 @@ private:
   bool ShowSplash(std::unique_ptr<Korva::GUI::Dialogs::CSplashScreen>& splash);
   void BuildMenus(Korva::GUI::IApplication& application);
   bool ShowMainWindow();
-  void OfferAudioPreferences();
+  void ReportSetupLoad(const SAudioMIDISetupLoad& setup);
+  void OfferAudioPreferences(const SAudioMIDISetupLoad& setup);
   void DeliverEngineEvents() { m_engine.DeliverBlockEvents(); }
   void Fail(const char* reason);
 

@@ -1,3 +1,4 @@
+#include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioSubSystem.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkMIDIDevice.h"
 #include "Korva/Audio/IO/PortAudio/CAudioSystem.h"
@@ -60,6 +61,9 @@ SApplicationEnvironment MakeProgramEnvironment(SProgramSystems& systems)
   const char* vendor = g_definition.getPackageInfo != nullptr ? g_definition.getPackageInfo().GetVendor() : "";
   Korva::Core::CCharString setup = Plugin::GetUserPreferencesFolderPath(roots, vendor, Plugin::EFolderCreation::kCreate);
   Plugin::AppendPluginPath(setup, kAudioMIDISetupFileName);
+  // JACK lists the program under the product's name.
+  if (g_definition.getProductInfo != nullptr && g_definition.getProductInfo().GetName() != nullptr)
+    systems.audio.SetJackClientName(g_definition.getProductInfo().GetName());
   SApplicationEnvironment environment;
   environment.audioSystem = &systems.audio;
   environment.midiSystem = &systems.midi;

@@ -45,14 +45,14 @@ void DeleteHandler(IApplicationHandler* handler)
   delete handler;
 }
 
-int RunMain(std::vector<std::string> arguments)
+int RunMain(std::vector<std::string> arguments, bool requireDisplay = false)
 {
   std::vector<char*> argv;
   for (std::string& argument : arguments)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
   return KorvaExt::StandAlonePlugin::ApplicationMainWith(CreateQuitAtOnce, DeleteHandler,
-                                                         static_cast<int>(arguments.size()), argv.data());
+                                                         static_cast<int>(arguments.size()), argv.data(), requireDisplay);
 }
 
 TEST(ApplicationMain, RunLibRunsTheNamedEntryWithoutItsOwnArgumentAndAnythingElseTheApplication)
@@ -79,5 +79,22 @@ TEST(ApplicationMain, RunLibRunsTheNamedEntryWithoutItsOwnArgumentAndAnythingEls
     EXPECT_EQ(RunMain(c.arguments), 3);
     EXPECT_EQ(CQuitAtOnce::launches, ++launches);
   }
+}
+
+// The program proper needs its window: without an X server it says so and
+// ends at once, where it used to run on unseen until killed. The scanner's
+// child needs no display.
+TEST(ApplicationMain, WithoutADisplayTheProgramSaysSoAndEnds)
+{
+  setenv("DISPLAY", ":4093", 1);
+  const int launches = CQuitAtOnce::launches;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunMain({"program"}, true), 1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CQuitAtOnce::launches, launches) << "no handler without a window";
+  EXPECT_NE(said.find("The program needs an X display"), std::string::npos) << said;
+  (void)Korva::Audio::PluginHost::RegisterNamedEntryPoint("TestEntryForMain", RecordingEntry);
+  EXPECT_EQ(RunMain({"program", "--RunLib", "TestEntryForMain", "out"}, true), 42);
+  unsetenv("DISPLAY");
 }
 } // namespace

@@ -262,6 +262,133 @@ TEST_F(CPluginApplicationTest, OnlyPresetDocumentsAreOpened)
   EXPECT_FALSE(application->OpenDocument(nullptr));
 }
 
+std::string ReadText(const std::string& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// What is not a preset, named as one, is refused with the reason in the log,
+// throws nothing out of the load and leaves the plug-in's state as it was.
+TEST_F(CPluginApplicationTest, DocumentsThatAreNoPresetsAreRefusedAndTheStateIsKept)
+{
+  auto application = MakeApplication();
+  auto* presets = application->GetPlugin().GetInternals().GetPresetsManager();
+  ASSERT_NE(presets, nullptr);
+  const std::string before = m_folder.Join("before.preset");
+  ASSERT_TRUE(presets->SavePreset(before.c_str(), "Preset"));
+
+  std::filesystem::create_directory(m_folder.Join("folder.preset"));
+  std::ofstream(m_folder.Join("foo.preset")) << "<?xml version=\"1.0\"?><Foo/>";
+  std::ofstream(m_folder.Join("empty.preset")) << "";
+  std::ofstream(m_folder.Join("binary.preset"), std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0", 10);
+  // Larger than any preset: refused before a byte is read (the file is
+  // sparse, so it costs no disk).
+  std::filesystem::resize_file((std::ofstream(m_folder.Join("huge.preset")), m_folder.Join("huge.preset")),
+                               200ull << 20);
+  struct SCase
+  {
+    const char* name;
+    const char* reason;
+  };
+  const SCase cases[] = {
+      {"folder.preset", "folder"},
+      {"foo.preset", "not a preset (its root element is <Foo>)"},
+      {"empty.preset", "empty"},
+      {"binary.preset", "not UTF-8"},
+      {"huge.preset", "too large"},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const int messages = m_log.GetMessageCount();
+    EXPECT_FALSE(application->OpenDocument(m_folder.Join(c.name).c_str()));
+    ASSERT_EQ(m_log.GetMessageCount(), messages + 1);
+    const std::string message = m_log.GetMessageText(messages);
+    EXPECT_NE(message.find("The preset could not be opened"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+  }
+  const std::string after = m_folder.Join("after.preset");
+  ASSERT_TRUE(presets->SavePreset(after.c_str(), "Preset"));
+  std::string expected = ReadText(before);
+  const std::string::size_type name = expected.find("before");
+  if (name != std::string::npos)
+    expected.replace(name, 6, "after");
+  EXPECT_EQ(ReadText(after), expected) << "a refused document leaves the state as it was";
+}
+
+// A setup that is not one (a folder, truncated, empty, binary, too large,
+// another root) is said in the log and in the start's message, and kept
+// aside instead of being overwritten at quit; a setup that cannot be saved
+// is said and the exit code tells.
+TEST_F(CPluginApplicationTest, AnUnreadableSetupIsSaidAndKeptAsideAndAnUnsavedOneIsSaid)
+{
+  const std::string setup = m_folder.Join("audio-midi-setup.xml");
+  struct SCase
+  {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  };
+  const SCase cases[] = {
+      {"folder", [&] { std::filesystem::create_directories(setup + "/inside"); }, "folder"},
+      {"truncated", [&] { std::ofstream(setup) << "<Config bufferSize=\"64\""; }, "no XML document"},
+      {"empty", [&] { std::ofstream(setup) << ""; }, "empty"},
+      {"binary", [&] { std::ofstream(setup, std::ios::binary) << std::string("\0\1\2\3", 4); }, "no XML document"},
+      {"huge", [&] { std::filesystem::resize_file((std::ofstream(setup), setup), 300ull << 20); }, "too large"},
+      {"another root", [&] { std::ofstream(setup) << "<Preset bufferSize=\"64\"/>"; }, "<Preset>"},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(setup);
+    std::filesystem::remove_all(setup + ".unreadable");
+    c.make();
+    const bool folder = std::filesystem::is_directory(setup);
+    const auto size = folder ? 0 : std::filesystem::file_size(setup);
+    const std::string original = folder || size > 4096 ? std::string() : ReadText(setup);
+    NG::COffscreenGUI::GetInstance().ClearShownAlerts();
+    const int messages = m_log.GetMessageCount();
+    {
+      auto application = MakeApplication();
+      ASSERT_TRUE(Launch(*application, 1));
+      ASSERT_GT(m_log.GetMessageCount(), messages);
+      const std::string message = m_log.GetMessageText(messages);
+      EXPECT_NE(message.find("could not be read"), std::string::npos) << message;
+      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+      EXPECT_NE(message.find("kept as " + setup + ".unreadable"), std::string::npos) << message;
+      const auto& alerts = NG::COffscreenGUI::GetInstance().GetShownAlerts();
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_NE(alerts[0].message.find("could not be read"), std::string::npos) << alerts[0].message;
+      EXPECT_EQ(application->Quit(), 0);
+    }
+    EXPECT_EQ(std::filesystem::is_directory(setup + ".unreadable"), folder);
+    if (!folder && size <= 4096)
+      EXPECT_EQ(ReadText(setup + ".unreadable"), original) << "the unreadable file is kept as it was";
+    else if (!folder)
+      EXPECT_EQ(std::filesystem::file_size(setup + ".unreadable"), size);
+    EXPECT_TRUE(std::filesystem::is_regular_file(setup)) << "the new setup is saved in its place";
+  }
+
+  // Nowhere to save: the folder of the setup is gone and a file has its name.
+  std::filesystem::remove_all(m_folder.Join("blocked"));
+  std::ofstream(m_folder.Join("blocked")) << "a file, not a folder";
+  SApplicationEnvironment environment;
+  environment.audioSystem = &m_audio;
+  environment.midiSystem = &m_midi;
+  environment.setupPath = m_folder.Join("blocked/audio-midi-setup.xml");
+  environment.log = &m_log;
+  CPluginApplication blocked(TestDefinition(), environment);
+  ASSERT_TRUE(Launch(blocked, 1));
+  const int messages = m_log.GetMessageCount();
+  EXPECT_EQ(blocked.Quit(), 1);
+  ASSERT_EQ(m_log.GetMessageCount(), messages + 1);
+  EXPECT_NE(std::string(m_log.GetMessageText(messages)).find("could not be saved"), std::string::npos)
+      << m_log.GetMessageText(messages);
+}
+
 // The tap tempo dialog of the preferences learns from the plug-in's own
 // last message; the trigger set there is written at quit and read at the
 // next start. The editor is handed the engine's transport controls.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "Korva/Audio/Plugin/ApplicativeContext.h"
 #include "Korva/Containers/CNamedAttributes.h"
@@ -242,7 +244,16 @@ bool CPresetsManager::LoadPresetFile(const char* path, const char* context, int 
   if (path == nullptr)
     return false;
   SPresetDocument preset(context);
-  if (!preset.document.LoadFromFile(path))
+  std::string problem;
+  if (!preset.document.LoadFromFile(path, kMaxPresetFileBytes))
+    problem = preset.document.GetLoadError();
+  else if (const std::string_view root = preset.document.GetRootName(); root != kPresetRootName)
+    problem = "the document is not a preset (its root element is <" + std::string(root) + ">)";
+  {
+    Core::CScopedLock lock(m_presetLock);
+    m_lastLoadError = problem.c_str();
+  }
+  if (!problem.empty())
     return false;
   {
     Core::CScopedLock lock(m_presetLock);
@@ -257,6 +268,12 @@ bool CPresetsManager::LoadPresetFile(const char* path, const char* context, int 
   const bool result = m_owner.ReadPresetState(preset.document);
   m_presetChangedEvent.Notify();
   return result;
+}
+
+Core::CCharString CPresetsManager::GetLastLoadError() const
+{
+  Core::CScopedLock lock(m_presetLock);
+  return m_lastLoadError;
 }
 
 bool CPresetsManager::SavePreset(const char* path, const char* context)

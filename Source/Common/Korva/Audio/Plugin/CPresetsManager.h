@@ -77,9 +77,19 @@ public:
   // An index past the end loads the first preset, a negative one the last;
   // a preset without a file (or no preset at all) only becomes current.
   bool LoadPresetByIndex(int index);
+  static constexpr const char* kPresetRootName = "Preset";
+  // The largest preset file read: the parsed document takes many times its
+  // size, and a preset holds the states of a chain, not recordings.
+  static constexpr uint64_t kMaxPresetFileBytes = uint64_t(64) << 20;
+
   // Reads the file (root "Preset") with the context ("Preset" when null)
-  // into the owner; index < 0 looks the path up in the lists.
+  // into the owner; index < 0 looks the path up in the lists. A file that
+  // is no preset document (missing, a folder, too large, not XML, another
+  // root) answers false with the state untouched and the reason kept for
+  // GetLastLoadError.
   bool LoadPresetFile(const char* path, const char* context, int index);
+  // Why the last LoadPresetFile found no preset ("" when it found one).
+  Core::CCharString GetLastLoadError() const;
   void SelectPresetIndex(int index);
   void SyncCurrentPresetIndex();
   // The preset step presets away from current, then LoadPresetByIndex
@@ -153,10 +163,11 @@ private:
   Core::CCharString m_currentName KORVA_GUARDED_BY(m_presetLock){"Default Settings"};
   Core::CCharString m_currentPath KORVA_GUARDED_BY(m_presetLock);
   Core::CCharString m_initPath KORVA_GUARDED_BY(m_presetLock);
+  Core::CCharString m_lastLoadError KORVA_GUARDED_BY(m_presetLock);
   int m_currentIndex KORVA_GUARDED_BY(m_presetLock) = -1;
   int m_currentBank KORVA_GUARDED_BY(m_presetLock) = 0;
   int m_indexInBank KORVA_GUARDED_BY(m_presetLock) = -1;
-  System::CCriticalSection m_presetLock;
+  mutable System::CCriticalSection m_presetLock;
   System::CMTEventProvider m_presetChangedEvent;
 };
 

@@ -193,27 +193,40 @@ struct SDelegate
 };
 
 // The X server of $DISPLAY when no back end is installed yet; without one
-// the program runs without windows and says why.
-std::unique_ptr<Platform::X11::CX11GUI> OpenDisplay()
+// the program runs without windows and says why (error receives it).
+std::unique_ptr<Platform::X11::CX11GUI> OpenDisplay(std::string& error)
 {
   if (dynamic_cast<NG::COffscreenGUI*>(&NG::GetNativeGUI()) == nullptr)
     return nullptr;
-  std::string error;
   std::unique_ptr<Platform::X11::CX11GUI> gui(Platform::X11::CX11GUI::Open(nullptr, error));
-  if (gui == nullptr)
-    std::fprintf(stderr, "No windows: %s\n", error.c_str());
-  else
+  if (gui != nullptr)
     NG::SetNativeGUI(gui.get());
+  else if (error.empty())
+    error = "no X server";
   return gui;
 }
 } // namespace
 
 int RunApplication(CreateApplicationHandlerFunction create, DeleteApplicationHandlerFunction destroy, int argc,
-                   char** argv)
+                   char** argv, bool requireDisplay)
 {
   // The thread that runs the application is the GUI thread.
   (void)NG::IsGUIThread();
-  const std::unique_ptr<Platform::X11::CX11GUI> display = OpenDisplay();
+  std::string displayError;
+  const std::unique_ptr<Platform::X11::CX11GUI> display = OpenDisplay(displayError);
+  if (!displayError.empty())
+  {
+    if (requireDisplay)
+    {
+      // A program nobody can see or quit from its menu must not run on.
+      std::fprintf(stderr,
+                   "No windows: %s. The program needs an X display: start it in a desktop session, "
+                   "or set DISPLAY to a running X server.\n",
+                   displayError.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "No windows: %s\n", displayError.c_str());
+  }
   SDelegate delegate;
   delegate.create = create;
   delegate.destroy = destroy;

@@ -71,8 +71,10 @@ private:
 // (arguments that do not begin with "-"), the handler's Launch, the GUI
 // thread's loop until Quit, and the termination step (the handler's Quit
 // exactly once). Answers the exit code the handler's Quit gave (0 when it
-// never ran).
+// never ran). With requireDisplay, a program that would have no windows
+// (no X server to connect to) says so and answers 1 without making its
+// handler.
 int RunApplication(CreateApplicationHandlerFunction create, DeleteApplicationHandlerFunction destroy, int argc,
-                   char** argv);
+                   char** argv, bool requireDisplay = false);
 
 } // namespace Korva::GUI

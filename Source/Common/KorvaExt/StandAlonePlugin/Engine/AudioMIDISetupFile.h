@@ -1,19 +1,50 @@
 #pragma once
 
+#include <string>
+
 namespace KorvaExt::StandAlonePlugin {
 class CAudioMIDIEngine;
 
 // The file name of the engine's setup, in the user's preferences folder.
 inline constexpr const char* kAudioMIDISetupFileName = "audio-midi-setup.xml";
+// The largest setup file read: a setup is a few kilobytes.
+inline constexpr unsigned long long kMaxAudioMIDISetupBytes = 1ULL << 20;
+
+// What loading the setup found.
+struct SAudioMIDISetupLoad
+{
+  enum EResult
+  {
+    kLoaded,
+    // No file: a first start.
+    kMissing,
+    // A setup document without every main key: read as far as it goes.
+    kIncomplete,
+    // Not a setup (a folder, too large, not XML, another root): the engine
+    // keeps its settings and the file was moved aside.
+    kUnreadable,
+  };
+  EResult result = kMissing;
+  // Why it was not read, for messages ("" when loaded or missing).
+  std::string problem;
+  // Where an unreadable file was moved ("" when it stayed, or could not be
+  // moved).
+  std::string keptAs;
+};
 
 // Writes the engine's setup to path. The file is replaced only when the
 // engine wrote every value and the new document was written in full (it
 // goes to a temporary file renamed over the old one), so a failure never
-// loses the setup saved before. Main thread.
-bool SaveAudioMIDISetup(CAudioMIDIEngine& engine, const char* path);
+// loses the setup saved before. problem, when given, receives why it
+// failed. Main thread.
+bool SaveAudioMIDISetup(CAudioMIDIEngine& engine, const char* path, std::string* problem = nullptr);
 // Reads the setup at path into the engine. False, with the engine's
-// settings untouched, when the file is missing or is no document; false
-// also when the engine found it incomplete or out of range (the caller then
-// offers the audio preferences). Main thread.
+// settings untouched, when the file is missing or is no setup document;
+// false also when the engine found it incomplete or out of range (the caller
+// then offers the audio preferences). Main thread.
 bool LoadAudioMIDISetup(CAudioMIDIEngine& engine, const char* path);
+// The same, telling what was found. An unreadable file is renamed aside
+// ("audio-midi-setup.xml.unreadable", then "-2" and on), so the next save
+// does not overwrite what the user may still want.
+SAudioMIDISetupLoad LoadAudioMIDISetupFile(CAudioMIDIEngine& engine, const char* path);
 } // namespace KorvaExt::StandAlonePlugin

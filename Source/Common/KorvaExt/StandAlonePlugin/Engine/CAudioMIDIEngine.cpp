@@ -206,9 +206,13 @@ void CAudioMIDIEngine::OpenDevices(bool usePreferredBlockSize)
         }
         break;
       }
+    FollowDeviceRate(*subSystem, input, output);
     const int inputs = ChannelsToOpen(input, m_inputMap, true);
     const int outputs = ChannelsToOpen(output, m_outputMap, false);
     m_session.reset(subSystem->OpenSession(input, output, m_bufferSize, inputs, outputs, m_sampleRate));
+    if (m_session == nullptr)
+      LogError("The audio device could not be opened at " + std::to_string(static_cast<int>(m_sampleRate)) +
+               " Hz, " + std::to_string(m_bufferSize) + " frames: " + DescribeDevices());
   }
   else if (m_processor != nullptr)
   {
@@ -260,9 +264,30 @@ void CAudioMIDIEngine::OpenDevices(bool usePreferredBlockSize)
   }
 }
 
+void CAudioMIDIEngine::FollowDeviceRate(IO::IAudioSubSystem& subSystem, IO::IAudioDevice* input,
+                                        IO::IAudioDevice* output)
+{
+  if (subSystem.IsSampleRateSupported(input, output, m_sampleRate))
+    return;
+  IO::IAudioDevice* device = output != nullptr ? output : input;
+  const double own = device != nullptr ? device->GetDefaultSampleRate() : 0.0;
+  if (own <= 0.0 || own == m_sampleRate || !subSystem.IsSampleRateSupported(input, output, own))
+    return;
+  if (m_log != nullptr)
+  {
+    const std::string text = "The audio device runs at " + std::to_string(static_cast<int>(own)) +
+                             " Hz, not at " + std::to_string(static_cast<int>(m_sampleRate)) +
+                             " Hz: the engine takes its rate.";
+    m_log->AddMessage(Korva::Core::IMessageLog::kInfo, text.c_str(), 0);
+  }
+  m_sampleRate = own;
+  m_sampleRateChanged.Notify();
+}
+
 void CAudioMIDIEngine::CloseDevices()
 {
   m_running = false;
+  m_sessionStarted = false;
   if (m_session != nullptr)
     m_session->Stop();
   if (m_processor != nullptr)
@@ -348,6 +373,17 @@ void CAudioMIDIEngine::RequestRestart()
     m_mainThread->InvokeAsync(&m_restartCommand, false);
 }
 
+bool CAudioMIDIEngine::RescanAudioDevices()
+{
+  CloseDevices();
+  if (!m_audioSystem.Rescan())
+    return false;
+  m_subSystemIndex = -1;
+  m_inputDeviceIndex = -1;
+  m_outputDeviceIndex = -1;
+  return true;
+}
+
 void CAudioMIDIEngine::RestartDevices()
 {
   int pending = 1;
@@ -379,8 +415,33 @@ void CAudioMIDIEngine::SetSubSystemIndex(int index)
   m_inputDeviceName.clear();
   m_outputDeviceIndex = -1;
   m_outputDeviceName.clear();
+  ChooseFirstDevices();
   ResizeMaps(true);
   ReopenAndResume(wasActive, wasRunning);
+}
+
+void CAudioMIDIEngine::ChooseFirstDevices()
+{
+  auto& list = m_audioSystem.GetSubSystems();
+  if (m_subSystemIndex < 0 || m_subSystemIndex >= list.GetCount() || list.GetAt(m_subSystemIndex) == nullptr)
+    return;
+  IO::IAudioSubSystem& subSystem = *list.GetAt(m_subSystemIndex);
+  auto& devices = subSystem.GetDevices();
+  for (int index = 0; index < devices.GetCount(); ++index)
+  {
+    const IO::IAudioDevice* device = devices.GetAt(index);
+    if (m_inputDeviceIndex < 0 && device->GetInputsCount() > 0)
+      m_inputDeviceIndex = index;
+    if (m_outputDeviceIndex < 0 && device->GetOutputsCount() > 0)
+      m_outputDeviceIndex = index;
+  }
+  // One device for both directions: the first that has any channel.
+  if (!subSystem.SupportsSeparateDevices())
+  {
+    const int both = m_inputDeviceIndex >= 0 ? m_inputDeviceIndex : m_outputDeviceIndex;
+    m_inputDeviceIndex = both;
+    m_outputDeviceIndex = both;
+  }
 }
 
 void CAudioMIDIEngine::SetInputDeviceIndex(int index)
@@ -430,7 +491,10 @@ const DSP::IProcessInfo& CAudioMIDIEngine::GetProcessInfo() const
 
 double CAudioMIDIEngine::GetIOLatency() const
 {
-  return m_session != nullptr ? (m_session->GetInputLatency() + m_session->GetOutputLatency()) * 1000.0 : 0.0;
+  // A session that ended by itself delays nothing any more.
+  if (m_session == nullptr || m_sessionEndReported)
+    return 0.0;
+  return (m_session->GetInputLatency() + m_session->GetOutputLatency()) * 1000.0;
 }
 
 void CAudioMIDIEngine::OpenMIDI()
@@ -467,14 +531,17 @@ void CAudioMIDIEngine::StartProcessing()
   m_running = true;
   if (m_processor != nullptr)
     m_processor->Start();
-  if (m_session != nullptr)
-    m_session->Start();
+  m_sessionEndReported = false;
+  m_sessionStarted = m_session != nullptr && m_session->Start();
+  if (m_session != nullptr && !m_sessionStarted)
+    LogError("The audio device did not start: " + DescribeDevices());
   m_stateChanged.Notify();
 }
 
 void CAudioMIDIEngine::StopProcessing()
 {
   m_running = false;
+  m_sessionStarted = false;
   if (m_session != nullptr)
     m_session->Stop();
   if (m_processor != nullptr)
@@ -682,8 +749,38 @@ void CAudioMIDIEngine::SetMIDIClockOutput(bool send)
   m_syncSettingsChanged.Notify();
 }
 
+std::string CAudioMIDIEngine::DescribeDevices() const
+{
+  std::string text = m_subSystemName.empty() ? std::string("no driver") : m_subSystemName;
+  text += ": " + (m_inputDevice != nullptr && m_inputDevice->GetName() != nullptr ? m_inputDevice->GetName()
+                                                                               : m_inputDeviceName);
+  if (m_outputDevice != m_inputDevice)
+    text += " / " + std::string(m_outputDevice != nullptr && m_outputDevice->GetName() != nullptr
+                                    ? m_outputDevice->GetName()
+                                    : m_outputDeviceName.c_str());
+  return text;
+}
+
+void CAudioMIDIEngine::LogError(const std::string& text) const
+{
+  if (m_log != nullptr)
+    m_log->AddMessage(Korva::Core::IMessageLog::kError, text.c_str(), 0);
+}
+
+void CAudioMIDIEngine::NoticeSessionEnd()
+{
+  if (!m_sessionStarted || m_sessionEndReported || m_session == nullptr || m_session->IsRunning())
+    return;
+  m_sessionEndReported = true;
+  LogError("The audio device stopped (" + DescribeDevices() +
+           "): the audio engine is not running. Once the device is back, \"Restart Audio Engine\" in the "
+           "Audio/MIDI Preferences opens it again.");
+  m_stateChanged.Notify();
+}
+
 void CAudioMIDIEngine::DeliverBlockEvents()
 {
+  NoticeSessionEnd();
   if (m_tempoChangedInBlock.exchange(false))
     m_tempoChanged.Notify();
   m_control.NotifyBlockChanges(m_playingChangedInBlock.exchange(false), m_recordingChangedInBlock.exchange(false));

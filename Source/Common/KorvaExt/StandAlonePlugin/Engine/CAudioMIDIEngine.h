@@ -100,6 +100,11 @@ public:
   void OnResetRequest() override { RequestRestart(); }
   // The queued restart (main thread): reopens and runs, whatever ran before.
   void RestartDevices();
+  // Closes the devices and has the audio system look for driver types and
+  // devices again (a JACK server started since); true when it did, and the
+  // driver type and devices are then found again by name at the next
+  // opening. Main thread.
+  bool RescanAudioDevices();
 
   // Settings. Setters that change a value reopen the devices when a session
   // was open or processing ran, and resume processing when it ran.
@@ -113,7 +118,8 @@ public:
   void SetOutputDeviceIndex(int index);
   // The processor's, or without one a "Main" configuration of no channels.
   const Korva::Audio::DSP::IProcessInfo& GetProcessInfo() const;
-  // Input plus output latency of the session, in milliseconds.
+  // Input plus output latency of the session, in milliseconds (0 once the
+  // session ended by itself).
   double GetIOLatency() const;
   int GetBufferSize() const { return m_bufferSize; }
   void SetBufferSize(int frames);
@@ -176,7 +182,9 @@ public:
   Korva::Core::IEventProvider& GetBufferSizeChangedEvent() { return m_bufferSizeChanged; }
   Korva::Core::IEventProvider& GetSampleRateChangedEvent() { return m_sampleRateChanged; }
   Korva::Core::IEventProvider& GetDeviceSettingsChangedEvent() { return m_deviceSettingsChanged; }
-  // Fires the events the blocks since the last call caused.
+  // Fires the events the blocks since the last call caused, and notices a
+  // session that ended by itself (its device went away): that is said once
+  // in the log and fires the state-changed event. Main thread, periodically.
   void DeliverBlockEvents();
 
   // The setup file: every value of the table, in order; false when a value
@@ -224,6 +232,16 @@ private:
   void ListenToDeviceSettings(bool listen);
   void NotifyDeviceSettingsChanged() { m_deviceSettingsChanged.Notify(); }
   void ReportTestSignal() const;
+  void NoticeSessionEnd();
+  // A driver type just chosen opens its first devices rather than none.
+  void ChooseFirstDevices();
+  // Devices that cannot run at the engine's rate (a JACK server has one
+  // rate) make the engine take theirs.
+  void FollowDeviceRate(Korva::Audio::IO::IAudioSubSystem& subSystem, Korva::Audio::IO::IAudioDevice* input,
+                        Korva::Audio::IO::IAudioDevice* output);
+  // "JACK Audio Connection Kit: system" for the open devices.
+  std::string DescribeDevices() const;
+  void LogError(const std::string& text) const;
   void ReadRangedSettings(const Korva::Serialization::IReadDataStream& stream, bool& complete);
   void ReadMIDIPorts(const Korva::Serialization::IReadDataStream& stream, bool inputs);
   void ReadSyncSwitches(const Korva::Serialization::IReadDataStream& stream);
@@ -266,6 +284,9 @@ private:
   std::atomic<bool> m_playingChangedInBlock{false};
   std::atomic<bool> m_recordingChangedInBlock{false};
   bool m_running = false;
+  // The session's Start succeeded; its end is reported once.
+  bool m_sessionStarted = false;
+  bool m_sessionEndReported = false;
   // The realtime pool was handed the session's work group.
   bool m_poolJoinedWorkGroup = false;
   // The devices of the open session (either may be null).

@@ -204,12 +204,6 @@ bool CGeneralPrefsPane::CreateContent()
     return false;
   RefreshDriverList();
   RefreshDeviceLists();
-  for (double rate : kSampleRates)
-  {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f Hz", rate);
-    m_sampleRateList.AddItem(text);
-  }
   RefreshSampleRate();
   UpdateChannelRows();
   RefreshChannelLists();
@@ -554,11 +548,32 @@ void CGeneralPrefsPane::RefreshChannelLists()
 
 void CGeneralPrefsPane::RefreshSampleRate()
 {
-  int selected = -1;
-  for (size_t index = 0; index < kSampleRates.size() && selected < 0; ++index)
-    if (kSampleRates[index] == m_engine.GetSampleRate())
-      selected = static_cast<int>(index);
-  m_sampleRateList.SelectItem(selected);
+  IO::IAudioSubSystem* subSystem = GetSubSystem();
+  IO::IAudioDevice* input = GetDevice(m_engine.GetInputDeviceIndex());
+  IO::IAudioDevice* output = IsSeparate() ? GetDevice(m_engine.GetOutputDeviceIndex()) : input;
+  const bool anyDevice = subSystem != nullptr && (input != nullptr || output != nullptr);
+  const auto offered = [&](double rate) {
+    return !anyDevice || subSystem->IsSampleRateSupported(input, output, rate);
+  };
+  m_rateTable.clear();
+  for (double rate : kSampleRates)
+    if (offered(rate))
+      m_rateTable.push_back(rate);
+  IO::IAudioDevice* device = output != nullptr ? output : input;
+  const double own = anyDevice && device != nullptr ? device->GetDefaultSampleRate() : 0.0;
+  if (own > 0.0 && std::find(m_rateTable.begin(), m_rateTable.end(), own) == m_rateTable.end() && offered(own))
+    m_rateTable.insert(std::upper_bound(m_rateTable.begin(), m_rateTable.end(), own), own);
+  m_refreshingRates = true;
+  m_sampleRateList.RemoveAllItems();
+  for (double rate : m_rateTable)
+  {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f Hz", rate);
+    m_sampleRateList.AddItem(text);
+  }
+  const auto current = std::find(m_rateTable.begin(), m_rateTable.end(), m_engine.GetSampleRate());
+  m_sampleRateList.SelectItem(current != m_rateTable.end() ? static_cast<int>(current - m_rateTable.begin()) : -1);
+  m_refreshingRates = false;
 }
 
 void CGeneralPrefsPane::ConnectLists(bool connect)
@@ -583,6 +598,7 @@ void CGeneralPrefsPane::OnDriverTypeSelected()
 {
   m_engine.SetSubSystemIndex(EntryAt(m_driverTable, m_driverList.GetSelectedIndex()));
   RefreshDeviceLists();
+  RefreshSampleRate();
   RefreshChannelLists();
   LayOut();
   m_latencyEvent.Notify();
@@ -594,6 +610,7 @@ void CGeneralPrefsPane::OnDeviceSelected()
     return;
   m_engine.SetInputDeviceIndex(EntryAt(m_inputTable, m_inputList.GetSelectedIndex()));
   m_engine.SetOutputDeviceIndex(EntryAt(m_outputTable, m_outputList.GetSelectedIndex()));
+  RefreshSampleRate();
   RefreshChannelLists();
   UpdateDeviceSetupButtons();
   m_latencyEvent.Notify();
@@ -610,8 +627,8 @@ void CGeneralPrefsPane::OnConfigurationChanged()
 void CGeneralPrefsPane::OnSampleRateSelected()
 {
   const int index = m_sampleRateList.GetSelectedIndex();
-  if (index >= 0 && index < static_cast<int>(kSampleRates.size()))
-    m_sampleRate.SetValue(kSampleRates[static_cast<size_t>(index)]);
+  if (!m_refreshingRates && index >= 0 && index < static_cast<int>(m_rateTable.size()))
+    m_sampleRate.SetValue(m_rateTable[static_cast<size_t>(index)]);
 }
 
 void CGeneralPrefsPane::OnInputMapSelected(int channel)
@@ -638,7 +655,24 @@ void CGeneralPrefsPane::OnOutputDeviceSetup()
     device->ShowSettingsDialog(Korva::GUI::CWindowRoot::FromNativeWindow(GetParentWindow()));
 }
 
+// The restart also looks for driver types that came since (a JACK server
+// started after the program); the lists then show them.
 void CGeneralPrefsPane::OnRestartEngine()
+{
+  m_engine.StopProcessing();
+  const bool rescanned = m_engine.RescanAudioDevices();
+  ReopenEngine();
+  if (rescanned && GetNativeView() != nullptr)
+  {
+    RefreshDriverList();
+    RefreshDeviceLists();
+    RefreshSampleRate();
+    RefreshChannelLists();
+    LayOut();
+  }
+}
+
+void CGeneralPrefsPane::ReopenEngine()
 {
   m_engine.StopProcessing();
   m_engine.OpenDevices(false);
@@ -677,7 +711,7 @@ void CGeneralPrefsPane::OnDeviceSettingsNotified()
 // with the window open the lists take the device's new channels.
 void CGeneralPrefsPane::OnDeviceSettingsChanged()
 {
-  OnRestartEngine();
+  ReopenEngine();
   if (GetNativeView() != nullptr)
     OnDeviceSelected();
 }

@@ -144,7 +144,11 @@ private:
   void RefreshChannelLists();
   void FillMapList(Korva::GUI::Widgets::CDropDownList& list, const Korva::Audio::IO::IAudioDevice& device, bool inputs,
                    int selected);
+  // The rates the chosen devices can run at (all of kSampleRates without a
+  // device; a JACK server's one rate), the devices' own rate included.
   void RefreshSampleRate();
+  // StopProcessing, OpenDevices, StartProcessing.
+  void ReopenEngine();
 
   // Handlers.
   void OnDriverTypeSelected();
@@ -200,6 +204,9 @@ private:
   // Set while the pane refills its own lists, whose selection events then
   // must not reach the engine.
   bool m_refreshingDevices = false;
+  bool m_refreshingRates = false;
+  // The rate of each item of the rate list.
+  std::vector<double> m_rateTable;
   bool m_refreshingChannels = false;
   Korva::Core::C2DSize m_columnSize;
 

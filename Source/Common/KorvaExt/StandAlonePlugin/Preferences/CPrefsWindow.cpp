@@ -47,12 +47,17 @@ void CPrefsWindow::Show()
 
 bool CPrefsWindow::LoadSetup()
 {
-  return LoadAudioMIDISetup(m_engine, m_setupPath.c_str());
+  return LoadSetupFile().result == SAudioMIDISetupLoad::kLoaded;
 }
 
-bool CPrefsWindow::SaveSetup()
+SAudioMIDISetupLoad CPrefsWindow::LoadSetupFile()
 {
-  return SaveAudioMIDISetup(m_engine, m_setupPath.c_str());
+  return LoadAudioMIDISetupFile(m_engine, m_setupPath.c_str());
+}
+
+bool CPrefsWindow::SaveSetup(std::string* problem)
+{
+  return SaveAudioMIDISetup(m_engine, m_setupPath.c_str(), problem);
 }
 
 // Titled and closable, sized to its content, not resizable.

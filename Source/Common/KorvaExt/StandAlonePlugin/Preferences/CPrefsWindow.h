@@ -8,6 +8,7 @@
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CButton.h"
 #include "Korva/GUI/Widgets/CTabWidget.h"
+#include "KorvaExt/StandAlonePlugin/Engine/AudioMIDISetupFile.h"
 #include "KorvaExt/StandAlonePlugin/Preferences/CGeneralPrefsPane.h"
 #include "KorvaExt/StandAlonePlugin/Preferences/CMIDIDevicesSelectPane.h"
 
@@ -43,7 +44,10 @@ public:
   // the front (its controls are not rebuilt).
   void Show();
   bool LoadSetup();
-  bool SaveSetup();
+  // The same, telling what was found (an unreadable file is moved aside).
+  SAudioMIDISetupLoad LoadSetupFile();
+  // problem, when given, receives why the setup could not be saved.
+  bool SaveSetup(std::string* problem = nullptr);
   const std::string& GetSetupPath() const { return m_setupPath; }
 
   Korva::GUI::Widgets::CTabWidget& GetTabs() { return m_tabs; }

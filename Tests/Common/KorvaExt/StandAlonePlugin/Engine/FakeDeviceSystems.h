@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -43,6 +45,8 @@ public:
   std::vector<std::string> outputNames;
   bool hasSettingsDialog = false;
   int settingsDialogsShown = 0;
+  // The device's own rate (0: none).
+  double defaultRate = 0.0;
   CFakeAudioDevice(std::string name, int inputs, int outputs) : m_name(std::move(name)), m_inputs(inputs), m_outputs(outputs) {}
   bool IsVirtualDevice() const override { return false; }
   const char* GetName() const override { return m_name.c_str(); }
@@ -57,6 +61,7 @@ public:
   bool HasPreferredBufferSize() const override { return false; }
   int GetPreferredBufferSize() const override { return 0; }
   bool IsSampleRateSupported(double) const override { return true; }
+  double GetDefaultSampleRate() const override { return defaultRate; }
   Audio::IO::IAudioSession* OpenSession(int, int, int, double) override { return nullptr; }
   Serialization::ISerializable* GetSettings() override { return settings.get(); }
   Core::IEventProvider* GetSettingsChangedEvent() override { return settings ? &settingsChanged : nullptr; }
@@ -93,10 +98,15 @@ public:
     return *m_owned.back();
   }
   bool separateDevices = true;
+  // The rates its devices run at (empty: any), as a JACK server has one.
+  std::vector<double> rates;
   const char* GetName() const override { return m_name.c_str(); }
   Containers::IVector<Audio::IO::IAudioDevice>& GetDevices() override { return m_devices; }
   bool SupportsSeparateDevices() const override { return separateDevices; }
-  bool IsSampleRateSupported(Audio::IO::IAudioDevice*, Audio::IO::IAudioDevice*, double) const override { return true; }
+  bool IsSampleRateSupported(Audio::IO::IAudioDevice*, Audio::IO::IAudioDevice*, double rate) const override
+  {
+    return rates.empty() || std::find(rates.begin(), rates.end(), rate) != rates.end();
+  }
   Audio::IO::IAudioSession* OpenSession(Audio::IO::IAudioDevice* input, Audio::IO::IAudioDevice* output,
                                         int bufferSize, int inputs, int outputs, double rate) override
   {

@@ -239,6 +239,33 @@ TEST_F(CGeneralPrefsPaneTest, RateBlockSizeTempoAndSignatureReachTheEngineWithin
   EXPECT_EQ(m_engine.GetTimeSigTop(), 1) << "the bottom's write keeps the top";
 }
 
+// A driver type whose device runs at one rate (a JACK server): picking it
+// selects its device, the engine takes the device's rate and the list
+// offers only that rate.
+TEST_F(CGeneralPrefsPaneTest, ADriverOfOneRateSelectsItsDeviceAndOffersOnlyItsRate)
+{
+  CFakeSubSystem& server = m_audio.AddSubSystem("Server");
+  server.rates = {48000.0};
+  server.AddDevice("system", 2, 2).defaultRate = 48000.0;
+  CGeneralPrefsPane& pane = Open(m_stereo);
+  m_engine.OpenDevices(false);
+  m_engine.StartProcessing();
+  EXPECT_EQ(Items(pane.GetSampleRateList()),
+            (Strings{"44100 Hz", "48000 Hz", "88200 Hz", "96000 Hz", "192000 Hz"}))
+      << "without a device every rate";
+  pane.GetDriverList().Choose(3);
+  ASSERT_EQ(Selected(pane.GetDriverList()), "Server");
+  EXPECT_EQ(Selected(pane.GetInputDeviceList()), "system");
+  EXPECT_EQ(Selected(pane.GetOutputDeviceList()), "system");
+  EXPECT_EQ(m_engine.GetSampleRate(), 48000.0);
+  EXPECT_EQ(Items(pane.GetSampleRateList()), (Strings{"48000 Hz"}));
+  EXPECT_EQ(Selected(pane.GetSampleRateList()), "48000 Hz");
+  ASSERT_FALSE(server.openings.empty());
+  EXPECT_EQ(server.openings.back().rate, 48000.0);
+  EXPECT_EQ(server.openings.back().input, "system");
+  m_engine.StopProcessing();
+}
+
 TEST_F(CGeneralPrefsPaneTest, StatusTextsAndRestartFollowTheEngine)
 {
   CGeneralPrefsPane& pane = Open(m_stereo);

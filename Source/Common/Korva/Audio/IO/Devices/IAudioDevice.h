@@ -36,6 +36,9 @@ public:
   virtual int GetPreferredBufferSize() const = 0;
   // The sub-system's check with this device for both directions.
   virtual bool IsSampleRateSupported(double sampleRate) const = 0;
+  // The rate the device runs at when nothing asks otherwise (a JACK
+  // server's own rate); 0 when it has none.
+  virtual double GetDefaultSampleRate() const { return 0.0; }
   // The sub-system's OpenSession with this device for both directions.
   virtual IAudioSession* OpenSession(int bufferSize, int inputChannels, int outputChannels, double sampleRate) = 0;
   // The device's own settings, or null.

@@ -20,6 +20,11 @@ public:
   virtual Containers::IVector<IAudioSubSystem>& GetSubSystems() = 0;
   // Every device of every driver type, in global index order.
   virtual Containers::IVector<IAudioDevice>& GetDevices() = 0;
+  // Looks for driver types and devices again (a JACK server started after
+  // the program) when that can be done safely; true when the lists were
+  // made anew, which invalidates every driver type and device of the old
+  // ones. Callers close their sessions first.
+  virtual bool Rescan() { return false; }
   virtual ~IAudioSystem() = default;
 };
 

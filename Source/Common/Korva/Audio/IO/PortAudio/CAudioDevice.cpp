@@ -33,6 +33,11 @@ const char* CAudioDevice::GetChannelName(int channel) const
   return m_channelName.c_str();
 }
 
+double CAudioDevice::GetDefaultSampleRate() const
+{
+  return m_info != nullptr && m_info->defaultSampleRate > 0.0 ? m_info->defaultSampleRate : 0.0;
+}
+
 bool CAudioDevice::IsSampleRateSupported(double sampleRate) const
 {
   if (m_owner == nullptr)

@@ -32,6 +32,7 @@ public:
   bool HasPreferredBufferSize() const override { return false; }
   int GetPreferredBufferSize() const override { return 0; }
   bool IsSampleRateSupported(double sampleRate) const override;
+  double GetDefaultSampleRate() const override;
   IO::IAudioSession* OpenSession(int bufferSize, int inputChannels, int outputChannels, double sampleRate) override;
   Serialization::ISerializable* GetSettings() override { return nullptr; }
   Core::IEventProvider* GetSettingsChangedEvent() override { return nullptr; }

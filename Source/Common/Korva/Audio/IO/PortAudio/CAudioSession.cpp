@@ -1,6 +1,12 @@
 #include "Korva/Audio/IO/PortAudio/CAudioSession.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include <portaudio.h>
 
@@ -9,14 +15,33 @@
 #include "Korva/Audio/IO/Devices/IAudioIOCallback.h"
 
 namespace Korva::Audio::IOPortAudioImpl {
-namespace {
-int StreamCallback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* timeInfo,
-                   PaStreamCallbackFlags, void* userData)
+// The lock of the session's blocks, and the session while it exists: a
+// stream left open to PortAudio keeps its link, so a late callback finds no
+// session rather than a deleted one.
+struct CAudioSession::SStreamLink
 {
-  if (userData == nullptr)
-    return paAbort;
-  return static_cast<CAudioSession*>(userData)->HandleDeviceBuffer(
-      static_cast<const float* const*>(input), static_cast<float* const*>(output), static_cast<int>(frames), timeInfo);
+  System::CCriticalSection lock;
+  CAudioSession* session KORVA_GUARDED_BY(lock) = nullptr;
+  // Fixed at opening.
+  int outputs = 0;
+};
+
+namespace {
+std::atomic<int> g_leftStreams{0};
+
+void ClearChannels(float* const* outputs, int channels, int frames)
+{
+  if (outputs == nullptr)
+    return;
+  for (int channel = 0; channel < channels; ++channel)
+    std::memset(outputs[channel], 0, sizeof(float) * static_cast<size_t>(frames));
+}
+
+bool IsJackDevice(const IO::IAudioDevice* device)
+{
+  const PaDeviceInfo* info = device != nullptr ? Pa_GetDeviceInfo(device->GetIndex()) : nullptr;
+  const PaHostApiInfo* api = info != nullptr ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
+  return api != nullptr && api->type == paJACK;
 }
 
 // The channel count the stream opens in one direction: -1 is every channel
@@ -62,23 +87,51 @@ CAudioSession* CAudioSession::Open(IO::IAudioDevice* input, IO::IAudioDevice* ou
   return session;
 }
 
+int CAudioSession::StreamCallback(const void* input, void* output, unsigned long frames,
+                                  const PaStreamCallbackTimeInfo* timeInfo, unsigned long, void* userData)
+{
+  auto* link = static_cast<SStreamLink*>(userData);
+  if (link == nullptr)
+    return paAbort;
+  auto* outputs = static_cast<float* const*>(output);
+  if (!link->lock.TryLock())
+  {
+    ClearChannels(outputs, link->outputs, static_cast<int>(frames));
+    return paContinue;
+  }
+  int result = paAbort;
+  if (link->session != nullptr)
+    result = link->session->HandleDeviceBuffer(static_cast<const float* const*>(input), outputs,
+                                               static_cast<int>(frames), timeInfo);
+  else
+    ClearChannels(outputs, link->outputs, static_cast<int>(frames));
+  link->lock.Unlock();
+  return result;
+}
+
 CAudioSession::CAudioSession(IO::IAudioDevice* input, IO::IAudioDevice* output, int inputChannels,
                              int outputChannels, int bufferSize, double sampleRate)
-    : m_inputDevice(input), m_outputDevice(output), m_bufferSize(bufferSize), m_streamSampleRate(sampleRate),
-      m_inputStreams(static_cast<size_t>(std::max(0, inputChannels))),
-      m_outputStreams(static_cast<size_t>(std::max(0, outputChannels)))
-{}
+    : m_link(new SStreamLink), m_inputDevice(input), m_outputDevice(output), m_bufferSize(bufferSize),
+      m_streamSampleRate(sampleRate), m_inputStreams(static_cast<size_t>(std::max(0, inputChannels))),
+      m_outputStreams(static_cast<size_t>(std::max(0, outputChannels))), m_lock(m_link->lock)
+{
+  m_link->lock.Lock();
+  m_link->session = this;
+  m_link->outputs = static_cast<int>(m_outputStreams.size());
+  m_link->lock.Unlock();
+}
 
 bool CAudioSession::OpenStream(const void* inputParameters, const void* outputParameters, double sampleRate)
 {
   const auto* in = static_cast<const PaStreamParameters*>(inputParameters);
   const auto* out = static_cast<const PaStreamParameters*>(outputParameters);
   if (Pa_OpenStream(&m_stream, in, out, sampleRate, static_cast<unsigned long>(m_bufferSize), paNoFlag,
-                    &StreamCallback, this) != paNoError)
+                    &StreamCallback, m_link) != paNoError)
   {
     m_stream = nullptr;
     return false;
   }
+  m_onJack = IsJackDevice(m_inputDevice) || IsJackDevice(m_outputDevice);
   // No work group to ask for on Linux: the session runs without one.
   if (const PaStreamInfo* info = Pa_GetStreamInfo(m_stream); info != nullptr && info->sampleRate > 0.0)
     m_streamSampleRate = info->sampleRate;
@@ -87,8 +140,55 @@ bool CAudioSession::OpenStream(const void* inputParameters, const void* outputPa
 
 CAudioSession::~CAudioSession()
 {
+  // Closing a running stream aborts it first: that wait is bounded too.
+  if (m_stream != nullptr && m_started && !m_left)
+    (void)Abort();
+  if (m_left)
+  {
+    m_link->lock.Lock();
+    m_link->session = nullptr;
+    m_link->lock.Unlock();
+    return;
+  }
   if (m_stream != nullptr)
     Pa_CloseStream(m_stream);
+  delete m_link;
+}
+
+int CAudioSession::GetLeftStreamsCount()
+{
+  return g_leftStreams.load();
+}
+
+void CAudioSession::LeaveStream()
+{
+  m_left.store(true);
+  m_started = false;
+  g_leftStreams.fetch_add(1);
+}
+
+bool CAudioSession::HasLostItsServer() const
+{
+  return m_onJack && m_started && Pa_IsStreamStopped(m_stream) == 0 && Pa_IsStreamActive(m_stream) == 0;
+}
+
+bool CAudioSession::CallWithinTimeout(int (*call)(PaStream*))
+{
+  auto answer = std::make_shared<std::promise<int>>();
+  std::future<int> result = answer->get_future();
+  try
+  {
+    std::thread([call, stream = m_stream, answer] { answer->set_value(call(stream)); }).detach();
+  }
+  catch (const std::system_error&)
+  {
+    // No thread to spare: wait for PortAudio here.
+    return call(m_stream);
+  }
+  if (result.wait_for(std::chrono::milliseconds(kStopTimeoutMs)) == std::future_status::ready)
+    return result.get();
+  LeaveStream();
+  return paTimedOut;
 }
 
 void CAudioSession::SetIOCallback(IO::IAudioIOCallback* callback)
@@ -103,30 +203,56 @@ bool CAudioSession::Start()
   m_lock.Lock();
   m_lastCurrentTime = -std::numeric_limits<double>::infinity();
   m_lock.Unlock();
-  return m_stream != nullptr && Pa_StartStream(m_stream) == paNoError;
+  if (m_stream == nullptr || m_left || Pa_StartStream(m_stream) != paNoError)
+    return false;
+  m_started = true;
+  return true;
 }
 
 bool CAudioSession::Stop()
 {
   if (m_stream == nullptr)
     return false;
-  const PaError result = Pa_StopStream(m_stream);
-  return result == paNoError || result == paStreamIsStopped;
+  // A stream given up stops nothing any more.
+  if (m_left)
+    return true;
+  if (HasLostItsServer())
+  {
+    LeaveStream();
+    return true;
+  }
+  const PaError result = m_started ? CallWithinTimeout(&Pa_StopStream) : Pa_StopStream(m_stream);
+  const bool stopped = result == paNoError || result == paStreamIsStopped;
+  if (stopped)
+    m_started = false;
+  return stopped;
 }
 
 bool CAudioSession::Abort()
 {
-  return m_stream != nullptr && Pa_AbortStream(m_stream) == paNoError;
+  if (m_stream == nullptr)
+    return false;
+  if (m_left)
+    return true;
+  if (HasLostItsServer())
+  {
+    LeaveStream();
+    return true;
+  }
+  const PaError result = m_started ? CallWithinTimeout(&Pa_AbortStream) : Pa_AbortStream(m_stream);
+  if (result == paNoError)
+    m_started = false;
+  return result == paNoError;
 }
 
 bool CAudioSession::IsRunning() const
 {
-  return m_stream != nullptr && Pa_IsStreamStopped(m_stream) == 0;
+  return m_stream != nullptr && !m_left && Pa_IsStreamStopped(m_stream) == 0 && Pa_IsStreamActive(m_stream) == 1;
 }
 
 double CAudioSession::GetTime() const
 {
-  return m_stream != nullptr ? Pa_GetStreamTime(m_stream) : 0.0;
+  return m_stream != nullptr && !m_left ? Pa_GetStreamTime(m_stream) : 0.0;
 }
 
 double CAudioSession::GetSampleRate() const
@@ -179,10 +305,7 @@ void CAudioSession::PointStreams(std::vector<DSP::CAudioStream>& streams, const 
 
 void CAudioSession::ClearOutputs(float* const* outputs, int frames) const
 {
-  if (outputs == nullptr)
-    return;
-  for (size_t channel = 0; channel < m_outputStreams.size(); ++channel)
-    std::memset(outputs[channel], 0, sizeof(float) * static_cast<size_t>(frames));
+  ClearChannels(outputs, static_cast<int>(m_outputStreams.size()), frames);
 }
 
 int CAudioSession::HandleDeviceBuffer(const float* const* inputs, float* const* outputs, int frames,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <limits>
 #include <vector>
 
@@ -21,6 +22,14 @@ namespace Korva::Audio::IOPortAudioImpl {
 // I/O callback once per sub-block of at most the buffer size asked at
 // opening, in place on PortAudio's own (non-interleaved) buffers.
 //
+// A stream ends without being stopped when its device goes away (a JACK
+// server that quits, a device unplugged): IsRunning then answers false. Stop,
+// Abort and closing are bounded in time whatever the device does: a stream
+// whose JACK server is gone is not stopped at all (PortAudio would wait ten
+// minutes for the server's answer), and a stop that takes longer than
+// kStopTimeoutMs is given up. Such a stream is left to PortAudio, open, for
+// the rest of the process: closing it would wait the same way.
+//
 // Threads and locks:
 // - PortAudio's callback thread runs HandleDeviceBuffer. It only tries the
 //   session lock: when the main thread holds it (SetIOCallback), that device
@@ -28,7 +37,7 @@ namespace Korva::Audio::IOPortAudioImpl {
 // - SetIOCallback takes the lock on the main thread, so once it answers the
 //   old callback is not in a block any more.
 // - Everything else runs on the main thread without the lock; Start, Stop
-//   and Abort wait only for PortAudio.
+//   and Abort wait only for PortAudio, and at most kStopTimeoutMs.
 class CAudioSession : public virtual IO::IAudioSession
 {
 public:
@@ -43,7 +52,11 @@ public:
                 int bufferSize, double sampleRate);
   CAudioSession(const CAudioSession&) = delete;
   CAudioSession& operator=(const CAudioSession&) = delete;
-  // Closes the stream (PortAudio aborts a running one first).
+  // The longest Stop or Abort waits for PortAudio.
+  static constexpr int kStopTimeoutMs = 2000;
+
+  // Closes the stream (PortAudio aborts a running one first), unless the
+  // stream was left to PortAudio.
   ~CAudioSession() override;
 
   double GetTime() const override;
@@ -54,6 +67,7 @@ public:
   bool Start() override;
   bool Stop() override;
   bool Abort() override;
+  // False once the stream ended by itself, though it was not stopped.
   bool IsRunning() const override;
   double GetSampleRate() const override;
   double GetInputLatency() const override;
@@ -69,13 +83,39 @@ public:
   int HandleDeviceBuffer(const float* const* inputs, float* const* outputs, int frames,
                          const PaStreamCallbackTimeInfo* deviceTime);
 
+  // Streams left open to PortAudio in this process (their stop did not
+  // answer, or their server is gone): PortAudio cannot be terminated safely
+  // while there is one. Main thread.
+  static int GetLeftStreamsCount();
+
 private:
+  struct SStreamLink;
+
+  // PortAudio's stream callback; userData is the session's link.
+  static int StreamCallback(const void* input, void* output, unsigned long frames,
+                            const PaStreamCallbackTimeInfo* timeInfo, unsigned long flags, void* userData);
   bool OpenStream(const void* inputParameters, const void* outputParameters, double sampleRate);
   IO::AudioIOTimeInfo MakeTimeInfo(const PaStreamCallbackTimeInfo* deviceTime, int frames) const;
   void PointStreams(std::vector<DSP::CAudioStream>& streams, const float* const* channels, int offset, int frames);
   void ClearOutputs(float* const* outputs, int frames) const;
+  // The stream was started and has ended by itself while its JACK server is
+  // gone: PortAudio's stop would wait for the server's answer.
+  bool HasLostItsServer() const;
+  // Stops or aborts the stream on a thread of its own, waiting at most
+  // kStopTimeoutMs; a call that does not answer in time leaves the stream.
+  bool CallWithinTimeout(int (*call)(PaStream*));
+  void LeaveStream();
 
   PaStream* m_stream = nullptr;
+  // What PortAudio's callback reaches: it stays valid after the session when
+  // the stream is left open (the callback then finds no session).
+  SStreamLink* m_link;
+  // The stream's devices belong to PortAudio's JACK host API.
+  bool m_onJack = false;
+  bool m_started = false;
+  // The stream was given up: nothing calls PortAudio on it any more. Written
+  // on the main thread, read by GetTime on any thread.
+  std::atomic<bool> m_left{false};
   IO::IAudioDevice* m_inputDevice;
   IO::IAudioDevice* m_outputDevice;
   int m_bufferSize;
@@ -87,7 +127,7 @@ private:
   std::vector<DSP::CAudioStream> m_outputStreams;
   System::CWorkGroupRef m_workGroup;
   IO::IAudioSessionEventsCallback* m_eventsCallback = nullptr;
-  System::CCriticalSection m_lock;
+  System::CCriticalSection& m_lock;
   IO::IAudioIOCallback* m_callback KORVA_GUARDED_BY(m_lock) = nullptr;
   // The current time last handed to the callback: the device's clock is an
   // estimate that may step back (JACK's after an xrun), the times handed on

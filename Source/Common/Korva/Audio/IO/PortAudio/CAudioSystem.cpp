@@ -1,12 +1,17 @@
 #include "Korva/Audio/IO/PortAudio/CAudioSystem.h"
 
+#include <pa_jack.h>
 #include <portaudio.h>
+
+#include "Korva/Audio/IO/PortAudio/CAudioSession.h"
 
 namespace Korva::Audio::IOPortAudioImpl {
 bool CAudioSystem::Initialize()
 {
   if (m_initialized)
     return true;
+  if (!m_jackClientName.empty())
+    (void)PaJack_SetClientName(m_jackClientName.c_str());
   if (Pa_Initialize() != paNoError)
     return false;
   const int hostApiCount = std::max(0, static_cast<int>(Pa_GetHostApiCount()));
@@ -35,6 +40,21 @@ void CAudioSystem::EnumerateDevices(int hostApiCount)
     const bool owned = info != nullptr && info->hostApi >= 0 && info->hostApi < hostApiCount;
     m_devices[device].Initialize(device, info, owned ? &m_subSystems[info->hostApi] : nullptr);
   }
+}
+
+bool CAudioSystem::Rescan()
+{
+  if (!m_initialized)
+    return Initialize();
+  if (CAudioSession::GetLeftStreamsCount() > 0 || Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0)
+    return false;
+  if (!Terminate())
+    return false;
+  // The old lists go before the library enumerates again.
+  m_subSystemPointers.SetCount(0);
+  m_subSystems.SetCount(0);
+  m_devices.SetCount(0);
+  return Initialize();
 }
 
 bool CAudioSystem::Terminate()
