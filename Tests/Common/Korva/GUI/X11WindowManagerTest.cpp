@@ -53,12 +53,8 @@ protected:
   // The manager's answers come after its frame is up: time for them.
   void Settle()
   {
-    PumpUntil([this] { return m_window->GetNativeWindow()->IsVisible(); });
-    for (int i = 0; i < 30; ++i)
-    {
-      Pump(1);
-      usleep(10000);
-    }
+    ASSERT_TRUE(m_manager->WaitUntilPlaced(static_cast<Window>(m_window->GetNativeWindow()->GetNativeHandle()),
+                                           [this] { Pump(1); }));
   }
 
   std::unique_ptr<Korva::Testing::CWindowManager> m_manager;
