@@ -91,6 +91,8 @@ CX11GUI::~CX11GUI()
     XCloseIM(m_inputMethod);
   if (m_currentCursor != nullptr)
     m_currentCursor->Release();
+  if (m_viewParking != 0)
+    XDestroyWindow(m_display, m_viewParking);
   XCloseDisplay(m_display);
   XSetErrorHandler(m_previousErrorHandler);
 }
@@ -118,6 +120,19 @@ Atom CX11GUI::GetAtom(const char* name)
   const Atom atom = XInternAtom(m_display, name, False);
   m_atoms.emplace(name, atom);
   return atom;
+}
+
+Window CX11GUI::GetViewParking()
+{
+  if (m_viewParking == 0)
+  {
+    XSetWindowAttributes attributes{};
+    attributes.colormap = DefaultColormap(m_display, m_screen);
+    attributes.override_redirect = True;
+    m_viewParking = XCreateWindow(m_display, m_root, -1, -1, 1, 1, 0, m_depth, InputOutput, m_visual,
+                                  CWColormap | CWOverrideRedirect, &attributes);
+  }
+  return m_viewParking;
 }
 
 NativeGUI::INativeView* CX11GUI::CreateView()

@@ -71,6 +71,11 @@ public:
   Display* GetDisplay() const { return m_display; }
   int GetScreen() const { return m_screen; }
   Window GetRootWindow() const { return m_root; }
+  // The unmapped window views are made in and go back to out of a
+  // superview. Never children of the root, they are none of a window
+  // manager's business: it is asked for no configure or map of theirs, and
+  // cannot apply a stale one after they moved into a window.
+  Window GetViewParking();
   Visual* GetVisual() const { return m_visual; }
   int GetDepth() const { return m_depth; }
   double GetScale() const { return m_scale; }
@@ -129,6 +134,7 @@ private:
   std::unordered_map<Window, XIC> m_inputContexts;
   int m_screen;
   Window m_root;
+  Window m_viewParking = 0;
   Visual* m_visual;
   int m_depth;
   double m_scale = 1.0;

@@ -54,7 +54,7 @@ CX11View::CX11View(CX11GUI& gui) : m_gui(gui)
   attributes.bit_gravity = NorthWestGravity;
   attributes.event_mask = kViewEvents;
   attributes.colormap = DefaultColormap(gui.GetDisplay(), gui.GetScreen());
-  m_window = XCreateWindow(gui.GetDisplay(), gui.GetRootWindow(), 0, 0, 1, 1, 0, gui.GetDepth(), InputOutput,
+  m_window = XCreateWindow(gui.GetDisplay(), gui.GetViewParking(), 0, 0, 1, 1, 0, gui.GetDepth(), InputOutput,
                            gui.GetVisual(), CWBackPixmap | CWBitGravity | CWEventMask | CWColormap, &attributes);
   m_gui.Register(m_window, this);
 }
@@ -246,7 +246,7 @@ void CX11View::RemoveFromSuperview()
   NativeGUI::INativeWindow* oldWindow = GetWindow();
   m_superview->Detach(*this);
   if (!m_foreign && m_window != 0)
-    XReparentWindow(m_gui.GetDisplay(), m_window, m_gui.GetRootWindow(), 0, 0);
+    XReparentWindow(m_gui.GetDisplay(), m_window, m_gui.GetViewParking(), 0, 0);
   m_mapped = true;
   UpdateMapping();
   if (oldWindow != nullptr)

@@ -46,6 +46,7 @@ CX11Window::CX11Window(CX11GUI& gui, const SRect& contentRect, uint32_t style) :
                            gui.GetDepth(), InputOutput, gui.GetVisual(),
                            CWBackPixel | CWEventMask | CWColormap | CWOverrideRedirect, &attributes);
   gui.Register(m_window, this);
+  AskForSize(std::max(1, PixelsOfUnits(m_frame.width, scale)), std::max(1, PixelsOfUnits(m_frame.height, scale)));
 
   Atom deleteWindow = gui.GetAtom("WM_DELETE_WINDOW");
   XSetWMProtocols(display, m_window, &deleteWindow, 1);
@@ -131,10 +132,38 @@ void CX11Window::ApplyFrame()
   const double scale = m_gui.GetScale();
   WriteSizeHints();
   m_frameRequest = NextRequest(m_gui.GetDisplay());
+  const int width = std::max(1, PixelsOfUnits(m_frame.width, scale));
+  const int height = std::max(1, PixelsOfUnits(m_frame.height, scale));
+  AskForSize(width, height);
   XMoveResizeWindow(m_gui.GetDisplay(), m_window, PixelsOfUnits(m_frame.x, scale), PixelsOfUnits(m_frame.y, scale),
-                    static_cast<unsigned>(std::max(1, PixelsOfUnits(m_frame.width, scale))),
-                    static_cast<unsigned>(std::max(1, PixelsOfUnits(m_frame.height, scale))));
+                    static_cast<unsigned>(width), static_cast<unsigned>(height));
   m_content->SetFrame({0, 0, m_frame.width, m_frame.height});
+}
+
+void CX11Window::AskForSize(int width, int height)
+{
+  // Bounded: a desktop that never reports our sizes back costs nothing.
+  constexpr size_t kKept = 16;
+  const std::pair<int, int> size{width, height};
+  if (!m_unansweredSizes.empty() && m_unansweredSizes.back() == size)
+    return;
+  if (m_unansweredSizes.size() == kKept)
+    m_unansweredSizes.erase(m_unansweredSizes.begin());
+  m_unansweredSizes.push_back(size);
+}
+
+bool CX11Window::IsStaleSize(int width, int height)
+{
+  const std::pair<int, int> size{width, height};
+  if (m_unansweredSizes.empty() || m_unansweredSizes.back() == size)
+  {
+    m_unansweredSizes.clear();
+    return false;
+  }
+  if (std::find(m_unansweredSizes.begin(), m_unansweredSizes.end(), size) != m_unansweredSizes.end())
+    return true;
+  m_unansweredSizes.clear();
+  return false;
 }
 
 void CX11Window::SetFrame(const SRect& frame)
@@ -171,8 +200,13 @@ void CX11Window::OnConfigure(const XConfigureEvent& event)
     Window child = 0;
     XTranslateCoordinates(m_gui.GetDisplay(), m_window, m_gui.GetRootWindow(), 0, 0, &x, &y, &child);
   }
-  const SRect frame{UnitsOfPixels(x, scale), UnitsOfPixels(y, scale), UnitsOfPixels(event.width, scale),
-                    UnitsOfPixels(event.height, scale)};
+  SRect frame{UnitsOfPixels(x, scale), UnitsOfPixels(y, scale), UnitsOfPixels(event.width, scale),
+              UnitsOfPixels(event.height, scale)};
+  if (IsStaleSize(event.width, event.height))
+  {
+    frame.width = m_frame.width;
+    frame.height = m_frame.height;
+  }
   if (frame == m_frame)
     return;
   const bool resized = frame.width != m_frame.width || frame.height != m_frame.height;

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <vector>
 
 namespace Korva::Platform::X11 {
 class CX11GUI;
@@ -76,6 +77,10 @@ private:
   void WriteWindowType();
   void WriteState();
   void ApplyFrame();
+  void AskForSize(int width, int height);
+  // Whether a report of this size is one of our older requests, not yet
+  // followed by the latest; a report of the latest answers them all.
+  bool IsStaleSize(int width, int height);
   void RequestFocus();
 
   CX11GUI& m_gui;
@@ -86,6 +91,14 @@ private:
   // older states (sent before it got there) are passed over, or two sizes
   // asked in a row would take the window back and forth.
   unsigned long m_frameRequest = 0;
+  // The sizes (device pixels) asked of the server since it last reported the
+  // latest one, oldest first. A window manager is asked for every configure
+  // of a top-level window and grants them in its own time, so a report that
+  // comes after our latest request may still show an older size of ours:
+  // such a report is passed over for the size (taking it would resize the
+  // content and, with it, ask for the stale size again). A size none of ours
+  // is the desktop's (or the user's) and is taken.
+  std::vector<std::pair<int, int>> m_unansweredSizes;
   CX11View* m_content = nullptr;
   NativeGUI::INativeWindowClient* m_client = nullptr;
   std::string m_title;

@@ -28,8 +28,14 @@ KORVA_FORWARD_MOUSE(OnMouseEnter, IMouseEvent)
 KORVA_FORWARD_MOUSE(OnMouseMove, IMouseEvent)
 KORVA_FORWARD_MOUSE(OnMouseDrag, IMouseEvent)
 KORVA_FORWARD_MOUSE(OnMouseLeave, IEvent)
-KORVA_FORWARD_MOUSE(OnMouseWheel, IMouseWheelEvent)
 #undef KORVA_FORWARD_MOUSE
+
+void CMouseTarget::OnMouseWheel(const IMouseWheelEvent& event)
+{
+  m_unhandledWheel = m_delegate == nullptr;
+  if (m_delegate != nullptr)
+    m_delegate->OnMouseWheel(event);
+}
 
 bool CMouseTarget::OnDragDetect(const IMouseEvent& event)
 {

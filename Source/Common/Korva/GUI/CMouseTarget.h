@@ -32,6 +32,14 @@ public:
   bool OnDragDetect(const IMouseEvent& event) override;
   void OnMouseWheel(const IMouseWheelEvent& event) override;
   IMultiTouchTarget* GetMultiTouchTarget() override;
+  // Whether the last wheel reached no delegate and no override (the widget
+  // then hands it on to the one that holds it); asking clears it.
+  bool TakeUnhandledWheel()
+  {
+    const bool unhandled = m_unhandledWheel;
+    m_unhandledWheel = false;
+    return unhandled;
+  }
 
   // Created on first use and owned: it turns one touch into mouse calls on
   // this target.
@@ -43,6 +51,7 @@ private:
 
   IMouseTarget* m_delegate;
   CTouchToMouseTranslator* m_translator = nullptr;
+  bool m_unhandledWheel = false;
 };
 
 // Forwards every call to a delegate (not owned); HandlesKey answers false without one.

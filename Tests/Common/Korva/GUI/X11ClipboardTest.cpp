@@ -1,6 +1,6 @@
-// The text field's copy and paste on a real X server of the test's own,
-// keys pressed with XTEST: xclip reads what the field copied, and the field
-// pastes what xclip set.
+// The text field on a real X server of the test's own, keys pressed with
+// XTEST: what the keyboard types, and copy and paste, where xclip reads what
+// the field copied and the field pastes what xclip set.
 #include "Korva/DataModel/CCaptureText.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"
@@ -76,6 +76,30 @@ protected:
     XTestFakeKeyEvent(m_user, control, False, 0);
     Pump();
   }
+  // Types the text as a user does on the server's keyboard map: Shift held
+  // for the characters on a key's second level.
+  void Type(const std::string& text)
+  {
+    const KeyCode shift = XKeysymToKeycode(m_user, XK_Shift_L);
+    for (const char character : text)
+    {
+      const KeySym keysym = static_cast<unsigned char>(character);
+      const KeyCode key = XKeysymToKeycode(m_user, keysym);
+      ASSERT_NE(key, 0) << "no key types '" << character << "'";
+      int count = 0;
+      KeySym* levels = XGetKeyboardMapping(m_user, key, 1, &count);
+      const bool shifted = levels != nullptr && levels[0] != keysym;
+      XFree(levels);
+      if (shifted)
+        XTestFakeKeyEvent(m_user, shift, True, 0);
+      XTestFakeKeyEvent(m_user, key, True, 0);
+      XTestFakeKeyEvent(m_user, key, False, 0);
+      if (shifted)
+        XTestFakeKeyEvent(m_user, shift, False, 0);
+      Pump(1);
+    }
+    Pump();
+  }
   std::string Xclip(const std::string& arguments) const
   {
     return "DISPLAY=" + m_server->GetDisplay() + " timeout 10 xclip -quiet -selection clipboard " + arguments;
@@ -86,6 +110,20 @@ protected:
   std::unique_ptr<CPlainWidget> m_content;
   std::unique_ptr<CTextEditBoxBase> m_box;
 };
+
+// Every printable character of the keyboard, the space included, is typed
+// into the field as it is.
+TEST_F(X11Clipboard, EveryPrintableKeyTypesItsCharacterTheSpaceIncluded)
+{
+  ASSERT_TRUE(m_box->HasFocus());
+  Shortcut(XK_a);
+  std::string printable;
+  for (char character = ' '; character <= '~'; ++character)
+    printable += character;
+  Type("my first ");
+  Type(printable);
+  EXPECT_EQ(m_box->GetEditState().GetText(), "my first " + printable);
+}
 
 // xclip waits for our answer: the loop runs while it does.
 TEST_F(X11Clipboard, XclipReadsWhatTheFieldCopied)

@@ -1,5 +1,6 @@
 #include "Korva/GUI/Native/CWidget.h"
 
+#include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Interfaces/ICursor.h"
 #include "Korva/GUI/Interfaces/IWindow.h"
 #include "Korva/GUI/System/NativeUtilities.h"
@@ -221,7 +222,7 @@ void CWidget::DispatchMouse(const SMouseEvent& event)
     TrackMouse(event);
     break;
   case EMouseEventKind::kWheel:
-    GetMouseTarget().OnMouseWheel(Private::CPlatformWheelEvent(event));
+    DispatchWheel(event);
     break;
   }
 }
@@ -262,6 +263,28 @@ void CWidget::DispatchButton(const SMouseEvent& event, const IMouseEvent& mouse)
   if (wasDown && odd)
     left ? target.OnLeftClick(up) : target.OnRightClick(up);
   m_mouseButton.Notify(up);
+}
+
+// The server gives the wheel to the view under the pointer: one whose
+// target does not take it (a field, a label, a row's background) hands it
+// to the view that holds it, as far as one that scrolls.
+void CWidget::DispatchWheel(const SMouseEvent& event)
+{
+  IMouseTarget& target = GetMouseTarget();
+  const std::shared_ptr<bool> alive = m_alive;
+  target.OnMouseWheel(Private::CPlatformWheelEvent(event));
+  if (!*alive)
+    return;
+  auto* plain = dynamic_cast<CMouseTarget*>(&target);
+  const bool unhandled = &target == &m_mouseTarget || (plain != nullptr && plain->TakeUnhandledWheel());
+  NG::INativeView* view = GetNativeView();
+  NG::INativeView* superview = view != nullptr ? view->GetSuperview() : nullptr;
+  if (!unhandled || superview == nullptr || superview->GetClient() == nullptr)
+    return;
+  SMouseEvent passed = event;
+  const NG::SRect frame = view->GetFrame();
+  passed.position = {event.position.x + frame.x, event.position.y + frame.y};
+  superview->GetClient()->OnNativeMouse(*superview, passed);
 }
 
 void CWidget::SetMouseOver(bool over, const IEvent& event)

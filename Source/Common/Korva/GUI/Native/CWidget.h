@@ -86,6 +86,7 @@ protected:
 private:
   void DispatchMouse(const Platform::NativeGUI::SMouseEvent& event);
   void DispatchButton(const Platform::NativeGUI::SMouseEvent& event, const IMouseEvent& mouse);
+  void DispatchWheel(const Platform::NativeGUI::SMouseEvent& event);
   void DispatchKey(const Platform::NativeGUI::SKeyEvent& event);
   void DispatchModifiers(const Platform::NativeGUI::SKeyEvent& event);
   void TrackMouse(const Platform::NativeGUI::SMouseEvent& event);

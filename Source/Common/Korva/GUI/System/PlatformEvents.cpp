@@ -78,6 +78,7 @@ bool CCharacterKeyEvent::Make()
   case 10:
   case 9:
   case 27:
+  case ' ':
     return true;
   default:
     return false;

@@ -101,9 +101,10 @@ private:
   Keys::EVirtualKey m_code;
 };
 
-// Enter, Tab, Escape and Backspace delivered a second time as typed
-// characters (10, 9, 27 and 8) with key code 0. Make answers whether the key
-// event is one of those.
+// Enter, Tab, Escape, Backspace and the space bar delivered a second time as
+// typed characters (10, 9, 27, 8 and 32) with key code 0, so that text
+// fields, which insert characters only, type them. Make answers whether the
+// key event is one of those.
 class CCharacterKeyEvent : public virtual IKeyEvent
 {
 public:

@@ -4,8 +4,12 @@
 // area must show the dialog's own drawing, not the server's black.
 #include "Korva/AppEngine/PluginEditor/Settings/CPluginSettingsDialog.h"
 #include "SettingsFixture.h"
+#include "Support/CWindowManager.h"
 #include "Support/CX11ServerTest.h"
 #include "Support/CX11WindowPicture.h"
+#include "Support/X11ViewGeometry.h"
+
+#include <X11/extensions/XTest.h>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,49 @@ TEST_F(X11SettingsDialog, EveryTabOfBothModesIsDrawn)
     dialog.Close();
     Pump();
   }
+}
+
+// Under a window manager (openbox), which maps and places the dialog in its
+// own time, the preset's Control Input table lays out whole, as without one,
+// and the wheel scrolls it.
+TEST_F(X11SettingsDialog, UnderAWindowManagerTheControlInputTableLaysOutWholeAndScrolls)
+{
+  Korva::Testing::CWindowManager manager(m_server->GetDisplay());
+  ASSERT_TRUE(manager.IsRunning()) << "openbox did not start";
+  Korva::Testing::SSettingsPlugin plugin(40, 4);
+  CPluginSettingsDialog dialog(plugin.lastMessage, plugin.skinPath, plugin.inputView, plugin.inputSettings,
+                               plugin.outputView, plugin.outputSettings, nullptr, &plugin.useGlobalSkin,
+                               &plugin.useGlobalInputs, &plugin.useGlobalOutputs, &plugin.sendMIDI);
+  ASSERT_TRUE(dialog.Open(nullptr, "Current Preset Settings"));
+  dialog.Show(true);
+  CMIDICCSettingsPane& page = dialog.GetInputPage(0);
+  for (int tab = 0; tab < dialog.GetTabs().GetTabCount(); ++tab)
+    if (page.IsVisible())
+      break;
+    else
+      dialog.GetTabs().SelectTab(tab);
+  ASSERT_TRUE(page.IsVisible());
+  ASSERT_TRUE(manager.WaitUntilPlaced(static_cast<Window>(dialog.GetNativeWindow()->GetNativeHandle()),
+                                      [this] { Pump(1); }));
+  const std::vector<std::string> misplaced =
+    Korva::Testing::ViewsOffTheirFrames(m_user, dialog.GetNativeWindow()->GetContentView());
+  EXPECT_TRUE(misplaced.empty()) << misplaced.size() << " views misplaced, the first: " << misplaced.front();
+  // The screen, with the manager's frame around the dialog.
+  const Korva::Testing::CX11WindowPicture screen(m_user, DefaultRootWindow(m_user));
+  screen.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/PluginSettingsDialog-X11-Preset-ControlInput-WindowManager.png");
+
+  const Platform::NativeGUI::SRect frame = page.GetNativeView()->GetFrame();
+  const Platform::NativeGUI::SPoint centre = page.GetNativeView()->ConvertToScreen({frame.width / 2, frame.height / 2});
+  XTestFakeMotionEvent(m_user, DefaultScreen(m_user), centre.x, centre.y, 0);
+  for (int step = 0; step < 3; ++step)
+  {
+    XTestFakeButtonEvent(m_user, 5, True, 0);
+    XTestFakeButtonEvent(m_user, 5, False, 0);
+  }
+  Pump(6);
+  EXPECT_GT(page.GetScrollPosition().y, 0) << "the wheel did not scroll the table";
+  dialog.Close();
+  Pump();
 }
 
 } // namespace

@@ -1,0 +1,95 @@
+// Windows under a window manager (openbox on an Xvfb of the test's own), as
+// most desktop users run them: the manager reparents, places and maps the
+// top-level windows and is asked for every configure and map of the root's
+// children, in its own time. What the toolkit lays out must reach the
+// server as laid out, whenever the manager answers.
+#include "Korva/GUI/Native/CWidget.h"
+#include "Platform/NativeGUI/INativeWindow.h"
+#include "Support/CWindowManager.h"
+#include "Support/CX11ServerTest.h"
+#include "Support/X11ViewGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+using Korva::Core::C2DPoint;
+using Korva::Core::C2DSize;
+using Korva::Testing::CPlainTestWidget;
+using Korva::Testing::CPlainTestWindow;
+
+class X11WindowManager : public Korva::Testing::CX11ServerTest
+{
+protected:
+  void SetUp() override
+  {
+    CX11ServerTest::SetUp();
+    m_manager = std::make_unique<Korva::Testing::CWindowManager>(m_server->GetDisplay());
+    ASSERT_TRUE(m_manager->IsRunning()) << "openbox did not start";
+  }
+  void TearDown() override
+  {
+    m_widgets.clear();
+    m_window.reset();
+    m_manager.reset();
+    CX11ServerTest::TearDown();
+  }
+
+  // A widget made in the parent where views are first made (the top left,
+  // no size), then laid out, as panes and tables lay out their rows.
+  CPlainTestWidget& LayOutIn(Korva::GUI::IWidget& parent, C2DPoint at, C2DSize size)
+  {
+    m_widgets.push_back(std::make_unique<CPlainTestWidget>());
+    CPlainTestWidget& widget = *m_widgets.back();
+    widget.SetSize(C2DSize(0, 0));
+    EXPECT_TRUE(widget.CreateIn(parent));
+    widget.SetPosition(at);
+    widget.SetSize(size);
+    return widget;
+  }
+  // The manager's answers come after its frame is up: time for them.
+  void Settle()
+  {
+    ASSERT_TRUE(m_manager->WaitUntilPlaced(static_cast<Window>(m_window->GetNativeWindow()->GetNativeHandle()),
+                                           [this] { Pump(1); }));
+  }
+
+  std::unique_ptr<Korva::Testing::CWindowManager> m_manager;
+  std::unique_ptr<CPlainTestWindow> m_window;
+  CPlainTestWidget m_content;
+  std::vector<std::unique_ptr<CPlainTestWidget>> m_widgets;
+};
+
+// A pane made with no size holds rows laid out after it was made; more rows
+// come after the window is up. Every view stays where the toolkit put it.
+TEST_F(X11WindowManager, ViewsLaidOutBeforeAndAfterTheWindowShowsStayWhereTheyWerePut)
+{
+  m_window = std::make_unique<CPlainTestWindow>();
+  m_window->SetTitle("Laid out");
+  m_window->SetPosition(C2DPoint(100, 80));
+  m_window->SetSize(C2DSize(560, 480));
+  ASSERT_TRUE(m_window->Create(static_cast<Korva::Platform::NativeGUI::INativeWindow*>(nullptr)));
+  m_content.SetSize(C2DSize(560, 480));
+  ASSERT_TRUE(m_content.Create(*m_window));
+  CPlainTestWidget& pane = LayOutIn(m_content, C2DPoint(10, 33), C2DSize(540, 430));
+  for (int row = 0; row < 16; ++row)
+  {
+    LayOutIn(pane, C2DPoint(10, 10 + 25 * row), C2DSize(120, 20));
+    LayOutIn(pane, C2DPoint(140, 10 + 25 * row), C2DSize(200, 22));
+  }
+  m_window->Show(true);
+  Settle();
+  for (int row = 16; row < 20; ++row)
+    LayOutIn(pane, C2DPoint(140, 10 + 25 * row), C2DSize(200, 22));
+  Settle();
+
+  const std::vector<std::string> misplaced =
+    Korva::Testing::ViewsOffTheirFrames(m_user, m_window->GetNativeWindow()->GetContentView());
+  EXPECT_TRUE(misplaced.empty()) << misplaced.size() << " views misplaced, the first: " << misplaced.front();
+  m_window->Close();
+  Pump();
+}
+} // namespace
