@@ -23,6 +23,7 @@
 #include "Korva/Serialization/IHistoryManager.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/System/CClipboard.h"
 #include "Korva/System/DesktopFunctions.h"
 #include "Korva/System/FileSystem.h"
 #include "Korva/System/ITimerProvider.h"
@@ -141,6 +142,8 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
     objects.state = connections->GetPresetState();
     objects.product = connections->GetProductInfo();
     objects.canSavePresets = m_options.canSavePresets;
+    // Presets copied here paste in any instance, of this program or another.
+    objects.clipboard = &System::CClipboard::GetInstance();
     if (objects.paths != nullptr && objects.paths->GetDataFolder() != nullptr)
       m_dataFolder = objects.paths->GetDataFolder();
     if (Core::IEventProvider* edited = connections->GetParameterEditedEvent())
@@ -152,6 +155,9 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
       m_host->GetTimers().AddTimer(kIdlePeriodMs, m_idleCommand);
   }
   m_presets.Connect(objects);
+  // Each gesture in the skin that changed its model is one undo step of the
+  // plug-in's history.
+  m_host->SetUndoHistory(History());
   if (IAudioPluginDefaultSettings* globals = Globals())
     m_values.skinFile = CEditorGUIState::GetEffectiveGlobalSkin(*globals);
   MakeHistoryActions();
@@ -804,17 +810,24 @@ void CAudioPluginSkinGUI::OnPresetModifiedChanged()
 void CAudioPluginSkinGUI::OnParameterEdited()
 {
   m_presets.OnParameterEdited();
+  m_gestureEdited.store(true, std::memory_order_relaxed);
 }
 
 void CAudioPluginSkinGUI::OnCaptureBegin()
 {
   m_presets.OnGestureBegin();
+  m_gestureEdited.store(false, std::memory_order_relaxed);
 }
 
+// A gesture that changed the plug-in (a knob dragged, a cell loaded, pasted,
+// bypassed or emptied through its menu) is one undo step; the skin widget
+// records the gestures that changed only the skin's own state.
 void CAudioPluginSkinGUI::OnCaptureEnd()
 {
   m_presets.OnGestureEnd(IsRestoring());
   TakeSkinSnapshot();
+  if (m_gestureEdited.exchange(false, std::memory_order_relaxed) && !IsRestoring())
+    RequestHistoryStep();
 }
 
 void CAudioPluginSkinGUI::PollModifications()
