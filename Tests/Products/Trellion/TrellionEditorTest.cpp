@@ -33,6 +33,11 @@
 #include "Support/CX11ServerTest.h"
 #include "Support/CX11WindowPicture.h"
 #include "Support/TestAudioStreams.h"
+#include "Common/KorvaExt/StandAlonePlugin/Engine/FakeDeviceSystems.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/Plugin/IMIDICCSetting.h"
+#include "Korva/Audio/Plugin/IMIDIController.h"
+#include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 
 #include <X11/keysym.h>
 #include <cairo.h>
@@ -45,6 +50,8 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 namespace PluginsFilters {
@@ -412,6 +419,124 @@ TEST_F(TrellionEditorX11, CellsAndRowsOutsideTheGridInUseAreDimmed)
     EXPECT_NEAR(SkinValue(*m_host, test.object), test.afterward, 1e-6) << test.object;
   EXPECT_EQ(m_editor->GetSize(), size) << "dimming moves nothing";
   Shoot("Trellion-editor-grid-in-use.png");
+}
+
+// A right click on a control of the default skin opens its MIDI setup menu at
+// the mouse (Trellion-editor-midi-setup.png); "MIDI Learn" there learns the
+// controller that comes next through the standalone engine's MIDI input,
+// from a test port, and that controller then moves the control. Each
+// control the skin lets MIDI steer has the menu: a macro, a row's gains,
+// power and solo, Mix and the input and output gains, a cell's bypass.
+TEST_F(TrellionEditorX11, ARightClickOpensTheMIDISetupMenuAndLearningTheNextControllerMovesTheControl)
+{
+  ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
+  Pump(6);
+  // The host's window as large as the editor: the macros are at its bottom.
+  const Korva::Core::C2DSize size = m_editor->GetSize();
+  XResizeWindow(m_user, m_parent, size.width, size.height);
+  Pump(6);
+  namespace NG = Korva::Platform::NativeGUI;
+  const auto rightClick = [this](int x, int y) {
+    // The pointer comes over the control first, as a hand brings it.
+    XTestFakeMotionEvent(m_user, DefaultScreen(m_user), x, y, 0);
+    Pump(3);
+    XTestFakeButtonEvent(m_user, 3, True, 0);
+    XTestFakeButtonEvent(m_user, 3, False, 0);
+    XSync(m_user, False);
+  };
+  const auto escape = [this] {
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), True, 0);
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), False, 0);
+    XSync(m_user, False);
+  };
+  // Opens the menu with a right click at a place of the view (scale 1) and,
+  // from inside the menu's loop, runs what the test does there.
+  const auto inSetupMenu = [&](int x, int y, const std::function<void()>& there) {
+    int depthSeen = 0;
+    const double now = NG::CRunLoop::NowMs();
+    NG::CRunLoop::GetMain().AddTimer(
+        [&] {
+          depthSeen = Korva::GUI::Widgets::CPopupList::GetOpenDepth();
+          there();
+        },
+        now + 600, 0, NG::kRunLoopCommonModes);
+    NG::CRunLoop::GetMain().AddTimer(
+        [&] {
+          if (Korva::GUI::Widgets::CPopupList::GetOpenDepth() > 0)
+            escape();
+        },
+        now + 2500, 0, NG::kRunLoopCommonModes);
+    rightClick(x, y);
+    PumpUntil([&] { return depthSeen != 0 && Korva::GUI::Widgets::CPopupList::GetOpenDepth() == 0; });
+    Pump(3);
+    return depthSeen;
+  };
+  struct SControl
+  {
+    const char* name;
+    int x, y;
+  };
+  const SControl controls[] = {
+      {"macro 1", 171, 424}, {"row 1 power", 41, 134}, {"row 1 solo", 66, 134}, {"row 1 input gain", 121, 134},
+      {"row 1 output gain", 1014, 134}, {"Mix", 789, 46}, {"In Gain", 715, 46}, {"cell 1:1 bypass", 258, 134},
+  };
+  for (const SControl& control : controls)
+    EXPECT_EQ(inSetupMenu(control.x, control.y, [] {}), 1) << control.name << ": no setup menu";
+  (void)inSetupMenu(171, 424, [&] {
+    const Korva::Testing::CX11WindowPicture screen(m_user, DefaultRootWindow(m_user));
+    screen.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/Trellion-editor-midi-setup.png");
+    escape();
+  });
+
+  // The standalone's engine with a test port as its MIDI input, on its
+  // device-less session.
+  Korva::Testing::CFakeAudioSystem audio;
+  Korva::Testing::CFakeMIDISystem midi;
+  Korva::Testing::CFakeMIDIDevice& port = midi.AddDevice("Test Port", true, false);
+  KorvaExt::StandAlonePlugin::CAudioMIDIEngine engine(audio, midi);
+  engine.SetAudioProcessor(&m_plugin->GetAudioProcessor());
+  engine.InitializeDevices();
+  engine.OpenDevices(false);
+  engine.StartProcessing();
+  ASSERT_NE(port.lastInput, nullptr) << "the engine opened no MIDI input";
+  const auto send = [&](uint8_t number, uint8_t value) {
+    Korva::Audio::MIDI::CMIDIEvent event;
+    event.SetSize(3);
+    event.GetWritableData()[0] = 0xB0;
+    event.GetWritableData()[1] = number;
+    event.GetWritableData()[2] = value;
+    event.SetTime(0.0);
+    // The engine's blocks read the port: it is filled between them.
+    engine.StopProcessing();
+    port.lastInput->pending.push_back(event);
+    engine.StartProcessing();
+  };
+
+  // Macro 1 is parameter 40; "MIDI Learn" is the menu's second item.
+  constexpr int kMacro = 40;
+  const Korva::Audio::Plugin::IMIDICCSetting& setting =
+      *m_plugin->GetMIDIController().GetInputCCSettings().GetAt(kMacro);
+  ASSERT_EQ(inSetupMenu(171, 424, [this] { Click(171 + 40, 424 + 31); }), 1);
+  send(21, 100);
+  for (int i = 0; i < 300 && setting.GetNumber() != 21; ++i)
+  {
+    Pump(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(setting.GetNumber(), 21) << "the controller was not learned";
+  EXPECT_TRUE(setting.IsMIDIEnabled());
+  // The learned controller moves the macro, through the engine's blocks.
+  const double top = m_plugin->GetAudioProcessor().GetParameters().GetAt(kMacro)->GetInfo().GetMax();
+  ASSERT_LT(SkinValue(*m_host, "dsp.input40"), top);
+  send(21, 127);
+  for (int i = 0; i < 300 && SkinValue(*m_host, "dsp.input40") != top; ++i)
+  {
+    Pump(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(SkinValue(*m_host, "dsp.input40"), top) << "CC 21 at 127 did not move the macro to its top";
+  engine.StopProcessing();
+  engine.CloseDevices();
 }
 
 // A Debian VST2 plug-in (the DPF 3-band EQ, all bands and the master at

@@ -159,7 +159,8 @@ public:
   Audio::MIDIIO::IMIDIInputSession* OpenInput(int, System::ITimeProvider*) override
   {
     ++inputOpenings;
-    return new CFakeMIDIInput();
+    lastInput = new CFakeMIDIInput();
+    return lastInput;
   }
   Audio::MIDIIO::IMIDIOutputSession* OpenOutput(int, System::ITimeProvider*, double) override
   {
@@ -181,6 +182,9 @@ public:
   }
   std::atomic<int> sent{0};
   int inputOpenings = 0;
+  // The input session opened last (the engine owns it); a test port whose
+  // pending messages the engine reads.
+  CFakeMIDIInput* lastInput = nullptr;
   int outputOpenings = 0;
 
 private:
