@@ -6,7 +6,8 @@
 # editor's own menu and Ctrl+Z take back and Ctrl+Shift+Z brings again; the
 # editor's pop-up menus open at the mouse wherever the window is; a preset
 # copied from the "Presets" menu is on the clipboard in the preset's type
-# and pastes into a second instance of the program.
+# and pastes into a second instance of the program; a built-in effect goes
+# into a cell in one choice of the cell's "Select" menu.
 # The screenshots (TrellionStandalone-editor-*.png) go to the folder given.
 set -euo pipefail
 program="$1"
@@ -161,6 +162,38 @@ knob mix-undone
   fail "one Undo did not take the Mix drag back"
 [ "$(pixel "${bypass[@]}")" = "$on" ] || fail "one Undo of the drag undid the bypass click as well"
 
+# --- A built-in effect in one menu choice: the cell's "Select" menu ---
+name=(300 158)
+cell_name() { convert "$work/shot.png" -crop "60x14+$((OX + name[0] - 30))+$((OY + name[1] - 7))" "$work/$1.png"; }
+differs() { [ "$(compare -fuzz 10% -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != 0 ]; }
+shoot before-select
+cell_name empty
+click_at "${name[@]}"
+mouse_x=$((OX + name[0])) mouse_y=$((OY + name[1]))
+# "Select" is the menu's first item; its groups open on the right, "Utility"
+# the ninth, and its first effect is "Gain".
+xdotool mousemove $((mouse_x + 40)) $((mouse_y + 11))
+sleep 0.6
+xdotool mousemove $((mouse_x + 186)) $((mouse_y + 11))
+sleep 0.2
+xdotool mousemove $((mouse_x + 186)) $((mouse_y + 171))
+sleep 0.6
+shoot select-menu
+xdotool mousemove $((mouse_x + 316)) $((mouse_y + 171))
+sleep 0.2
+xdotool mousemove $((mouse_x + 336)) $((mouse_y + 171)) click 1
+shoot gain-selected
+cell_name gain
+differs empty gain || fail "choosing Select > Utility > Gain put nothing in the cell"
+xdotool key ctrl+z
+shoot gain-undone
+cell_name undone
+differs empty undone && fail "Ctrl+Z did not take the loaded effect out of the cell"
+xdotool key ctrl+shift+z
+shoot gain-redone
+cell_name redone
+differs gain redone && fail "Ctrl+Shift+Z did not bring the effect back"
+
 # --- Pop-up menus open at the mouse wherever the window is ---
 xdotool windowmove "$window" 248 232
 sleep 0.8
@@ -188,7 +221,8 @@ grep -q "5072657365745f" "$work/targets" || fail "no preset on the clipboard aft
 start_program second
 origin
 shoot second
-[ "$(pixel "${bypass[@]}")" = "$off" ] || fail "the second instance does not start with the cell in"
+cell_name second-empty
+differs empty second-empty && fail "the second instance does not start with an empty cell"
 click_at "${presets[@]}"
 mouse_x=$((OX + presets[0])) mouse_y=$((OY + presets[1]))
 shoot second-presets-menu
@@ -196,5 +230,6 @@ shoot second-presets-menu
   fail "Paste is not enabled in the second instance"
 xdotool mousemove $((mouse_x + 40)) $((mouse_y + 251)) click 1
 shoot second-pasted
-[ "$(pixel "${bypass[@]}")" = "$on" ] || fail "the pasted preset did not bring the first instance's cell state"
+cell_name pasted
+differs gain pasted && fail "the pasted preset did not bring the first instance's cell (its Gain)"
 echo "ok"

@@ -8,6 +8,7 @@
 #include "Korva/AppEngine/PluginEditor/CLoadPresetAction.h"
 #include "Korva/AppEngine/PluginEditor/CSkinStateSerializer.h"
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
+#include "Korva/AppEngine/PluginExposure/PluginVariables.h"
 #include "Korva/Audio/Plugin/ApplicativeContext.h"
 #include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Korva/Audio/Plugin/IAudioPluginDefaultSettings.h"
@@ -431,10 +432,22 @@ bool CAudioPluginSkinGUI::ChooseSkinFile()
   }
 }
 
-IEditorSkinHost::CDefines CAudioPluginSkinGUI::MakeDefines() const
+IEditorSkinHost::CDefines CAudioPluginSkinGUI::MakeDefines() const KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
   IEditorSkinHost::CDefines defines;
   defines.emplace_back(kHostZoomDefine, m_hostZoomReported && !m_values.alwaysApplyHostZoom ? "1" : "0");
+  // The plug-in's own texts ("PLUGIN_DATA_PATH", where the skin finds the
+  // product's files, and the others); the connections change only on this
+  // thread.
+  if (m_connections != nullptr)
+  {
+    Containers::CNamedAttributes plugin;
+    AppEngine::DefinePluginVariables(*m_connections, plugin);
+    const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(plugin.CreateNamesIterator());
+    for (names != nullptr ? names->Start() : void(); names != nullptr && !names->IsDone(); names->Next())
+      if (const char* name = names->GetCurrent(); name != nullptr)
+        defines.emplace_back(name, plugin.GetValue(name) != nullptr ? plugin.GetValue(name) : "");
+  }
   for (const auto& define : m_defines)
     defines.push_back(define);
   return defines;
