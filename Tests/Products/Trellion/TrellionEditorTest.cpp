@@ -18,7 +18,9 @@
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IPluginEditor.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
+#include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyLoader.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/Runtime/IDynamicObject.h"
@@ -33,6 +35,11 @@
 #include "Support/CX11ServerTest.h"
 #include "Support/CX11WindowPicture.h"
 #include "Support/TestAudioStreams.h"
+#include "Common/KorvaExt/StandAlonePlugin/Engine/FakeDeviceSystems.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/Plugin/IMIDICCSetting.h"
+#include "Korva/Audio/Plugin/IMIDIController.h"
+#include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 
 #include <X11/keysym.h>
 #include <cairo.h>
@@ -45,6 +52,8 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 namespace PluginsFilters {
@@ -170,6 +179,92 @@ TEST(TrellionEditorOffscreen, TheStandalonesEditorDrawsItsDefaultSkinOffScreen)
                                        (std::string(KORVA_TEST_BINARY_DIR) + "/Trellion-editor-offscreen.png").c_str()),
             CAIRO_STATUS_SUCCESS);
   cairo_surface_destroy(picture);
+  edited.plugin->GetEditor()->Close();
+  view->Destroy();
+}
+
+// The product's cell files of its built-in effects, one for each entry of the
+// catalogue, in the folder of its group under "Cells" of the data folder:
+// each loads into a cell as the cell's "Select" menu loads it and puts that
+// effect there, by its class id.
+TEST(TrellionCellFiles, EachBuiltInEffectHasACellFileThatLoadsIt)
+{
+  struct SEntry
+  {
+    const char* group;
+    const char* name;
+    const char* classId;
+  };
+  const SEntry entries[] = {
+      {"Modulation", "Chorus", "{CB42E04B-F771-4880-82AC-57A284CDB8D0}"},
+      {"Modulation", "Flanger", "{5ADB5561-B9AA-473B-BA5B-4D300F352D35}"},
+      {"Modulation", "Tremolo", "{0B946F98-05E6-4973-A308-4A55BD64BEAB}"},
+      {"Modulation", "Sweep Filter", "{F2B5C669-0630-438B-A6EF-2CB3BDE255C7}"},
+      {"Modulation", "Phaser", "{1E26DE21-7494-4F09-A628-201B44DA3FBA}"},
+      {"Modulation", "Rotator", "{2ADC821C-AC0E-4534-946D-05A87B6AAAF6}"},
+      {"Filters", "LP Filter", "{EB4EC801-CB38-42DA-A28C-C38656960246}"},
+      {"Filters", "HP Filter", "{B33F47AE-1E7E-4CAF-A4C2-1ACED596164D}"},
+      {"Filters", "BP Filter", "{C1BAF8FC-F5CF-4217-BD04-32B802E7CE95}"},
+      {"Filters", "Filter", "{6810EFEE-7C1D-4EAF-80AF-FBA785990C51}"},
+      {"Filters", "Phase Shifter", "{6E3607C8-3026-4FC6-8762-80D5D294DA43}"},
+      {"EQ", "EQ", "{1AD8E4DB-AABD-4E69-972A-124558AB5ED3}"},
+      {"EQ", "Micro EQ", "{91F631A6-407F-4D4E-BC3A-4EA47024D455}"},
+      {"Utility", "Level", "{73303067-352C-4BCE-9ED8-E23511221F4C}"},
+      {"Filters", "Comb Filter", "{39B8E858-55B5-4E81-B60D-9102F8C45FB9}"},
+      {"Filters", "Comb Filter IIR", "{89F4501D-8CE2-469F-8AF7-4D7BC9BFE44E}"},
+      {"Utility", "MS Encode", "{C2ECC26B-2F00-4B88-BD15-E248B563D80F}"},
+      {"Utility", "MS Decode", "{D0F7DC29-4179-475B-807A-846D2C2D4ED1}"},
+      {"Utility", "Pan", "{13C22791-7711-4226-860D-9A11C85B5B3E}"},
+      {"Utility", "Stereo Strip", "{2685CC17-92C9-412D-858F-DECDF21689AE}"},
+      {"Utility", "Gain", "{6975E4CA-410C-48A8-BE71-1815302743C8}"},
+      {"Utility", "Mute", "{C5C1125E-D79A-41C9-9830-31310661BD75}"},
+      {"Dynamics", "Compressor", "{8062F711-6BE7-4F6A-85CD-C0A71794F225}"},
+      {"Dynamics", "Gate", "{73EFC0D3-20C1-41D8-B48D-19BEB23F8C69}"},
+      {"Dynamics", "Ducker", "{80D6A1AC-8230-4EF4-8B81-2A8C4B3A9D64}"},
+      {"Distortion", "Bit Crusher", "{CC4F3247-23D4-468E-B6E6-C8C0ACD45C72}"},
+      {"Distortion", "Wave Shaper", "{DCFE8E7D-52C7-410A-A65A-5C8F367890FC}"},
+      {"Pitch", "Freq Shifter", "{FE181886-3B1B-4878-9350-1EDDEAF540A6}"},
+      {"Pitch", "Pitch Shifter", "{8EFEEA2C-223F-4EA2-9839-27AA4C2771D8}"},
+      {"Pitch", "Harmonizer", "{A78C62F9-51FF-471C-A7DA-59C04D590F4A}"},
+      {"Pitch", "Harmonizer MC", "{C4987E3B-2ECA-47A0-9BE5-1EF448EECFD6}"},
+      {"Pitch", "Pitch Bender", "{83D3D1F2-0378-408D-A9E9-2438554BA070}"},
+      {"Modulation", "Quorl Wah", "{8C480540-F857-4EEE-80CA-F98DDFB7EA98}"},
+      {"Delay and Reverb", "Echo", "{6D7CEC42-D610-4006-AAF3-71E446A82022}"},
+      {"Delay and Reverb", "Reverb", "{74B23332-66DA-47B6-886D-74A832F21900}"},
+      {"Delay and Reverb", "MultiTap Delay", "{6EDD6A47-3D5E-41C9-A190-CC3BBD839AEF}"},
+      {"Players", "Audio Player", "{4F8068AB-8D29-40CB-BFB8-A3CA0CF35ADB}"},
+      {"Delay and Reverb", "Convolver", "{86DDD905-0FF9-4F60-94FA-1D59513D9F56}"},
+      {"Utility", "MIDI Thru", "{78058F68-170C-46CC-9043-4D6AFC8D504B}"},
+      {"Players", "Audio File Player", "{99717D10-9FBD-4CCE-92EF-158A15B81CB9}"},
+      {"Utility", "Phase Flip", "{777A2B8E-023C-4FE4-91B4-5F1D649D2D97}"},
+  };
+  SEditedPlugin edited(EDeliverable::kStandalone);
+  Korva::Platform::NativeGUI::INativeView* view = Korva::Platform::NativeGUI::GetNativeGUI().CreateView();
+  ASSERT_TRUE(edited.plugin->GetEditor()->Open(view));
+  Korva::Runtime::IDynamicObject* object = edited.host->GetWidget().GetModel().GetObjects().GetObject("dsp.input_property8");
+  ASSERT_NE(object, nullptr);
+  auto* cell = static_cast<Korva::DataModel::ICaptureCustomProperty*>(object->GetInterface(
+      Korva::Runtime::TInterfaceTraits<Korva::DataModel::ICaptureCustomProperty>::GetInterfaceId()));
+  ASSERT_NE(cell, nullptr);
+  const std::filesystem::path folder = std::filesystem::path(KORVA_TRELLION_SKINS_DIR).parent_path() / "Cells";
+  size_t files = 0;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(folder))
+    files += file.path().extension() == ".cell" ? 1 : 0;
+  EXPECT_EQ(files, std::size(entries)) << "one cell file for each entry, and no other";
+  for (const SEntry& entry : entries)
+  {
+    const std::filesystem::path path = folder / entry.group / (std::string(entry.name) + ".cell");
+    SCOPED_TRACE(path.string());
+    cell->BeginCapture();
+    const bool loaded = Korva::AppEngine::LoadObjectFromFile(*object, path.c_str(), "", "", nullptr);
+    cell->EndCapture();
+    ASSERT_TRUE(loaded);
+    const auto* value = static_cast<const Korva::Audio::PluginHost::CBuiltInPluginPropertyValue*>(
+        cell->GetValue().GetInterface(Korva::Audio::PluginHost::CBuiltInPluginPropertyValue::GetClassId()));
+    ASSERT_NE(value, nullptr) << "not a built-in effect";
+    EXPECT_EQ(value->GetBuiltInId(), entry.classId);
+    EXPECT_NE(value->GetPlugin(), nullptr) << "the effect was not created";
+  }
   edited.plugin->GetEditor()->Close();
   view->Destroy();
 }
@@ -412,6 +507,124 @@ TEST_F(TrellionEditorX11, CellsAndRowsOutsideTheGridInUseAreDimmed)
     EXPECT_NEAR(SkinValue(*m_host, test.object), test.afterward, 1e-6) << test.object;
   EXPECT_EQ(m_editor->GetSize(), size) << "dimming moves nothing";
   Shoot("Trellion-editor-grid-in-use.png");
+}
+
+// A right click on a control of the default skin opens its MIDI setup menu at
+// the mouse (Trellion-editor-midi-setup.png); "MIDI Learn" there learns the
+// controller that comes next through the standalone engine's MIDI input,
+// from a test port, and that controller then moves the control. Each
+// control the skin lets MIDI steer has the menu: a macro, a row's gains,
+// power and solo, Mix and the input and output gains, a cell's bypass.
+TEST_F(TrellionEditorX11, ARightClickOpensTheMIDISetupMenuAndLearningTheNextControllerMovesTheControl)
+{
+  ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
+  Pump(6);
+  // The host's window as large as the editor: the macros are at its bottom.
+  const Korva::Core::C2DSize size = m_editor->GetSize();
+  XResizeWindow(m_user, m_parent, size.width, size.height);
+  Pump(6);
+  namespace NG = Korva::Platform::NativeGUI;
+  const auto rightClick = [this](int x, int y) {
+    // The pointer comes over the control first, as a hand brings it.
+    XTestFakeMotionEvent(m_user, DefaultScreen(m_user), x, y, 0);
+    Pump(3);
+    XTestFakeButtonEvent(m_user, 3, True, 0);
+    XTestFakeButtonEvent(m_user, 3, False, 0);
+    XSync(m_user, False);
+  };
+  const auto escape = [this] {
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), True, 0);
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), False, 0);
+    XSync(m_user, False);
+  };
+  // Opens the menu with a right click at a place of the view (scale 1) and,
+  // from inside the menu's loop, runs what the test does there.
+  const auto inSetupMenu = [&](int x, int y, const std::function<void()>& there) {
+    int depthSeen = 0;
+    const double now = NG::CRunLoop::NowMs();
+    NG::CRunLoop::GetMain().AddTimer(
+        [&] {
+          depthSeen = Korva::GUI::Widgets::CPopupList::GetOpenDepth();
+          there();
+        },
+        now + 600, 0, NG::kRunLoopCommonModes);
+    NG::CRunLoop::GetMain().AddTimer(
+        [&] {
+          if (Korva::GUI::Widgets::CPopupList::GetOpenDepth() > 0)
+            escape();
+        },
+        now + 2500, 0, NG::kRunLoopCommonModes);
+    rightClick(x, y);
+    PumpUntil([&] { return depthSeen != 0 && Korva::GUI::Widgets::CPopupList::GetOpenDepth() == 0; });
+    Pump(3);
+    return depthSeen;
+  };
+  struct SControl
+  {
+    const char* name;
+    int x, y;
+  };
+  const SControl controls[] = {
+      {"macro 1", 171, 424}, {"row 1 power", 41, 134}, {"row 1 solo", 66, 134}, {"row 1 input gain", 121, 134},
+      {"row 1 output gain", 1014, 134}, {"Mix", 789, 46}, {"In Gain", 715, 46}, {"cell 1:1 bypass", 258, 134},
+  };
+  for (const SControl& control : controls)
+    EXPECT_EQ(inSetupMenu(control.x, control.y, [] {}), 1) << control.name << ": no setup menu";
+  (void)inSetupMenu(171, 424, [&] {
+    const Korva::Testing::CX11WindowPicture screen(m_user, DefaultRootWindow(m_user));
+    screen.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/Trellion-editor-midi-setup.png");
+    escape();
+  });
+
+  // The standalone's engine with a test port as its MIDI input, on its
+  // device-less session.
+  Korva::Testing::CFakeAudioSystem audio;
+  Korva::Testing::CFakeMIDISystem midi;
+  Korva::Testing::CFakeMIDIDevice& port = midi.AddDevice("Test Port", true, false);
+  KorvaExt::StandAlonePlugin::CAudioMIDIEngine engine(audio, midi);
+  engine.SetAudioProcessor(&m_plugin->GetAudioProcessor());
+  engine.InitializeDevices();
+  engine.OpenDevices(false);
+  engine.StartProcessing();
+  ASSERT_NE(port.lastInput, nullptr) << "the engine opened no MIDI input";
+  const auto send = [&](uint8_t number, uint8_t value) {
+    Korva::Audio::MIDI::CMIDIEvent event;
+    event.SetSize(3);
+    event.GetWritableData()[0] = 0xB0;
+    event.GetWritableData()[1] = number;
+    event.GetWritableData()[2] = value;
+    event.SetTime(0.0);
+    // The engine's blocks read the port: it is filled between them.
+    engine.StopProcessing();
+    port.lastInput->pending.push_back(event);
+    engine.StartProcessing();
+  };
+
+  // Macro 1 is parameter 40; "MIDI Learn" is the menu's second item.
+  constexpr int kMacro = 40;
+  const Korva::Audio::Plugin::IMIDICCSetting& setting =
+      *m_plugin->GetMIDIController().GetInputCCSettings().GetAt(kMacro);
+  ASSERT_EQ(inSetupMenu(171, 424, [this] { Click(171 + 40, 424 + 31); }), 1);
+  send(21, 100);
+  for (int i = 0; i < 300 && setting.GetNumber() != 21; ++i)
+  {
+    Pump(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(setting.GetNumber(), 21) << "the controller was not learned";
+  EXPECT_TRUE(setting.IsMIDIEnabled());
+  // The learned controller moves the macro, through the engine's blocks.
+  const double top = m_plugin->GetAudioProcessor().GetParameters().GetAt(kMacro)->GetInfo().GetMax();
+  ASSERT_LT(SkinValue(*m_host, "dsp.input40"), top);
+  send(21, 127);
+  for (int i = 0; i < 300 && SkinValue(*m_host, "dsp.input40") != top; ++i)
+  {
+    Pump(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(SkinValue(*m_host, "dsp.input40"), top) << "CC 21 at 127 did not move the macro to its top";
+  engine.StopProcessing();
+  engine.CloseDevices();
 }
 
 // A Debian VST2 plug-in (the DPF 3-band EQ, all bands and the master at

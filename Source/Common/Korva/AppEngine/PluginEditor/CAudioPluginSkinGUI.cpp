@@ -8,6 +8,7 @@
 #include "Korva/AppEngine/PluginEditor/CLoadPresetAction.h"
 #include "Korva/AppEngine/PluginEditor/CSkinStateSerializer.h"
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
+#include "Korva/AppEngine/PluginExposure/PluginVariables.h"
 #include "Korva/Audio/Plugin/ApplicativeContext.h"
 #include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Korva/Audio/Plugin/IAudioPluginDefaultSettings.h"
@@ -23,6 +24,7 @@
 #include "Korva/Serialization/IHistoryManager.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/System/CClipboard.h"
 #include "Korva/System/DesktopFunctions.h"
 #include "Korva/System/FileSystem.h"
 #include "Korva/System/ITimerProvider.h"
@@ -141,6 +143,8 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
     objects.state = connections->GetPresetState();
     objects.product = connections->GetProductInfo();
     objects.canSavePresets = m_options.canSavePresets;
+    // Presets copied here paste in any instance, of this program or another.
+    objects.clipboard = &System::CClipboard::GetInstance();
     if (objects.paths != nullptr && objects.paths->GetDataFolder() != nullptr)
       m_dataFolder = objects.paths->GetDataFolder();
     if (Core::IEventProvider* edited = connections->GetParameterEditedEvent())
@@ -152,6 +156,9 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
       m_host->GetTimers().AddTimer(kIdlePeriodMs, m_idleCommand);
   }
   m_presets.Connect(objects);
+  // Each gesture in the skin that changed its model is one undo step of the
+  // plug-in's history.
+  m_host->SetUndoHistory(History());
   if (IAudioPluginDefaultSettings* globals = Globals())
     m_values.skinFile = CEditorGUIState::GetEffectiveGlobalSkin(*globals);
   MakeHistoryActions();
@@ -425,10 +432,22 @@ bool CAudioPluginSkinGUI::ChooseSkinFile()
   }
 }
 
-IEditorSkinHost::CDefines CAudioPluginSkinGUI::MakeDefines() const
+IEditorSkinHost::CDefines CAudioPluginSkinGUI::MakeDefines() const KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
   IEditorSkinHost::CDefines defines;
   defines.emplace_back(kHostZoomDefine, m_hostZoomReported && !m_values.alwaysApplyHostZoom ? "1" : "0");
+  // The plug-in's own texts ("PLUGIN_DATA_PATH", where the skin finds the
+  // product's files, and the others); the connections change only on this
+  // thread.
+  if (m_connections != nullptr)
+  {
+    Containers::CNamedAttributes plugin;
+    AppEngine::DefinePluginVariables(*m_connections, plugin);
+    const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(plugin.CreateNamesIterator());
+    for (names != nullptr ? names->Start() : void(); names != nullptr && !names->IsDone(); names->Next())
+      if (const char* name = names->GetCurrent(); name != nullptr)
+        defines.emplace_back(name, plugin.GetValue(name) != nullptr ? plugin.GetValue(name) : "");
+  }
   for (const auto& define : m_defines)
     defines.push_back(define);
   return defines;
@@ -804,17 +823,24 @@ void CAudioPluginSkinGUI::OnPresetModifiedChanged()
 void CAudioPluginSkinGUI::OnParameterEdited()
 {
   m_presets.OnParameterEdited();
+  m_gestureEdited.store(true, std::memory_order_relaxed);
 }
 
 void CAudioPluginSkinGUI::OnCaptureBegin()
 {
   m_presets.OnGestureBegin();
+  m_gestureEdited.store(false, std::memory_order_relaxed);
 }
 
+// A gesture that changed the plug-in (a knob dragged, a cell loaded, pasted,
+// bypassed or emptied through its menu) is one undo step; the skin widget
+// records the gestures that changed only the skin's own state.
 void CAudioPluginSkinGUI::OnCaptureEnd()
 {
   m_presets.OnGestureEnd(IsRestoring());
   TakeSkinSnapshot();
+  if (m_gestureEdited.exchange(false, std::memory_order_relaxed) && !IsRestoring())
+    RequestHistoryStep();
 }
 
 void CAudioPluginSkinGUI::PollModifications()

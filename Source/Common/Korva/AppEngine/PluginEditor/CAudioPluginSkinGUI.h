@@ -340,6 +340,9 @@ private:
   bool m_timersRegistered = false;
   Core::ICommand* m_idleCommand = nullptr;
   std::atomic<bool> m_presetsChanged{false};
+  // Set when the plug-in changed (any thread) since the skin's gesture
+  // began; the gesture's end takes it on the GUI thread.
+  std::atomic<bool> m_gestureEdited{false};
 
   DataModel::Objects::TConstAsyncActionWrapper<CEditorPresets> m_loadPresetAction;
   DataModel::Objects::TConstAsyncActionWrapper<CEditorPresets> m_nextPresetAction;

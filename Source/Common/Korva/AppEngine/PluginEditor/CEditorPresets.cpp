@@ -10,8 +10,10 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Serialization/CObjectClipboard.h"
 #include "Korva/Serialization/ISerializable.h"
+#include "Korva/System/CClipboard.h"
 #include "Korva/System/FileSystem.h"
 #include "Korva/System/PathUtilities.h"
+#include "Platform/NativeGUI/INativeGUI.h"
 
 #include <memory>
 #include <string>
@@ -33,6 +35,14 @@ Core::CCharString TakeText(char* text)
 bool IsSet(const char* text)
 {
   return text != nullptr && text[0] != '\0';
+}
+
+// The general clipboard is shared with other programs (another instance of
+// the plug-in in another host, say): a copy is offered to them, and their
+// latest copy comes in before it is read. A private clipboard is only ours.
+bool IsGeneralClipboard(const System::IClipboard* clipboard)
+{
+  return clipboard == &System::CClipboard::GetInstance();
 }
 
 // The preset's own context for the clipboard's documents: a preset copy is
@@ -322,7 +332,12 @@ void CEditorPresets::CopyPreset()
   clipboard.Clear();
   const Serialization::ISerialize& state = *m_objects.state;
   if (!clipboard.Copy(state, nullptr, type.GetString()))
+  {
     m_host.ShowError("Failed to copy preset to clipboard.", "Copy Preset Error");
+    return;
+  }
+  if (IsGeneralClipboard(m_objects.clipboard))
+    Platform::NativeGUI::GetNativeGUI().ExportClipboard();
 }
 
 void CEditorPresets::PastePreset()
@@ -333,6 +348,8 @@ void CEditorPresets::PastePreset()
   Serialization::CObjectClipboard clipboard(*m_objects.clipboard);
   clipboard.SetContext(context.Get());
   const Core::CCharString type = MakePresetClipboardType();
+  if (IsGeneralClipboard(m_objects.clipboard))
+    Platform::NativeGUI::GetNativeGUI().ImportClipboard();
   Serialization::IDeSerialize& state = *m_objects.state;
   if (!clipboard.Paste(state, nullptr, type.GetString()))
     m_host.ShowError("Could not paste preset from clipboard.", "Paste Preset Error");
@@ -343,6 +360,8 @@ bool CEditorPresets::CanPastePreset() const
 {
   if (m_objects.state == nullptr || m_objects.clipboard == nullptr)
     return false;
+  if (IsGeneralClipboard(m_objects.clipboard))
+    Platform::NativeGUI::GetNativeGUI().ImportClipboard();
   Serialization::CObjectClipboard clipboard(*m_objects.clipboard);
   return clipboard.CanPaste(nullptr, MakePresetClipboardType().GetString());
 }

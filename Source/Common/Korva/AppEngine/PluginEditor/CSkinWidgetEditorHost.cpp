@@ -167,9 +167,8 @@ void CSkinWidgetEditorHost::PopUpMenu(const std::function<void(GUI::IMenu& menu)
 {
   GUI::CPopupMenu menu;
   fill(menu);
-  const Core::C2DPoint mouse = GUI::GetMouseScreenPosition(static_cast<const GUI::IWidgetBase*>(&m_widget));
-  const Core::C2DPoint origin = m_widget.GetScreenPosition();
-  menu.TrackPopup(m_widget, Core::C2DPoint(mouse.x - origin.x, mouse.y - origin.y));
+  // The menu opens at a point of the screen: the mouse's, as it is.
+  menu.TrackPopup(m_widget, GUI::GetMouseScreenPosition(static_cast<const GUI::IWidgetBase*>(&m_widget)));
 }
 
 } // namespace Korva::Audio::Plugin

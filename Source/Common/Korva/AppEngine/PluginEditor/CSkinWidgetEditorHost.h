@@ -43,6 +43,7 @@ public:
   void RegisterCustomWidgetFactory(const char* name, const AppEngine::ICustomWidgetFactory* factory,
                                    bool owned) override;
   Core::ICapture& GetCapture() override { return m_widget.GetSkinData(); }
+  void SetUndoHistory(Serialization::IHistoryManager* history) override { m_widget.SetUndoHistory(history); }
 
   bool HasNativeView() override { return m_widget.HasNativeView(); }
   bool CreateView(void* parent) override;

@@ -39,6 +39,10 @@ namespace Korva::Runtime {
 class IDynamicObject;
 } // namespace Korva::Runtime
 
+namespace Korva::Serialization {
+class IHistoryManager;
+} // namespace Korva::Serialization
+
 namespace Korva::System {
 class IThreadInvoker;
 class ITimerProvider;
@@ -89,6 +93,9 @@ public:
                                            bool owned) = 0;
   // The skin's user gestures; its levels nest.
   virtual Core::ICapture& GetCapture() = 0;
+  // Where each gesture that changed the skin's model records its undo step
+  // (not owned; null records none).
+  virtual void SetUndoHistory(Serialization::IHistoryManager* history) = 0;
 
   virtual bool HasNativeView() = 0;
   // Creates the view of the loaded skin inside parent.

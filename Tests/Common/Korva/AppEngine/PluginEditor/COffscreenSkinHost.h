@@ -124,6 +124,7 @@ public:
     widgetFactories.push_back(name);
   }
   Core::ICapture& GetCapture() override { return capture; }
+  void SetUndoHistory(Serialization::IHistoryManager* set) override { history = set; }
   bool HasNativeView() override { return view; }
   bool CreateView(void*) override
   {
@@ -209,6 +210,7 @@ public:
   int refreshes = 0;
   CDefines lastDefines;
   CCapture capture;
+  Serialization::IHistoryManager* history = nullptr;
   // Shared so that a test can run it after the editor is gone.
   std::shared_ptr<CThreadQueue> sharedQueue = std::make_shared<CThreadQueue>();
   CThreadQueue& queue = *sharedQueue;

@@ -169,7 +169,8 @@ public:
   Audio::MIDIIO::IMIDIInputSession* OpenInput(int, System::ITimeProvider*) override
   {
     ++inputOpenings;
-    return new CFakeMIDIInput();
+    lastInput = new CFakeMIDIInput();
+    return lastInput;
   }
   Audio::MIDIIO::IMIDIOutputSession* OpenOutput(int, System::ITimeProvider*, double) override
   {
@@ -191,6 +192,9 @@ public:
   }
   std::atomic<int> sent{0};
   int inputOpenings = 0;
+  // The input session opened last (the engine owns it); a test port whose
+  // pending messages the engine reads.
+  CFakeMIDIInput* lastInput = nullptr;
   int outputOpenings = 0;
 
 private:

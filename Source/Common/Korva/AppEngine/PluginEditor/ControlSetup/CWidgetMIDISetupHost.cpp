@@ -25,9 +25,8 @@ public:
       menu.SetItemChecked(index, entry.checked);
       menu.SetItemEnabled(index, entry.enabled);
     }
-    const Core::C2DPoint mouse = GetMouseScreenPosition();
-    const Core::C2DPoint origin = m_parent.GetScreenPosition();
-    return menu.TrackPopup(m_parent, Core::C2DPoint(mouse.x - origin.x, mouse.y - origin.y));
+    // The menu opens at a point of the screen: the mouse's, as it is.
+    return menu.TrackPopup(m_parent, GetMouseScreenPosition());
   }
 
   Core::C2DPoint GetMouseScreenPosition() override

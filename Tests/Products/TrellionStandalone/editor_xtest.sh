@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# The standalone program's editor as a musician uses it, under an X server
+# of the test's own (1600x1000) with a window manager (openbox), driven
+# through XTEST (xdotool) and read back from screenshots (ImageMagick):
+# every gesture in the editor is one undo step that Edit > Undo, the
+# editor's own menu and Ctrl+Z take back and Ctrl+Shift+Z brings again; the
+# editor's pop-up menus open at the mouse wherever the window is; a preset
+# copied from the "Presets" menu is on the clipboard in the preset's type
+# and pastes into a second instance of the program; a built-in effect goes
+# into a cell in one choice of the cell's "Select" menu.
+# The screenshots (TrellionStandalone-editor-*.png) go to the folder given.
+set -euo pipefail
+program="$1"
+screenshots="${2:-/tmp}"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  cat "$work"/program-*.log >&2 2>/dev/null || true
+  exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+setup_dir="$XDG_CONFIG_HOME/Vantrel Audio/Trellion"
+mkdir -p "$HOME" "$setup_dir"
+# A first start already set up: no driver, so the device-less session.
+cat >"$setup_dir/audio-midi-setup.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?><Config configIndex="1" subSystemName="" inputDeviceName="" outputDeviceName="" bufferSize="256" sampleRate="48000" tempo="120" timeSigTop="4" timeSigBottom="4" mtcSync="0" midiClockSync="0" mtcSend="0" midiClockSend="0" midiInputs="None" midiOutputs="None"><audioInputsMap itemCount="2" item0="0" item1="1"/><audioOutputsMap itemCount="2" item0="0" item1="1"/></Config>
+XML
+printf 'leak:find_default_device\nleak:libfontconfig.so\nleak:FcInitLoadConfigAndFonts\nleak:libcairo.so\nleak:libOSMesa.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+
+# Starts an instance; its window becomes the window the helpers below use.
+window=""
+start_program() {
+  local before
+  before="$(xdotool search --onlyvisible --name "Trellion" 2>/dev/null || true)"
+  "$program" >"$work/program-$1.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do
+    window="$(xdotool search --onlyvisible --name "Trellion" 2>/dev/null | grep -vxF "$before" | head -n1 || true)"
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window ($1)"
+  sleep 1.5
+}
+# The window's client area on the screen (its menu bar at the top; the
+# editor below it).
+origin() {
+  eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "OX=" $4} /Absolute upper-left Y/ {print "OY=" $4}')"
+}
+click_at() {
+  origin
+  xdotool mousemove "$((OX + $1))" "$((OY + $2))" click 1
+  sleep 0.6
+}
+shoot() {
+  sleep 0.4
+  import -window root "$work/shot.png"
+  cp "$work/shot.png" "$screenshots/TrellionStandalone-editor-$1.png"
+}
+# The colour of a pixel of the last shot, at a place of the client area.
+pixel() {
+  convert "$work/shot.png" -crop "1x1+$((OX + $1))+$((OY + $2))" -format '%[hex:p{0,0}]' info:
+}
+# The darkest and the mean grey level (0 to 100) of a rectangle of the last
+# shot, at a place of the screen.
+grey_levels() {
+  convert "$work/shot.png" -crop "$3x$4+$1+$2" -colorspace Gray -format '%[fx:int(100*minima)] %[fx:int(100*mean)]' info:
+}
+# A menu item of a pop-up list is shown enabled when its row is the list's
+# light background with black text; disabled text is grey, and a place that
+# is no menu at all is the skin's dark background.
+item_state() {
+  local darkest mean
+  read -r darkest mean <<<"$(grey_levels "$@")"
+  if [ "$mean" -lt 60 ]; then echo "no menu"
+  elif [ "$darkest" -lt 30 ]; then echo "enabled"
+  else echo "disabled"; fi
+}
+
+# Places in the client area at scale 1: the first grid cell's bypass
+# switch (row 1, column 1), the "Presets" and "Menu" buttons, the Mix knob
+# and the "Edit" title of the menu bar.
+bypass=(258 158)
+presets=(412 56)
+menu=(412 86)
+mix=(789 70)
+edit=(153 11)
+
+start_program first
+origin
+shoot start
+off="$(pixel "${bypass[@]}")"
+
+# --- Undo: a click on a cell's bypass switch and a drag of the Mix knob ---
+click_at "${bypass[@]}"
+shoot bypassed
+on="$(pixel "${bypass[@]}")"
+[ "$on" != "$off" ] || fail "the bypass switch did not follow the click"
+click_at "${edit[@]}"
+shoot edit-menu
+# Undo is the Edit menu's first item, under the menu bar.
+[ "$(item_state $((OX + 150)) $((OY + 28)) 70 14)" = enabled ] || fail "Edit > Undo is not enabled after a click"
+xdotool key Escape
+sleep 0.3
+xdotool key ctrl+z
+shoot undone
+[ "$(pixel "${bypass[@]}")" = "$off" ] || fail "Ctrl+Z did not undo the bypass click"
+xdotool key ctrl+shift+z
+shoot redone
+[ "$(pixel "${bypass[@]}")" = "$on" ] || fail "Ctrl+Shift+Z did not redo the bypass click"
+
+knob() { convert "$work/shot.png" -crop "50x50+$((OX + mix[0] - 25))+$((OY + mix[1] - 25))" "$work/$1.png"; }
+knob mix-before
+xdotool mousemove "$((OX + mix[0]))" "$((OY + mix[1]))" mousedown 1
+for step in 1 2 3 4 5 6; do
+  xdotool mousemove "$((OX + mix[0]))" "$((OY + mix[1] + 8 * step))"
+  sleep 0.05
+done
+xdotool mouseup 1
+shoot mix-dragged
+knob mix-dragged
+[ "$(compare -metric AE "$work/mix-before.png" "$work/mix-dragged.png" null: 2>&1 || true)" != 0 ] ||
+  fail "the Mix knob did not follow the drag"
+# The editor's own menu: Undo is its third item.
+click_at "${menu[@]}"
+shoot menu-undo
+mouse_x=$((OX + menu[0])) mouse_y=$((OY + menu[1]))
+[ "$(item_state $((mouse_x + 20)) $((mouse_y + 60)) 60 14)" = enabled ] ||
+  fail "the editor menu's Undo is not enabled after the drag"
+# Its Undo takes the whole drag back in one step.
+xdotool mousemove $((mouse_x + 40)) $((mouse_y + 67)) click 1
+shoot mix-undone
+knob mix-undone
+[ "$(compare -metric AE "$work/mix-before.png" "$work/mix-undone.png" null: 2>&1 || true)" = 0 ] ||
+  fail "one Undo did not take the Mix drag back"
+[ "$(pixel "${bypass[@]}")" = "$on" ] || fail "one Undo of the drag undid the bypass click as well"
+
+# --- A built-in effect in one menu choice: the cell's "Select" menu ---
+name=(300 158)
+cell_name() { convert "$work/shot.png" -crop "60x14+$((OX + name[0] - 30))+$((OY + name[1] - 7))" "$work/$1.png"; }
+differs() { [ "$(compare -fuzz 10% -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != 0 ]; }
+shoot before-select
+cell_name empty
+click_at "${name[@]}"
+mouse_x=$((OX + name[0])) mouse_y=$((OY + name[1]))
+# "Select" is the menu's first item; its groups open on the right, "Utility"
+# the ninth, and its first effect is "Gain".
+xdotool mousemove $((mouse_x + 40)) $((mouse_y + 11))
+sleep 0.6
+xdotool mousemove $((mouse_x + 186)) $((mouse_y + 11))
+sleep 0.2
+xdotool mousemove $((mouse_x + 186)) $((mouse_y + 171))
+sleep 0.6
+shoot select-menu
+xdotool mousemove $((mouse_x + 316)) $((mouse_y + 171))
+sleep 0.2
+xdotool mousemove $((mouse_x + 336)) $((mouse_y + 171)) click 1
+shoot gain-selected
+cell_name gain
+differs empty gain || fail "choosing Select > Utility > Gain put nothing in the cell"
+xdotool key ctrl+z
+shoot gain-undone
+cell_name undone
+differs empty undone && fail "Ctrl+Z did not take the loaded effect out of the cell"
+xdotool key ctrl+shift+z
+shoot gain-redone
+cell_name redone
+differs gain redone && fail "Ctrl+Shift+Z did not bring the effect back"
+
+# --- Pop-up menus open at the mouse wherever the window is ---
+xdotool windowmove "$window" 248 232
+sleep 0.8
+for button in presets menu; do
+  declare -n place="$button"
+  click_at "${place[@]}"
+  shoot "$button-menu-moved"
+  [ "$(item_state $((OX + place[0] + 4)) $((OY + place[1] + 4)) 100 8)" != "no menu" ] ||
+    fail "the $button menu did not open at the mouse with the window at 248, 232"
+  xdotool key Escape
+  sleep 0.3
+done
+
+# --- Presets > Copy, then Paste in a second instance ---
+click_at "${presets[@]}"
+mouse_x=$((OX + presets[0])) mouse_y=$((OY + presets[1]))
+# "Copy" and "Paste" are 231 and 251 pixels under the menu's top.
+xdotool mousemove $((mouse_x + 40)) $((mouse_y + 231)) click 1
+sleep 0.6
+# The type is the preset's ("Preset_" and the plug-in's key), carried as a
+# dynamic type whose hex spells it.
+timeout 5 xclip -selection clipboard -o -t TARGETS >"$work/targets" 2>/dev/null || true
+grep -q "5072657365745f" "$work/targets" || fail "no preset on the clipboard after Copy: $(cat "$work/targets")"
+
+start_program second
+origin
+shoot second
+cell_name second-empty
+differs empty second-empty && fail "the second instance does not start with an empty cell"
+click_at "${presets[@]}"
+mouse_x=$((OX + presets[0])) mouse_y=$((OY + presets[1]))
+shoot second-presets-menu
+[ "$(item_state $((mouse_x + 20)) $((mouse_y + 245)) 60 14)" = enabled ] ||
+  fail "Paste is not enabled in the second instance"
+xdotool mousemove $((mouse_x + 40)) $((mouse_y + 251)) click 1
+shoot second-pasted
+cell_name pasted
+differs gain pasted && fail "the pasted preset did not bring the first instance's cell (its Gain)"
+echo "ok"
