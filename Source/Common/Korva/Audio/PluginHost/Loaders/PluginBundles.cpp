@@ -104,6 +104,22 @@ System::CCriticalSection& BundlesLock()
   static auto* lock = new System::CCriticalSection();
   return *lock;
 }
+
+// Written by the exit handlers below, read by any thread.
+std::atomic<bool> g_bundlesGoing{false};
+
+void MarkBundlesGoing()
+{
+  g_bundlesGoing.store(true, std::memory_order_release);
+}
+
+// Exit handlers run in the reverse order of their registration, and the
+// destructors of a module's static objects were registered while it was
+// loaded: a handler registered right after the load runs before them.
+void MarkBundlesGoingBeforeTheLastLoaded()
+{
+  (void)std::atexit(&MarkBundlesGoing);
+}
 } // namespace
 
 class CPluginBundle
@@ -189,6 +205,7 @@ CPluginBundle* OpenPluginBundle(const char* path, bool* firstLoad)
     DropBundle(table, bundle);
     return nullptr;
   }
+  MarkBundlesGoingBeforeTheLastLoaded();
   // The reference the loaded code keeps for the rest of the process.
   bundle->Retain();
   if (firstLoad != nullptr)
@@ -220,6 +237,11 @@ void ReleasePluginBundle(CPluginBundle* bundle)
 int GetBundleRetainCount(const CPluginBundle* bundle)
 {
   return bundle != nullptr ? bundle->GetReferences() : 0;
+}
+
+bool AreBundlesGoing()
+{
+  return g_bundlesGoing.load(std::memory_order_acquire);
 }
 
 const char* GetBundleExecutablePath(const CPluginBundle* bundle)

@@ -31,6 +31,15 @@ void ReleasePluginBundle(CPluginBundle* bundle);
 // code keeps for the rest of the process. 0 for null.
 int GetBundleRetainCount(const CPluginBundle* bundle);
 
+// True once the program's exit has reached the static objects of a loaded
+// bundle's code: from then on a hosted plug-in may no longer be called (its
+// module's objects are being destroyed), so the hosts leave it unclosed
+// rather than close it through freed state. Set just before the objects of
+// the first bundle that goes; it stays false while the program runs. A host
+// that keeps its plug-ins in static objects made before their modules were
+// loaded sees it set when those objects are destroyed.
+bool AreBundlesGoing();
+
 // The file whose code was loaded ("" for null).
 const char* GetBundleExecutablePath(const CPluginBundle* bundle);
 
