@@ -71,6 +71,7 @@ CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::CPluginB
   effect->resvd1 = reinterpret_cast<intptr_t>(this);
   effect->resvd2 = 0;
   effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
+  PluginHost::NoteBundleCodeStarted(bundle);
   m_processor = std::make_unique<CVSTAudioProcessor>(effect, &VSTHostCallback);
   m_presetFile = std::make_unique<CVSTPresetFile>(effect);
   m_open.store(true, std::memory_order_release);
