@@ -41,7 +41,9 @@ std::atomic<XErrorHandler> g_previousHandler{nullptr};
 // An error of our own requests on a window that went away (a host's window,
 // a window destroyed by the server with its parent) is not fatal: Xlib's
 // default handler would end the process, the host with it. Errors of other
-// connections are the handler's before ours to deal with.
+// connections are the handler's before ours to deal with, when the program
+// installed one (g_previousHandler is null when it was Xlib's default: a
+// hosted plug-in's error does not end our program either).
 int HandleError(Display* display, XErrorEvent* error)
 {
   if (display != g_ownDisplay.load(std::memory_order_acquire))
@@ -74,8 +76,11 @@ CX11GUI::CX11GUI(Display* display)
       m_className(NativeGUI::MakeModuleClassName("Trellion"))
 {
   g_ownDisplay.store(display, std::memory_order_release);
-  m_previousErrorHandler = XSetErrorHandler(HandleError);
-  g_previousHandler.store(m_previousErrorHandler, std::memory_order_release);
+  // Installing the default first tells it apart from a program's handler.
+  m_previousErrorHandler = XSetErrorHandler(nullptr);
+  const XErrorHandler xlibDefault = XSetErrorHandler(HandleError);
+  g_previousHandler.store(m_previousErrorHandler != xlibDefault ? m_previousErrorHandler : nullptr,
+                          std::memory_order_release);
   XrmInitialize();
   m_scale = ReadScale();
   m_dragDrop = std::make_unique<CX11DragDrop>(*this);

@@ -49,6 +49,15 @@ TEST(X11ErrorHandler, AHostsHandlerKeepsItsErrorsWhileOurToolkitIsOpen)
   EXPECT_EQ(g_hostErrors.size(), 1u) << "our own error is not the host's";
   delete gui;
   EXPECT_EQ(XSetErrorHandler(before), &HostHandler) << "the host's handler is back";
+  // A program without a handler of its own (Xlib's default ends the
+  // process) is not ended by another connection's error while ours is open:
+  // the plug-ins our program hosts make requests of their own.
+  XSetErrorHandler(nullptr);
+  gui = Korva::Platform::X11::CX11GUI::Open(server.GetDisplay().c_str(), error);
+  ASSERT_NE(gui, nullptr) << error;
+  FailARequest(host);
+  delete gui;
+  XSetErrorHandler(before);
   XCloseDisplay(host);
 }
 
