@@ -30,16 +30,19 @@ struct SReports
   char kept[200] = {};
 };
 
+// Both trivially destructible: they stay usable through the program's end
+// and leave nothing behind when the module unloads.
+std::mutex g_reportLock;
+SReports g_reports;
+
 std::mutex& ReportLock()
 {
-  static auto* lock = new std::mutex();
-  return *lock;
+  return g_reportLock;
 }
 
 SReports& Reports()
 {
-  static auto* reports = new SReports();
-  return *reports;
+  return g_reports;
 }
 
 void Report(int type, const char* message)

@@ -111,16 +111,17 @@ struct SDocumentsFolder
   std::string folder;
 };
 
+// Freed when the module unloads or the program ends.
 CCriticalSection& DocumentsLock()
 {
-  static auto* lock = new CCriticalSection();
-  return *lock;
+  static CCriticalSection lock;
+  return lock;
 }
 
 SDocumentsFolder& Documents() KORVA_REQUIRES(DocumentsLock())
 {
-  static auto* documents = new SDocumentsFolder();
-  return *documents;
+  static SDocumentsFolder documents;
+  return documents;
 }
 
 // The user's documents folder, read from the user-dirs file once for the
