@@ -9,7 +9,10 @@
 //     value, the state is not empty, the restored instance takes it, its
 //     parameters hold the first instance's values (the moved one
 //     included) and its output equals the first instance's.
-// Usage: KorvaJuceHost BUNDLE [--passes]
+// With "--editor" it makes the first instance's editor and reports its
+// size before the editor is on the screen: JUCE sizes its window from the
+// view's getSize before it attaches the view ("editor_size: WxH").
+// Usage: KorvaJuceHost BUNDLE [--passes] [--editor]
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -73,7 +76,14 @@ std::unique_ptr<juce::AudioPluginInstance> Create(juce::VST3PluginFormat& format
   return instance;
 }
 
-int Host(const juce::String& bundle, bool passes)
+void ReportEditorSize(juce::AudioPluginInstance& instance)
+{
+  std::unique_ptr<juce::AudioProcessorEditor> editor(instance.createEditorIfNeeded());
+  std::printf("editor_size: %dx%d\n", editor != nullptr ? editor->getWidth() : 0,
+              editor != nullptr ? editor->getHeight() : 0);
+}
+
+int Host(const juce::String& bundle, bool passes, bool editor)
 {
   juce::VST3PluginFormat format;
   juce::OwnedArray<juce::PluginDescription> types;
@@ -90,6 +100,8 @@ int Host(const juce::String& bundle, bool passes)
   if (first == nullptr)
     return 1;
   std::printf("parameters: %d\nlatency: %d\n", first->getParameters().size(), first->getLatencySamples());
+  if (editor)
+    ReportEditorSize(*first);
   juce::AudioBuffer<float> input(2, kBlock);
   Fill(input, kBlocks - 1);
   const float passDifference = LargestDifference(input, Run(*first));
@@ -130,10 +142,16 @@ int main(int argc, char* argv[])
 {
   if (argc < 2)
   {
-    std::fprintf(stderr, "usage: KorvaJuceHost BUNDLE [--passes]\n");
+    std::fprintf(stderr, "usage: KorvaJuceHost BUNDLE [--passes] [--editor]\n");
     return 2;
   }
   const juce::ScopedJuceInitialiser_GUI juce;
-  const bool passes = argc > 2 && juce::String(argv[2]) == "--passes";
-  return Host(juce::String::fromUTF8(argv[1]), passes);
+  bool passes = false;
+  bool editor = false;
+  for (int i = 2; i < argc; ++i)
+  {
+    passes = passes || juce::String(argv[i]) == "--passes";
+    editor = editor || juce::String(argv[i]) == "--editor";
+  }
+  return Host(juce::String::fromUTF8(argv[1]), passes, editor);
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,15 +18,44 @@ namespace {
 // before the starting thread has even stored the handle.
 thread_local const CThread* t_currentThread = nullptr;
 
-std::atomic<Core::IMessageLog*> g_messageLog{nullptr};
 std::atomic<bool> g_realtimeOutcomeReported{false};
+
+// The installed log and the report made while none was, under ReportLock:
+// nothing is printed (inside a host the process's streams are the host's),
+// and the report kept goes to the next log installed.
+struct SReports
+{
+  Core::IMessageLog* log = nullptr;
+  int keptType = 0;
+  char kept[200] = {};
+};
+
+// Both trivially destructible: they stay usable through the program's end
+// and leave nothing behind when the module unloads.
+std::mutex g_reportLock;
+SReports g_reports;
+
+std::mutex& ReportLock()
+{
+  return g_reportLock;
+}
+
+SReports& Reports()
+{
+  return g_reports;
+}
 
 void Report(int type, const char* message)
 {
-  if (Core::IMessageLog* log = g_messageLog.load())
-    log->AddMessage(type, message, 0);
-  else
-    std::fprintf(stderr, "%s\n", message);
+  const std::lock_guard<std::mutex> guard(ReportLock());
+  SReports& reports = Reports();
+  if (reports.log != nullptr)
+  {
+    reports.log->AddMessage(type, message, 0);
+    return;
+  }
+  reports.keptType = type;
+  std::snprintf(reports.kept, sizeof(reports.kept), "%s", message);
 }
 
 // Says once per process what a realtime request obtained.
@@ -131,7 +161,13 @@ int CreateWithScheduling(pthread_t* handle, void* (*entry)(void*), void* argumen
 
 void SetThreadMessageLog(Core::IMessageLog* log)
 {
-  g_messageLog.store(log);
+  const std::lock_guard<std::mutex> guard(ReportLock());
+  SReports& reports = Reports();
+  reports.log = log;
+  if (log == nullptr || reports.kept[0] == '\0')
+    return;
+  log->AddMessage(reports.keptType, reports.kept, 0);
+  reports.kept[0] = '\0';
 }
 
 CThread::CThread(void* userData, ThreadFunction function, bool startNow)

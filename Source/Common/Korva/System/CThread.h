@@ -89,9 +89,10 @@ bool IsSameThread(ThreadHandle first, ThreadHandle second);
 int GetLogicalProcessorCount();
 
 // The log that receives the thread layer's reports, such as the realtime
-// scheduling obtained or refused (reported once per process). Without one,
-// or after passing null, they go to the standard error stream. The log must
-// outlive its installation.
+// scheduling obtained or refused (reported once per process). Nothing is
+// ever printed: a report made while no log is installed (or after passing
+// null) is kept, and goes to the next log installed. The log must outlive
+// its installation. Any thread.
 void SetThreadMessageLog(Core::IMessageLog* log);
 
 } // namespace Korva::System

@@ -2,17 +2,16 @@
 
 #include "Korva/CoreUtilities/TextFunctions.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <pwd.h>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/System/CCriticalSection.h"
 
-extern char** environ;
+#include <cstdlib>
+#include <fstream>
+#include <pwd.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
 
 namespace Korva::System {
 namespace {
@@ -39,38 +38,109 @@ std::string BaseFolder(const char* variable, const char* defaultUnderHome)
   return home.empty() ? "" : home + "/" + defaultUnderHome;
 }
 
-// The first line that xdg-user-dir prints for a kind of folder; empty when
-// the tool is missing or fails.
-std::string AskUserDirTool(const char* kind)
+// The value of one "XDG_<KIND>_DIR=..." line of the user-dirs file:
+// a double-quoted path that is either absolute or "$HOME" followed by the
+// rest, with backslashes escaping the next character. False for any other
+// line (comments, other kinds, values the format does not allow).
+bool ReadUserDirLine(std::string_view line, std::string_view key, const std::string& home, std::string& value)
 {
-  int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-    return {};
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-  char tool[] = "xdg-user-dir";
-  char* argv[] = {tool, const_cast<char*>(kind), nullptr};
-  pid_t pid = 0;
-  const bool started = ::posix_spawnp(&pid, tool, &actions, nullptr, argv, environ) == 0;
-  ::posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeEnds[1]);
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+    line.remove_prefix(1);
+  if (!line.starts_with(key))
+    return false;
+  line.remove_prefix(key.size());
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+    line.remove_prefix(1);
+  if (!line.starts_with('='))
+    return false;
+  line.remove_prefix(1);
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+    line.remove_prefix(1);
+  if (!line.starts_with('"'))
+    return false;
+  line.remove_prefix(1);
+  std::string path;
+  if (line.starts_with("$HOME") && (line.size() == 5 || line[5] == '/' || line[5] == '"'))
+  {
+    if (home.empty())
+      return false;
+    path = home;
+    line.remove_prefix(5);
+  }
+  else if (!line.starts_with('/'))
+    return false;
+  for (size_t i = 0; i < line.size(); ++i)
+  {
+    if (line[i] == '"')
+    {
+      value = path;
+      return true;
+    }
+    if (line[i] == '\\' && i + 1 < line.size())
+      ++i;
+    path += line[i];
+  }
+  return false; // no closing quote
+}
 
-  std::string output;
-  char buffer[256];
-  ssize_t count = 0;
-  while (started && ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0 || (count < 0 && errno == EINTR)))
-    if (count > 0)
-      output.append(buffer, static_cast<size_t>(count));
-  ::close(pipeEnds[0]);
-  if (!started)
+// The folder the user-dirs file ("$XDG_CONFIG_HOME/user-dirs.dirs") names
+// for a kind ("DOCUMENTS"); the last line for it counts, as when the file
+// is read as shell assignments. Empty when the file or the line is missing.
+std::string ReadUserDir(const std::string& file, const char* kind, const std::string& home)
+{
+  std::ifstream stream(file);
+  if (!stream)
     return {};
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
-  {}
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return {};
-  return output.substr(0, output.find('\n'));
+  const std::string key = std::string("XDG_") + kind + "_DIR";
+  std::string named;
+  std::string line;
+  while (std::getline(stream, line))
+  {
+    std::string value;
+    if (ReadUserDirLine(line, key, home, value))
+      named = value;
+  }
+  return named;
+}
+
+// The documents folder as last read, and what it was read for (the home
+// and the file): the file is read again only when they change.
+struct SDocumentsFolder
+{
+  std::string readFor;
+  std::string folder;
+};
+
+// Freed when the module unloads or the program ends.
+CCriticalSection& DocumentsLock()
+{
+  static CCriticalSection lock;
+  return lock;
+}
+
+SDocumentsFolder& Documents() KORVA_REQUIRES(DocumentsLock())
+{
+  static SDocumentsFolder documents;
+  return documents;
+}
+
+// The user's documents folder, read from the user-dirs file once for the
+// process (again only if the home or configuration folder changes).
+std::string DocumentsFolder()
+{
+  const std::string home = HomeFolder();
+  const std::string file = BaseFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs";
+  const std::string key = home + '\n' + file;
+  const Core::CScopedLock guard(DocumentsLock());
+  SDocumentsFolder& documents = Documents();
+  if (documents.readFor != key)
+  {
+    documents.folder = ReadUserDir(file, "DOCUMENTS", home);
+    if (documents.folder.empty() && !home.empty())
+      documents.folder = home + "/Documents";
+    documents.readFor = key;
+  }
+  return documents.folder;
 }
 } // namespace
 
@@ -81,14 +151,7 @@ void GetUserPreferencesFolder(char*& path)
 
 void GetUserDocumentsFolder(char*& path)
 {
-  const std::string named = AskUserDirTool("DOCUMENTS");
-  if (named.starts_with('/'))
-  {
-    Hand(named, path);
-    return;
-  }
-  const std::string home = HomeFolder();
-  Hand(home.empty() ? "" : home + "/Documents", path);
+  Hand(DocumentsFolder(), path);
 }
 
 void GetUserLibraryFolder(char*& path)

@@ -7,7 +7,10 @@ namespace Korva::System {
 
 // Per-user settings: $XDG_CONFIG_HOME, by default ~/.config.
 void GetUserPreferencesFolder(char*& path);
-// The user's documents folder as xdg-user-dir names it, else ~/Documents.
+// The user's documents folder as the XDG user-dirs file
+// ("$XDG_CONFIG_HOME/user-dirs.dirs", XDG_DOCUMENTS_DIR) names it, else
+// ~/Documents. The file is read once (again only when $HOME or
+// $XDG_CONFIG_HOME change); no process is started.
 void GetUserDocumentsFolder(char*& path);
 // Per-user application data: $XDG_DATA_HOME, by default ~/.local/share.
 void GetUserLibraryFolder(char*& path);

@@ -348,7 +348,12 @@ tresult PLUGIN_API CVST3Controller::setParamNormalized(ParamID id, ParamValue va
   if (m_layout.IsInput(id))
     m_processor.SetParameterValueAt(static_cast<int>(id), 0, ToPlain(static_cast<int>(id), value));
   else if (id > static_cast<ParamID>(m_layout.GetFactoryPresetId()))
-    m_addedValues[id - m_layout.GetFactoryPresetId()].store(value, std::memory_order_relaxed);
+  {
+    // Normalized values as every other parameter takes them.
+    if (std::isnan(value))
+      return kInvalidArgument;
+    m_addedValues[id - m_layout.GetFactoryPresetId()].store(std::clamp(value, 0.0, 1.0), std::memory_order_relaxed);
+  }
   return kResultOk;
 }
 

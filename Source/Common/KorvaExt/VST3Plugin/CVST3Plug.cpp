@@ -406,11 +406,13 @@ tresult PLUGIN_API CVST3Plug::canProcessSampleSize(int32 size)
 tresult PLUGIN_API CVST3Plug::setupProcessing(ProcessSetup& setup)
 {
   return CallSafely<tresult>(kInternalError, [&]() -> tresult {
+    // A rate nothing can run at is refused, and the setup kept as it was.
+    if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0.0)
+      return kInvalidArgument;
     m_settings.maxBlockSize = setup.maxSamplesPerBlock;
     m_settings.final = setup.processMode == kOffline;
     m_sampleRate = setup.sampleRate;
-    if (m_sampleRate > 0.0)
-      PrepareIfChanged();
+    PrepareIfChanged();
     return canProcessSampleSize(setup.symbolicSampleSize);
   });
 }
@@ -785,6 +787,26 @@ bool CVST3Plug::FinishOutputs(ProcessData& data)
   return wrote;
 }
 
+void CVST3Plug::SilenceOutputs(ProcessData& data)
+{
+  if (data.outputs == nullptr || data.numSamples <= 0)
+    return;
+  const bool doubles = data.symbolicSampleSize == kSample64;
+  const size_t bytes = static_cast<size_t>(data.numSamples) * (doubles ? sizeof(double) : sizeof(float));
+  for (int32 b = 0; b < data.numOutputs; ++b)
+  {
+    AudioBusBuffers& bus = data.outputs[b];
+    void** channels = doubles ? reinterpret_cast<void**>(bus.channelBuffers64)
+                              : reinterpret_cast<void**>(bus.channelBuffers32);
+    if (channels == nullptr)
+      continue;
+    for (int32 c = 0; c < bus.numChannels; ++c)
+      if (channels[c] != nullptr)
+        std::memset(channels[c], 0, bytes);
+    bus.silenceFlags = bus.numChannels < 64 ? (uint64{1} << bus.numChannels) - 1 : ~uint64{0};
+  }
+}
+
 void CVST3Plug::ClearEvents()
 {
   m_events.SetSize(0);
@@ -806,7 +828,12 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data)
   try
   {
     if (data.symbolicSampleSize != kSample32 || data.numSamples < 0 || !m_prepared) [[unlikely]]
+    {
+      // The host's buffers hold whatever it left there: a refused block
+      // hands back silence.
+      SilenceOutputs(data);
       return kResultFalse;
+    }
     // Cleared however the block ends (an exception included).
     struct SBlockScope
     {
@@ -823,6 +850,7 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data)
     // A block of no samples only carries parameter changes and events.
     if (data.numSamples == 0 || data.numSamples > m_maxFrames) [[unlikely]]
     {
+      SilenceOutputs(data);
       ClearEvents();
       return data.numSamples == 0 ? kResultOk : kResultFalse;
     }

@@ -187,6 +187,8 @@ private:
   void AppendEvent(const Korva::Audio::MIDI::CMIDIEvent& event);
   // Out of the block's road: most blocks bring no events.
   [[gnu::noinline]] void ClearEvents();
+  // Silence in every output buffer of a block that is not processed.
+  [[gnu::cold]] static void SilenceOutputs(Steinberg::Vst::ProcessData& data);
   // Hosts mostly hand the same buffers every block: a block with the last
   // one's buffers, channel counts, input silence flags and length keeps the
   // streams as they point and only has their silent flags set back (the

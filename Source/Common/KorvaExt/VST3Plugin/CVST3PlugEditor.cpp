@@ -81,7 +81,9 @@ tresult PLUGIN_API CVST3PlugEditor::attached(void* parent, FIDString type)
 {
   if (isPlatformTypeSupported(type) != kResultTrue || parent == nullptr)
     return kInvalidArgument;
-  Detach();
+  // An editor opened for an early getSize stays open: Open moves it.
+  if (m_attached)
+    Detach();
   if (Korva::GUI::EnsurePluginHostGUI())
     m_parentView = Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(reinterpret_cast<uintptr_t>(parent));
   m_attached = m_parentView != nullptr && m_editor.Open(m_parentView);
@@ -90,9 +92,10 @@ tresult PLUGIN_API CVST3PlugEditor::attached(void* parent, FIDString type)
     Detach();
     return kResultFalse;
   }
+  m_inPlaceholder = false;
   m_editor.Show(true);
-  // Hosts size their window from getSize before attaching, when the skin is
-  // not loaded yet: the loaded size goes to the frame.
+  // A host that sized its window without getSize, or before the editor
+  // could know its size, gets the size it has now.
   if (m_editor.GetSize() != m_reportedSize)
     OnSizeChanged();
   JoinHostRunLoop();
@@ -132,9 +135,10 @@ tresult PLUGIN_API CVST3PlugEditor::removed()
 void CVST3PlugEditor::Detach()
 {
   LeaveHostRunLoop();
-  if (m_attached)
+  if (m_attached || m_inPlaceholder)
     m_editor.Close();
   m_attached = false;
+  m_inPlaceholder = false;
   if (m_parentView != nullptr)
     m_parentView->Destroy();
   m_parentView = nullptr;
@@ -172,6 +176,12 @@ tresult PLUGIN_API CVST3PlugEditor::getSize(ViewRect* size)
 {
   if (size == nullptr)
     return kResultFalse;
+  // Before the host's window the editor opens where it can learn its size.
+  if (!m_attached && !m_inPlaceholder)
+  {
+    Korva::Platform::NativeGUI::INativeView* view = m_placeholder.GetView();
+    m_inPlaceholder = view != nullptr && m_editor.Open(view);
+  }
   const Korva::Core::C2DSize editorSize = m_editor.GetSize();
   m_reportedSize = editorSize;
   *size = ViewRect(0, 0, static_cast<int32>(editorSize.width), static_cast<int32>(editorSize.height));

@@ -3,6 +3,7 @@
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 #include "Korva/Core/C2DSize.h"
 #include "Korva/Core/TCommand.h"
+#include "Korva/GUI/Application/CEditorPlaceholder.h"
 
 #include <atomic>
 
@@ -18,8 +19,10 @@ namespace KorvaExt::VST3Plugin {
 // The plug-in's view: the skin editor opened into the X11 window a host
 // gives to attached ("X11EmbedWindowID"; a foreign view of our toolkit over
 // it, on the display our toolkit opens for the first editor), its size
-// answered to getSize, and its own size changes passed on to the frame's
-// resizeView. Host-driven resizing is refused. While attached, our run loop
+// answered to getSize (a getSize before attached opens the editor in a
+// hidden window of our own first, so that the answer is its real size;
+// attached moves it into the host's window), and its own size changes
+// passed on to the frame's resizeView. Host-driven resizing is refused. While attached, our run loop
 // turns from the host's run loop (Linux::IRunLoop of the frame): a handler
 // on each of our file descriptors (the X connection, the loop's wake) and a
 // timer for our timers. A frame without that run loop (a host that breaks
@@ -98,6 +101,9 @@ private:
   Steinberg::FUnknown* m_owner;
   Steinberg::IPlugFrame* m_frame = nullptr;
   bool m_attached = false;
+  // Opened in the placeholder for a getSize before attached.
+  bool m_inPlaceholder = false;
+  Korva::GUI::CEditorPlaceholder m_placeholder;
   Korva::Platform::NativeGUI::INativeView* m_parentView = nullptr;
   // The frame's run loop (a reference held) and our handler registered in it.
   Steinberg::Linux::IRunLoop* m_runLoop = nullptr;

@@ -743,6 +743,8 @@ void CVSTPlug::ReportLatency(int32_t latency)
 {
   if (frames <= 0 || !m_prepared.load(std::memory_order_acquire)) [[unlikely]]
   {
+    // Before the first resume the host's buffers hold whatever it left there.
+    ClearOutputs(&m_effect, outputs, frames);
     m_eventsReader.Clear();
     return;
   }

@@ -25,16 +25,26 @@ CVSTPlugEditor::CVSTPlugEditor(VST2::AEffect* effect, VST2::HostCallback host,
 
 CVSTPlugEditor::~CVSTPlugEditor()
 {
-  if (m_open)
+  if (m_open || m_inPlaceholder)
     Close();
   m_editor.GetSizeChangedEvent().RemoveListener(&m_sizeChanged);
 }
 
 VST2::ERect* CVSTPlugEditor::GetRect()
 {
+  // Before the host's window the editor opens where it can learn its size.
+  if (!m_open && !m_inPlaceholder)
+    OpenInPlaceholder();
   const Korva::Core::C2DSize size = m_editor.GetSize();
+  m_reportedSize = size;
   m_rect = VST2::ERect{0, 0, ToRectField(static_cast<int>(size.height)), ToRectField(static_cast<int>(size.width))};
   return &m_rect;
+}
+
+void CVSTPlugEditor::OpenInPlaceholder()
+{
+  Korva::Platform::NativeGUI::INativeView* view = m_placeholder.GetView();
+  m_inPlaceholder = view != nullptr && m_editor.Open(view);
 }
 
 bool CVSTPlugEditor::Open(void* parentWindow)
@@ -47,11 +57,18 @@ bool CVSTPlugEditor::Open(void* parentWindow)
       Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(reinterpret_cast<uintptr_t>(parentWindow));
   if (m_parentView == nullptr || !m_editor.Open(m_parentView))
   {
+    if (m_inPlaceholder)
+      Close();
     ReleaseParentView();
     return false;
   }
+  m_inPlaceholder = false;
   m_editor.Show(true);
   m_open = true;
+  // A host that did not ask for the size first, or asked before the editor
+  // could know it, learns it now.
+  if (m_editor.GetSize() != m_reportedSize)
+    OnSizeChanged();
   return true;
 }
 
@@ -60,6 +77,7 @@ void CVSTPlugEditor::Close()
   m_editor.Close();
   ReleaseParentView();
   m_open = false;
+  m_inPlaceholder = false;
 }
 
 void CVSTPlugEditor::Idle()
@@ -81,6 +99,7 @@ void CVSTPlugEditor::OnSizeChanged()
   if (!m_open || m_host == nullptr)
     return;
   const Korva::Core::C2DSize size = m_editor.GetSize();
+  m_reportedSize = size;
   m_host(m_effect, VST2::audioMasterSizeWindow, static_cast<int32_t>(size.width),
          static_cast<intptr_t>(size.height), nullptr, 0.0f);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Korva/Core/C2DSize.h"
 #include "Korva/Core/TCommand.h"
+#include "Korva/GUI/Application/CEditorPlaceholder.h"
 #include "Platform/VST2/VST2Interface.h"
 
 namespace Korva::Audio::Plugin {
@@ -17,7 +19,9 @@ namespace KorvaExt::VSTPlugin {
 // window the host gives with effEditOpen (a foreign view of our toolkit
 // over it, on the display our toolkit opens for the first editor), its size
 // answered to effEditGetRect and its size changes passed on as
-// audioMasterSizeWindow. effEditIdle turns our run loop: the editor's X
+// audioMasterSizeWindow. A size asked before effEditOpen opens the editor
+// in a hidden window of our own first, so that the answer is its real size;
+// effEditOpen moves it into the host's window. effEditIdle turns our run loop: the editor's X
 // events, timers and posted work. Main thread (the host's editor thread). The editor is not owned (the plug-in internals own it) and
 // must outlive this object.
 class CVSTPlugEditor
@@ -39,12 +43,18 @@ public:
 
 private:
   void OnSizeChanged();
+  void OpenInPlaceholder();
   void ReleaseParentView();
 
   VST2::AEffect* m_effect;
   VST2::HostCallback m_host;
   Korva::Audio::Plugin::ICustomPluginGUI& m_editor;
   bool m_open = false;
+  // Opened in the placeholder for a size asked before effEditOpen.
+  bool m_inPlaceholder = false;
+  Korva::GUI::CEditorPlaceholder m_placeholder;
+  // The size the host last got (answered or sent).
+  Korva::Core::C2DSize m_reportedSize{0, 0};
   // Our view over the host's window while open.
   Korva::Platform::NativeGUI::INativeView* m_parentView = nullptr;
   VST2::ERect m_rect{};

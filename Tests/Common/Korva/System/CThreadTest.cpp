@@ -18,6 +18,7 @@
 #include <sys/syscall.h>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -251,6 +252,41 @@ TEST(CThreadTest, RefusedRealtimeRunsAtNormalPolicyAndIsReportedOnce)
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(StartRealtimeThreadsWithoutPermission(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
+// Without a log the report is kept, not printed: inside a host the
+// process's output streams are the host's.
+void StartARealtimeThreadWithoutALog()
+{
+  char name[] = "/tmp/korva-thread-output-XXXXXX";
+  const int output = mkstemp(name);
+  if (output < 0)
+    std::_Exit(2);
+  unlink(name);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  dup2(output, STDOUT_FILENO);
+  dup2(output, STDERR_FILENO);
+  int priority = -1;
+  int status = 0;
+  StartAndReadPolicy(1.0f, &priority, &status);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const off_t printed = lseek(output, 0, SEEK_END);
+  CCountingLog log;
+  SetThreadMessageLog(&log);
+  const int delivered = log.Messages.load();
+  SetThreadMessageLog(nullptr);
+  std::_Exit(printed == 0 && delivered == 1 ? 0 : 1);
+}
+
+TEST(CThreadTest, TheSchedulingReportGoesToTheNextLogAndIsNeverPrinted)
+{
+  // The child re-runs only this test, so the report is its first.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StartARealtimeThreadWithoutALog(), ::testing::ExitedWithCode(0), "");
   GTEST_FLAG_SET(death_test_style, style);
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -177,9 +178,59 @@ TEST_F(CVST3ControllerEdits, PreparesOnlyWhenTheSetupChanged)
   for (const auto& s : steps)
   {
     ProcessSetup setup{s.mode, kSample32, s.block, s.rate};
-    EXPECT_EQ(plug->setupProcessing(setup), kResultOk) << s.step;
+    EXPECT_EQ(plug->setupProcessing(setup), s.rate > 0.0 ? kResultOk : kInvalidArgument) << s.step;
     EXPECT_EQ(plug->setActive(true), kResultOk) << s.step;
     EXPECT_EQ(plug->GetPreparationCount(), s.preparations) << s.step;
     EXPECT_EQ(plug->setActive(false), kResultOk) << s.step;
   }
+}
+
+// Rates nothing can run at are refused while processing, and the setup in
+// use stays as it was.
+TEST_F(CVST3ControllerEdits, SetupsWithImpossibleRatesAreRefused)
+{
+  ProcessSetup good{kRealtime, kSample32, 256, 48000.0};
+  ASSERT_EQ(plug->setupProcessing(good), kResultOk);
+  ASSERT_EQ(plug->setActive(true), kResultOk);
+  ASSERT_EQ(plug->setProcessing(true), kResultOk);
+  const int preparations = plug->GetPreparationCount();
+  for (const double rate : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+  {
+    ProcessSetup bad{kRealtime, kSample32, 512, rate};
+    EXPECT_EQ(plug->setupProcessing(bad), kInvalidArgument) << rate;
+  }
+  // Activated again, it runs on at the rate it had.
+  EXPECT_EQ(plug->setProcessing(false), kResultOk);
+  EXPECT_EQ(plug->setActive(false), kResultOk);
+  EXPECT_EQ(plug->setActive(true), kResultOk);
+  EXPECT_EQ(plug->GetPreparationCount(), preparations);
+}
+
+// The MIDI mapping's parameters take normalized values as every other
+// parameter does: out-of-range values are clamped and NaN is refused.
+TEST_F(CVST3ControllerEdits, MIDIMappingParametersKeepNormalizedValues)
+{
+  auto& controller = plug->GetController();
+  const ParamID first = static_cast<ParamID>(controller.GetLayout().GetFirstProgramChangeId());
+  const ParamID last = static_cast<ParamID>(controller.GetLayout().GetCount() - 1);
+  const struct
+  {
+    double given;
+    tresult answer;
+    double kept;
+  } cases[] = {
+      {0.25, kResultOk, 0.25},
+      {-1.0, kResultOk, 0.0},
+      {2.0, kResultOk, 1.0},
+      {std::numeric_limits<double>::infinity(), kResultOk, 1.0},
+      {-std::numeric_limits<double>::infinity(), kResultOk, 0.0},
+      {std::numeric_limits<double>::quiet_NaN(), kInvalidArgument, 0.0},
+  };
+  for (const ParamID id : {first, last})
+    for (const auto& c : cases)
+    {
+      EXPECT_EQ(controller.setParamNormalized(id, c.given), c.answer) << id << " " << c.given;
+      EXPECT_DOUBLE_EQ(controller.getParamNormalized(id), c.kept) << id << " " << c.given;
+    }
 }

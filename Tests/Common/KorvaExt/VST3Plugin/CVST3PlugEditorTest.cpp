@@ -272,7 +272,9 @@ TEST_F(CVST3PlugEditorX11, AttachesIntoTheHostWindowAndReportsItsSizes)
       EXPECT_EQ(view->release(), 0u);
       EXPECT_EQ(owner->GetReferenceCount(), 1u);
     }
-    EXPECT_EQ(editor.opened, 5);
+    // Each round opens it twice: for the size asked before attaching (in a
+    // hidden window of the view's own), then in the host's window.
+    EXPECT_EQ(editor.opened, 10);
     // A view released while attached closes its editor.
     auto* view = new CVST3PlugEditor(editor, nullptr);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);

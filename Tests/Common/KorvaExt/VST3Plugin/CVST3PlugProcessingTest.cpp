@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -429,5 +430,47 @@ TEST_F(CVST3PlugProcessingTest, TheHostReadsThePublishedTailOrTheOneTheLastBlock
     }
     EXPECT_EQ(plug->getTailSamples(), c.answer) << c.publishes << " " << c.tail;
   }
+}
+// Blocks the component does not process (before the host's setup, or
+// longer than it set up) hand back silence, not what the host left in its
+// buffers.
+TEST(CVST3PlugOutputsTest, BlocksThatAreNotProcessedAreSilent)
+{
+  Korva::Audio::Plugin::PluginCreationRecord record;
+  record.core = new CSilenceProbeCore();
+  record.packageInfo = &PluginsFilters::TrellionDefinition::GetPackageInfo();
+  std::unique_ptr<CVST3Plug, SReleaser> plug(new CVST3Plug(record));
+  constexpr int32 kLong = 4 * kBlock;
+  std::vector<std::vector<float>> out(2, std::vector<float>(kLong));
+  std::vector<float> in(kLong, 0.5f);
+  float* inputs[] = {in.data(), in.data()};
+  float* outputs[] = {out[0].data(), out[1].data()};
+  AudioBusBuffers inputBus;
+  inputBus.numChannels = 2;
+  inputBus.channelBuffers32 = inputs;
+  AudioBusBuffers outputBus;
+  outputBus.numChannels = 2;
+  outputBus.channelBuffers32 = outputs;
+  ProcessData data{};
+  data.symbolicSampleSize = kSample32;
+  data.numInputs = 1;
+  data.numOutputs = 1;
+  data.inputs = &inputBus;
+  data.outputs = &outputBus;
+  auto expectSilence = [&](const char* when, int32 frames) {
+    for (auto& channel : out)
+      std::fill(channel.begin(), channel.end(), std::numeric_limits<float>::quiet_NaN());
+    data.numSamples = frames;
+    EXPECT_EQ(plug->process(data), kResultFalse) << when;
+    for (const auto& channel : out)
+      EXPECT_EQ(std::count(channel.begin(), channel.begin() + frames, 0.0f), frames) << when;
+    EXPECT_EQ(outputBus.silenceFlags, 3u) << when;
+  };
+  expectSilence("before any setup", kBlock);
+  ProcessSetup setup{kRealtime, kSample32, kBlock, 48000.0};
+  ASSERT_EQ(plug->setupProcessing(setup), kResultOk);
+  ASSERT_EQ(plug->setActive(true), kResultOk);
+  ASSERT_EQ(plug->setProcessing(true), kResultOk);
+  expectSilence("longer than the setup's blocks", kLong);
 }
 } // namespace

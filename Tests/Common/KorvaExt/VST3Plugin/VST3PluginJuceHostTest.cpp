@@ -3,6 +3,7 @@
 // sine through it, saves its state with a moved parameter and restores it
 // into a second instance. The host reports "key: value" lines; the table
 // says what each deliverable must show.
+#include "Support/CXvfb.h"
 #include "Support/SanitizerBuild.h"
 #include <gtest/gtest.h>
 
@@ -12,10 +13,13 @@
 
 namespace {
 
-std::map<std::string, std::string> RunJuceHost(const std::string& bundle, bool passes, int& status)
+// The host's report; display, when given, is the X display it runs on.
+std::map<std::string, std::string> RunJuceHost(const std::string& bundle, bool passes, int& status,
+                                               const std::string& options = "", const std::string& display = "")
 {
-  const std::string command =
-      std::string("'") + KORVA_JUCE_VST3_HOST + "' '" + bundle + "'" + (passes ? " --passes" : "") + " 2>/dev/null";
+  const std::string environment = display.empty() ? "" : "DISPLAY='" + display + "' ";
+  const std::string command = environment + "'" + KORVA_JUCE_VST3_HOST + "' '" + bundle + "'" +
+                              (passes ? " --passes" : "") + options + " 2>/dev/null";
   std::map<std::string, std::string> report;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr)
@@ -75,6 +79,25 @@ TEST(VST3PluginJuceHost, LoadsProcessesAndRestoresBothBundles)
       EXPECT_EQ(report["input_to_output_difference"], "0");
     }
   }
+}
+
+// JUCE sizes the editor's window from getSize before it attaches the view:
+// the answer is the editor's real size.
+TEST(VST3PluginJuceHost, SizesTheEditorFromGetSizeBeforeAttaching)
+{
+  if (KORVA_SANITIZER_BUILD)
+    GTEST_SKIP() << "the JUCE host cannot load modules built with a sanitizer";
+  Korva::Testing::CXvfb server("1600x900x24");
+  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
+  int status = 0;
+  std::map<std::string, std::string> report =
+      RunJuceHost(KORVA_VST3_EFFECT_BUNDLE, false, status, " --editor", server.GetDisplay());
+  EXPECT_EQ(status, 0);
+  int width = 0;
+  int height = 0;
+  ASSERT_EQ(std::sscanf(report["editor_size"].c_str(), "%dx%d", &width, &height), 2) << report["editor_size"];
+  EXPECT_GT(width, 800) << "the default skin's size, not 0 x 0";
+  EXPECT_GT(height, 400);
 }
 
 } // namespace

@@ -137,8 +137,13 @@ TEST(CVSTPlugEditorTest, OpensIntoTheHostWindowDrawsAndClosesTwentyTimes)
       ASSERT_NE(image, nullptr);
       EXPECT_EQ(XGetPixel(image, 0, 0) & 0xffffff, 0x3366ccu) << "the editor drew into the host's window";
       XDestroyImage(image);
-      g_editor->Resize(360, 240);
+      // The size changed while closed reaches the host once the editor is
+      // in its window.
       ASSERT_EQ(host.Count(VST2::audioMasterSizeWindow), 1);
+      EXPECT_EQ(host.calls.back().index, 330);
+      EXPECT_EQ(host.calls.back().value, 210);
+      g_editor->Resize(360, 240);
+      ASSERT_EQ(host.Count(VST2::audioMasterSizeWindow), 2);
       EXPECT_EQ(host.calls.back().index, 360);
       EXPECT_EQ(host.calls.back().value, 240);
     }

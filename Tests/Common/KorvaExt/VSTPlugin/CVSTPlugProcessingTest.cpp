@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -464,6 +466,26 @@ TEST(CVSTPlugOutputsTest, OutputsTheCoreLeavesAreSilentOrTheInputs)
     }
     effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
   }
+}
+
+// A host may process before its first resume; it gets silence back, not
+// what it left in its buffers.
+TEST(CVSTPlugOutputsTest, BlocksBeforeTheFirstResumeAreSilent)
+{
+  CFakeAudioMaster host;
+  VST2::AEffect* effect = CreateVSTPlugInstance(&CFakeAudioMaster::Callback, 1, &FillTestCore);
+  ASSERT_NE(effect, nullptr);
+  CVSTPlug::FromEffect(effect)->StopTimer();
+  effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, VST2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  std::vector<float> input(kBlock, 0.5f);
+  std::vector<std::vector<float>> output(2, std::vector<float>(kBlock, std::numeric_limits<float>::quiet_NaN()));
+  float* inputs[] = {input.data(), input.data()};
+  float* outputs[] = {output[0].data(), output[1].data()};
+  effect->processReplacing(effect, inputs, outputs, kBlock);
+  for (const auto& channel : output)
+    EXPECT_EQ(std::count(channel.begin(), channel.end(), 0.0f), kBlock);
+  effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
 }
 
 TEST_F(CVSTPlugProcessingTest, SpeakerArrangementsAreClampedToTheAnnouncedChannels)

@@ -12,8 +12,10 @@
 #include "Support/CXvfb.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -119,6 +121,99 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
 #else
     EXPECT_LT(grown, 4096);
 #endif
+  }
+  XDestroyWindow(display, parent);
+  XCloseDisplay(display);
+}
+
+// A bare host: the built module loaded with dlopen and its entry called
+// with this callback, which answers the version and records the window
+// sizes the editor asks for (from any thread).
+struct SBareHost
+{
+  static inline std::atomic<int> sizeRequests{0};
+  static inline std::atomic<int> width{0};
+  static inline std::atomic<int> height{0};
+
+  static intptr_t Callback(VST2::AEffect*, int32_t opcode, int32_t index, intptr_t value, void*, float)
+  {
+    if (opcode == VST2::audioMasterVersion)
+      return 2400;
+    if (opcode == VST2::audioMasterSizeWindow)
+    {
+      width = index;
+      height = static_cast<int>(value);
+      ++sizeRequests;
+      return 1;
+    }
+    return 0;
+  }
+};
+
+// Hosts size their window before opening the editor, from effEditGetRect or
+// from audioMasterSizeWindow once it is open; either way they learn the
+// editor's real size.
+TEST(VSTPluginEditorModuleTest, ABareHostLearnsTheEditorsSizeBeforeAndAfterOpening)
+{
+  Korva::Testing::CXvfb server("1600x900x24");
+  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
+  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+  Display* display = XOpenDisplay(server.GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 600, 0, 0, 0xffffff);
+  XMapWindow(display, parent);
+  XSync(display, False);
+  void* module = dlopen(KORVA_VST_EFFECT_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  using CEntry = VST2::AEffect* (*)(VST2::HostCallback);
+  auto entry = reinterpret_cast<CEntry>(dlsym(module, "VSTPluginMain"));
+  ASSERT_NE(entry, nullptr);
+  for (const bool askFirst : {true, false})
+  {
+    SCOPED_TRACE(askFirst ? "size asked before opening" : "opened without asking");
+    SBareHost::sizeRequests = 0;
+    VST2::AEffect* effect = entry(&SBareHost::Callback);
+    ASSERT_NE(effect, nullptr);
+    const auto dispatch = [effect](int32_t opcode, void* ptr) {
+      return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+    };
+    dispatch(VST2::effOpen, nullptr);
+    int width = 0;
+    int height = 0;
+    if (askFirst)
+    {
+      VST2::ERect* rect = nullptr;
+      ASSERT_EQ(dispatch(VST2::effEditGetRect, &rect), 1);
+      ASSERT_NE(rect, nullptr);
+      width = rect->right - rect->left;
+      height = rect->bottom - rect->top;
+      EXPECT_GT(width, 800) << "the default skin's size, not 0 x 0";
+      EXPECT_GT(height, 400);
+    }
+    ASSERT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(parent)), 1);
+    for (int idle = 0; idle < 5; ++idle)
+      dispatch(VST2::effEditIdle, nullptr);
+    XSync(display, False);
+    EXPECT_EQ(ChildCount(display, parent), 1) << "the editor's view in the host's window";
+    VST2::ERect* open = nullptr;
+    ASSERT_EQ(dispatch(VST2::effEditGetRect, &open), 1);
+    if (askFirst)
+    {
+      EXPECT_EQ(open->right - open->left, width) << "the size answered before opening";
+      EXPECT_EQ(open->bottom - open->top, height);
+      EXPECT_EQ(SBareHost::sizeRequests.load(), 0) << "nothing to resize";
+    }
+    else
+    {
+      EXPECT_EQ(SBareHost::sizeRequests.load(), 1);
+      EXPECT_EQ(SBareHost::width.load(), open->right - open->left);
+      EXPECT_EQ(SBareHost::height.load(), open->bottom - open->top);
+      EXPECT_GT(SBareHost::width.load(), 800);
+    }
+    dispatch(VST2::effEditClose, nullptr);
+    dispatch(VST2::effClose, nullptr);
+    XSync(display, False);
+    EXPECT_EQ(ChildCount(display, parent), 0);
   }
   XDestroyWindow(display, parent);
   XCloseDisplay(display);

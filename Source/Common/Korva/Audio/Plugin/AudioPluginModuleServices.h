@@ -19,9 +19,14 @@ using CAudioPluginMessageLoopInstance =
     Core::TSingletonInstance<System::CMessageLoopThread, CAudioPluginInternalsBase, System::CCriticalSection>;
 
 // The configuration of the product's own module (the module layout over the
-// package information of the first call); built once, it lives until the
-// module unloads and serves every later caller whatever package it names.
+// package information of the first call); built once, it serves every later
+// caller whatever package it names. It is deleted when the module unloads
+// (or the program ends) with no user counted in; otherwise it stays for the
+// process.
 IAudioPluginStaticSettings& GetModuleAudioPluginConfig(const IPackageInfo* package);
+// Counts a user of the module's configuration in (entering) or out: the
+// internals made over it, from their construction to their destruction.
+void CountModuleAudioPluginConfigUser(bool entering);
 
 // The display name of the standalone program's network audio device: the
 // program file name with every ".app" removed, then " Server".

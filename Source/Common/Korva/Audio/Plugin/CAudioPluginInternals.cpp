@@ -8,7 +8,16 @@ namespace Korva::Audio::Plugin {
 
 CAudioPluginInternals::CAudioPluginInternals(const PluginCreationRecord& record, const char* formatName)
     : CAudioPluginInternals(record, formatName, GetModuleAudioPluginConfig(record.packageInfo))
-{}
+{
+  CountModuleAudioPluginConfigUser(true);
+  m_usesModuleConfiguration = true;
+}
+
+CAudioPluginInternals::~CAudioPluginInternals()
+{
+  if (m_usesModuleConfiguration)
+    CountModuleAudioPluginConfigUser(false);
+}
 
 CAudioPluginInternals::CAudioPluginInternals(const PluginCreationRecord& record, const char* formatName,
                                              IAudioPluginStaticSettings& configuration)

@@ -21,6 +21,7 @@ public:
   // Over the module's configuration: the first construction in the module
   // makes it from record's package information, later ones share it.
   CAudioPluginInternals(const PluginCreationRecord& record, const char* formatName);
+  ~CAudioPluginInternals() override;
 
   // The options as copied from the record, the preset path rule 2 already
   // decided from the factory presets.
@@ -47,6 +48,9 @@ private:
   ITransportControlSettings* m_transportControlSettings;
   std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
   PluginCreationRecord::Hook m_hook;
+  // Counted among the module configuration's users (see
+  // CountModuleAudioPluginConfigUser).
+  bool m_usesModuleConfiguration = false;
 };
 
 } // namespace Korva::Audio::Plugin

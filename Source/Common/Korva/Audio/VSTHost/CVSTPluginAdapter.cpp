@@ -71,6 +71,7 @@ CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::CPluginB
   effect->resvd1 = reinterpret_cast<intptr_t>(this);
   effect->resvd2 = 0;
   effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
+  PluginHost::NoteBundleCodeStarted(bundle);
   m_processor = std::make_unique<CVSTAudioProcessor>(effect, &VSTHostCallback);
   m_presetFile = std::make_unique<CVSTPresetFile>(effect);
   m_open.store(true, std::memory_order_release);
@@ -88,6 +89,11 @@ CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::CPluginB
 CVSTPluginAdapter::~CVSTPluginAdapter()
 {
   KORVA_ASSERT_NOT_REALTIME("CVSTPluginAdapter: closing a plug-in");
+  if (PluginHost::AreBundlesGoing())
+  {
+    LeaveUnclosed();
+    return;
+  }
   // No callback reaches the adapter from here on.
   m_effect->resvd1 = 0;
   m_editor.reset();
@@ -95,6 +101,15 @@ CVSTPluginAdapter::~CVSTPluginAdapter()
   m_processor->Stop();
   m_effect->dispatcher(m_effect, VST2::effClose, 0, 0, nullptr, 0.0f);
   PluginHost::ReleasePluginBundle(m_bundle);
+}
+
+void CVSTPluginAdapter::LeaveUnclosed()
+{
+  // The module's objects, the effect record among them, may be gone
+  // already: nothing of the plug-in is called or written (not even to
+  // suspend or close it), and the editor, whose closing would call it, is
+  // left to the ending program.
+  (void)m_editor.release();
 }
 
 void CVSTPluginAdapter::ReadProductInfo(const char* fallbackName)

@@ -92,6 +92,8 @@ private:
   };
 
   void ReadProductInfo(const char* fallbackName);
+  // The destructor's road once the program's exit reached the modules.
+  void LeaveUnclosed();
 
   std::atomic<bool> m_open{false};
   DSP::CFilterProductInfo m_productInfo;

@@ -104,6 +104,23 @@ System::CCriticalSection& BundlesLock()
   static auto* lock = new System::CCriticalSection();
   return *lock;
 }
+
+// Written by the exit handlers below, read by any thread.
+std::atomic<bool> g_bundlesGoing{false};
+
+void MarkBundlesGoing()
+{
+  g_bundlesGoing.store(true, std::memory_order_release);
+}
+
+// Exit handlers run in the reverse order of their registration, and the
+// destructors of a module's static objects were registered while it was
+// loaded or starting: a handler registered right after that runs before
+// them. Once per load and per start of each bundle, so they stay few.
+void RegisterExitMark()
+{
+  (void)std::atexit(&MarkBundlesGoing);
+}
 } // namespace
 
 class CPluginBundle
@@ -118,6 +135,8 @@ public:
   int GetReferences() const { return m_references.load(std::memory_order_acquire); }
 
   void* handle KORVA_GUARDED_BY(BundlesLock()) = nullptr;
+  // Whether the exit mark was moved after the code's start.
+  bool started KORVA_GUARDED_BY(BundlesLock()) = false;
 
 private:
   const std::string m_executable;
@@ -189,6 +208,7 @@ CPluginBundle* OpenPluginBundle(const char* path, bool* firstLoad)
     DropBundle(table, bundle);
     return nullptr;
   }
+  RegisterExitMark();
   // The reference the loaded code keeps for the rest of the process.
   bundle->Retain();
   if (firstLoad != nullptr)
@@ -220,6 +240,22 @@ void ReleasePluginBundle(CPluginBundle* bundle)
 int GetBundleRetainCount(const CPluginBundle* bundle)
 {
   return bundle != nullptr ? bundle->GetReferences() : 0;
+}
+
+void NoteBundleCodeStarted(CPluginBundle* bundle)
+{
+  if (bundle == nullptr)
+    return;
+  const Core::CScopedLock guard(BundlesLock());
+  if (bundle->started)
+    return;
+  bundle->started = true;
+  RegisterExitMark();
+}
+
+bool AreBundlesGoing()
+{
+  return g_bundlesGoing.load(std::memory_order_acquire);
 }
 
 const char* GetBundleExecutablePath(const CPluginBundle* bundle)

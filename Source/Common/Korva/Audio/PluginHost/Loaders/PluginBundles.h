@@ -31,6 +31,21 @@ void ReleasePluginBundle(CPluginBundle* bundle);
 // code keeps for the rest of the process. 0 for null.
 int GetBundleRetainCount(const CPluginBundle* bundle);
 
+// Called once the bundle's code has run its start (the VST3 module's entry,
+// the first VST2 plug-in made and opened), when it may have made static
+// objects of its own: the first call for a bundle moves the mark
+// AreBundlesGoing sets at exit after them. Any thread but the audio thread.
+void NoteBundleCodeStarted(CPluginBundle* bundle);
+
+// True once the program's exit has reached the static objects of a loaded
+// bundle's code: from then on a hosted plug-in may no longer be called (its
+// module's objects are being destroyed), so the hosts leave it unclosed
+// rather than close it through freed state. Set just before the objects the
+// last loaded or started bundle made at its load or start go; it stays
+// false while the program runs. A plug-in kept in a static object made
+// before its module was loaded and started is destroyed after the mark.
+bool AreBundlesGoing();
+
 // The file whose code was loaded ("" for null).
 const char* GetBundleExecutablePath(const CPluginBundle* bundle);
 

@@ -89,6 +89,7 @@ std::unique_ptr<CVST3Module> CVST3Module::Open(const char* path, std::string* er
     }
     ++users;
   }
+  PluginHost::NoteBundleCodeStarted(bundle);
   module->m_bundle = bundle;
   auto getFactory = reinterpret_cast<CGetFactory>(PluginHost::GetBundleFunction(bundle, "GetPluginFactory"));
   if (getFactory != nullptr)

@@ -109,6 +109,9 @@ public:
       m_object->release();
     m_object = nullptr;
   }
+  // Forgets the object without releasing it, for an object whose code may
+  // already be gone.
+  void Forget() { m_object = nullptr; }
   I* Get() const { return m_object; }
   I* operator->() const { return m_object; }
   explicit operator bool() const { return m_object != nullptr; }

@@ -1,5 +1,6 @@
 #include "Korva/Audio/VST3Host/Values/CVST3PluginAdapter.h"
 
+#include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 #include "Korva/Audio/VST3Host/Parameters/CVST3ComponentHandler.h"
 #include "Korva/Audio/VST3Host/Editor/CVST3EditorAdapter.h"
 #include "Korva/Audio/VST3Host/Module/CVST3HostApplication.h"
@@ -165,6 +166,11 @@ CVST3PluginAdapter::CVST3PluginAdapter(std::unique_ptr<CVST3Module> module, TVST
 CVST3PluginAdapter::~CVST3PluginAdapter()
 {
   KORVA_ASSERT_NOT_REALTIME("CVST3PluginAdapter: closing a plug-in");
+  if (PluginHost::AreBundlesGoing())
+  {
+    LeaveUnclosed();
+    return;
+  }
   if (m_controller)
     Connect(false);
   m_presetFile->DetachPlugin();
@@ -185,6 +191,23 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
   m_handler.Reset();
   m_editor.Reset();
   m_host.Reset();
+}
+
+void CVST3PluginAdapter::LeaveUnclosed()
+{
+  // The module's objects may be gone already: nothing of the plug-in is
+  // called, and whatever holds a piece of it (our own objects the plug-in
+  // was given among them) is left to the ending program.
+  (void)m_module.release();
+  (void)m_processor.release();
+  (void)m_presetFile.release();
+  m_presets.items.clear();
+  m_component.Forget();
+  m_controller.Forget();
+  m_host.Forget();
+  m_handler.Forget();
+  m_editor.Forget();
+  m_extension.Forget();
 }
 
 Plugin::IPluginEditor* CVST3PluginAdapter::GetEditor()

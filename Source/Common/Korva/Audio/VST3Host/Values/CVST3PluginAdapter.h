@@ -100,6 +100,8 @@ private:
   void AdoptController(TVST3Ptr<Steinberg::Vst::IEditController> controller);
   void ReleaseController();
   void Connect(bool connect);
+  // The destructor's road once the program's exit reached the modules.
+  void LeaveUnclosed();
   void BuildPresets();
   Steinberg::Vst::ParamID FindProgramChangeParameter() const;
   bool CallExtension(Steinberg::int32 selector, void* data, Steinberg::int32 size);

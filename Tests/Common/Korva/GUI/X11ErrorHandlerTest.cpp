@@ -1,0 +1,64 @@
+// Inside a host our toolkit shares the process's one X error handler with
+// the host: the host's own connection keeps reporting to the host's handler
+// while our back end is open, our connection's errors stay ours, and
+// closing the back end gives the host its handler back.
+#include "Platform/NativeGUI/GUIThread.h"
+#include "Platform/X11/CX11GUI.h"
+#include "Support/CXvfb.h"
+
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<Display*> g_hostErrors;
+
+int HostHandler(Display* display, XErrorEvent*)
+{
+  g_hostErrors.push_back(display);
+  return 0;
+}
+
+// A request on a window no one made: the server answers BadWindow.
+void FailARequest(Display* display)
+{
+  XMapWindow(display, static_cast<Window>(0x7ffffff1));
+  XSync(display, False);
+}
+
+TEST(X11ErrorHandler, AHostsHandlerKeepsItsErrorsWhileOurToolkitIsOpen)
+{
+  unsetenv("DISPLAY");
+  Korva::Testing::CXvfb server("320x240x24");
+  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
+  ASSERT_TRUE(Korva::Platform::NativeGUI::IsGUIThread());
+  Display* host = XOpenDisplay(server.GetDisplay().c_str());
+  ASSERT_NE(host, nullptr);
+  const XErrorHandler before = XSetErrorHandler(HostHandler);
+  std::string error;
+  auto* gui = Korva::Platform::X11::CX11GUI::Open(server.GetDisplay().c_str(), error);
+  ASSERT_NE(gui, nullptr) << error;
+  g_hostErrors.clear();
+  FailARequest(host);
+  EXPECT_EQ(g_hostErrors, std::vector<Display*>{host}) << "the host's error reached the host's handler";
+  FailARequest(gui->GetDisplay());
+  EXPECT_EQ(g_hostErrors.size(), 1u) << "our own error is not the host's";
+  delete gui;
+  EXPECT_EQ(XSetErrorHandler(before), &HostHandler) << "the host's handler is back";
+  // A program without a handler of its own (Xlib's default ends the
+  // process) is not ended by another connection's error while ours is open:
+  // the plug-ins our program hosts make requests of their own.
+  XSetErrorHandler(nullptr);
+  gui = Korva::Platform::X11::CX11GUI::Open(server.GetDisplay().c_str(), error);
+  ASSERT_NE(gui, nullptr) << error;
+  FailARequest(host);
+  delete gui;
+  XSetErrorHandler(before);
+  XCloseDisplay(host);
+}
+
+} // namespace
