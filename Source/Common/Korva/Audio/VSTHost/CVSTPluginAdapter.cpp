@@ -1,6 +1,7 @@
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
+#include "Korva/Audio/VSTHost/VSTChunk.h"
 #include "Korva/Audio/VSTHost/VSTExtension.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
 #include "Korva/Audio/VSTHost/VSTText.h"
@@ -177,9 +178,8 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
     void* data = nullptr;
     uint64_t size = 0;
     hasChunk = stream.ReadData("chunk", data, size);
-    if (hasChunk && data != nullptr && size > 0 && size <= static_cast<uint64_t>(INTPTR_MAX))
-      m_effect->dispatcher(m_effect, VST2::effSetChunk, m_stateVersion < 2 ? 1 : 0, static_cast<intptr_t>(size),
-                           data, 0.0f);
+    if (hasChunk && size < static_cast<uint64_t>(INTPTR_MAX))
+      (void)HandChunkToPlugin(m_effect, m_stateVersion < 2, data, static_cast<size_t>(size));
     delete[] static_cast<char*>(data);
   }
   if (m_stateVersion > 1)
