@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -33,6 +35,15 @@ using Korva::Testing::CTestAudioStreams;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 128;
+
+// A state opens only plug-ins of the VST folders (or scanned ones): the
+// test plug-in's folder joins them, before the folders are first read.
+const bool g_testPluginFolderListed = [] {
+  const std::string folder = std::filesystem::path(Korva::Tests::VST2TestPluginPath()).parent_path().string();
+  const char* listed = std::getenv("VST_PATH");
+  const std::string paths = listed != nullptr && listed[0] != '\0' ? std::string(listed) + ":" + folder : folder;
+  return ::setenv("VST_PATH", paths.c_str(), 1) == 0;
+}();
 
 // The effect deliverable's plug-in as the framework builds it for a host.
 std::unique_ptr<CAudioPluginFromCore> OpenProduct()
@@ -199,8 +210,10 @@ TEST_F(CTrellionHostedPluginsTest, PluginsDroppedByStatesLoadedFromAnotherThread
   for (int i = 0; i < 2; ++i)
     ASSERT_FALSE(blocks.Block());
   const std::string loaded = SaveState(*plugin);
+  ASSERT_TRUE(g_testPluginFolderListed);
   ASSERT_TRUE(LoadState(*plugin, empty));
   const int before = control.state.instances;
+  const int callsBefore = control.state.processCalls;
 
   std::atomic<bool> loading{true};
   std::thread audio([&] {
@@ -227,6 +240,7 @@ TEST_F(CTrellionHostedPluginsTest, PluginsDroppedByStatesLoadedFromAnotherThread
   audio.join();
   // A dropped plug-in waits for the audio thread to let it go and for the
   // next call that frees: a few are alive at a time, never one a load.
+  EXPECT_GT(control.state.processCalls, callsBefore) << "the states' plug-ins ran";
   EXPECT_LE(most, 4) << "plug-ins alive above those before the loads, at most, over " << kLoads << " loads";
 }
 
