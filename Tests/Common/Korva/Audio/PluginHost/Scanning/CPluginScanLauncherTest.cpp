@@ -100,7 +100,10 @@ TEST_F(PluginScanLauncherTest, PluginsThatBringTheChildDownAreGivenUpAndTheRestI
   EXPECT_NE(log.find("Failed: " + bad[1] + " ended the scanner 3 times (last time it crashed)"), std::string::npos);
   EXPECT_NE(log.find("Failed: " + bad[3] + " ended the scanner 3 times (last time it called exit())"),
             std::string::npos);
-  EXPECT_GE(m_log.Count("The plug-in scanner ended with code "), 12);
+  // Each end says whether a code or a signal ended the child.
+  EXPECT_GE(m_log.Count("The plug-in scanner ended with code ") + m_log.Count("The plug-in scanner was ended by signal "),
+            12);
+  EXPECT_GE(m_log.Count("The plug-in scanner was ended by signal 6 (SIGABRT)"), 3);
 
   // The next scan opens nothing: the good files are unchanged, the bad ones
   // failed for good.
