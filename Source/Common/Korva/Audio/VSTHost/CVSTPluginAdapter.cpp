@@ -9,6 +9,7 @@
 #include "Korva/Serialization/IWriteDataStream.h"
 #include "Korva/System/RealtimeScope.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -58,9 +59,13 @@ int ProductCodeOfCategory(intptr_t category)
   return kCodes[category];
 }
 
+// The marker is read by callbacks on any of the plug-in's threads and
+// written on ours: atomic on both sides (the field is the ABI's plain word).
 CVSTPluginAdapter* CVSTPluginAdapter::FromEffect(VST2::AEffect* effect)
 {
-  return effect != nullptr ? reinterpret_cast<CVSTPluginAdapter*>(effect->resvd1) : nullptr;
+  return effect != nullptr ? reinterpret_cast<CVSTPluginAdapter*>(
+                                 std::atomic_ref<intptr_t>(effect->resvd1).load(std::memory_order_acquire))
+                           : nullptr;
 }
 
 CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::CPluginBundle* bundle,
@@ -69,7 +74,7 @@ CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::CPluginB
       m_bundle(bundle), m_effect(effect)
 {
   KORVA_ASSERT_NOT_REALTIME("CVSTPluginAdapter: opening a plug-in");
-  effect->resvd1 = reinterpret_cast<intptr_t>(this);
+  std::atomic_ref<intptr_t>(effect->resvd1).store(reinterpret_cast<intptr_t>(this), std::memory_order_release);
   effect->resvd2 = 0;
   effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
   m_processor = std::make_unique<CVSTAudioProcessor>(effect, &VSTHostCallback);
@@ -90,7 +95,7 @@ CVSTPluginAdapter::~CVSTPluginAdapter()
 {
   KORVA_ASSERT_NOT_REALTIME("CVSTPluginAdapter: closing a plug-in");
   // No callback reaches the adapter from here on.
-  m_effect->resvd1 = 0;
+  std::atomic_ref<intptr_t>(m_effect->resvd1).store(0, std::memory_order_release);
   m_editor.reset();
   // A plug-in is suspended before it is closed, whoever forgot to stop it.
   m_processor->Stop();
