@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -204,6 +205,8 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
     ++state.chunkSetCount;
     state.lastChunkIndex = index;
     state.lastChunkSize = static_cast<int>(value);
+    if (state.chunkIsText && ptr != nullptr)
+      state.lastChunkTextLength = static_cast<int>(std::strlen(static_cast<const char*>(ptr)));
     const size_t wanted = sizeof(float) * ParamCount(plugin);
     if (static_cast<size_t>(value) >= wanted && ptr != nullptr)
       std::memcpy(plugin.params, ptr, wanted);
@@ -325,6 +328,8 @@ void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t 
   if (state.processCalls < VST2Test::kMaxLog)
     state.processSizes[state.processCalls] = frames;
   ++state.processCalls;
+  if (state.throwFromProcess)
+    throw std::runtime_error("the test plug-in's processReplacing fails");
   if (state.nextInitialDelay >= 0)
   {
     effect->initialDelay = state.nextInitialDelay;

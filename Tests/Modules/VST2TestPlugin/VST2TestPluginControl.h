@@ -107,6 +107,13 @@ struct SState
   int32_t nextInitialDelay = -1;
   bool reportDelayChange = true;
   intptr_t lastIOChangedAnswer = -1;
+  // Read live: processReplacing throws (after counting the call), as a
+  // plug-in with a fault of its own may.
+  bool throwFromProcess = false;
+  // Read live: effSetChunk reads the chunk as text with strlen, as some
+  // plug-ins do, and keeps the length it found.
+  bool chunkIsText = false;
+  int lastChunkTextLength = -1;
 };
 
 struct SControl

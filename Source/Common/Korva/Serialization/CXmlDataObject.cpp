@@ -256,6 +256,12 @@ bool CXmlDataObject::SaveToFile(const char* path) const
   }
   std::filesystem::path temporary = target;
   temporary += ".saving";
+  // What a save that was killed left (maybe a link, which the write would
+  // follow and the rename would put in the file's place) goes first.
+  {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+  }
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     if (!file)

@@ -81,4 +81,20 @@ private:
   // How often the holder took the gate (0: nobody holds it).
   int m_depth KORVA_GUARDED_BY(m_others) = 0;
 };
+
+// A block's hold of a gate for the life of the scope (audio thread): every
+// road out of the block, a return or an exception a hosted plug-in threw,
+// lets the gate go, so the next block and the other threads never wait for
+// a block that is over.
+class KORVA_SCOPED_CAPABILITY CBlockGateScope
+{
+public:
+  explicit CBlockGateScope(CBlockGate& gate) KORVA_ACQUIRE(gate) : m_gate(gate) { gate.EnterBlock(); }
+  ~CBlockGateScope() KORVA_RELEASE() { m_gate.LeaveBlock(); }
+  CBlockGateScope(const CBlockGateScope&) = delete;
+  CBlockGateScope& operator=(const CBlockGateScope&) = delete;
+
+private:
+  CBlockGate& m_gate;
+};
 } // namespace Korva::System

@@ -123,6 +123,11 @@ bool CProcess::Wait(int timeoutMs)
   return false;
 }
 
+bool CProcess::EndedBySignal()
+{
+  return !IsRunning() && WIFSIGNALED(m_status);
+}
+
 bool CProcess::GetExitCode(int& code)
 {
   code = 0;

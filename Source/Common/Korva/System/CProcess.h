@@ -26,8 +26,11 @@ public:
   // ended, false on time-out. A time-out of 0 only looks.
   virtual bool Wait(int timeoutMs);
   // While the child runs, false and code 0. Once it has ended, true and its
-  // exit status, or the number of the signal that ended it.
+  // exit status, or the number of the signal that ended it (EndedBySignal
+  // tells which: exit 11 and a segmentation fault both give 11).
   virtual bool GetExitCode(int& code);
+  // Whether the child has ended, ended by a signal.
+  virtual bool EndedBySignal();
 
 private:
   explicit CProcess(pid_t pid) : m_pid(pid) {}

@@ -11,9 +11,32 @@
 
 namespace Korva::System {
 
+std::FILE* OpenRegularFileForReading(const char* path)
+{
+  if (path == nullptr)
+    return nullptr;
+  // Without O_NONBLOCK, opening a FIFO waits for a writer; the type is only
+  // known once the file is open (a check before would race a rename).
+  const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0)
+    return nullptr;
+  struct stat status = {};
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
+      ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
+  {
+    ::close(descriptor);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(descriptor, "rb");
+  if (file == nullptr)
+    ::close(descriptor);
+  return file;
+}
+
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes, size_t maxSize)
 {
-  FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  FILE* file = OpenRegularFileForReading(path);
   if (file == nullptr)
     return false;
   bool ok = std::fseek(file, 0, SEEK_END) == 0;

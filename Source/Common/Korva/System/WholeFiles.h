@@ -2,13 +2,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace Korva::System {
 
+// Opens path for reading when it names a regular file (a link to one
+// included), else null. The open never waits: a FIFO or a device named like
+// a file is refused at once, where a plain open would wait for a writer for
+// ever.
+std::FILE* OpenRegularFileForReading(const char* path);
+
 // Reads the whole file at path into bytes. False for a missing or unreadable
-// file, an empty one, or one larger than maxSize bytes.
+// file, one that is not a regular file, an empty one, or one larger than
+// maxSize bytes.
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes, size_t maxSize);
 
 enum class EFileReadResult

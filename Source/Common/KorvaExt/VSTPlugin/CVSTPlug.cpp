@@ -113,6 +113,7 @@ CVSTPlug::CVSTPlug(VST2::HostCallback host, const Audio::Plugin::PluginCreationR
   BuildAdapters();
   BuildStreams();
   m_effect.initialDelay = m_processor.GetLatency();
+  m_blockLatency.store(m_effect.initialDelay, std::memory_order_relaxed);
   // Asked without reading: a read has the grid publish after every block.
   m_tailPublished = m_processor.PublishesTailSize();
   m_tailSize.store(m_processor.GetTailSize(), std::memory_order_relaxed);
@@ -379,6 +380,7 @@ void CVSTPlug::Resume()
   PrepareIfChanged();
   m_processor.Start();
   m_effect.initialDelay = m_processor.GetLatency();
+  m_blockLatency.store(m_effect.initialDelay, std::memory_order_relaxed);
   WriteMIDIOutput();
 }
 
@@ -584,7 +586,10 @@ void CVSTPlug::OnTimer()
   const std::lock_guard<std::mutex> tick(m_tickLock);
   m_flushingThread.store(std::this_thread::get_id());
   if (m_ioChanged.exchange(false))
+  {
+    m_effect.initialDelay = m_blockLatency.load(std::memory_order_relaxed);
     CallHost(VST2::audioMasterIOChanged);
+  }
   if (m_plugin->GetInternals().TakeDisplayChanged())
     CallHost(VST2::audioMasterUpdateDisplay);
   if (m_flushRequested.exchange(false))
@@ -734,7 +739,7 @@ void CVSTPlug::WriteMIDIOutput()
 
 void CVSTPlug::ReportLatency(int32_t latency)
 {
-  m_effect.initialDelay = latency;
+  m_blockLatency.store(latency, std::memory_order_relaxed);
   m_ioChanged.store(true);
 }
 

@@ -211,10 +211,13 @@ private:
   // Outside a block (suspend, resume): the parameters' and programs' MIDI
   // messages, and the output values, under the processing lock.
   void WriteMIDIOutput();
+  // The audio thread notes a changed latency; the timer writes it into the
+  // effect (the host reads initialDelay on its own threads) and tells the
+  // host.
   void CheckLatency()
   {
     const int32_t latency = m_processor.GetLatency();
-    if (latency != m_effect.initialDelay) [[unlikely]]
+    if (latency != m_blockLatency.load(std::memory_order_relaxed)) [[unlikely]]
       ReportLatency(latency);
   }
   [[gnu::cold]] void ReportLatency(int32_t latency);
@@ -260,6 +263,9 @@ private:
   // Whether the processor publishes its tail itself (fixed at construction):
   // then no block stores it.
   bool m_tailPublished = false;
+  // The latency the last block found (the audio thread writes it, the timer
+  // hands it to initialDelay).
+  std::atomic<int32_t> m_blockLatency{0};
   // The host's buffers as the core's streams, listed as the last block's.
   Korva::Audio::DSP::CHostBufferChannels m_inputChannels;
   Korva::Audio::DSP::CHostBufferChannels m_outputChannels;

@@ -664,6 +664,28 @@ TEST(CXmlDataObjectTest, AFailedSaveKeepsTheSavedFile)
   EXPECT_EQ(10000u, ReadText(loaded, "text").size());
 }
 
+// What a killed save left beside the file goes at the next save of it,
+// whatever it is: a link there is neither written through nor put in the
+// file's place.
+TEST(CXmlDataObjectTest, TheNextSaveRemovesWhatAKilledSaveLeft)
+{
+  Korva::Testing::CTestFolder folder;
+  const std::string path = folder.GetPath() + "/state.xml";
+  const std::string other = folder.GetPath() + "/other.txt";
+  std::ofstream(other) << "kept";
+  std::filesystem::create_symlink(other, path + ".saving");
+  CXmlDataObject document("Preset", 0);
+  document.WriteInt("version", 2);
+  ASSERT_TRUE(document.SaveToFile(path.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".saving")));
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  std::ifstream file(other);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), "kept");
+  CXmlDataObject loaded("Root", 0);
+  ASSERT_TRUE(loaded.LoadFromFile(path.c_str()));
+  EXPECT_TRUE(loaded.HasValue("version"));
+}
+
 // Const reads of one level from several threads at once: no read may change
 // the object (the ThreadSanitizer build checks it), in a large level that
 // is looked up through its index as in a small one.

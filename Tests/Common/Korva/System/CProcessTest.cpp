@@ -43,7 +43,12 @@ TEST(CProcess, ReportsHowTheChildEnded)
   {
     const char* script;
     int code;
-  } cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"exit 255", 255}, {"kill -KILL $$", SIGKILL}};
+    bool bySignal;
+  } cases[] = {{"exit 0", 0, false},
+               {"exit 3", 3, false},
+               {"exit 255", 255, false},
+               {"exit 9", 9, false},
+               {"kill -KILL $$", SIGKILL, true}};
   for (const auto& c : cases)
   {
     auto child = Shell(c.script);
@@ -53,6 +58,7 @@ TEST(CProcess, ReportsHowTheChildEnded)
     int code = -1;
     EXPECT_TRUE(child->GetExitCode(code)) << c.script;
     EXPECT_EQ(code, c.code) << c.script;
+    EXPECT_EQ(child->EndedBySignal(), c.bySignal) << c.script;
     EXPECT_TRUE(child->Wait(-1)) << "an ended child is waited for at once";
     EXPECT_TRUE(child->Wait(0));
   }

@@ -260,9 +260,10 @@ TEST_F(CVSTPlugProcessingTest, LatencyChangesAreReportedFromTheTimer)
 {
   core->latency = 32;
   Run(0.1f);
-  EXPECT_EQ(effect->initialDelay, 32);
+  EXPECT_EQ(effect->initialDelay, 0) << "the host reads it on its own threads: never written by a block";
   EXPECT_EQ(host.ioChanged, 0) << "never from the audio thread";
   CVSTPlug::FromEffect(effect)->OnTimer();
+  EXPECT_EQ(effect->initialDelay, 32);
   EXPECT_EQ(host.ioChanged, 1);
   Run(0.1f);
   CVSTPlug::FromEffect(effect)->OnTimer();

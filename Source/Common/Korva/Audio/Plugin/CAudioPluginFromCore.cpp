@@ -328,10 +328,11 @@ void CAudioPluginFromCore::CAudioProcessor::Initialize(const ProcessingSettings&
   m_settings = settings;
   m_settings.resetToDefaults = false;
   m_internals.Prepare(settings, sampleRate);
-  m_internals.BeginProcessing();
-  SizeChannelMaps();
-  CopyOutputs(nullptr);
-  m_internals.EndProcessing(0);
+  {
+    const CAudioPluginInternalsBase::CBlockScope block(m_internals, 0);
+    SizeChannelMaps();
+    CopyOutputs(nullptr);
+  }
   // The internals report changes only: read what the preparation left.
   UpdateLatency();
 }
@@ -345,10 +346,9 @@ void CAudioPluginFromCore::CAudioProcessor::Start()
 
 void CAudioPluginFromCore::CAudioProcessor::WriteMIDIOutput(MIDI::IMIDITarget& target)
 {
-  m_internals.BeginProcessing();
+  const CAudioPluginInternalsBase::CBlockScope block(m_internals, 0);
   SendMIDI(target);
   CopyOutputs(&target);
-  m_internals.EndProcessing(0);
 }
 
 void CAudioPluginFromCore::CAudioProcessor::Reset()
@@ -489,14 +489,13 @@ void CAudioPluginFromCore::CAudioProcessor::SendMIDI(MIDI::IMIDITarget& target)
 
 void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::FilterProcessRecord& record)
 {
-  m_internals.BeginProcessing();
+  CAudioPluginInternalsBase::CBlockScope block(m_internals, record.samplesCount);
   if (ProcessSteady(record))
   {
-    m_internals.EndSteadyBlock(m_core, record.samplesCount);
+    block.TookSteadyRoad(m_core);
     return;
   }
   ProcessFull(record);
-  m_internals.EndProcessing(record.samplesCount);
 }
 
 inline bool CAudioPluginFromCore::CAudioProcessor::IsSteadyRecord(const DSP::FilterProcessRecord& record) const

@@ -175,6 +175,36 @@ public:
   {
     EndBlock(core, samples);
   }
+  // A block's framing as a scope (audio thread, or a caller that frames a
+  // block as one): BeginProcessing when it opens; when it closes, on every
+  // road out of the block (a return, an exception a hosted plug-in threw),
+  // EndSteadyBlock for a block that said it took the steady road, else
+  // EndProcessing. A block left half-done would keep the processing lock,
+  // and the next block and every other thread would wait for it for ever.
+  class CBlockScope
+  {
+  public:
+    CBlockScope(CAudioPluginInternalsBase& internals, int samples) : m_internals(internals), m_samples(samples)
+    {
+      internals.BeginProcessing();
+    }
+    ~CBlockScope()
+    {
+      if (m_steadyCore != nullptr)
+        m_internals.EndSteadyBlock(*m_steadyCore, m_samples);
+      else
+        m_internals.EndProcessing(m_samples);
+    }
+    CBlockScope(const CBlockScope&) = delete;
+    CBlockScope& operator=(const CBlockScope&) = delete;
+    // The block took the steady road over core (see EndSteadyBlock).
+    void TookSteadyRoad(const DSP::IFilter& core) { m_steadyCore = &core; }
+
+  private:
+    CAudioPluginInternalsBase& m_internals;
+    const DSP::IFilter* m_steadyCore = nullptr;
+    const int m_samples;
+  };
   void Prepare(const ProcessingSettings& settings, double sampleRate);
   void SetSuspended(bool suspended);
   // False only when wait is false and another thread holds the output lock.

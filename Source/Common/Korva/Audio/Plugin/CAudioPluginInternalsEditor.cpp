@@ -238,7 +238,9 @@ public:
   void SetMainThreadInvoker(System::IThreadInvoker* invoker);
   void Connect(IPluginGUIConnections::CConstParams* outputParams);
   void Disconnect();
-  void PostMainThreadWork();
+  // False when there is no main thread to post to (a plug-in in a host
+  // that gave none).
+  bool PostMainThreadWork();
   void DeliverDeferred();
 
   CAudioPluginInternalsBase& owner;
@@ -738,13 +740,16 @@ void CAudioPluginInternalsBase::CEditorSide::RefreshSettings()
 
 // The message-loop thread asks the main thread to do what the options put
 // there; one request is queued at a time.
-void CAudioPluginInternalsBase::CEditorSide::PostMainThreadWork()
+bool CAudioPluginInternalsBase::CEditorSide::PostMainThreadWork()
 {
   const Core::CScopedLock guard(m_gateLock);
-  if (m_mainThread == nullptr || m_mainThreadWorkPosted.exchange(true))
-    return;
+  if (m_mainThread == nullptr)
+    return false;
+  if (m_mainThreadWorkPosted.exchange(true))
+    return true;
   if (!m_mainThread->Post(mainThreadCommand))
     m_mainThreadWorkPosted.store(false);
+  return true;
 }
 
 void CAudioPluginInternalsBase::CEditorSide::OnMainThreadWork()
@@ -819,12 +824,9 @@ void CAudioPluginInternalsBase::ApplyOptions(const PluginOptions& options)
   if (m_presets != nullptr)
     m_presets->SetStoreStateInPresets(options.storeStateInPresets);
   side.mainThreadPresetRequests.store(options.mainThreadPresetRequests);
+  // The flush timer then leaves the values the custom properties drop to
+  // the main thread (a writer frees them on its own thread as well).
   side.mainThreadValueRelease.store(options.mainThreadValueRelease);
-  // The values the custom properties drop are then freed on this thread
-  // only (the main thread in practice), never on the audio or timer threads.
-  if (options.mainThreadValueRelease)
-    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
-      m_inputCustomProperties.GetItem(i).SetOwnerThread();
 }
 
 const PluginOptions& CAudioPluginInternalsBase::GetAppliedOptions() const
@@ -901,12 +903,13 @@ void CAudioPluginInternalsBase::OnPresetRequestTimer()
   if (!side->mainThreadPresetRequests.load())
     ServicePresetRequests();
   else
-    side->PostMainThreadWork();
+    (void)side->PostMainThreadWork();
 }
 
 // The 100 ms flush timer, on the message-loop thread. Each factory frees
-// only on its owner thread (when it has one) and only what nothing else
-// references.
+// only what nothing else references. With the custom properties' values
+// left to the main thread and no main thread to post to (a host that gives
+// none), this thread frees them: nothing else may call again.
 void CAudioPluginInternalsBase::FlushRetiredInputValues()
 {
   KORVA_ASSERT_NOT_REALTIME("CAudioPluginInternalsBase::FlushRetiredInputValues");
@@ -917,11 +920,8 @@ void CAudioPluginInternalsBase::FlushRetiredInputValues()
   for (int i = 0; i < m_inputSurfaces.GetCount(); ++i)
     m_inputSurfaces.GetItem(i).CollectRetiredValues();
   CEditorSide* side = m_editorSide.get();
-  if (side != nullptr && side->mainThreadValueRelease.load())
-  {
-    side->PostMainThreadWork();
+  if (side != nullptr && side->mainThreadValueRelease.load() && side->PostMainThreadWork())
     return;
-  }
   for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
     m_inputCustomProperties.GetItem(i).CollectRetiredValues();
 }

@@ -286,8 +286,15 @@ bool CPresetsManager::SavePreset(const char* path, const char* context)
   if (context == nullptr && defaultPath[0] != '\0' && normalized == Normalized(defaultPath))
     context = kInitContext;
   delete[] defaultPath;
+  // The state is written naming the new preset (a state may hold its
+  // preset's name); a save that fails names the one before again, since
+  // the new file does not hold this state.
+  Core::CCharString previousName;
+  Core::CCharString previousPath;
   {
     Core::CScopedLock lock(m_presetLock);
+    previousName = m_currentName;
+    previousPath = m_currentPath;
     char* name = System::GetFileNameWithoutExtension(normalized);
     m_currentName = name;
     delete[] name;
@@ -299,6 +306,12 @@ bool CPresetsManager::SavePreset(const char* path, const char* context)
   SPresetDocument preset(context);
   const bool written = !m_storeStateInPresets.load() || m_owner.WritePresetState(preset.document);
   const bool result = written && preset.document.SaveToFile(path);
+  if (!result)
+  {
+    Core::CScopedLock lock(m_presetLock);
+    m_currentName = previousName;
+    m_currentPath = previousPath;
+  }
   RescanUserPresets();
   m_presetChangedEvent.Notify();
   return result;

@@ -109,12 +109,6 @@ public:
 
   // Owner operations.
   void SetPostCreateCommand(PostCreateCommand* command) { m_postCreate.reset(command); }
-  void SetOwnerThread()
-  {
-    Core::CScopedLock lock(m_retiredLock);
-    m_ownerThread = std::this_thread::get_id();
-    m_ownerThreadSet = true;
-  }
   void CollectRetiredValues() { Collect(); }
   // Called with the factory lock held (the apply step, on the audio thread):
   // a new reference to the current item when it changed since the last
@@ -208,11 +202,14 @@ private:
 
   // References are only ever added to the current item, under the factory
   // lock: a retired item whose count fell to 1 (the list's) can be reached
-  // by nobody any more.
+  // by nobody any more. Any thread that writes or collects frees it: a host
+  // may create the plug-in on one thread and load its states on another
+  // that it never calls again, and what only the creating thread freed
+  // would pile up there. The audio thread never comes here (every writer
+  // waits for the retired list's lock), and the core hands the references
+  // it drops to a thread of its own, so a block never frees a value.
   void CollectLocked() KORVA_REQUIRES(m_retiredLock)
   {
-    if (m_ownerThreadSet && std::this_thread::get_id() != m_ownerThread)
-      return;
     for (auto it = m_retired.begin(); it != m_retired.end();)
     {
       if ((*it)->GetRefCount() == 1)
@@ -230,8 +227,6 @@ private:
   mutable System::CCriticalSection m_retiredLock;
   // Oldest first.
   std::list<Item*> m_retired KORVA_GUARDED_BY(m_retiredLock);
-  std::thread::id m_ownerThread KORVA_GUARDED_BY(m_retiredLock);
-  bool m_ownerThreadSet KORVA_GUARDED_BY(m_retiredLock) = false;
   std::atomic<bool> m_changed{true}; // written under the factory lock
   std::unique_ptr<PostCreateCommand> m_postCreate;
 };

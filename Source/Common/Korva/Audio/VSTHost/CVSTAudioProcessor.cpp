@@ -209,8 +209,7 @@ void CVSTAudioProcessor::SetBypass(bool bypassed)
 {
   if (m_pluginBypassesItself)
     m_effect->dispatcher(m_effect, VST2::effSetBypass, 0, bypassed ? 1 : 0, nullptr, 0.0f);
-  const bool changed = bypassed != m_bypassed;
-  m_bypassed = bypassed;
+  const bool changed = m_bypassed.exchange(bypassed, std::memory_order_relaxed) != bypassed;
   if (changed)
     m_bypassChanged.Notify();
 }
@@ -221,9 +220,9 @@ bool CVSTAudioProcessor::IsBypassed() const
   {
     int32_t answer = 0;
     if (CallVSTExtension(m_effect, EVSTExtensionOperation::kQueryBypass, &answer, sizeof(answer)))
-      m_bypassed = answer != 0;
+      m_bypassed.store(answer != 0, std::memory_order_relaxed);
   }
-  return m_bypassed;
+  return m_bypassed.load(std::memory_order_relaxed);
 }
 
 void CVSTAudioProcessor::SetParameterValueAt(int index, int, double value)
@@ -496,7 +495,7 @@ void CVSTAudioProcessor::Process(const DSP::FilterProcessRecord& record)
   if (m_timeInfoRequested.load(std::memory_order_relaxed))
     UpdateVSTTimeInfo(m_timeInfo, m_sampleRate, record.transport, m_previousPlayBits, GetHostNanoseconds());
   OpenMIDIOutput(record);
-  if (m_bypassed && !m_pluginBypassesItself)
+  if (m_bypassed.load(std::memory_order_relaxed) && !m_pluginBypassesItself)
     BypassBlock(record);
   else
   {

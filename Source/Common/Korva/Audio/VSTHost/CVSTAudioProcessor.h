@@ -199,7 +199,8 @@ private:
   CVSTMIDITarget m_midiTarget;
   bool m_started = false;
   // Mutable: IsBypassed takes the plug-in's own answer when it gives one.
-  mutable bool m_bypassed = false;
+  // Written by state loads and the editor's thread, read by every block.
+  mutable std::atomic<bool> m_bypassed{false};
   System::CMTEventProvider m_bypassChanged;
   std::atomic<int> m_processLevel{0};
 

@@ -1,6 +1,7 @@
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
+#include "Korva/Audio/VSTHost/VSTChunk.h"
 #include "Korva/Audio/VSTHost/VSTExtension.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
 #include "Korva/Audio/VSTHost/VSTText.h"
@@ -8,6 +9,7 @@
 #include "Korva/Serialization/IWriteDataStream.h"
 #include "Korva/System/RealtimeScope.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -57,9 +59,13 @@ int ProductCodeOfCategory(intptr_t category)
   return kCodes[category];
 }
 
+// The marker is read by callbacks on any of the plug-in's threads and
+// written on ours: atomic on both sides (the field is the ABI's plain word).
 CVSTPluginAdapter* CVSTPluginAdapter::FromEffect(VST2::AEffect* effect)
 {
-  return effect != nullptr ? reinterpret_cast<CVSTPluginAdapter*>(effect->resvd1) : nullptr;
+  return effect != nullptr ? reinterpret_cast<CVSTPluginAdapter*>(
+                                 std::atomic_ref<intptr_t>(effect->resvd1).load(std::memory_order_acquire))
+                           : nullptr;
 }
 
 CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::CPluginBundle* bundle,
@@ -68,7 +74,7 @@ CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::CPluginB
       m_bundle(bundle), m_effect(effect)
 {
   KORVA_ASSERT_NOT_REALTIME("CVSTPluginAdapter: opening a plug-in");
-  effect->resvd1 = reinterpret_cast<intptr_t>(this);
+  std::atomic_ref<intptr_t>(effect->resvd1).store(reinterpret_cast<intptr_t>(this), std::memory_order_release);
   effect->resvd2 = 0;
   effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
   PluginHost::NoteBundleCodeStarted(bundle);
@@ -95,7 +101,7 @@ CVSTPluginAdapter::~CVSTPluginAdapter()
     return;
   }
   // No callback reaches the adapter from here on.
-  m_effect->resvd1 = 0;
+  std::atomic_ref<intptr_t>(m_effect->resvd1).store(0, std::memory_order_release);
   m_editor.reset();
   // A plug-in is suspended before it is closed, whoever forgot to stop it.
   m_processor->Stop();
@@ -192,9 +198,8 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
     void* data = nullptr;
     uint64_t size = 0;
     hasChunk = stream.ReadData("chunk", data, size);
-    if (hasChunk && data != nullptr && size > 0 && size <= static_cast<uint64_t>(INTPTR_MAX))
-      m_effect->dispatcher(m_effect, VST2::effSetChunk, m_stateVersion < 2 ? 1 : 0, static_cast<intptr_t>(size),
-                           data, 0.0f);
+    if (hasChunk && size < static_cast<uint64_t>(INTPTR_MAX))
+      (void)HandChunkToPlugin(m_effect, m_stateVersion < 2, data, static_cast<size_t>(size));
     delete[] static_cast<char*>(data);
   }
   if (m_stateVersion > 1)

@@ -1,6 +1,7 @@
 #include "Korva/Audio/VSTHost/CVSTPresetFile.h"
 
 #include "Korva/Audio/PluginHost/Loaders/PluginPresetFolder.h"
+#include "Korva/Audio/VSTHost/VSTChunk.h"
 #include "Korva/Audio/VSTHost/VSTParameterValue.h"
 #include "Korva/Audio/VSTHost/VSTText.h"
 #include "Korva/System/WholeFiles.h"
@@ -127,8 +128,7 @@ bool CVSTPresetFile::Apply(const SVSTPreset& preset)
   case EVSTPresetKind::kProgram: ApplyProgram(preset.programs[0]); return true;
   case EVSTPresetKind::kChunkProgram:
   {
-    std::vector<unsigned char> chunk(preset.chunk);
-    m_effect->dispatcher(m_effect, VST2::effSetChunk, 1, static_cast<intptr_t>(chunk.size()), chunk.data(), 0.0f);
+    (void)HandChunkToPlugin(m_effect, /*program=*/true, preset.chunk.data(), preset.chunk.size());
     std::vector<char> name(preset.chunkName.begin(), preset.chunkName.end());
     name.resize(kProgramNameRoom, '\0');
     m_effect->dispatcher(m_effect, VST2::effSetProgramName, 0, 0, name.data(), 0.0f);
@@ -136,8 +136,7 @@ bool CVSTPresetFile::Apply(const SVSTPreset& preset)
   }
   case EVSTPresetKind::kChunkBank:
   {
-    std::vector<unsigned char> chunk(preset.chunk);
-    m_effect->dispatcher(m_effect, VST2::effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data(), 0.0f);
+    (void)HandChunkToPlugin(m_effect, /*program=*/false, preset.chunk.data(), preset.chunk.size());
     return true;
   }
   case EVSTPresetKind::kBank: break;

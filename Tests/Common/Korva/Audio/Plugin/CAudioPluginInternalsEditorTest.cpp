@@ -473,12 +473,19 @@ TEST(CAudioPluginInternalsEditor, OptionsReachWhatTheySwitch)
   EXPECT_EQ(plugin.Editor()->connections->GetSelectedIOConfiguration()->GetValue(), -1);
   EXPECT_TRUE(plugin.internals.IsIOConfigurationSelectable());
 
-  // Values a custom property drops on another thread wait for this one.
+  // Values a custom property dropped while the core held them wait for
+  // the next collection, which the editor's idle or the main thread makes.
   auto& property = plugin.internals.GetInputCustomProperties().GetItem(0);
   auto replaceTwice = [&property] {
     std::thread writer([&property] {
       for (int i = 0; i < 2; ++i)
+      {
         property.SetValue(CSelfPluginValue(nullptr));
+        // As the core would: it holds the value it took.
+        Korva::Audio::DSP::CustomPropertyItem* held = property.TakeChangedValue();
+        property.SetValue(CSelfPluginValue(nullptr));
+        held->Release();
+      }
     });
     writer.join();
   };

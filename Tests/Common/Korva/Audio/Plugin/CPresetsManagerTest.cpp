@@ -347,9 +347,19 @@ TEST_F(CPresetsManagerTest, FailuresChangeNothing)
   EXPECT_EQ(manager.GetCurrentPresetIndex(), 1);
   EXPECT_EQ(Name(manager), "Dark");
 
+  // A save that fails (the state, or the file) leaves the preset before
+  // as the current one.
   m_owner.writeSucceeds = false;
   EXPECT_FALSE(manager.SavePreset((User() + "Never.preset").c_str(), nullptr));
   EXPECT_FALSE(System::FileExists((User() + "Never.preset").c_str()));
+  EXPECT_EQ(Name(manager), "Dark");
+  EXPECT_EQ(manager.GetCurrentPresetIndex(), 1);
+  m_owner.writeSucceeds = true;
+  EXPECT_FALSE(manager.SavePreset((User() + "NoSuchFolder/Never.preset").c_str(), nullptr));
+  EXPECT_EQ(Name(manager), "Dark");
+  char* current = manager.GetCurrentPresetPath();
+  EXPECT_EQ(std::string(current).find("Never"), std::string::npos) << current;
+  delete[] current;
 
   // A path outside both folders: index -1, named after the file.
   const std::string outside = m_folder.Join("elsewhere.preset");

@@ -138,13 +138,13 @@ TEST(TMTRefCountCaptureObjectFactoryTest, RetiredValuesAreFreedOnlyWhenNobodyHol
     factory.CollectRetiredValues();
     EXPECT_EQ(factory.GetRetiredCount(), 0);
 
-    // With an owner thread, another thread's set frees nothing.
-    factory.SetOwnerThread();
+    // Another thread's set keeps what the core still holds, and another
+    // thread's collection frees it once the core let it go: a host may
+    // write from a thread that did not create the plug-in.
     std::thread([&factory] { factory.SetValue(CCountedValue(4)); }).join();
+    EXPECT_EQ(factory.GetRetiredCount(), 1);
     latest->Release();
     std::thread([&factory] { factory.CollectRetiredValues(); }).join();
-    EXPECT_EQ(factory.GetRetiredCount(), 1);
-    factory.CollectRetiredValues();
     EXPECT_EQ(factory.GetRetiredCount(), 0);
 
     // The core may outlive the factory with its item.

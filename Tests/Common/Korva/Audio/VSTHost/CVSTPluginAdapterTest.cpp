@@ -1,5 +1,6 @@
 #include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
 
+#include "Korva/Audio/VSTHost/CVSTPresetFile.h"
 #include "Korva/Audio/VSTHost/CVSTShellIterator.h"
 #include "Korva/Audio/VSTHost/VSTExtension.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace Korva::Audio::VSTHost {
@@ -173,6 +176,59 @@ TEST_F(CVSTStateTest, ChunkRecordIndexFollowsTheVersion)
   saved.WriteInt("version", 1);
   EXPECT_TRUE(adapter.DeSerializeFrom(saved));
   EXPECT_EQ(control.state.lastChunkIndex, 1);
+}
+
+// A plug-in that reads its chunk as a text (strlen, as amsynth does) finds
+// it ended by a zero byte outside the size it is given, whichever road the
+// chunk takes: a state record or a preset file's program or bank. Without
+// the zero, the read runs past the chunk (AddressSanitizer's builds stop
+// there).
+TEST_F(CVSTStateTest, AChunkReadAsATextEndsWithAZeroOutsideItsSize)
+{
+  control.config.programChunks = true;
+  CVSTPluginAdapter& adapter = Open();
+  control.state.chunkIsText = true;
+  const char text[] = "volume=0.5;cutoff=1200"; // no zero inside
+  const size_t size = std::strlen(text);
+  struct SCase
+  {
+    const char* road;
+    std::function<void()> hand;
+  };
+  const SCase cases[] = {
+      {"state record",
+       [&] {
+         Serialization::CMemDataObject record;
+         record.WriteInt("version", 2);
+         record.WriteInt("uniqueID", adapter.GetEffect()->uniqueID);
+         record.WriteBool("bypassed", false);
+         record.WriteData("chunk", text, size);
+         EXPECT_TRUE(adapter.DeSerializeFrom(record));
+       }},
+      {"program file",
+       [&] {
+         SVSTPreset preset;
+         preset.kind = EVSTPresetKind::kChunkProgram;
+         preset.uniqueID = adapter.GetEffect()->uniqueID;
+         preset.chunk.assign(text, text + size);
+         EXPECT_TRUE(CVSTPresetFile(adapter.GetEffect()).Apply(preset));
+       }},
+      {"bank file",
+       [&] {
+         SVSTPreset preset;
+         preset.kind = EVSTPresetKind::kChunkBank;
+         preset.uniqueID = adapter.GetEffect()->uniqueID;
+         preset.chunk.assign(text, text + size);
+         EXPECT_TRUE(CVSTPresetFile(adapter.GetEffect()).Apply(preset));
+       }},
+  };
+  for (const SCase& test : cases)
+  {
+    control.state.lastChunkTextLength = -1;
+    test.hand();
+    EXPECT_EQ(control.state.lastChunkSize, static_cast<int>(size)) << test.road << ": the size given is the chunk's";
+    EXPECT_EQ(control.state.lastChunkTextLength, static_cast<int>(size)) << test.road;
+  }
 }
 
 } // namespace

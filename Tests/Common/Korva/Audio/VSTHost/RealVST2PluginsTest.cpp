@@ -258,5 +258,33 @@ TEST_F(RealVST2PluginsTest, SynthesizerPlaysAMIDINote)
   EXPECT_GT(Energy(Render(*synth, 8, false, &midi), 0), 1e-3);
 }
 
+// amsynth keeps its state as a text chunk and reads it with strlen: a
+// state moved to a fresh instance gives it the same parameters (and, in
+// AddressSanitizer's builds, the read stops inside what we handed it).
+TEST_F(RealVST2PluginsTest, ATextChunkStateMovesToAFreshInstance)
+{
+  const std::string home = folder.Join("home");
+  fs::create_directories(home + "/.local/share");
+  const Korva::Testing::CScopedVariable homeVariable("HOME", home);
+  KORVA_LOAD_OR_SKIP(synth, "/usr/lib/vst/amsynth_vst.so", "amsynth");
+  ASSERT_NE(synth->GetEffect()->flags & VST2::effFlagsProgramChunks, 0);
+  auto& params = synth->GetAudioProcessor().GetParameters();
+  ASSERT_GT(params.GetCount(), 5);
+  // From the second: amsynth reads an empty preset name with the line
+  // after it, the first parameter's.
+  for (int i = 1; i < 5; ++i)
+    params.GetAt(i)->SetValue(0.2 + 0.1 * i);
+  Serialization::CMemDataObject state;
+  ASSERT_TRUE(synth->SerializeTo(state));
+  // The program number, set after the chunk, would load amsynth's bank
+  // preset over it: only the chunk is moved here.
+  (void)state.RemoveValue("programNumber");
+  KORVA_LOAD_OR_SKIP(fresh, "/usr/lib/vst/amsynth_vst.so", "amsynth");
+  ASSERT_TRUE(fresh->DeSerializeFrom(state));
+  auto& loaded = fresh->GetAudioProcessor().GetParameters();
+  for (int i = 1; i < 5; ++i)
+    EXPECT_NEAR(loaded.GetAt(i)->GetValue(), params.GetAt(i)->GetValue(), 1e-3) << params.GetAt(i)->GetInfo().GetName();
+}
+
 } // namespace
 } // namespace Korva::Audio::VSTHost

@@ -12,6 +12,7 @@
 #include "Korva/System/PathUtilities.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -105,7 +106,7 @@ void CPluginScanLauncher::Stop()
   }
 }
 
-bool CPluginScanLauncher::RunChild(int& exitCode)
+bool CPluginScanLauncher::RunChild(int& exitCode, bool& bySignal)
 {
   char limit[32];
   std::snprintf(limit, sizeof limit, "%g", m_timeLimitSeconds);
@@ -127,6 +128,7 @@ bool CPluginScanLauncher::RunChild(int& exitCode)
       killed = child->Kill();
   }
   child->GetExitCode(exitCode);
+  bySignal = child->EndedBySignal();
   return true;
 }
 
@@ -139,7 +141,8 @@ void CPluginScanLauncher::RunLauncher()
   while (m_relaunch.load())
   {
     int exitCode = 0;
-    if (!RunChild(exitCode))
+    bool bySignal = false;
+    if (!RunChild(exitCode, bySignal))
     {
       Report(Core::IMessageLog::kError, "Error, could not start the plug-in scanner \"" + m_program.path + "\"");
       outcome = EPluginScanOutcome::kLaunchFailed;
@@ -153,10 +156,10 @@ void CPluginScanLauncher::RunLauncher()
     // the scanner that holds the lock. A child that ended with 0 in the
     // middle of a file was ended by the plug-in (exit() in its code), not
     // by a finished scan.
-    const EChildEnd end = exitCode == kPluginScanExitLocked ? EChildEnd::kLocked
-                          : progress.IsSet()                ? EChildEnd::kFailedOnPlugin
-                          : exitCode == kPluginScanExitDone ? EChildEnd::kFinished
-                                                            : EChildEnd::kFailed;
+    const EChildEnd end = !bySignal && exitCode == kPluginScanExitLocked ? EChildEnd::kLocked
+                          : progress.IsSet()                             ? EChildEnd::kFailedOnPlugin
+                          : !bySignal && exitCode == kPluginScanExitDone ? EChildEnd::kFinished
+                                                                         : EChildEnd::kFailed;
     if (end == EChildEnd::kFinished)
     {
       outcome = EPluginScanOutcome::kDone;
@@ -176,7 +179,7 @@ void CPluginScanLauncher::RunLauncher()
     failuresWithoutProgress = progressed ? 0 : failuresWithoutProgress + 1;
     lastProgress = progress;
     Report(Core::IMessageLog::kWarning,
-           "The plug-in scanner ended with code " + std::to_string(exitCode) +
+           "The plug-in scanner " + DescribeEnd(exitCode, bySignal) +
                (progress.IsSet() ? " while inspecting " + progress.key : std::string()) + "; starting it again");
     if (failuresWithoutProgress >= kMaxFailuresWithoutProgress)
     {
@@ -195,6 +198,14 @@ void CPluginScanLauncher::RunLauncher()
     NotifyScanEnded(m_outputFolder.c_str());
   m_outcome.store(outcome);
   m_finished.Signal();
+}
+
+std::string CPluginScanLauncher::DescribeEnd(int exitCode, bool bySignal)
+{
+  if (!bySignal)
+    return "ended with code " + std::to_string(exitCode);
+  const char* name = ::sigabbrev_np(exitCode);
+  return "was ended by signal " + std::to_string(exitCode) + (name != nullptr ? std::string(" (SIG") + name + ")" : "");
 }
 
 void CPluginScanLauncher::Report(int type, const std::string& text) const

@@ -89,7 +89,10 @@ public:
 private:
   void RunLauncher();
   // Starts one child and waits for it; false when it could not be started.
-  bool RunChild(int& exitCode);
+  // The child's end: its exit code, or (bySignal) the signal that ended it.
+  bool RunChild(int& exitCode, bool& bySignal);
+  // "ended with code 3", "was ended by signal 11 (SIGSEGV)".
+  static std::string DescribeEnd(int exitCode, bool bySignal);
   void Report(int type, const std::string& text) const;
 
   SPluginScanProgram m_program;

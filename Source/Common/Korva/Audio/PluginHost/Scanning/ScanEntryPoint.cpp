@@ -24,10 +24,23 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the SIGTERM handler store
 // The running flag of the scan in progress, for the SIGTERM handler.
 std::atomic<std::atomic<bool>*> g_runningFlag{nullptr};
 
+// How long a scan asked to end may take to wind down before the child
+// leaves whatever holds it (a plug-in that never returns, a blocking call).
+constexpr unsigned kSecondsToLeaveAfterTerminate = 2;
+
+// Cancels the scan, which ends at its next check; should anything hold the
+// scan meanwhile, the alarm (its default action, set again here) ends the
+// child, and so does a second SIGTERM (the handler was installed to be
+// reset). Only async-signal-safe calls.
 void CancelOnTerminate(int)
 {
   if (std::atomic<bool>* running = g_runningFlag.load())
     running->store(false);
+  struct sigaction leave = {};
+  leave.sa_handler = SIG_DFL;
+  sigemptyset(&leave.sa_mask);
+  ::sigaction(SIGALRM, &leave, nullptr);
+  ::alarm(kSecondsToLeaveAfterTerminate);
 }
 
 // The scanner of the scan in progress, for the handler of the process's end.
@@ -97,6 +110,7 @@ int RunPluginsScan(int argc, char** argv)
   WatchForExitDuringScan();
   struct sigaction cancel = {};
   cancel.sa_handler = &CancelOnTerminate;
+  cancel.sa_flags = SA_RESETHAND;
   sigemptyset(&cancel.sa_mask);
   struct sigaction previous = {};
   ::sigaction(SIGTERM, &cancel, &previous);

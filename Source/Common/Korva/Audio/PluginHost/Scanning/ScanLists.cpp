@@ -1,5 +1,7 @@
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
 
+#include "Korva/System/WholeFiles.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -131,7 +133,7 @@ void ParseScannedList(std::string_view text, CScannedList& list)
 
 bool ReadScannedList(const char* path, CScannedList& list)
 {
-  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  std::FILE* file = System::OpenRegularFileForReading(path);
   if (file == nullptr)
     return false;
   std::string text;
@@ -194,7 +196,7 @@ bool ParseScanInProgress(std::string_view text, SScanInProgress& progress)
 bool ReadScanInProgress(const char* path, SScanInProgress& progress)
 {
   progress = {};
-  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  std::FILE* file = System::OpenRegularFileForReading(path);
   if (file == nullptr)
     return false;
   char buffer[8192];

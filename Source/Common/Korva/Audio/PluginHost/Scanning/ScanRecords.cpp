@@ -11,9 +11,11 @@
 #include "Korva/System/CDirectoryWalker.h"
 #include "Korva/System/FileSystem.h"
 #include "Korva/System/PathUtilities.h"
+#include "Korva/System/WholeFiles.h"
 
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 namespace Korva::Audio::PluginHost {
 namespace {
@@ -22,6 +24,9 @@ constexpr const char* kRecordExtension = ".plgnfo";
 // Names tried for one record before giving up: far more plug-ins of one
 // vendor and name than any system holds.
 constexpr int kMaxRecordVariants = 1000;
+// A record describes one plug-in in a few kilobytes; a larger file is not
+// one of ours and is not read into memory.
+constexpr size_t kMaxRecordSize = 16u << 20;
 
 using DataModel::Objects::IDynamicPropertyValue;
 
@@ -185,10 +190,12 @@ IAudioPluginPropertyValueFactory* CCloningPluginPropertyValueFactory::Clone() co
 
 CCloningPluginPropertyValueFactory* PlugDataLoader::Load(const char* path) const
 {
-  Serialization::CXmlDataObject document("Export");
-  if (path == nullptr || !document.LoadFromFile(path))
+  // Read by us, not by the parser: only a regular file, never waiting on
+  // the open (a FIFO named like a record would hold the scan for ever).
+  std::vector<unsigned char> bytes;
+  if (!System::ReadWholeFile(path, bytes, kMaxRecordSize))
     return nullptr;
-  return ReadRecord(document);
+  return LoadFromText(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 CCloningPluginPropertyValueFactory* PlugDataLoader::LoadFromText(const char* text, size_t length) const

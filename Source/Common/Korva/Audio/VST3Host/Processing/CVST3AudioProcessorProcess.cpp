@@ -92,7 +92,7 @@ void WriteSegment(const float* source, DSP::IAudioStream& destination, int offse
 // 4. per piece of at most the prepared size: map the streams onto the
 //    buses, queue the piece's events, process, then send the plug-in's
 //    events and parameter values on and advance the transport;
-// 5. let go of the lock.
+// 5. let go of the lock (on every road out of the block).
 void CVST3AudioProcessor::Process(const DSP::FilterProcessRecord& record)
 {
   // Release stores: the watchdog only needs to see them by its next tick,
@@ -100,12 +100,15 @@ void CVST3AudioProcessor::Process(const DSP::FilterProcessRecord& record)
   m_processedSinceTick.store(true, std::memory_order_release);
   // Waited for only while another thread wants or holds it (a preparation
   // or an idle step): otherwise one exchange on an atomic word.
-  m_processing.EnterBlock();
-  m_processing.Value = true;
-  m_processMode.store(record.offline ? kOffline : kRealtime, std::memory_order_relaxed);
-  if (m_processor != nullptr)
-    ProcessLocked(record);
-  m_processing.LeaveBlock();
+  // The scope lets it go on every road out, an exception the plug-in
+  // threw among them.
+  {
+    const System::CBlockGateScope block(m_processing);
+    m_processing.Value = true;
+    m_processMode.store(record.offline ? kOffline : kRealtime, std::memory_order_relaxed);
+    if (m_processor != nullptr)
+      ProcessLocked(record);
+  }
   m_processedSinceTick.store(true, std::memory_order_release);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/PluginHost/Scanning/CPluginsScanner.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
+#include "Korva/System/CProcess.h"
 #include "ScanTestSupport.h"
 #include "Support/TestFolder.h"
 
@@ -11,7 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace Korva::Audio::PluginHost {
 namespace {
@@ -96,7 +100,10 @@ TEST_F(PluginScanLauncherTest, PluginsThatBringTheChildDownAreGivenUpAndTheRestI
   EXPECT_NE(log.find("Failed: " + bad[1] + " ended the scanner 3 times (last time it crashed)"), std::string::npos);
   EXPECT_NE(log.find("Failed: " + bad[3] + " ended the scanner 3 times (last time it called exit())"),
             std::string::npos);
-  EXPECT_GE(m_log.Count("The plug-in scanner ended with code "), 12);
+  // Each end says whether a code or a signal ended the child.
+  EXPECT_GE(m_log.Count("The plug-in scanner ended with code ") + m_log.Count("The plug-in scanner was ended by signal "),
+            12);
+  EXPECT_GE(m_log.Count("The plug-in scanner was ended by signal 6 (SIGABRT)"), 3);
 
   // The next scan opens nothing: the good files are unchanged, the bad ones
   // failed for good.
@@ -180,6 +187,57 @@ TEST_F(PluginScanLauncherTest, TwoScannersOfOneFolderNeverBothWrite)
   EXPECT_LT(std::chrono::steady_clock::now() - stopStarted, std::chrono::seconds(5));
   EXPECT_EQ(first.GetOutcome(), EPluginScanOutcome::kStopped);
   EXPECT_TRUE(ShellCanLock(m_out + "/.lock"));
+}
+
+// A FIFO named like a record in the scan cache is neither read nor
+// removed: the scan never waits on it, and its other records are kept.
+TEST_F(PluginScanLauncherTest, AFIFONamedLikeARecordHoldsNoScan)
+{
+  CopyTestPlugin("Plain", m_vst);
+  CPluginScanLauncher first;
+  Configure(first, m_vst);
+  ASSERT_EQ(RunToEnd(first), EPluginScanOutcome::kDone);
+  const size_t records = FindRecords(m_out + "/Plugins/VST").size();
+  ASSERT_GT(records, 0u);
+  const std::string fifo = m_out + "/Plugins/VST/Stray.plgnfo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+
+  CPluginScanLauncher again;
+  Configure(again, m_vst);
+  again.Start();
+  const bool ended = again.Wait(20000);
+  if (!ended)
+    again.Stop();
+  ASSERT_TRUE(ended) << "the scan waits on the FIFO";
+  EXPECT_EQ(again.GetOutcome(), EPluginScanOutcome::kDone);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(FindRecords(m_out + "/Plugins/VST").size(), records + 1) << "the records and the FIFO";
+}
+
+// A scanner child asked to end (SIGTERM, as a session's end sends) leaves
+// even while a plug-in holds it.
+TEST_F(PluginScanLauncherTest, AChildHeldByAPluginLeavesOnSIGTERM)
+{
+  CopyTestPlugin("Hang", m_vst);
+  std::filesystem::create_directories(m_out);
+  char* arguments[] = {const_cast<char*>("--RunLib"), const_cast<char*>("PluginsScanExec"),
+                       const_cast<char*>(m_out.c_str()), const_cast<char*>(m_vst.c_str()), const_cast<char*>("0")};
+  const std::unique_ptr<System::CProcess> child(System::CProcess::Launch(KORVA_SCAN_TEST_RUNLIB, 5, arguments));
+  ASSERT_NE(child, nullptr);
+  const std::string inProgress = m_out + "/" + ScanCache::kInProgressFile;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  SScanInProgress progress;
+  while (!ReadScanInProgress(inProgress.c_str(), progress) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(progress.IsSet()) << "the child reached the plug-in";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(child->IsRunning());
+  child->Terminate();
+  const bool left = child->Wait(8000);
+  if (!left)
+    child->Kill();
+  EXPECT_TRUE(left) << "the child ignored SIGTERM";
+  child->Wait(-1);
 }
 
 TEST(PluginScanProgram, TheTestProgramItselfIsNotTheScanner)
