@@ -71,7 +71,7 @@ CMaker VST3Maker(const char* bundle)
 {
   // Kept for the child's life: the instances are never released.
   auto* module = VST3::CVST3Module::Open(bundle).release();
-  auto* host = new VST3::CVST3HostApplication();
+  auto* host = static_cast<Steinberg::Vst::IHostApplication*>(new VST3::CVST3HostApplication());
   Steinberg::TUID classId{};
   const bool found = module != nullptr && module->FindClass(kVstAudioEffectClass, classId);
   return [=] {
