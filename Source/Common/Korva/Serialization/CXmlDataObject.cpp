@@ -257,10 +257,12 @@ bool CXmlDataObject::SaveToFile(const char* path) const
   std::filesystem::path temporary = target;
   temporary += ".saving";
   // What a save that was killed left (maybe a link, which the write would
-  // follow and the rename would put in the file's place) goes first.
+  // follow and the rename would put in the file's place) goes first. A
+  // folder of that name is no save of ours: it stays, and the save fails.
   {
     std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
+    if (std::filesystem::symlink_status(temporary, ignored).type() != std::filesystem::file_type::directory)
+      std::filesystem::remove(temporary, ignored);
   }
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);

@@ -135,9 +135,11 @@ std::string DocumentsFolder()
   SDocumentsFolder& documents = Documents();
   if (documents.readFor != key)
   {
+    // Without a line for it the home folder is the documents folder, as
+    // xdg-user-dir answers.
     documents.folder = ReadUserDir(file, "DOCUMENTS", home);
-    if (documents.folder.empty() && !home.empty())
-      documents.folder = home + "/Documents";
+    if (documents.folder.empty())
+      documents.folder = home;
     documents.readFor = key;
   }
   return documents.folder;

@@ -72,11 +72,11 @@ TEST(StandardFolders, DocumentsFolderAsTheUserDirsFileNamesIt)
       {"escaped quote", "XDG_DOCUMENTS_DIR=\"$HOME/Say \\\"hi\\\"\"\n", "~/Say \"hi\"", true},
       {"the last line counts", "XDG_DOCUMENTS_DIR=\"$HOME/First\"\nXDG_DOCUMENTS_DIR=\"$HOME/Last\"\n", "~/Last",
        true},
-      {"relative path", "XDG_DOCUMENTS_DIR=\"Papers\"\n", "~/Documents", false},
-      {"no closing quote", "XDG_DOCUMENTS_DIR=\"$HOME/Open\n", "~/Documents", false},
-      {"another variable", "XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"\n", "~/Documents", false},
-      {"no line for it", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", "~/Documents", false},
-      {"no file", nullptr, "~/Documents", false},
+      {"relative path", "XDG_DOCUMENTS_DIR=\"Papers\"\n", "~", false},
+      {"no closing quote", "XDG_DOCUMENTS_DIR=\"$HOME/Open\n", "~", false},
+      {"another variable", "XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"\n", "~", false},
+      {"no line for it", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", "~", true},
+      {"no file", nullptr, "~", true},
   };
   for (const auto& c : cases)
   {
@@ -110,6 +110,6 @@ TEST(StandardFolders, DocumentsFolderWithoutTheTool)
   const std::string home = folder.Join("home");
   CScopedVariable homeVariable("HOME", home.c_str());
   CScopedVariable path("PATH", folder.GetPath().c_str());
-  EXPECT_EQ(Folder(GetUserDocumentsFolder), home + "/Documents");
+  EXPECT_EQ(Folder(GetUserDocumentsFolder), home);
 }
 } // namespace Korva::System

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -328,8 +329,14 @@ TEST(VST3PluginModule, EmptyGridPassesTheInputAndMIDIControllersReachTheCore)
   // A block of 0 frames and one longer than announced are handled.
   block.data.numSamples = 0;
   EXPECT_EQ(plug.processor->process(block.data), kResultOk);
-  block.data.numSamples = 4096;
-  EXPECT_EQ(plug.processor->process(block.data), kResultFalse);
+  // The longer block comes with buffers of its length, which are handed
+  // back silent.
+  SBlock longer(*plug.component.Get(), 4096);
+  for (auto& channel : longer.outputs)
+    std::fill(channel.begin(), channel.end(), 1.0f);
+  EXPECT_EQ(plug.processor->process(longer.data), kResultFalse);
+  for (const auto& channel : longer.outputs)
+    EXPECT_EQ(*std::max_element(channel.begin(), channel.end()), 0.0f);
 }
 
 TEST(VST3PluginModule, ControllerListsTheAddedParametersAndUnits)

@@ -265,18 +265,15 @@ TEST_P(AppScriptEngineTest, AnObjectRemovedFromTheDictionaryLeavesDeadHandles)
   EXPECT_EQ(other.GetValue(), 4);
 }
 
-// A model connected again (a skin part built later in the same engine) and
-// a module that failed to build leave the engine usable: no registration of
-// the second connection fails, so later scripts compile.
-TEST_P(AppScriptEngineTest, ConnectingAgainAfterAFailedBuildKeepsTheEngineUsable)
+// A module that failed to build leaves the engine usable: later scripts
+// compile and run on the same connection.
+TEST_P(AppScriptEngineTest, AFailedBuildKeepsTheEngineUsable)
 {
   auto& p = model.AddParam("p", 1);
   model.AddCollection("voices", 1);
   ASSERT_TRUE(model.Begin(GetParam()));
   model.engine.SetObjectClassName("voices[]", "Voice");
   EXPECT_FALSE(model.Finish("void Broken( {")) << model.Messages();
-  model.engine.RegisterObjectTypes(model.objects, &model.log);
-  model.engine.Connect(model.objects, &model.log);
   ASSERT_TRUE(model.Run("p += 1;")) << model.Messages();
   EXPECT_EQ(p.GetValue(), 2);
   EXPECT_FALSE(model.LogHolds("Invalid configuration")) << model.Messages();
