@@ -143,6 +143,7 @@ void CMessageLoop::AddTimer(double periodMs, Core::ICommand* command)
       record->command = command;
       record->StartAt(now);
       m_timers.emplace(command, record);
+      m_dueList.reserve(m_timers.size());
     }
     else
     {
@@ -153,7 +154,7 @@ void CMessageLoop::AddTimer(double periodMs, Core::ICommand* command)
       record->StartAt(now);
       if (record->due)
       {
-        m_dueList.remove(record);
+        std::erase(m_dueList, record);
         record->due = false;
       }
     }
@@ -173,7 +174,7 @@ void CMessageLoop::RemoveTimer(Core::ICommand* command, bool deleteIt)
       record = found->second;
       m_timers.erase(found);
       if (record->due)
-        m_dueList.remove(record);
+        std::erase(m_dueList, record);
       running = record == m_runningTimer;
       if (running)
       {
@@ -279,7 +280,7 @@ bool CMessageLoop::RunNextDueTimer()
     if (m_dueList.empty())
       return false;
     record = m_dueList.front();
-    m_dueList.pop_front();
+    m_dueList.erase(m_dueList.begin());
     record->due = false;
     record->StartAt(CPreciseCPUWatch::GetCurrentTime());
     m_runningTimer = record;

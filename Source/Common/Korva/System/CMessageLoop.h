@@ -6,6 +6,7 @@
 #include <memory>
 #include <pthread.h>
 #include <unordered_map>
+#include <vector>
 
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/TCommand.h"
@@ -123,7 +124,9 @@ private:
 
   CCriticalSection m_timersLock;
   std::unordered_map<Core::ICommand*, CTimerRecord*> m_timers KORVA_GUARDED_BY(m_timersLock);
-  std::list<CTimerRecord*> m_dueList KORVA_GUARDED_BY(m_timersLock);
+  // In the order the timers fell due; reserved for every timer (each is in
+  // it at most once), so that a tick of the loop allocates nothing.
+  std::vector<CTimerRecord*> m_dueList KORVA_GUARDED_BY(m_timersLock);
   CPreciseCPUWatch m_clock;
 
   std::atomic<bool> m_running{false};
