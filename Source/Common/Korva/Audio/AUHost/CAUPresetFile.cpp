@@ -28,14 +28,16 @@ bool IsXmlCharacter(uint32_t codePoint)
          codePoint >= 0x10000;
 }
 
-bool IsPropertyListText(std::string_view text, const char* what, const std::string& key, std::string* problem)
+// A key that fails is not repeated in the problem: it is not text to show.
+bool IsPropertyListText(std::string_view text, const std::string* ofKey, std::string* problem)
 {
   const auto invalid = utf8::find_invalid(text.begin(), text.end());
   bool fits = invalid == text.end();
   for (auto position = text.begin(); fits && position != text.end();)
     fits = IsXmlCharacter(utf8::unchecked::next(position));
   if (!fits && problem != nullptr)
-    *problem = std::string("the ") + what + " \"" + key + "\" holds a character an XML property list cannot";
+    *problem = (ofKey != nullptr ? "the string of \"" + *ofKey + "\"" : std::string("a key")) +
+               " holds a character an XML property list cannot";
   return fits;
 }
 
@@ -153,10 +155,10 @@ bool CAUPresetFile::CanWrite(const CAUDictionary& dictionary, std::string* probl
 {
   for (const auto& [key, value] : dictionary.GetValues())
   {
-    if (!IsPropertyListText(key, "key", key, problem))
+    if (!IsPropertyListText(key, nullptr, problem))
       return false;
     const auto* text = std::get_if<std::string>(&value);
-    if (text != nullptr && !IsPropertyListText(*text, "string of", key, problem))
+    if (text != nullptr && !IsPropertyListText(*text, &key, problem))
       return false;
   }
   return true;
