@@ -16,7 +16,7 @@ packages=(
   libcairo2-dev libpixman-1-dev libpng-dev zlib1g-dev
   libfontconfig-dev libfreetype-dev libicu-dev fonts-liberation2
   portaudio19-dev libportmidi-dev libtag1-dev libssl-dev
-  libcpp-httplib-dev libtinyxml2-dev libminiupnpc-dev
+  libcpp-httplib-dev libtinyxml2-dev libexpat1-dev libminiupnpc-dev
   # the gateway the UPnP tests map a port on, in network namespaces of
   # their own (iproute2), with the nftables tables it writes its rules to
   miniupnpd nftables iproute2

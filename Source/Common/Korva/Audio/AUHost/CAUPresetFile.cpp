@@ -1,17 +1,18 @@
 #include "Korva/Audio/AUHost/CAUPresetFile.h"
 
 #include "Korva/Audio/AUHost/CAUInstance.h"
+#include "Korva/Audio/AUHost/CAUPresetXmlReader.h"
+#include "Korva/Audio/AUHost/CBinaryPropertyListReader.h"
+#include "Korva/Core/IMessageLog.h"
 #include "Korva/Serialization/Base64.h"
 
-#include <tinyxml2.h>
+#include <utf8.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <string_view>
 
 namespace Korva::Audio::AUHost {
 using namespace AU;
@@ -20,31 +21,89 @@ namespace {
 // A preset larger than this is no unit's class info.
 constexpr size_t kMaxFileSize = 64 * 1024 * 1024;
 
-bool ParseInteger(const char* text, int64_t& value)
+// The characters of XML 1.0; utf8 has already ruled out surrogates.
+bool IsXmlCharacter(uint32_t codePoint)
 {
-  if (text == nullptr || *text == '\0')
-    return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long parsed = std::strtoll(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0')
-    return false;
-  value = parsed;
-  return true;
+  return codePoint == 0x9 || codePoint == 0xA || codePoint == 0xD || (codePoint >= 0x20 && codePoint <= 0xFFFD) ||
+         codePoint >= 0x10000;
 }
 
-// Property lists break data lines; base64 decoding takes one run.
-std::string WithoutWhitespace(const char* text)
+// A key that fails is not repeated in the problem: it is not text to show.
+bool IsPropertyListText(std::string_view text, const std::string* ofKey, std::string* problem)
 {
-  std::string run;
-  for (const char* c = text != nullptr ? text : ""; *c != '\0'; ++c)
-    if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n')
-      run += *c;
-  return run;
+  const auto invalid = utf8::find_invalid(text.begin(), text.end());
+  bool fits = invalid == text.end();
+  for (auto position = text.begin(); fits && position != text.end();)
+    fits = IsXmlCharacter(utf8::unchecked::next(position));
+  if (!fits && problem != nullptr)
+    *problem = (ofKey != nullptr ? "the string of \"" + *ofKey + "\"" : std::string("a key")) +
+               " holds a character an XML property list cannot";
+  return fits;
+}
+
+void AppendEscaped(std::string& xml, const std::string& text)
+{
+  for (const char c : text)
+    switch (c)
+    {
+    case '&': xml += "&amp;"; break;
+    case '<': xml += "&lt;"; break;
+    case '>': xml += "&gt;"; break;
+    // A raw carriage return reads back as a line feed.
+    case '\r': xml += "&#13;"; break;
+    default: xml += c; break;
+    }
+}
+
+void AppendElement(std::string& xml, const char* name, const std::string& escapedText)
+{
+  xml += '\t';
+  xml += '<';
+  xml += name;
+  xml += '>';
+  xml += escapedText;
+  xml += "</";
+  xml += name;
+  xml += ">\n";
+}
+
+const char* KindName(SPropertyListValue::EKind kind)
+{
+  switch (kind)
+  {
+  case SPropertyListValue::EKind::kReal: return "a real";
+  case SPropertyListValue::EKind::kBoolean: return "a boolean";
+  case SPropertyListValue::EKind::kDate: return "a date";
+  case SPropertyListValue::EKind::kArray: return "an array";
+  case SPropertyListValue::EKind::kDictionary: return "a dictionary";
+  default: return "a value";
+  }
+}
+
+CAUPresetFile::SReadResult FromBinaryPropertyList(const uint8_t* bytes, size_t size, CAUDictionary& dictionary)
+{
+  SPropertyListValue root;
+  auto read = CBinaryPropertyListReader::Read(bytes, size, root);
+  if (!read)
+    return {false, std::move(read.problem)};
+  if (root.kind != SPropertyListValue::EKind::kDictionary)
+    return {false, std::string("the property list holds ") + KindName(root.kind) + ", not a dictionary"};
+  for (auto& [key, value] : root.entries)
+    switch (value.kind)
+    {
+    case SPropertyListValue::EKind::kInteger: dictionary.SetNumber(key, value.integer); break;
+    case SPropertyListValue::EKind::kString: dictionary.SetText(key, std::move(value.text)); break;
+    case SPropertyListValue::EKind::kData: dictionary.SetData(key, std::move(value.data)); break;
+    default:
+      dictionary.Clear();
+      return {false, "the value of \"" + key + "\" is " + KindName(value.kind) +
+                         "; a unit's class info holds integers, strings and data"};
+    }
+  return {true, {}};
 }
 } // namespace
 
-CAUPresetFile::CAUPresetFile(CAUInstance& unit) : m_unit(unit)
+CAUPresetFile::CAUPresetFile(CAUInstance& unit, Core::IMessageLog* log) : m_unit(unit), m_log(log)
 {
   const char* home = std::getenv("HOME");
   m_defaultFolder = DefaultFolder(home != nullptr ? home : "");
@@ -60,116 +119,119 @@ std::string CAUPresetFile::DefaultFolder(const std::string& home)
 
 std::string CAUPresetFile::ToPropertyList(const CAUDictionary& dictionary)
 {
-  tinyxml2::XMLPrinter printer;
-  printer.PushHeader(false, true);
-  printer.PushUnknown(
-      "DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
-  printer.OpenElement("plist");
-  printer.PushAttribute("version", "1.0");
-  printer.OpenElement("dict");
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                    "<plist version=\"1.0\">\n";
+  if (dictionary.GetValues().empty())
+    return xml + "<dict/>\n</plist>\n";
+  xml += "<dict>\n";
+  std::string escaped;
   for (const auto& [key, value] : dictionary.GetValues())
   {
-    printer.OpenElement("key");
-    printer.PushText(key.c_str());
-    printer.CloseElement();
+    escaped.clear();
+    AppendEscaped(escaped, key);
+    AppendElement(xml, "key", escaped);
     if (const auto* number = std::get_if<int64_t>(&value))
-    {
-      printer.OpenElement("integer");
-      printer.PushText(std::to_string(*number).c_str());
-    }
+      AppendElement(xml, "integer", std::to_string(*number));
     else if (const auto* text = std::get_if<std::string>(&value))
     {
-      printer.OpenElement("string");
-      printer.PushText(text->c_str());
+      escaped.clear();
+      AppendEscaped(escaped, *text);
+      AppendElement(xml, "string", escaped);
     }
     else
     {
       const auto& data = std::get<CAUDictionary::CData>(value);
       char* encoded = Serialization::EncodeStandardBase64(data.data(), data.size());
-      printer.OpenElement("data");
-      printer.PushText(encoded != nullptr ? encoded : "");
+      AppendElement(xml, "data", encoded != nullptr ? encoded : "");
       delete[] encoded;
     }
-    printer.CloseElement();
   }
-  printer.CloseElement();
-  printer.CloseElement();
-  return printer.CStr();
+  return xml + "</dict>\n</plist>\n";
 }
 
-bool CAUPresetFile::FromPropertyList(const char* text, size_t size, CAUDictionary& dictionary)
+bool CAUPresetFile::CanWrite(const CAUDictionary& dictionary, std::string* problem)
+{
+  for (const auto& [key, value] : dictionary.GetValues())
+  {
+    if (!IsPropertyListText(key, nullptr, problem))
+      return false;
+    const auto* text = std::get_if<std::string>(&value);
+    if (text != nullptr && !IsPropertyListText(*text, &key, problem))
+      return false;
+  }
+  return true;
+}
+
+CAUPresetFile::SReadResult CAUPresetFile::FromPropertyList(const char* text, size_t size, CAUDictionary& dictionary)
 {
   dictionary.Clear();
-  tinyxml2::XMLDocument document;
-  if (text == nullptr || document.Parse(text, size) != tinyxml2::XML_SUCCESS)
-    return false;
-  const tinyxml2::XMLElement* plist = document.FirstChildElement("plist");
-  const tinyxml2::XMLElement* dict = plist != nullptr ? plist->FirstChildElement() : nullptr;
-  if (dict == nullptr || std::strcmp(dict->Name(), "dict") != 0 || dict->NextSiblingElement() != nullptr)
-    return false;
-  CAUDictionary read;
-  for (const tinyxml2::XMLElement* key = dict->FirstChildElement(); key != nullptr;)
+  if (text == nullptr)
+    return {false, "no property list"};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+  SReadResult read;
+  if (CBinaryPropertyListReader::IsBinaryPropertyList(bytes, size))
+    read = FromBinaryPropertyList(bytes, size, dictionary);
+  else
   {
-    const tinyxml2::XMLElement* value = key->NextSiblingElement();
-    if (std::strcmp(key->Name(), "key") != 0 || value == nullptr || value->FirstChildElement() != nullptr)
-      return false;
-    const std::string name = key->GetText() != nullptr ? key->GetText() : "";
-    if (read.Has(name))
-      return false;
-    const char* content = value->GetText();
-    if (std::strcmp(value->Name(), "integer") == 0)
-    {
-      int64_t number = 0;
-      if (!ParseInteger(content, number))
-        return false;
-      read.SetNumber(name, number);
-    }
-    else if (std::strcmp(value->Name(), "string") == 0)
-      read.SetText(name, content != nullptr ? content : "");
-    else if (std::strcmp(value->Name(), "data") == 0)
-    {
-      uint64_t length = 0;
-      uint8_t* bytes = Serialization::DecodeBase64(WithoutWhitespace(content).c_str(), length);
-      if (bytes == nullptr)
-        return false;
-      read.SetData(name, CAUDictionary::CData(bytes, bytes + length));
-      delete[] bytes;
-    }
-    else
-      return false;
-    key = value->NextSiblingElement();
+    auto xml = CAUPresetXmlReader::Read(text, size, dictionary);
+    read = {xml.read, std::move(xml.problem)};
   }
-  dictionary = std::move(read);
-  return true;
+  if (read && !CanWrite(dictionary, &read.problem))
+    read.read = false;
+  if (!read)
+    dictionary.Clear();
+  return read;
+}
+
+bool CAUPresetFile::Fail(const char* path, const std::string& problem) const
+{
+  if (m_log != nullptr)
+  {
+    const std::string text = std::string("AU preset \"") + (path != nullptr ? path : "") + "\": " + problem;
+    m_log->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
+  }
+  return false;
 }
 
 bool CAUPresetFile::LoadFile(const char* path)
 {
   if (path == nullptr || *path == '\0')
-    return false;
+    return Fail(path, "no file named");
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxFileSize)
-    return false;
+  if (error)
+    return Fail(path, "cannot be read: " + error.message());
+  if (size > kMaxFileSize)
+    return Fail(path, "is larger than any unit's class info");
   std::ifstream file(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!file)
+    return Fail(path, "cannot be read");
   CAUDictionary state;
-  if (!file || !FromPropertyList(text.data(), text.size(), state))
-    return false;
-  return m_unit.Set(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state) == noErr;
+  const SReadResult read = FromPropertyList(text.data(), text.size(), state);
+  if (!read)
+    return Fail(path, read.problem);
+  const OSStatus status = m_unit.Set(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state);
+  return status == noErr || Fail(path, "the unit refused the preset (error " + std::to_string(status) + ")");
 }
 
 bool CAUPresetFile::SaveFile(const char* path)
 {
   if (path == nullptr || *path == '\0')
-    return false;
+    return Fail(path, "no file named");
   CAUDictionary state;
-  if (m_unit.Get(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state) != noErr)
-    return false;
+  const OSStatus status = m_unit.Get(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state);
+  if (status != noErr)
+    return Fail(path, "the unit gave no class info (error " + std::to_string(status) + ")");
+  std::string problem;
+  if (!CanWrite(state, &problem))
+    return Fail(path, problem);
   const std::string text = ToPropertyList(state);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << text;
   file.close();
-  return static_cast<bool>(file);
+  return static_cast<bool>(file) || Fail(path, "cannot be written");
 }
 } // namespace Korva::Audio::AUHost

@@ -14,6 +14,7 @@
 #include "Support/TestFolder.h"
 #include "Korva/Audio/DSP/CProcessorIOMap.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/RefCountItem.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/DataModel/Objects/EParamType.h"
@@ -254,6 +255,35 @@ TEST(CAUPresetFile, SavingThenLoadingRestoresTheUnitAndJunkIsRefused)
   EXPECT_EQ(CAUPresetFile::DefaultFolder(folder.GetPath()), folder.GetPath() + "/Library/Audio");
   std::filesystem::create_directories(folder.GetPath() + "/Library/Audio/Presets");
   EXPECT_EQ(CAUPresetFile::DefaultFolder(folder.GetPath()), folder.GetPath() + "/Library/Audio/Presets");
+}
+
+namespace {
+struct SRecordedLog final : Korva::Core::IMessageLog
+{
+  std::vector<std::string> errors;
+  void AddMessage(int type, const char* text, unsigned) override
+  {
+    if (type == kError)
+      errors.emplace_back(text);
+  }
+};
+} // namespace
+
+TEST(CAUPresetFile, APresetTheUnitCannotTakeIsToldToTheLog)
+{
+  Korva::Testing::CTestFolder folder;
+  auto adapter = InstantiateAudioUnit(EffectDescription());
+  ASSERT_NE(adapter, nullptr);
+  SRecordedLog log;
+  CAUPresetFile file(adapter->GetUnit(), &log);
+  const std::string path = folder.GetPath() + "/nested.aupreset";
+  std::ofstream(path) << "<plist><dict><key>state</key><array/></dict></plist>";
+  EXPECT_FALSE(file.LoadFile(path.c_str()));
+  EXPECT_FALSE(file.LoadFile((folder.GetPath() + "/missing.aupreset").c_str()));
+  ASSERT_EQ(log.errors.size(), 2u);
+  EXPECT_NE(log.errors[0].find(path), std::string::npos) << log.errors[0];
+  EXPECT_NE(log.errors[0].find("<array>"), std::string::npos) << log.errors[0];
+  EXPECT_NE(log.errors[1].find("missing.aupreset"), std::string::npos) << log.errors[1];
 }
 
 TEST(CAUPresetFile, PropertyListsOfOtherShapesAreRefused)
