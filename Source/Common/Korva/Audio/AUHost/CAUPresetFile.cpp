@@ -6,6 +6,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Serialization/Base64.h"
 
+#include "Korva/System/WholeFiles.h"
 #include <utf8.h>
 
 #include <cstdlib>
@@ -228,10 +229,9 @@ bool CAUPresetFile::SaveFile(const char* path)
   std::string problem;
   if (!CanWrite(state, &problem))
     return Fail(path, problem);
+  // Replaced whole or not at all: a save that fails keeps the preset there.
   const std::string text = ToPropertyList(state);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  return static_cast<bool>(file) || Fail(path, "cannot be written");
+  const std::vector<unsigned char> bytes(text.begin(), text.end());
+  return System::WriteFileReplacing(path, bytes) || Fail(path, "cannot be written");
 }
 } // namespace Korva::Audio::AUHost
