@@ -78,7 +78,9 @@ CMaker VST3Maker(const char* bundle)
     if (!found)
       return false;
     auto component = module->CreateInstance<Steinberg::Vst::IComponent>(classId);
-    if (!component || component->initialize(host) != Steinberg::kResultOk)
+    // The host object is an FUnknown twice over: one of its interfaces is handed.
+    auto* hostInterface = static_cast<Steinberg::Vst::IHostApplication*>(host);
+    if (!component || component->initialize(hostInterface) != Steinberg::kResultOk)
       return false;
     auto processor = VST3::TVST3Ptr<Steinberg::Vst::IAudioProcessor>::Query(component.Get());
     if (!processor)

@@ -5,7 +5,9 @@
 // well-formed XML document, whatever its content or attributes held; and a
 // second load of the same text into a fresh host builds the same tree (the
 // same widgets at the same places and sizes, the same result and messages):
-// nothing depends on memory left over from before.
+// nothing depends on memory left over from before. A skin given as text has
+// no folder, so it may read no file: nothing of a file outside it (the first
+// line of /etc/passwd stands for them) reaches the log.
 
 #include "FuzzCheck.h"
 
@@ -21,8 +23,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 using namespace Korva;
@@ -62,6 +66,30 @@ struct SLoad
 
 SLoad LoadInto(const std::string& text, bool check);
 
+// What the log would show of a file every system has, read: its first line,
+// or a compiler message placed in it ("/etc/passwd(2:5)").
+const std::vector<std::string>& OutsideMarks()
+{
+  static const std::vector<std::string> marks = [] {
+    std::ifstream file("/etc/passwd");
+    std::string first;
+    std::getline(file, first);
+    std::vector<std::string> found{"/etc/passwd("};
+    if (first.size() >= 8)
+      found.push_back(first);
+    return found;
+  }();
+  return marks;
+}
+
+void CheckNothingReadFromOutside(const CoreUtilities::CMemMessageLog& log, const std::string& text)
+{
+  for (const std::string& mark : OutsideMarks())
+    if (text.find(mark) == std::string::npos)
+      for (int index = 0; index < log.GetMessageCount(); ++index)
+        KORVA_FUZZ_CHECK(std::strstr(log.GetMessageText(index), mark.c_str()) == nullptr);
+}
+
 void CheckDrawings(GUI::ILightWidget& widget, int depth)
 {
   if (depth > 200)
@@ -99,6 +127,7 @@ SLoad LoadInto(const std::string& text, bool check)
                        handler.Get3DDepth() == 0);
     }
     CheckDrawings(host, 0);
+    CheckNothingReadFromOutside(log, text);
   }
   SLoad result{loaded, std::string(), log.GetMessageCount()};
   Describe(host, 0, result.tree);

@@ -329,9 +329,31 @@ int CASEngine::IncludeCallback(const char* include, const char* from, CScriptBui
     folder = slash != std::string::npos ? folder.substr(0, slash + 1) : std::string();
     path = folder + path;
   }
-  if (!static_cast<CASEngine*>(engine)->IsScriptFileAccepted(path.c_str()))
+  auto* self = static_cast<CASEngine*>(engine);
+  // A refused include is left out and the section reads on, as the rest of
+  // a shared document does without a file it may not read.
+  if (!self->IsIncludeAllowed(path, from))
+    return 0;
+  if (!self->IsScriptFileAccepted(path.c_str()))
     return -1;
   return builder->AddSectionFromFile(path.c_str());
+}
+
+void CASEngine::ConfineIncludes(const System::CFolderConfinement& folders)
+{
+  m_includesConfined = true;
+  m_includeFolders = folders;
+}
+
+// The builder's message for a refused include names only the including
+// section; ours names the file that stays unread.
+bool CASEngine::IsIncludeAllowed(const std::string& path, const char* from) const
+{
+  if (!m_includesConfined || m_includeFolders.Contains(path.c_str()))
+    return true;
+  const std::string message = "'" + path + "': not included, the file lies outside the folders scripts may read";
+  m_engine->WriteMessage(from != nullptr ? from : "", 0, 0, asMSGTYPE_ERROR, message.c_str());
+  return false;
 }
 
 // A file that cannot be read is left to the builder, which reports it.

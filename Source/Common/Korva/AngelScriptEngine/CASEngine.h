@@ -8,6 +8,7 @@
 #include "Korva/AngelScriptEngine/ScriptCalls.h"
 #include "Korva/Core/RandomGenerator.h"
 #include "Korva/Core/RefCountItem.h"
+#include "Korva/System/CFolderConfinement.h"
 
 #include <cstddef>
 #include <memory>
@@ -147,6 +148,13 @@ public:
   // What the scripts of the next Setup may reach; nothing by default.
   void SetPermissions(const CScriptPermissions& permissions) { m_permissions = permissions; }
   const CScriptPermissions& GetPermissions() const { return m_permissions; }
+  // From now on a script's "#include" reads only files inside folders (by
+  // resolved path; an empty confinement refuses every include) and reports
+  // each other one as an error naming the file and the including section;
+  // the section builds on without it. Before the first call the
+  // engine reads includes from anywhere, as the library does; the
+  // confinement stays across Reset.
+  void ConfineIncludes(const System::CFolderConfinement& folders);
   // Milliseconds one run may take (0: no limit), applied from the next run
   // on. A run that passes it is aborted and reported as an error.
   void SetTimeLimit(double milliseconds);
@@ -198,6 +206,7 @@ private:
   static int IncludeCallback(const char* include, const char* from, AngelScript::CScriptBuilder* builder,
                              void* engine);
   bool IsScriptFileAccepted(const char* path) const;
+  bool IsIncludeAllowed(const std::string& path, const char* from) const;
   static void ExceptionCallback(AngelScript::asIScriptContext* context, CASEngine* engine);
 
   void RegisterAddOns();
@@ -241,6 +250,8 @@ private:
   Core::RandomGenerator m_random;
 
   CScriptPermissions m_permissions;
+  bool m_includesConfined = false;
+  System::CFolderConfinement m_includeFolders;
   EScriptCallForm m_callForm;
   CScriptRunControl m_runControl;
   CScriptLock m_threadMessagesLock;

@@ -218,7 +218,10 @@ bool MakeAbsolutePath(Core::CCharString& path, const char* base)
   std::string absolute = Normalized(base ? base : "");
   if (!absolute.empty() && absolute.back() != '/')
     absolute += '/';
-  absolute += View(path);
+  // A leading ".." of the relative part climbs out of the base here; an
+  // empty part leaves the base as it was written (with its '/').
+  if (!path.IsEmpty())
+    absolute = Normalized(absolute + std::string(View(path)));
   Assign(path, absolute);
   return true;
 }

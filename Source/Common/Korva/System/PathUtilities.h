@@ -36,7 +36,8 @@ void AddTrailingSlash(Core::CCharString& path);
 void ConvertBackslashes(Core::CCharString& path);
 
 // Normalises path; a relative one is put after the normalised base (with a
-// '/' between them) and true returned. An absolute path is left, false.
+// '/' between them), the whole normalised again ("../x" on "/a/b" gives
+// "/a/x") and true returned. An absolute path is left, false.
 bool MakeAbsolutePath(Core::CCharString& path, const char* base);
 // Normalises path; when it lies inside base it becomes relative to it and true
 // is returned. A path equal to base becomes empty (false). Compares as the

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -202,6 +203,58 @@ TEST(CASEngine, NamesTheLibraryCannotTakeAreRefused)
   script.engine.DiscardModule();
   EXPECT_TRUE(script.Declare("class " + longest + " { int v = 2; }"));
   EXPECT_EQ(script.Evaluate(longest + " o; return \"\" + o.v;"), "2");
+}
+
+// A confined engine includes only files of its folders, compared resolved:
+// a path climbing out, an absolute one elsewhere and a link inside that
+// leads out are each refused with an error naming the file, and nothing of
+// the refused file reaches the log.
+TEST(CASEngine, ConfinedIncludesStayInTheirFolders)
+{
+  Korva::Testing::CTestFolder folder;
+  std::filesystem::create_directories(folder.Join("skin"));
+  std::filesystem::create_directories(folder.Join("outside"));
+  std::ofstream(folder.Join("skin/lib.as")) << "int fromLib = 7;\n";
+  // Read, this would be an error naming evilToken.
+  std::ofstream(folder.Join("outside/evil.as")) << "evilToken evilToken;\n";
+  std::filesystem::create_symlink(folder.Join("outside/evil.as"), folder.Join("skin/link.as"));
+  System::CFolderConfinement confinement;
+  confinement.Add(folder.Join("skin").c_str());
+
+  const struct
+  {
+    const char* include;
+    std::string refused;
+  } cases[] = {
+      {"../outside/evil.as", folder.Join("skin/../outside/evil.as")},
+      {"link.as", folder.Join("skin/link.as")},
+      {"/etc/passwd", "/etc/passwd"},
+  };
+  for (const auto& test : cases)
+  {
+    CScriptFixture script;
+    script.engine.ConfineIncludes(confinement);
+    const std::string main = folder.Join("skin/main.as");
+    std::ofstream(main) << "#include \"lib.as\"\n#include \"" << test.include << "\"\nint kept = fromLib;\n";
+    (void)script.engine.AddScriptFile(main.c_str(), nullptr);
+    const std::string messages = script.Messages();
+    EXPECT_NE(messages.find("'" + test.refused + "': not included, the file lies outside the folders scripts may read"),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("evilToken"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find(test.refused + "("), std::string::npos) << messages;
+  }
+
+  // What lies inside is included, across a Reset and a new set-up.
+  CScriptFixture script;
+  script.engine.ConfineIncludes(confinement);
+  script.engine.Reset();
+  ASSERT_TRUE(script.engine.Setup(nullptr, true, false));
+  const std::string main = folder.Join("skin/good.as");
+  std::ofstream(main) << "#include \"lib.as\"\nint kept = fromLib;\n";
+  ASSERT_TRUE(script.engine.AddScriptFile(main.c_str(), nullptr)) << script.Messages();
+  ASSERT_TRUE(script.engine.Build(nullptr)) << script.Messages();
+  EXPECT_EQ(script.Evaluate(R"(return "" + kept;)"), "7");
 }
 
 TEST(CASEngine, SetupAgainStartsAFreshEngine)

@@ -212,6 +212,14 @@ TEST(PathUtilities, MakeAbsolutePath)
   EXPECT_FALSE(MakeAbsolutePath(absolute, "/base"));
   EXPECT_STREQ(absolute.GetString(), "/etc/x");
 
+  // The joined path is normalised too: a leading ".." climbs out of the base.
+  CCharString climbing("../../skin/top.xml");
+  EXPECT_TRUE(MakeAbsolutePath(climbing, "/home/user/work"));
+  EXPECT_STREQ(climbing.GetString(), "/home/skin/top.xml");
+  CCharString pastRoot("../../../x");
+  EXPECT_TRUE(MakeAbsolutePath(pastRoot, "/a"));
+  EXPECT_STREQ(pastRoot.GetString(), "/x");
+
   CCharString noBase("a/b");
   EXPECT_TRUE(MakeAbsolutePath(noBase, ""));
   EXPECT_STREQ(noBase.GetString(), "a/b");

@@ -79,6 +79,7 @@ public:
   Core::ICommand* CompileCommand(const char* code, const char* thisName, const char* sectionName, int line) override;
   // Builds the module once, then compiles the pending commands.
   bool Build(Core::IMessageLog* log) override;
+  void ConfineIncludes(const System::CFolderConfinement& folders) override { m_engine.ConfineIncludes(folders); }
 
   // The handle of the object at a dotted path; null when there is none.
   AngelScript::CScriptHandle GetObjectById(const std::string& id);

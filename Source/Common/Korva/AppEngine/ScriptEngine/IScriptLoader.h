@@ -5,6 +5,10 @@ class ICommand;
 class IMessageLog;
 } // namespace Korva::Core
 
+namespace Korva::System {
+class CFolderConfinement;
+} // namespace Korva::System
+
 namespace Korva::AppEngine {
 // What a skin's element handlers hand their scripts to. Scripts added are
 // compiled together by Build, which the model's build runs at its end.
@@ -19,6 +23,9 @@ public:
   // the text names): the command then runs nothing until then.
   virtual Core::ICommand* CompileCommand(const char* text, const char* commandName, const char* fileName, int line) = 0;
   virtual bool Build(Core::IMessageLog* log) = 0;
+  // The folders the scripts' "#include" may read from (the skin's), set
+  // before scripts are added. An engine without includes ignores it.
+  virtual void ConfineIncludes(const System::CFolderConfinement& folders) { (void)folders; }
   virtual ~IScriptLoader() = default;
 };
 } // namespace Korva::AppEngine

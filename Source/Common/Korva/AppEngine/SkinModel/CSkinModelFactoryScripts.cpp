@@ -101,6 +101,8 @@ bool CSkinModelFactory::ReadScriptElement(const Attributes& attributes)
   }
   if (!m_prePassDone)
     AddIdList(attributes.GetValue("requires"), GetExportList());
+  // A script includes only files of the skin's folders, as the skin does.
+  engine->ConfineIncludes(m_parser->GetConfinement());
   if (script != nullptr && *script != '\0')
   {
     const std::string name = NextScriptSectionName(m_parser->GetCurrentFilePath());
@@ -110,6 +112,9 @@ bool CSkinModelFactory::ReadScriptElement(const Attributes& attributes)
     return true;
   Core::CCharString path(source);
   System::MakeAbsolutePath(path, m_parser->GetBaseFolder());
+  // Refused, the script is left out and the load goes on.
+  if (!m_parser->AcceptNamedFile(path.GetString()))
+    return true;
   if (!ReadBoolAttribute(attributes, "preprocess"))
     return engine->AddScriptFile(path.GetString(), m_log);
   std::unique_ptr<char[]> text;

@@ -32,6 +32,8 @@
 #include "Korva/Math/CConstantFunction.h"
 #include "Korva/Math/TParametrizedFunctionFormulaBuilder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -39,6 +41,19 @@
 
 namespace Korva::AppEngine {
 namespace {
+// A skin that gives a default and leaves "max" out means a range holding
+// that default: the description's own maximum (0 when nothing set it) would
+// clip the default away and pin every control of the parameter at its
+// minimum. The range then ends at 1, the usual unit range, or at the default
+// when that lies further.
+void FitRangeToDefault(DataModel::Objects::IParamInfo& info, const Containers::IConstNamedAttributes& attributes)
+{
+  if (attributes.GetValue("max") != nullptr || attributes.GetValue("default") == nullptr)
+    return;
+  const double wanted = info.GetDefault();
+  if (std::isfinite(wanted) && wanted > info.GetMax())
+    info.SetMax(std::max(1.0, wanted));
+}
 using Attributes = Containers::IConstNamedAttributes;
 using CStart = Core::TArgReturnCommand<CSkinModelFactory, bool, const Attributes&>;
 using DataModel::IConstCaptureCurve;
@@ -141,6 +156,7 @@ bool CSkinModelFactory::CreateParam(const Attributes& attributes)
   // Only the exact text "false" lets values leave the range.
   param->SetClip(std::strcmp(TextOf(attributes, "clip_value"), "false") != 0);
   const bool described = ReadParamInfoAttributes(param->GetWritableInfo(), attributes, "");
+  FitRangeToDefault(param->GetWritableInfo(), attributes);
   param->SetValue(param->GetInfo().GetDefault());
   if (!GetModel().AddParam(id.c_str(), param, &GetExposure(), kOwned))
     return false;

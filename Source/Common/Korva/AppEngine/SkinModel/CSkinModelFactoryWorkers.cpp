@@ -79,6 +79,9 @@ bool CSkinModelFactory::StartWorkerModel(const Attributes& attributes)
   }
   const std::unique_ptr<char[]> path(GetPathAttribute(attributes, "src", m_parser->GetBaseFolder()));
   const std::string file = path != nullptr ? path.get() : "";
+  // Refused, the worker is left out and the load goes on.
+  if (!m_parser->AcceptNamedFile(file.c_str()))
+    return true;
   auto worker = std::make_unique<CWorkerSkinModel>();
   // A negative priority keeps the building thread's scheduling: the default.
   if (!worker->GetLoop().Start(-1.0F))
@@ -89,6 +92,9 @@ bool CSkinModelFactory::StartWorkerModel(const Attributes& attributes)
   CSkinModel& model = worker->GetModel();
   {
     CSkinParser parser(m_log);
+    // The worker's documents read where the skin's may.
+    for (const std::string& folder : m_parser->GetConfinement().GetFolders())
+      parser.AddAllowedFolder(folder.c_str());
     CSkinModelFactory factory(m_log, &parser, &model, nullptr);
     // Duplicate identifiers of the worker's build go to the shared log.
     model.SetMessageLog(m_log);

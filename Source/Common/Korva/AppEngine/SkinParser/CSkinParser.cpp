@@ -83,6 +83,7 @@ CSkinParser::CSkinParser(Core::IMessageLog* log)
   InitializeXercesOnce();
   // A build-time script of a hostile skin must not hang the load.
   m_buildTimeEngine.SetTimeLimit(kBuildTimeScriptMilliseconds);
+  m_buildTimeEngine.ConfineIncludes(m_confinement);
   RegisterDirectives();
 }
 
@@ -146,6 +147,19 @@ void CSkinParser::AddAllowedFolder(const char* folder)
     return;
   System::AddTrailingSlash(normalised);
   m_allowedFolders.emplace_back(normalised.GetString());
+  m_confinement.Add(normalised.GetString());
+  m_buildTimeEngine.ConfineIncludes(m_confinement);
+}
+
+void CSkinParser::SetDocumentFolder(const std::string& folder)
+{
+  m_documentFolder = folder;
+  m_confinement.Clear();
+  m_confinement.Add(m_documentFolder.c_str());
+  for (const std::string& allowed : m_allowedFolders)
+    m_confinement.Add(allowed.c_str());
+  // A build-time script includes only what the document itself may.
+  m_buildTimeEngine.ConfineIncludes(m_confinement);
 }
 
 bool CSkinParser::IsInsideAllowedFolders(const char* path) const
@@ -154,17 +168,15 @@ bool CSkinParser::IsInsideAllowedFolders(const char* path) const
     return false;
   Core::CCharString normalised(path);
   System::NormalizePath(normalised);
-  if (!System::IsAbsolutePath(normalised))
-    return false;
-  const std::string_view candidate(normalised.GetString());
-  const auto contains = [&candidate](const std::string& folder) {
-    return !folder.empty() && candidate.substr(0, folder.size()) == folder;
-  };
-  if (contains(m_documentFolder))
+  return m_confinement.Contains(normalised.GetString());
+}
+
+bool CSkinParser::AcceptNamedFile(const char* path)
+{
+  if (CoreUtilities::IsNullOrEmpty(path) || IsInsideAllowedFolders(path))
     return true;
-  for (const std::string& folder : m_allowedFolders)
-    if (contains(folder))
-      return true;
+  Report(Core::IMessageLog::kError,
+         LinePrefix() + path + "': not read, the file lies outside the skin's folder and the data folders");
   return false;
 }
 
@@ -261,7 +273,7 @@ void CSkinParser::EndParse()
   m_rootSeen = false;
   m_inDefine = m_inUndefine = m_inTemplate = false;
   m_scope.baseFolder = "";
-  m_documentFolder.clear();
+  SetDocumentFolder("");
   m_depth = 0;
   // A recording still open belongs to a document that ended early (an XML
   // error, a limit): the next pass must not add to it.
@@ -297,7 +309,7 @@ bool CSkinParser::ParseFile(const char* path)
     System::MakeAbsolutePath(absolute, workingFolder.string().c_str());
   const std::unique_ptr<char[]> folder(System::GetFolderPart(absolute));
   m_scope.baseFolder = folder.get();
-  m_documentFolder = System::IsAbsolutePath(absolute) ? folder.get() : "";
+  SetDocumentFolder(System::IsAbsolutePath(absolute) ? folder.get() : "");
   const bool result = ParseFileContent(absolute.GetString());
   EndParse();
   return result;
@@ -315,7 +327,7 @@ bool CSkinParser::ParseBuffer(const char* text)
     System::NormalizePath(folder);
     System::AddTrailingSlash(folder);
   }
-  m_documentFolder = System::IsAbsolutePath(folder) ? folder.GetString() : "";
+  SetDocumentFolder(System::IsAbsolutePath(folder) ? folder.GetString() : "");
   const bool result = ParseBufferContent(text);
   EndParse();
   return result;

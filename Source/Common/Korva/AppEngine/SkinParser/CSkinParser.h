@@ -7,6 +7,7 @@
 #include "Korva/Core/CCharString.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/Math/IConstant.h"
+#include "Korva/System/CFolderConfinement.h"
 
 #include <xercesc/sax2/DefaultHandler.hpp>
 
@@ -50,9 +51,12 @@ class IParsedTemplateInstance;
 //   fetched from the network or read from outside the document) and with a
 //   security manager capping entity expansions at kMaxEntityExpansions, so a
 //   "billion laughs" document stops early.
-// - INCLUDE and build-time script files are read only from inside the
-//   allowed folders: the folder of the top document and those added with
-//   AddAllowedFolder (the product's data folders).
+// - Every file a document names (INCLUDE, build-time scripts, and through
+//   AcceptNamedFile the element handlers' scripts, models, images, masks,
+//   cursors, fonts and sub-skins) is read only from inside the allowed
+//   folders: the folder of the top document and those added with
+//   AddAllowedFolder (the product's data folders). Paths are compared
+//   resolved, links followed (System::CFolderConfinement).
 // - Documents nest at most kMaxIncludeDepth deep (a file including itself
 //   stops there, with a message), a template has at most
 //   kMaxTemplateInstances live instances and a REPEAT runs at most
@@ -108,11 +112,19 @@ public:
   // fuzz target lowers it to keep each input quick.
   void SetMaxExpandedElements(int count) { m_maxExpandedElements = count; }
 
-  // A folder (besides the top document's) whose files INCLUDE and
-  // build-time scripts may read.
+  // A folder (besides the top document's) whose files the documents may
+  // read.
   void AddAllowedFolder(const char* folder);
-  // Whether path (normalised, absolute) lies inside an allowed folder.
+  // Whether path (absolute) lies inside an allowed folder, compared
+  // resolved: a link inside one that points out of it does not.
   bool IsInsideAllowedFolders(const char* path) const;
+  // The gate of every file a document names: true when path may be read,
+  // else an error naming it (at the current line) and false. An empty path
+  // passes; the reader then reports the missing name as it does anyway.
+  bool AcceptNamedFile(const char* path);
+  // The allowed folders of the pass, resolved: what the scripts a document
+  // names may "#include".
+  const System::CFolderConfinement& GetConfinement() const { return m_confinement; }
   // The folders AddAllowedFolder took, each with a trailing '/'.
   const std::vector<std::string>& GetAllowedFolders() const { return m_allowedFolders; }
 
@@ -257,6 +269,9 @@ private:
   // does not compile.
   const Math::IConstant* GetCachedConstant(const char* text);
   std::string LinePrefix() const;
+  // Sets the top document's folder ("" for none) and rebuilds the
+  // confinement.
+  void SetDocumentFolder(const std::string& folder);
 
   // The directives.
   bool OnInclude(const Containers::IConstNamedAttributes& attributes);
@@ -313,6 +328,8 @@ private:
   // The limits on hostile documents.
   std::vector<std::string> m_allowedFolders;
   std::string m_documentFolder;
+  // m_documentFolder and m_allowedFolders, resolved.
+  System::CFolderConfinement m_confinement;
   int m_includeDepth = 0;
   int m_openElements = 0;
   int m_definitionChain = 0;

@@ -97,11 +97,7 @@ bool CSkinParser::ResolveDocumentPath(const Containers::IConstNamedAttributes& a
 {
   const std::unique_ptr<char[]> resolved(GetPathAttribute(attributes, name, m_scope.baseFolder.GetString()));
   path = resolved != nullptr ? resolved.get() : "";
-  if (path.empty() || IsInsideAllowedFolders(path.c_str()))
-    return true;
-  Report(Core::IMessageLog::kError,
-         LinePrefix() + path + "': not read, the file lies outside the skin's folder and the data folders");
-  return false;
+  return AcceptNamedFile(path.c_str());
 }
 
 bool CSkinParser::OnInclude(const Containers::IConstNamedAttributes& attributes)

@@ -129,14 +129,13 @@ bool CSkinUIElementsHandler::StartLoadFont(const Attributes& attributes)
   System::NormalizePath(normalizedPath);
   const std::string normalized = normalizedPath.GetString();
   // A skin reads fonts only from its own folder and the product's data
-  // folders, as it reads included documents.
-  bool registered = false;
-  if (m_parser->IsInsideAllowedFolders(normalized.c_str()))
-  {
-    Graphics::UnregisterFontFile(normalized.c_str());
-    registered = Graphics::RegisterFontFile(normalized.c_str());
-    m_skin->AddFontFile(normalized.c_str());
-  }
+  // folders, as it reads included documents; one refused is said and left
+  // out.
+  if (!m_parser->AcceptNamedFile(normalized.c_str()))
+    return true;
+  Graphics::UnregisterFontFile(normalized.c_str());
+  const bool registered = Graphics::RegisterFontFile(normalized.c_str());
+  m_skin->AddFontFile(normalized.c_str());
   if (!registered && !Equals(attributes.GetValue("ignore_missing"), "true"))
   {
     Error("Could not load font " + normalized);

@@ -329,7 +329,9 @@ std::string CSkinUIElementsHandler::FindMaskPath(const Attributes& attributes, c
   std::string path = named != nullptr ? named.get() : "";
   if (named == nullptr && (besideAnyImage || !HasOwnTransparency(imagePath.c_str())))
     path = WithInsertion(imagePath, insertion);
-  return !path.empty() && m_parser->IsExistingFile(path.c_str()) ? path : std::string();
+  if (path.empty() || !m_parser->IsExistingFile(path.c_str()) || !m_parser->AcceptNamedFile(path.c_str()))
+    return {};
+  return path;
 }
 
 double CSkinUIElementsHandler::ImageScale(const Attributes& attributes)
@@ -343,7 +345,7 @@ Graphics::ISharedImageResource* CSkinUIElementsHandler::ReadImage(const Attribut
   if (m_resources == nullptr || pieces.empty())
     return nullptr;
   const std::unique_ptr<char[]> path(m_parser->FindImagePath(attributes, pieces));
-  if (path == nullptr || !m_parser->IsExistingFile(path.get()))
+  if (path == nullptr || !m_parser->IsExistingFile(path.get()) || !m_parser->AcceptNamedFile(path.get()))
     return nullptr;
   const double scale = ImageScale(attributes);
   Graphics::IGraphicResourcesManager& graphics = m_resources->GetGraphicResourcesManager();
@@ -368,7 +370,8 @@ Graphics::I2DDrawer* CSkinUIElementsHandler::ReadMouseMask(const Attributes& att
   if (m_resources == nullptr || pieces.empty() || IsAttributeTrue(attributes, "opaque_mouse_mask"))
     return nullptr;
   const std::unique_ptr<char[]> path(m_parser->FindImagePath(attributes, pieces));
-  if (path == nullptr || !m_parser->IsExistingFile(path.get()))
+  // An image outside the skin's folders was reported when it was read.
+  if (path == nullptr || !m_parser->IsExistingFile(path.get()) || !m_parser->IsInsideAllowedFolders(path.get()))
     return nullptr;
   const double scale = ImageScale(attributes);
   Graphics::IGraphicResourcesManager& graphics = m_resources->GetGraphicResourcesManager();
@@ -405,6 +408,8 @@ GUI::ICursor* CSkinUIElementsHandler::ReadCursorAttribute(const Attributes& attr
     return nullptr;
   }
   const std::unique_ptr<char[]> path(m_parser->GetFileAttribute(attributes, "cursor"));
+  if (path != nullptr && !m_parser->AcceptNamedFile(path.get()))
+    return nullptr;
   GUI::ICursor* cursor = m_resources != nullptr && path != nullptr ? m_resources->GetCursor(path.get()) : nullptr;
   if (cursor == nullptr)
     Warning(std::string("'") + (path != nullptr ? path.get() : value) +

@@ -1,6 +1,7 @@
 #include "Korva/AppEngine/SkinUI/SubSkinSourcePath.h"
 
 #include "Korva/Core/CCharString.h"
+#include "Korva/System/CFolderConfinement.h"
 #include "Korva/System/PathUtilities.h"
 
 namespace Korva::AppEngine {
@@ -19,16 +20,12 @@ bool ResolveSubSkinFileSource(const std::string& source, const std::string& root
     System::MakeAbsolutePath(candidate, base.c_str());
   }
   System::NormalizePath(candidate);
-  const std::string normalised = candidate.GetString();
+  System::CFolderConfinement confinement;
   for (const std::string& folder : allowedFolders)
-  {
-    // The folders end with '/': "/x/skin/" never takes "/x/skinOther/a".
-    if (!folder.empty() && normalised.size() > folder.size() && normalised.compare(0, folder.size(), folder) == 0)
-    {
-      path = normalised;
-      return true;
-    }
-  }
-  return false;
+    confinement.Add(folder.c_str());
+  if (!confinement.Contains(candidate.GetString()))
+    return false;
+  path = candidate.GetString();
+  return true;
 }
 } // namespace Korva::AppEngine

@@ -162,6 +162,8 @@ TEST_F(CSkinModelFactoryGroupsTest, APreprocessedScriptIsExpandedAndAnEmptyFileI
   std::ofstream(folder / "code.as") << "print(\"$NAME$\");";
   std::ofstream(folder / "empty.as").flush();
   const std::string base = folder.string() + "/";
+  // The scripts lie in the model's folder, where a model may read them.
+  parser.SetBaseFolder(base.c_str());
   ASSERT_TRUE(Build("<VARIABLE id='NAME' value='pan'/>"
                     "<SCRIPT src='" + base + "code.as' preprocess='true'/>"
                     "<SCRIPT src='" + base + "code.as' preprocess='true'/>"

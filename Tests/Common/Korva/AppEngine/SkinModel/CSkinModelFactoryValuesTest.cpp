@@ -206,6 +206,35 @@ TEST_F(CSkinModelFactoryValuesTest, AParamStartsAtItsDefaultAndClipsUnlessClipVa
   }
 }
 
+// A default given without "max" is kept: the range then ends at 1, or at the
+// default past 1. A "max" given, or no default, leaves the range as written.
+TEST_F(CSkinModelFactoryValuesTest, ADefaultWithoutAMaximumIsKeptInsideTheRange)
+{
+  const struct
+  {
+    const char* attributes;
+    double value;
+    double max;
+  } cases[] = {
+      {"default='0.4'", 0.4, 1.0},
+      {"default='7'", 7.0, 7.0},
+      {"min='-1' default='0.5'", 0.5, 1.0},
+      {"type='integer' default='3'", 3.0, 3.0},
+      {"default='0.4' max='0.2'", 0.2, 0.2},
+      {"default='0.4' max='0'", 0.0, 0.0},
+      {"", 0.0, 0.0},
+      {"default='-0.5' min='-1'", -0.5, 0.0},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.attributes);
+    model.Clear();
+    ASSERT_TRUE(Build(std::string("<PARAM id='p' ") + test.attributes + "/>"));
+    EXPECT_DOUBLE_EQ(ValueOf("p"), test.value);
+    EXPECT_DOUBLE_EQ(Find<IConstCaptureParam>("p")->GetInfo().GetMax(), test.max);
+  }
+}
+
 TEST_F(CSkinModelFactoryValuesTest, AMissingIdentifierOrFormulaIsReportedWithItsElementsMessage)
 {
   struct Case

@@ -232,9 +232,11 @@ TEST(TextElements, LoadFontRefusesFilesOutsideTheSkinsFoldersAndReportsMissingOn
   };
   const CCase cases[] = {
       {"<LOAD_FONT/>", false, "Cannot load font. \"file\" attribute missing."},
-      {"<LOAD_FONT file='/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'/>", false,
-       "Could not load font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
-      {"<LOAD_FONT file='../../etc/fonts/x.ttf'/>", false, ""},
+      // Outside the skin's folders: refused by name, and the load goes on.
+      {"<LOAD_FONT file='/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'/>", true,
+       "Line 1:'/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf': not read, the file lies outside the skin's folder "
+       "and the data folders"},
+      {"<LOAD_FONT file='../../etc/fonts/x.ttf'/>", true, ""},
       {"<LOAD_FONT file='missing.ttf'/>", false, "Could not load font " + folder.Join("missing.ttf")},
       {"<LOAD_FONT file='missing.ttf' ignore_missing='true'/>", true, ""},
   };
