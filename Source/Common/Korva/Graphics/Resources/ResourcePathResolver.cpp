@@ -24,16 +24,26 @@ bool IsInside(const std::string& path, const std::string& folder)
 void CResourcePathResolver::SetFolders(std::vector<std::string> folders)
 {
   m_folders.clear();
+  m_confinement.Clear();
+  m_confined = true;
   for (const std::string& folder : folders)
     if (!folder.empty() && folder[0] == '/')
+    {
       m_folders.push_back(Normalized(folder));
+      m_confinement.Add(m_folders.back().c_str());
+    }
+}
+
+std::string CResourcePathResolver::Confined(std::string path) const
+{
+  return m_confinement.Contains(path.c_str()) ? path : std::string();
 }
 
 std::string CResourcePathResolver::Resolve(const char* name) const
 {
   if (name == nullptr || *name == '\0')
     return {};
-  if (m_folders.empty())
+  if (!m_confined)
     return name;
   const std::string text(name);
   if (text.find('\0') != std::string::npos)
@@ -43,7 +53,7 @@ std::string CResourcePathResolver::Resolve(const char* name) const
     const std::string path = Normalized(text);
     for (const std::string& folder : m_folders)
       if (IsInside(path, folder))
-        return path;
+        return Confined(path);
     return {};
   }
   std::string firstInside;
@@ -52,10 +62,13 @@ std::string CResourcePathResolver::Resolve(const char* name) const
     const std::string path = Normalized(folder + "/" + text);
     if (!IsInside(path, folder))
       continue;
-    if (System::FileExists(path.c_str()))
-      return path;
-    if (firstInside.empty())
-      firstInside = path;
+    if (m_confinement.Contains(path.c_str()))
+    {
+      if (System::FileExists(path.c_str()))
+        return path;
+      if (firstInside.empty())
+        firstInside = path;
+    }
   }
   return firstInside;
 }

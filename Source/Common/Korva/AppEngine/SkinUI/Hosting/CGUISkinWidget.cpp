@@ -12,6 +12,9 @@
 #include "Platform/NativeGUI/GUIThread.h"
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace Korva::AppEngine {
 namespace {
@@ -138,6 +141,7 @@ bool CGUISkinWidget::RunLoad(Load load, const char* path, const std::string& sou
   SetLoadedZoom(0.0);
   RegisterScriptObjects();
   m_skinData.SetZoom(zoom);
+  ConfineResources(path);
   // The model stays disabled after its build until Start enables it.
   m_loader.GetHandler().GetModelFactory().SetEnableAfterBuild(false);
   const bool loaded = load();
@@ -158,6 +162,19 @@ bool CGUISkinWidget::RunLoad(Load load, const char* path, const std::string& sou
   if (HasNativeView())
     Start();
   return true;
+}
+
+void CGUISkinWidget::ConfineResources(const char* path)
+{
+  std::vector<std::string> folders = m_parser.GetAllowedFolders();
+  if (path != nullptr && *path != '\0')
+  {
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(path, error);
+    if (!error)
+      folders.push_back(file.lexically_normal().parent_path().string());
+  }
+  m_resources.GetGraphicResourcesManagerProxy().SetResourceFolders(std::move(folders));
 }
 
 bool CGUISkinWidget::LoadSkinFile(const char* path, CModelState* state, double zoom)

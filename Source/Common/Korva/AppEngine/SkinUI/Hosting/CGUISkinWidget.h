@@ -182,6 +182,10 @@ private:
   // Timers and model thread off, the skin data cleared.
   void ClearSkin();
   void PurgeResources();
+  // Holds the images scripts load by name to the folders the skin's files
+  // may come from: the skin's own folder (path's, when loaded from a file)
+  // and the parser's data folders.
+  void ConfineResources(const char* path);
   void FollowSkinRoot(bool follow);
   void OnSkinRootSizeChanged();
   void OnModelChanged();
