@@ -40,9 +40,12 @@ intptr_t BareHost(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, floa
   return opcode == VST2::audioMasterVersion ? 2400 : 0;
 }
 
+// The C heap in use, the blocks malloc maps on their own (the large ones)
+// included.
 double HeapKilobytes()
 {
-  return static_cast<double>(mallinfo2().uordblks) / 1024.0;
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / 1024.0;
 }
 
 // Makes one more instance and keeps it; false when it cannot.
@@ -78,7 +81,7 @@ CMaker VST3Maker(const char* bundle)
     if (!found)
       return false;
     auto component = module->CreateInstance<Steinberg::Vst::IComponent>(classId);
-    if (!component || component->initialize(host) != Steinberg::kResultOk)
+    if (!component || component->initialize(static_cast<Steinberg::Vst::IHostApplication*>(host)) != Steinberg::kResultOk)
       return false;
     auto processor = VST3::TVST3Ptr<Steinberg::Vst::IAudioProcessor>::Query(component.Get());
     if (!processor)
