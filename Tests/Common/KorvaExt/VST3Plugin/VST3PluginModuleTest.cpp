@@ -328,8 +328,10 @@ TEST(VST3PluginModule, EmptyGridPassesTheInputAndMIDIControllersReachTheCore)
   // A block of 0 frames and one longer than announced are handled.
   block.data.numSamples = 0;
   EXPECT_EQ(plug.processor->process(block.data), kResultOk);
-  block.data.numSamples = 4096;
-  EXPECT_EQ(plug.processor->process(block.data), kResultFalse);
+  // The longer block comes with buffers as long as it says (the refused
+  // block is handed back silent, all of it).
+  SBlock longer(*plug.component.Get(), 4096);
+  EXPECT_EQ(plug.processor->process(longer.data), kResultFalse);
 }
 
 TEST(VST3PluginModule, ControllerListsTheAddedParametersAndUnits)
