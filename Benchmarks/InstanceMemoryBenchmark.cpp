@@ -40,9 +40,12 @@ intptr_t BareHost(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, floa
   return opcode == VST2::audioMasterVersion ? 2400 : 0;
 }
 
+// The C heap in use, the blocks malloc maps on their own (the large ones)
+// included.
 double HeapKilobytes()
 {
-  return static_cast<double>(mallinfo2().uordblks) / 1024.0;
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / 1024.0;
 }
 
 // Makes one more instance and keeps it; false when it cannot.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace AU {
 
@@ -82,13 +83,16 @@ enum : AudioUnitPropertyID
   kAudioUnitProperty_Latency = 12,
   kAudioUnitProperty_SupportedNumChannels = 13,
   kAudioUnitProperty_MaximumFramesPerSlice = 14,
+  kAudioUnitProperty_AudioChannelLayout = 19,
   kAudioUnitProperty_TailTime = 20,
   kAudioUnitProperty_BypassEffect = 21,
   kAudioUnitProperty_SetRenderCallback = 23,
   kAudioUnitProperty_FactoryPresets = 24,
   kAudioUnitProperty_HostCallbacks = 27,
+  kAudioUnitProperty_InPlaceProcessing = 29,
   kAudioUnitProperty_ElementName = 30,
   kAudioUnitProperty_CocoaUI = 31,
+  kAudioUnitProperty_SupportedChannelLayoutTags = 32,
   kAudioUnitProperty_ParameterStringFromValue = 33,
   kAudioUnitProperty_PresentPreset = 36,
   kAudioUnitProperty_OfflineRender = 37,
@@ -144,6 +148,35 @@ struct AudioBufferList
   static constexpr uint32_t kMaxBuffers = 64;
   uint32_t mNumberBuffers = 0;
   AudioBuffer mBuffers[kMaxBuffers];
+};
+
+// Channel layouts (kAudioUnitProperty_AudioChannelLayout): a tag's low 16
+// bits carry its number of channels; the tag 0 says the descriptions name
+// the channels one by one. The platform's record is variable-length; ours
+// holds its descriptions in a vector.
+constexpr AudioChannelLayoutTag kAudioChannelLayoutTag_UseChannelDescriptions = 0;
+constexpr AudioChannelLayoutTag kAudioChannelLayoutTag_UseChannelBitmap = 1u << 16;
+constexpr AudioChannelLayoutTag kAudioChannelLayoutTag_Mono = (100u << 16) | 1;
+constexpr AudioChannelLayoutTag kAudioChannelLayoutTag_Stereo = (101u << 16) | 2;
+constexpr AudioChannelLayoutTag kAudioChannelLayoutTag_Quadraphonic = (108u << 16) | 4;
+constexpr AudioChannelLayoutTag kAudioChannelLayoutTag_MPEG_5_0_A = (117u << 16) | 5;
+constexpr AudioChannelLayoutTag kAudioChannelLayoutTag_MPEG_5_1_A = (121u << 16) | 6;
+constexpr AudioChannelLayoutTag kAudioChannelLayoutTag_MPEG_6_1_A = (125u << 16) | 7;
+constexpr AudioChannelLayoutTag kAudioChannelLayoutTag_MPEG_7_1_A = (126u << 16) | 8;
+constexpr AudioChannelLayoutTag kAudioChannelLayoutTag_DiscreteInOrder = 147u << 16;
+
+struct AudioChannelDescription
+{
+  uint32_t mChannelLabel = 0;
+  uint32_t mChannelFlags = 0;
+  float mCoordinates[3] = {};
+};
+
+struct AudioChannelLayout
+{
+  AudioChannelLayoutTag mChannelLayoutTag = kAudioChannelLayoutTag_UseChannelDescriptions;
+  uint32_t mChannelBitmap = 0;
+  std::vector<AudioChannelDescription> mChannelDescriptions;
 };
 
 // One channel-count pair of kAudioUnitProperty_SupportedNumChannels.

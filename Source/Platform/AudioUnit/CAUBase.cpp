@@ -93,20 +93,44 @@ CAUElement* CAUBase::GetElement(AudioUnitScope scope, AudioUnitElement element)
   return nullptr;
 }
 
+std::unique_ptr<CAUElement> CAUBase::CreateElement(AudioUnitScope scope, AudioUnitElement)
+{
+  if (scope == kAudioUnitScope_Input)
+    return std::make_unique<CAUInputElement>();
+  return std::make_unique<CAUOutputElement>();
+}
+
+template <class TElement>
+std::unique_ptr<TElement> CAUBase::MakeElement(AudioUnitScope scope, AudioUnitElement element)
+{
+  std::unique_ptr<CAUElement> made = CreateElement(scope, element);
+  if (dynamic_cast<TElement*>(made.get()) == nullptr)
+    throw kAudioUnitErr_InvalidElement;
+  return std::unique_ptr<TElement>(static_cast<TElement*>(made.release()));
+}
+
 void CAUBase::SetBusCount(AudioUnitScope scope, uint32_t count)
 {
   if (scope == kAudioUnitScope_Input)
   {
     m_inputs.resize(std::min<size_t>(count, m_inputs.size()));
     while (m_inputs.size() < count)
-      m_inputs.push_back(std::make_unique<CAUInputElement>());
+      m_inputs.push_back(MakeElement<CAUInputElement>(scope, static_cast<AudioUnitElement>(m_inputs.size())));
   }
   else if (scope == kAudioUnitScope_Output)
   {
     m_outputs.resize(std::min<size_t>(count, m_outputs.size()));
     while (m_outputs.size() < count)
-      m_outputs.push_back(std::make_unique<CAUOutputElement>());
+      m_outputs.push_back(MakeElement<CAUOutputElement>(scope, static_cast<AudioUnitElement>(m_outputs.size())));
   }
+}
+
+void CAUBase::CreateElements()
+{
+  for (size_t i = 0; i < m_inputs.size(); ++i)
+    m_inputs[i] = MakeElement<CAUInputElement>(kAudioUnitScope_Input, static_cast<AudioUnitElement>(i));
+  for (size_t i = 0; i < m_outputs.size(); ++i)
+    m_outputs[i] = MakeElement<CAUOutputElement>(kAudioUnitScope_Output, static_cast<AudioUnitElement>(i));
 }
 
 double CAUBase::GetSampleRate() const
@@ -265,10 +289,26 @@ OSStatus CAUBase::DispatchRender(AudioUnitRenderActionFlags* flags, const AudioT
       output.PrepareBuffer(frames);
     else
       output.SetBufferList(*io);
+    output.SetRenderingIntoOwnBuffer(ownBuffers);
     const OSStatus result = RenderBus(*flags, *timeStamp, bus, frames);
+    output.SetRenderingIntoOwnBuffer(false);
+    // The host gets the buffers the element rendered into: its own, or
+    // those it took over from an input (processing in place).
     if (result == noErr && ownBuffers)
       *io = output.GetBufferList();
     return result;
+  });
+}
+
+OSStatus CAUBase::DispatchRemovePropertyValue(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element)
+{
+  return Guarded([&] {
+    if (id != kAudioUnitProperty_AudioChannelLayout)
+      return kAudioUnitErr_InvalidProperty;
+    CAUElement* target = GetElement(scope, element);
+    if (target == nullptr)
+      return kAudioUnitErr_InvalidElement;
+    return target->RemoveAudioChannelLayout();
   });
 }
 
@@ -314,6 +354,24 @@ OSStatus CAUBase::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, 
     size = sizeof(AURenderCallbackStruct);
     writable = true;
     return noErr;
+  case kAudioUnitProperty_SupportedChannelLayoutTags:
+  case kAudioUnitProperty_AudioChannelLayout:
+  {
+    if (scope != kAudioUnitScope_Input && scope != kAudioUnitScope_Output)
+      return kAudioUnitErr_InvalidScope;
+    CAUElement* target = GetElement(scope, element);
+    if (target == nullptr)
+      return kAudioUnitErr_InvalidElement;
+    if (id == kAudioUnitProperty_SupportedChannelLayoutTags)
+    {
+      const uint32_t tags = target->GetChannelLayoutTags(nullptr);
+      size = tags * static_cast<uint32_t>(sizeof(AudioChannelLayoutTag));
+      return tags > 0 ? noErr : kAudioUnitErr_InvalidProperty;
+    }
+    // Our layout record is a value of its own, whatever its platform size.
+    size = sizeof(AudioChannelLayout);
+    return target->GetAudioChannelLayout(nullptr, writable) > 0 ? noErr : kAudioUnitErr_InvalidProperty;
+  }
   case kAudioUnitProperty_ParameterInfo:
     size = sizeof(AudioUnitParameterInfo);
     return noErr;
@@ -339,6 +397,7 @@ OSStatus CAUBase::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, 
     return noErr;
   case kAudioUnitProperty_BypassEffect:
   case kAudioUnitProperty_MaximumFramesPerSlice:
+  case kAudioUnitProperty_InPlaceProcessing:
     size = sizeof(uint32_t);
     writable = true;
     return noErr;
@@ -382,6 +441,16 @@ OSStatus CAUBase::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
                                                          : 1u);
   case kAudioUnitProperty_ElementName:
     return Write(data, GetElement(scope, element)->GetName());
+  case kAudioUnitProperty_SupportedChannelLayoutTags:
+    (void)GetElement(scope, element)->GetChannelLayoutTags(static_cast<AudioChannelLayoutTag*>(data));
+    return noErr;
+  case kAudioUnitProperty_AudioChannelLayout:
+  {
+    bool writable = false;
+    return GetElement(scope, element)->GetAudioChannelLayout(static_cast<AudioChannelLayout*>(data), writable) > 0
+               ? noErr
+               : kAudioUnitErr_InvalidProperty;
+  }
   case kAudioUnitProperty_ParameterInfo:
     return GetParameterInfo(scope, element, *static_cast<AudioUnitParameterInfo*>(data));
   case kAudioUnitProperty_ParameterList:
@@ -398,6 +467,8 @@ OSStatus CAUBase::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
     return Write(data, static_cast<uint32_t>(IsBypassEffect() ? 1 : 0));
   case kAudioUnitProperty_MaximumFramesPerSlice:
     return Write(data, m_maxFramesPerSlice);
+  case kAudioUnitProperty_InPlaceProcessing:
+    return Write(data, static_cast<uint32_t>(m_inPlace ? 1 : 0));
   case kAudioUnitProperty_SupportedNumChannels:
   {
     const AUChannelInfo* list = nullptr;
@@ -445,6 +516,16 @@ OSStatus CAUBase::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
       return kAudioUnitErr_InvalidPropertyValue;
     GetInput(element)->SetRenderCallback(*static_cast<const AURenderCallbackStruct*>(data));
     return noErr;
+  case kAudioUnitProperty_AudioChannelLayout:
+  {
+    CAUElement* target = GetElement(scope, element);
+    if (target == nullptr)
+      return scope == kAudioUnitScope_Input || scope == kAudioUnitScope_Output ? kAudioUnitErr_InvalidElement
+                                                                                : kAudioUnitErr_InvalidScope;
+    if (size != sizeof(AudioChannelLayout))
+      return kAudioUnitErr_InvalidPropertyValue;
+    return target->SetAudioChannelLayout(*static_cast<const AudioChannelLayout*>(data));
+  }
   default:
     break;
   }
@@ -470,6 +551,11 @@ OSStatus CAUBase::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
     if (m_initialized)
       return kAudioUnitErr_PropertyNotWritable;
     m_maxFramesPerSlice = *static_cast<const uint32_t*>(data);
+    return noErr;
+  case kAudioUnitProperty_InPlaceProcessing:
+    if (size != sizeof(uint32_t))
+      return kAudioUnitErr_InvalidPropertyValue;
+    m_inPlace = *static_cast<const uint32_t*>(data) != 0;
     return noErr;
   case kAudioUnitProperty_HostCallbacks:
     if (size != sizeof(HostCallbackInfo))

@@ -52,6 +52,8 @@ public:
                           uint32_t frames, AudioBufferList* io);
   OSStatus DispatchMIDIEvent(uint32_t status, uint32_t data1, uint32_t data2, uint32_t offsetFrames);
   OSStatus DispatchSysEx(const uint8_t* data, uint32_t length);
+  // Removes a property's value; the elements' channel layouts only.
+  OSStatus DispatchRemovePropertyValue(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element);
   OSStatus AddPropertyListener(AudioUnitPropertyID id, AudioUnitPropertyListenerProc proc, void* userData);
   OSStatus RemovePropertyListener(AudioUnitPropertyID id, AudioUnitPropertyListenerProc proc, void* userData);
 
@@ -97,6 +99,9 @@ public:
   virtual void SetBypassEffect(bool bypass) { m_bypass.store(bypass); }
   virtual OSStatus HandleMIDIEvent(uint8_t, uint8_t, uint8_t, uint8_t, uint32_t) { return noErr; }
   virtual OSStatus HandleSysEx(const uint8_t*, uint32_t) { return noErr; }
+  // A new element of the input or output scope: a CAUInputElement or a
+  // CAUOutputElement (or a class of the unit's own derived from them).
+  virtual std::unique_ptr<CAUElement> CreateElement(AudioUnitScope scope, AudioUnitElement element);
 
   // ---- Helpers for the unit ----
   const AudioComponentDescription& GetComponentDescription() const { return m_description; }
@@ -113,6 +118,10 @@ public:
   CAUInputElement& Input(AudioUnitElement element);
   CAUOutputElement& Output(AudioUnitElement element);
   void SetBusCount(AudioUnitScope scope, uint32_t count);
+  // Makes every element again through CreateElement, keeping the counts; a
+  // unit whose elements are of its own classes calls it from its
+  // constructor (the base's constructor makes the base's).
+  void CreateElements();
   // The sample rate of output element 0 (0 without it).
   double GetSampleRate() const;
   uint32_t GetMaxFramesPerSlice() const { return m_maxFramesPerSlice; }
@@ -141,6 +150,10 @@ private:
   template <class F>
   OSStatus Guarded(F&& call);
   CAUElement* GetElement(AudioUnitScope scope, AudioUnitElement element);
+  // CreateElement's element, refused (kAudioUnitErr_InvalidElement) when it
+  // is not of the scope's class.
+  template <class TElement>
+  std::unique_ptr<TElement> MakeElement(AudioUnitScope scope, AudioUnitElement element);
 
   AudioComponentDescription m_description;
   AudioUnit m_instance = nullptr;

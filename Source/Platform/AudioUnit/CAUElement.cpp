@@ -19,6 +19,27 @@ void CAUElement::PrepareBuffer(uint32_t frames)
   }
 }
 
+uint32_t CAUElement::GetChannelLayoutTags(AudioChannelLayoutTag*)
+{
+  return 0;
+}
+
+uint32_t CAUElement::GetAudioChannelLayout(AudioChannelLayout*, bool& writable)
+{
+  writable = false;
+  return 0;
+}
+
+OSStatus CAUElement::SetAudioChannelLayout(const AudioChannelLayout&)
+{
+  return kAudioUnitErr_InvalidProperty;
+}
+
+OSStatus CAUElement::RemoveAudioChannelLayout()
+{
+  return kAudioUnitErr_InvalidProperty;
+}
+
 OSStatus CAUInputElement::PullInput(AudioUnitRenderActionFlags& flags, const AudioTimeStamp& timeStamp,
                                     AudioUnitElement element, uint32_t frames)
 {

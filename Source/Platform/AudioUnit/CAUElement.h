@@ -2,7 +2,9 @@
 
 // A unit's input or output element as the AU base keeps it: its stream
 // format, its name and its buffers. Inputs pull from the host's render
-// callback; outputs render into the host's buffers or their own.
+// callback; outputs render into the host's buffers or their own. A unit may
+// make elements of its own classes (CAUBase::CreateElement), which answer
+// the channel-layout properties; the base's elements have no layout.
 
 #include "Platform/AudioUnit/AudioUnitTypes.h"
 
@@ -32,6 +34,15 @@ public:
   AudioBufferList& GetBufferList() { return m_list; }
   void SetBufferList(const AudioBufferList& list) { m_list = list; }
 
+  // The layout tags the element offers: their number, copied to tags when
+  // given (room for that number).
+  virtual uint32_t GetChannelLayoutTags(AudioChannelLayoutTag* tags);
+  // The element's layout, copied to layout when given: the size of the
+  // platform's record, 0 when the element has none.
+  virtual uint32_t GetAudioChannelLayout(AudioChannelLayout* layout, bool& writable);
+  virtual OSStatus SetAudioChannelLayout(const AudioChannelLayout& layout);
+  virtual OSStatus RemoveAudioChannelLayout();
+
 private:
   AudioStreamBasicDescription m_format;
   std::string m_name;
@@ -60,8 +71,14 @@ public:
   // buffers without data; true unless the host said otherwise.
   bool WillAllocateBuffer() const { return m_willAllocate; }
   void SetWillAllocateBuffer(bool willAllocate) { m_willAllocate = willAllocate; }
+  // During a render of this element: whether the host gave buffers without
+  // data, so the element renders into buffers that are not the host's and
+  // the host gets back the list the element then points at.
+  bool IsRenderingIntoOwnBuffer() const { return m_renderingIntoOwnBuffer; }
+  void SetRenderingIntoOwnBuffer(bool own) { m_renderingIntoOwnBuffer = own; }
 
 private:
   bool m_willAllocate = true;
+  bool m_renderingIntoOwnBuffer = false;
 };
 } // namespace AU

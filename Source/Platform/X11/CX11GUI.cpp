@@ -184,8 +184,8 @@ NativeGUI::INativeView* CX11GUI::AdoptForeignView(uintptr_t handle)
                       {0, 0, UnitsOfPixels(attributes.width, m_scale), UnitsOfPixels(attributes.height, m_scale)});
 }
 
-// Menus have no native form here yet: the in-memory menu serves until the
-// toolkit draws its own pop-ups.
+// X11 has no menus of its own: a menu is the in-memory list of items, which
+// the toolkit's pop-up lists draw and track in windows of ours.
 NativeGUI::INativeMenu* CX11GUI::CreateMenu()
 {
   return NativeGUI::COffscreenGUI::GetInstance().CreateMenu();

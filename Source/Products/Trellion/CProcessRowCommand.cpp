@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/AudioStreamFunctions.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
+#include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "Korva/System/RealtimeScope.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Products/Trellion/CellChain.h"
@@ -16,7 +17,7 @@ using namespace Korva::Audio;
 using DSP::FilterProcessRecord;
 
 CProcessRowCommand::CProcessRowCommand(CTrellion* owner, int row)
-    : m_row(row), m_owner(owner), m_midiPort(&owner->m_midiRouter)
+    : m_row(row), m_owner(owner), m_midiPort(&owner->m_midiRouter, 0)
 {}
 
 void CProcessRowCommand::Prepare(int channelsCount, int blockSize, int variationsReserve)
@@ -30,6 +31,7 @@ void CProcessRowCommand::Prepare(int channelsCount, int blockSize, int variation
   }
   m_latencies.SetSizeAndFill(channelsCount, 0);
   m_gainWindow.Reserve(variationsReserve);
+  m_midiPort.Reserve(MIDI::BlockEventCapacity(blockSize));
 }
 
 void CProcessRowCommand::AlignDelay(const RowContext& context)

@@ -28,7 +28,7 @@ constexpr double kMeterFloor = -60.0;
 
 CTrellion::CTrellion(int inputsCount, int outputsCount)
     : m_inputsCount(inputsCount), m_outputsCount(outputsCount), m_meterOutputsCount(2 * inputsCount + 2 * outputsCount + 1),
-      m_midiRouter(Grid::kMIDIPorts, MIDI::CMIDIRouter::ENodeLocks::kPerNode), m_midiPort(&m_midiRouter),
+      m_midiRouter(Grid::kMIDIPorts, MIDI::CMIDIRouter::ENodeLocks::kPerNode, 0), m_midiPort(&m_midiRouter, 0),
       m_meterValues(m_meterOutputsCount)
 {
   for (DSP::CLatencyDelay& delay : m_latencyDelays)
@@ -49,8 +49,8 @@ CTrellion::CTrellion(const CTrellion& source)
     : IFilter(), CBaseCoreDSPFilter(source), m_inputsCount(source.m_inputsCount), m_outputsCount(source.m_outputsCount),
       m_meterOutputsCount(source.m_meterOutputsCount), m_shape(source.m_shape), m_sumAverage(source.m_sumAverage),
       m_anySolo(source.m_anySolo), m_mixIncrement(source.m_mixIncrement), m_mix(source.m_mix),
-      m_levelMetersOn(source.m_levelMetersOn), m_midiRouter(Grid::kMIDIPorts, MIDI::CMIDIRouter::ENodeLocks::kPerNode),
-      m_midiPort(&m_midiRouter), m_meterValues(source.m_meterValues)
+      m_levelMetersOn(source.m_levelMetersOn), m_midiRouter(Grid::kMIDIPorts, MIDI::CMIDIRouter::ENodeLocks::kPerNode, 0),
+      m_midiPort(&m_midiRouter, 0), m_meterValues(source.m_meterValues)
 {
   m_forceGenerator = source.m_forceGenerator;
   for (int index = 0; index < kDelaysCount; ++index)

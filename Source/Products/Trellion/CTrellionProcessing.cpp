@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 #include "Korva/Audio/DSP/Filters/Analysis/CPeakMeter.h"
+#include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Korva/Audio/Plugin/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
@@ -158,6 +159,10 @@ void CTrellion::SizeBuffers(int blockSize, int variationsReserve)
   size(m_rowSum, working);
   size(m_cellScratch, working);
   size(m_dryBuffer, GetProcessingChannels());
+  // The MIDI between the cells is sized to the block, as the audio is.
+  const int midiEvents = MIDI::BlockEventCapacity(blockSize);
+  m_midiRouter.Reserve(midiEvents);
+  m_midiPort.Reserve(midiEvents);
   m_gainWindow.Reserve(variationsReserve);
   for (CProcessRowCommand* command : m_rowCommands)
     command->Prepare(working, blockSize, variationsReserve);

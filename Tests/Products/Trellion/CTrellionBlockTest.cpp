@@ -310,8 +310,11 @@ TEST(CTrellionBlockTest, ThePublishedTailFollowsEveryChangeOfTheTail)
   CTestGrid grid(8, 8);
   EXPECT_EQ(grid.Core().GetPublishedTailSize(), 0) << "before any preparation";
   grid.Initialize();
+  // An empty grid's whole tail is its output meter's: the peak hold stays
+  // 1.5 s, then falls 60 dB at 15 dB/s (4 s), so the meter reads the floor
+  // again when the host stops asking. The cells add nothing.
   const int meterTail = grid.Core().GetTailSize();
-  ASSERT_GT(meterTail, 0) << "the output meter's fall";
+  ASSERT_EQ(meterTail, static_cast<int>(5.5 * kRate)) << "the output meter's fall";
   std::shared_ptr<Korva::Testing::STestPluginLog> log;
   auto skipBlock = [&grid] {
     Korva::Audio::DSP::FilterProcessRecord record;

@@ -22,6 +22,7 @@
 #include "KorvaExt/AUPlugin/AUVersion.h"
 #include "KorvaExt/AUPlugin/CAUMIDITarget.h"
 #include "KorvaExt/AUPlugin/CAUTransportInfo.h"
+#include "KorvaExt/AUPlugin/TAUPlugElement.h"
 #include "Platform/AudioUnit/AUEvents.h"
 
 #include <algorithm>
@@ -101,11 +102,19 @@ void BindScratch(Korva::Audio::DSP::CAudioStream& stream, std::vector<float>& sc
 } // namespace
 
 CAUPlug::CAUPlug(const AudioComponentDescription& description,
-                 const Korva::Audio::Plugin::PluginCreationRecord& record, bool hasExtraMonoLayout)
+                 const Korva::Audio::Plugin::PluginCreationRecord& record, bool hasExtraMonoLayout,
+                 const std::string& hostExecutable)
     : CAUBase(description, 1, 1),
       m_plugin(std::make_unique<CAudioPluginFromCore>(std::make_unique<CAudioPluginInternals>(record, "AU"))),
-      m_processor(m_plugin->GetAudioProcessor()), m_hasExtraMonoLayout(hasExtraMonoLayout), m_extension(*m_plugin)
+      m_processor(m_plugin->GetAudioProcessor()), m_hasExtraMonoLayout(hasExtraMonoLayout),
+      m_hostIsLive(IsHostLive(hostExecutable)), m_extension(*m_plugin)
 {
+  if (m_hostIsLive)
+  {
+    m_inputLayoutTags = {kAudioChannelLayoutTag_UseChannelDescriptions};
+    m_outputLayoutTags = {kAudioChannelLayoutTag_UseChannelDescriptions};
+  }
+  CreateElements();
   const auto& info = m_processor.GetProcessInfo();
   SetBusCount(kAudioUnitScope_Input, static_cast<uint32_t>(GetMaxInputBusesCount(info)));
   SetBusCount(kAudioUnitScope_Output, static_cast<uint32_t>(GetMaxOutputBusesCount(info)));
@@ -163,6 +172,22 @@ void CAUPlug::SetElementFormatsFromDefault()
   for (int b = 1; b < GetOutputBusesCount(configuration); ++b)
     Output(static_cast<uint32_t>(b))
         .ChangeNumberChannels(static_cast<uint32_t>(GetOutputBusChannelsCount(configuration, b)));
+}
+
+bool CAUPlug::IsHostLive(const std::string& path)
+{
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return name.starts_with("Live") || name.starts_with("live");
+}
+
+std::unique_ptr<CAUElement> CAUPlug::CreateElement(AudioUnitScope scope, AudioUnitElement element)
+{
+  if (m_hostIsLive && scope == kAudioUnitScope_Input)
+    return std::make_unique<CAUPlugInputElement>(m_inputLayoutTags);
+  if (m_hostIsLive && scope == kAudioUnitScope_Output)
+    return std::make_unique<CAUPlugOutputElement>(m_outputLayoutTags);
+  return CAUBase::CreateElement(scope, element);
 }
 
 uint32_t CAUPlug::Version()
@@ -324,6 +349,10 @@ OSStatus CAUPlug::ChangeStreamFormat(AudioUnitScope scope, AudioUnitElement elem
       if (static_cast<int>(element) >= buses || channels != expected)
         return kAudioUnitErr_FormatNotSupported;
     }
+    // A layout set for the old count no longer describes the channels.
+    CAUElement* target = input ? static_cast<CAUElement*>(GetInput(element)) : GetOutput(element);
+    if (target != nullptr && previous.mChannelsPerFrame != format.mChannelsPerFrame)
+      (void)target->RemoveAudioChannelLayout();
   }
   return CAUBase::ChangeStreamFormat(scope, element, previous, format);
 }
@@ -806,7 +835,12 @@ OSStatus CAUPlug::RenderBus(AudioUnitRenderActionFlags& flags, const AudioTimeSt
     else
     {
       const bool inputBound = BindInputs(timeStamp, incoming, frames);
-      (void)inputBound;
+      if (RendersInPlace(bus))
+      {
+        const OSStatus paired = BindInPlace(timeStamp, incoming, inputBound, frames);
+        if (paired != noErr)
+          return paired;
+      }
       const OSStatus bound = BindOutputs(bus, frames);
       if (bound != noErr)
         return bound;
@@ -865,6 +899,44 @@ bool CAUPlug::BindInputs(const AudioTimeStamp& timeStamp, AudioUnitRenderActionF
   for (; next < m_inputStreams.size(); ++next)
     BindZero(m_inputStreams[next], m_zero, frames);
   return bound;
+}
+
+bool CAUPlug::RendersInPlace(uint32_t bus)
+{
+  if (!ProcessesInPlace() || bus != 0 || GetInputCount() != 1 || GetOutputCount() != 1 ||
+      m_inputStreams.size() != m_outputStreams.size())
+    return false;
+  // Into the host's own buffers the core already writes in place of a copy.
+  const CAUOutputElement& output = Output(0);
+  return output.WillAllocateBuffer() && output.IsRenderingIntoOwnBuffer();
+}
+
+OSStatus CAUPlug::BindInPlace(const AudioTimeStamp& timeStamp, AudioUnitRenderActionFlags incoming, bool inputBound,
+                              uint32_t frames)
+{
+  CAUInputElement& input = Input(0);
+  CAUOutputElement& output = Output(0);
+  if (!inputBound)
+  {
+    AudioUnitRenderActionFlags pulled = incoming;
+    if (!input.IsActive() || input.PullInput(pulled, timeStamp, 0, frames) != noErr)
+    {
+      // Nothing came in: the core writes over the input's own buffers.
+      input.PrepareBuffer(frames);
+    }
+  }
+  const AudioBufferList& list = input.GetBufferList();
+  uint32_t channels = 0;
+  for (uint32_t i = 0; i < list.mNumberBuffers; ++i)
+  {
+    if (list.mBuffers[i].mData == nullptr || list.mBuffers[i].mDataByteSize < frames * list.mBuffers[i].mNumberChannels * sizeof(float))
+      return -1;
+    channels += list.mBuffers[i].mNumberChannels;
+  }
+  if (channels != output.GetNumberOfChannels())
+    return -1;
+  output.SetBufferList(list);
+  return noErr;
 }
 
 OSStatus CAUPlug::BindOutputs(uint32_t bus, uint32_t frames)

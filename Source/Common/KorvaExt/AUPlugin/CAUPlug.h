@@ -11,10 +11,12 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/System/CCriticalSection.h"
+#include "Korva/System/CModuleInfo.h"
 #include "Platform/AudioUnit/CAUBase.h"
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Korva::Audio::DSP {
@@ -45,6 +47,13 @@ namespace KorvaExt::AUPlugin {
 // processor serialises preparation and processing. The plug-in's gestures
 // reach the host's event listeners from the timer (OnTimer), never from
 // inside a block.
+//
+// With one element on each side and as many channels in as out, the unit
+// processes in place: when the host asks for the unit's own buffers, the
+// core writes over the input element's and the host gets those. Inside
+// Live, whose executable name begins "Live" or "live", the elements answer
+// the channel-layout properties (TAUPlugElement); other hosts get the AU
+// base's elements, which have none.
 class CAUPlug : public AU::CAUBase, public Korva::Audio::Plugin::IHostParamEdits
 {
 public:
@@ -60,8 +69,10 @@ public:
   static constexpr double kInfiniteTailSeconds = 86401.0;
   static constexpr int kTimerPeriodMs = 100;
 
+  // hostExecutable: the path of the host's program (whose name tells Live).
   CAUPlug(const AU::AudioComponentDescription& description, const Korva::Audio::Plugin::PluginCreationRecord& record,
-          bool hasExtraMonoLayout);
+          bool hasExtraMonoLayout,
+          const std::string& hostExecutable = Korva::System::CModuleInfo(nullptr).GetPath());
   ~CAUPlug() override;
 
   // AU base.
@@ -98,7 +109,11 @@ public:
   AU::OSStatus HandleMIDIEvent(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2,
                                uint32_t startFrame) override;
   AU::OSStatus HandleSysEx(const uint8_t* bytes, uint32_t length) override;
+  std::unique_ptr<AU::CAUElement> CreateElement(AU::AudioUnitScope scope, AU::AudioUnitElement element) override;
 
+  // Whether the program at path is Live: its file name begins "Live" or
+  // "live".
+  static bool IsHostLive(const std::string& path);
   // What the timer runs (tests call it to stand for a tick): the plug-in's
   // gestures go to the host's event listeners.
   void OnTimer();
@@ -137,6 +152,12 @@ private:
 
   // Render steps.
   bool BindInputs(const AU::AudioTimeStamp& timeStamp, AU::AudioUnitRenderActionFlags incoming, uint32_t frames);
+  // Whether this render of bus processes in place (see the class).
+  bool RendersInPlace(uint32_t bus);
+  // Output element 0 takes input element 0's buffers, pulled now when no
+  // input bus was; -1 when they do not fit the output's format.
+  AU::OSStatus BindInPlace(const AU::AudioTimeStamp& timeStamp, AU::AudioUnitRenderActionFlags incoming,
+                           bool inputBound, uint32_t frames);
   AU::OSStatus BindOutputs(uint32_t bus, uint32_t frames);
   void BindMIDIProcessorStreams(uint32_t frames);
   void ProcessCoreBlock(uint32_t frames);
@@ -148,6 +169,10 @@ private:
   std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> m_plugin;
   Korva::Audio::Plugin::IAudioProcessor& m_processor;
   const bool m_hasExtraMonoLayout;
+  const bool m_hostIsLive;
+  // The layout tags the elements of each direction offer (Live's only).
+  std::vector<AU::AudioChannelLayoutTag> m_inputLayoutTags;
+  std::vector<AU::AudioChannelLayoutTag> m_outputLayoutTags;
   std::vector<AU::AUChannelInfo> m_channelList;
   int m_inputCount = 0;
   int m_outputCount = 0;

@@ -646,6 +646,9 @@ bool CVSTPlug::PrepareIfChanged()
   if (m_prepared && rate == m_lastSampleRate && SameSettings(settings, m_lastSettings))
     return false;
   m_processor.Initialize(settings, rate);
+  // A core that passes the host's events on can send back all a block
+  // brought.
+  m_midiOutput.Reserve(std::max(Audio::MIDI::BlockEventCapacity(m_blockSize), CVSTEventsReader::kMaxStoredEvents));
   m_lastSettings = settings;
   m_lastSampleRate = rate;
   m_prepared = true;

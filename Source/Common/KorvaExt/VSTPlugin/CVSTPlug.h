@@ -7,6 +7,7 @@
 #include "Korva/Audio/Plugin/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
 #include "Korva/Audio/Plugin/ProcessingSettings.h"
+#include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
 #include "Korva/Core/TCommand.h"
 #include "KorvaExt/VSTPlugin/CVSTEventsReader.h"
@@ -62,6 +63,8 @@ class alignas(64) CVSTPlug : private IVSTShortMessageSink,
 public:
   static constexpr int kTimerPeriodMs = 20;
   static constexpr int kMIDIChannels = 16;
+  // SysEx messages the core may send in one block without an allocation.
+  static constexpr int kMIDIOutputSysExBuffers = 8;
 
   // Null when the record has no core or the host does not answer the
   // version request. Takes over the record's core and editor.
@@ -271,7 +274,10 @@ private:
   Korva::Audio::DSP::CHostBufferChannels m_outputChannels;
   CVSTEventsReader m_eventsReader;
   CEventsView m_eventsView{m_eventsReader.GetEvents()};
-  Korva::Audio::VSTHost::CVSTMIDITarget m_midiOutput;
+  // The core's MIDI out for the host: room for the longest block's events
+  // (Korva::Audio::MIDI::BlockEventCapacity), and for all the host's events
+  // of a block, given at each preparation.
+  Korva::Audio::VSTHost::CVSTMIDITarget m_midiOutput{Korva::Audio::MIDI::kFewestBlockEvents, kMIDIOutputSysExBuffers};
   // ---- End of what every block reads ----
 
   int m_inputParamCount = 0;

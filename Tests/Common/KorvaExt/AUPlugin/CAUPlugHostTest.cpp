@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,7 +23,8 @@ namespace {
 namespace Definition = PluginsFilters::TrellionDefinition;
 using PluginsFilters::EDeliverable;
 
-std::unique_ptr<CAUPlug> MakeUnit(uint32_t type, EDeliverable deliverable)
+std::unique_ptr<CAUPlug> MakeUnit(uint32_t type, EDeliverable deliverable,
+                                  const std::string& host = "/usr/bin/ardour")
 {
   Korva::Audio::Plugin::PluginCreationRecord record;
   record.core = Definition::CreateCore(deliverable);
@@ -33,7 +35,7 @@ std::unique_ptr<CAUPlug> MakeUnit(uint32_t type, EDeliverable deliverable)
   description.componentType = type;
   description.componentSubType = FourCC("1kh1");
   description.componentManufacturer = FourCC("vtrl");
-  return std::make_unique<CAUPlug>(description, record, false);
+  return std::make_unique<CAUPlug>(description, record, false, host);
 }
 
 // An effect unit over a test core, with the product's package.
@@ -595,5 +597,191 @@ TEST(CAUPlugRenderContext, TheObserverIsReadOnlyAndTakesTheRenderThreadsContext)
   EXPECT_NE(unit->DispatchSetProperty(kAudioUnitProperty_RenderContextObserver, kAudioUnitScope_Global, 0, &value,
                                       sizeof(value)),
             noErr);
+}
+// Live is told by its program's name; only there do the elements answer
+// the channel-layout properties.
+TEST(CAUPlugLayouts, TheHostLiveIsToldByItsProgramsName)
+{
+  const struct
+  {
+    const char* path;
+    bool live;
+  } cases[] = {{"/Applications/Ableton Live 11 Suite.app/Contents/MacOS/Live", true},
+               {"/opt/ableton/live-11", true},
+               {"Live", true},
+               {"/usr/bin/ardour", false},
+               {"/Live/ardour", false},
+               {"/usr/bin/OliveLive", false},
+               {"", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CAUPlug::IsHostLive(c.path), c.live) << c.path;
+}
+
+AudioChannelLayout ReadLayout(CAUBase& unit, AudioUnitScope scope, OSStatus* result = nullptr)
+{
+  AudioChannelLayout layout;
+  uint32_t size = sizeof(layout);
+  const OSStatus status = unit.DispatchGetProperty(kAudioUnitProperty_AudioChannelLayout, scope, 0, &layout, &size);
+  if (result != nullptr)
+    *result = status;
+  return layout;
+}
+
+OSStatus WriteLayout(CAUBase& unit, AudioUnitScope scope, const AudioChannelLayout& layout)
+{
+  return unit.DispatchSetProperty(kAudioUnitProperty_AudioChannelLayout, scope, 0, &layout, sizeof(layout));
+}
+
+TEST(CAUPlugLayouts, InLiveTheElementsOfferTheirTagsAndKeepALayoutForTheirChannels)
+{
+  std::unique_ptr<CAUPlug> unit =
+      MakeUnit(kAudioUnitType_Effect, EDeliverable::kEffect, "/Applications/Live.app/Contents/MacOS/Live");
+  for (const AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output})
+  {
+    SCOPED_TRACE(scope);
+    uint32_t size = 0;
+    bool writable = false;
+    ASSERT_EQ(unit->DispatchGetPropertyInfo(kAudioUnitProperty_SupportedChannelLayoutTags, scope, 0, &size, &writable),
+              noErr);
+    ASSERT_EQ(size, sizeof(AudioChannelLayoutTag));
+    AudioChannelLayoutTag tag = 99;
+    ASSERT_EQ(unit->DispatchGetProperty(kAudioUnitProperty_SupportedChannelLayoutTags, scope, 0, &tag, &size), noErr);
+    EXPECT_EQ(tag, kAudioChannelLayoutTag_UseChannelDescriptions);
+    ASSERT_EQ(unit->DispatchGetPropertyInfo(kAudioUnitProperty_AudioChannelLayout, scope, 0, &size, &writable), noErr);
+    EXPECT_TRUE(writable);
+    EXPECT_EQ(ReadLayout(*unit, scope).mChannelLayoutTag, kAudioChannelLayoutTag_Stereo) << "made for two channels";
+  }
+
+  // The host's own layout for two channels, named one by one, is kept; one
+  // for another number of channels is refused and changes nothing.
+  AudioChannelLayout named;
+  named.mChannelDescriptions.resize(2);
+  named.mChannelDescriptions[0].mChannelLabel = 1;
+  named.mChannelDescriptions[1].mChannelLabel = 2;
+  EXPECT_EQ(WriteLayout(*unit, kAudioUnitScope_Input, named), noErr);
+  AudioChannelLayout mono;
+  mono.mChannelLayoutTag = kAudioChannelLayoutTag_Mono;
+  EXPECT_EQ(WriteLayout(*unit, kAudioUnitScope_Input, mono), kAudioUnitErr_InvalidPropertyValue);
+  AudioChannelLayout read = ReadLayout(*unit, kAudioUnitScope_Input);
+  EXPECT_EQ(read.mChannelLayoutTag, kAudioChannelLayoutTag_UseChannelDescriptions);
+  ASSERT_EQ(read.mChannelDescriptions.size(), 2u);
+  EXPECT_EQ(read.mChannelDescriptions[1].mChannelLabel, 2u);
+
+  // A new channel count drops the layout set for the old one.
+  SetChannels(*unit, kAudioUnitScope_Input, 0, 1);
+  EXPECT_EQ(ReadLayout(*unit, kAudioUnitScope_Input).mChannelLayoutTag, kAudioChannelLayoutTag_Mono);
+  EXPECT_EQ(WriteLayout(*unit, kAudioUnitScope_Input, mono), noErr);
+  // Removed, the element makes its standard layout again.
+  EXPECT_EQ(WriteLayout(*unit, kAudioUnitScope_Output, named), noErr);
+  EXPECT_EQ(unit->DispatchRemovePropertyValue(kAudioUnitProperty_AudioChannelLayout, kAudioUnitScope_Output, 0), noErr);
+  EXPECT_EQ(ReadLayout(*unit, kAudioUnitScope_Output).mChannelLayoutTag, kAudioChannelLayoutTag_Stereo);
+  EXPECT_EQ(unit->DispatchRemovePropertyValue(kAudioUnitProperty_AudioChannelLayout, kAudioUnitScope_Output, 5),
+            kAudioUnitErr_InvalidElement);
+}
+
+TEST(CAUPlugLayouts, OtherHostsGetElementsWithoutLayouts)
+{
+  std::unique_ptr<CAUPlug> unit = MakeUnit(kAudioUnitType_Effect, EDeliverable::kEffect, "/usr/bin/ardour");
+  uint32_t size = 0;
+  bool writable = false;
+  EXPECT_EQ(unit->DispatchGetPropertyInfo(kAudioUnitProperty_SupportedChannelLayoutTags, kAudioUnitScope_Input, 0,
+                                          &size, &writable),
+            kAudioUnitErr_InvalidProperty);
+  OSStatus result = noErr;
+  (void)ReadLayout(*unit, kAudioUnitScope_Output, &result);
+  EXPECT_EQ(result, kAudioUnitErr_InvalidProperty);
+  AudioChannelLayout stereo;
+  stereo.mChannelLayoutTag = kAudioChannelLayoutTag_Stereo;
+  EXPECT_EQ(WriteLayout(*unit, kAudioUnitScope_Output, stereo), kAudioUnitErr_InvalidProperty);
+  EXPECT_EQ(WriteLayout(*unit, kAudioUnitScope_Global, stereo), kAudioUnitErr_InvalidScope);
+}
+
+// The host's input as its render callback was given it: where each channel
+// went, and a constant per channel.
+struct SRecordingSource
+{
+  std::vector<void*> given;
+  static OSStatus Render(void* ref, AudioUnitRenderActionFlags*, const AudioTimeStamp*, uint32_t, uint32_t frames,
+                         AudioBufferList* data)
+  {
+    auto& source = *static_cast<SRecordingSource*>(ref);
+    source.given.clear();
+    for (uint32_t b = 0; b < data->mNumberBuffers; ++b)
+    {
+      source.given.push_back(data->mBuffers[b].mData);
+      for (uint32_t f = 0; f < frames; ++f)
+        static_cast<float*>(data->mBuffers[b].mData)[f] = 0.5f + 0.25f * static_cast<float>(b);
+    }
+    return noErr;
+  }
+};
+
+// One element each way with as many channels: a host that asks for the
+// unit's buffers gets the input's, the core's output written over them (the
+// test core halves its input). Without the flag, or into the host's own
+// buffers, the output goes elsewhere and is the same.
+TEST(CAUPlugInPlace, OneElementPairRendersOverTheInputsBuffers)
+{
+  const struct
+  {
+    const char* name;
+    bool inPlace;
+    bool hostBuffers;
+  } cases[] = {{"in place", true, false}, {"flag off", false, false}, {"host's buffers", true, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CAUPlug> unit = MakeTestCoreUnit(new KorvaExt::VSTPlugin::Testing::CVSTTestCore());
+    uint32_t flag = 0;
+    uint32_t size = sizeof(flag);
+    ASSERT_EQ(unit->DispatchGetProperty(kAudioUnitProperty_InPlaceProcessing, kAudioUnitScope_Global, 0, &flag, &size),
+              noErr);
+    EXPECT_EQ(flag, 1u) << "one element each way, two channels each";
+    flag = c.inPlace ? 1 : 0;
+    ASSERT_EQ(unit->DispatchSetProperty(kAudioUnitProperty_InPlaceProcessing, kAudioUnitScope_Global, 0, &flag,
+                                        sizeof(flag)),
+              noErr);
+    SRecordingSource source;
+    AURenderCallbackStruct callback{&SRecordingSource::Render, &source};
+    ASSERT_EQ(unit->DispatchSetProperty(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
+                                        sizeof(callback)),
+              noErr);
+    ASSERT_EQ(unit->DispatchInitialize(), noErr);
+    SHostBuffers host(2, 64);
+    for (int block = 0; block < 2; ++block)
+    {
+      AudioBufferList list = host.list;
+      if (!c.hostBuffers)
+        for (uint32_t b = 0; b < list.mNumberBuffers; ++b)
+          list.mBuffers[b].mData = nullptr;
+      AudioUnitRenderActionFlags flags = 0;
+      AudioTimeStamp time;
+      time.mSampleTime = 64.0 * block;
+      time.mFlags = kAudioTimeStampSampleTimeValid;
+      ASSERT_EQ(unit->DispatchRender(&flags, &time, 0, 64, &list), noErr);
+      ASSERT_EQ(list.mNumberBuffers, 2u);
+      ASSERT_EQ(source.given.size(), 2u);
+      for (uint32_t b = 0; b < 2; ++b)
+      {
+        const bool overTheInput = list.mBuffers[b].mData == source.given[b];
+        EXPECT_EQ(overTheInput, c.inPlace && !c.hostBuffers) << b;
+        EXPECT_EQ(list.mBuffers[b].mData == host.storage[b].data(), c.hostBuffers) << b;
+        const auto* out = static_cast<const float*>(list.mBuffers[b].mData);
+        EXPECT_FLOAT_EQ(out[0], 0.25f + 0.125f * static_cast<float>(b)) << "block " << block;
+        EXPECT_FLOAT_EQ(out[63], 0.25f + 0.125f * static_cast<float>(b)) << "block " << block;
+      }
+    }
+  }
+}
+
+// Several elements on a side (the instrument's buses): never in place.
+TEST(CAUPlugInPlace, UnitsWithMoreElementsDoNotProcessInPlace)
+{
+  std::unique_ptr<CAUPlug> unit = MakeUnit(kAudioUnitType_MusicDevice, EDeliverable::kAUInstrument);
+  uint32_t flag = 1;
+  uint32_t size = sizeof(flag);
+  ASSERT_EQ(unit->DispatchGetProperty(kAudioUnitProperty_InPlaceProcessing, kAudioUnitScope_Global, 0, &flag, &size),
+            noErr);
+  EXPECT_EQ(flag, 0u);
 }
 } // namespace

@@ -6,12 +6,11 @@
 
 namespace Korva::Audio::MIDI {
 
-CMIDIRouter::CMIDIRouter(int nodeCount, ENodeLocks locks)
+CMIDIRouter::CMIDIRouter(int nodeCount, ENodeLocks locks, int nodeCapacity)
 {
   nodeCount = std::max(nodeCount, 0);
   m_nodes.SetSize(nodeCount);
-  for (CBufferMIDITarget& node : m_nodes)
-    node.Reserve(kNodeCapacity);
+  Reserve(nodeCapacity);
   if (locks == ENodeLocks::kPerNode)
   {
     m_locks.SetSize(nodeCount, nullptr);
@@ -46,6 +45,12 @@ bool CMIDIRouter::ReadNodeEvents(IMIDITarget* target, int node)
   if (events.GetCount() == 0)
     return true;
   return target->AddEvents(events);
+}
+
+void CMIDIRouter::Reserve(int events)
+{
+  for (CBufferMIDITarget& node : m_nodes)
+    node.Reserve(events);
 }
 
 void CMIDIRouter::ClearNodes()

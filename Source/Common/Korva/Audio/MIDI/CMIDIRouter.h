@@ -37,8 +37,9 @@ public:
     kPerNode,
   };
 
-  // nodeCount nodes, each with room for kNodeCapacity events.
-  CMIDIRouter(int nodeCount, ENodeLocks locks);
+  // nodeCount nodes, each with room for nodeCapacity events (an owner that
+  // learns its block size later gives 0 and calls Reserve then).
+  CMIDIRouter(int nodeCount, ENodeLocks locks, int nodeCapacity = kNodeCapacity);
   CMIDIRouter(const CMIDIRouter&) = delete;
   CMIDIRouter& operator=(const CMIDIRouter&) = delete;
   virtual ~CMIDIRouter();
@@ -65,6 +66,9 @@ public:
   bool ReadNodeEvents(IMIDITarget* target, int node);
   // Empties every node for the next block.
   void ClearNodes();
+  // Makes room for events in every node (never less than it has); allocates,
+  // so it belongs with the preparation, outside processing.
+  void Reserve(int events);
 
 private:
   const CMIDIRoutingTable* m_table = nullptr;

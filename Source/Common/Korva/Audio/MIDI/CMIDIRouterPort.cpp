@@ -22,7 +22,7 @@ bool IsChannelMessage(const IConstMIDIEvent& event)
 
 } // namespace
 
-CMIDIRouterPort::CMIDIRouterPort(CMIDIRouter* router) : m_router(router), m_merge(CMIDIRouter::kNodeCapacity)
+CMIDIRouterPort::CMIDIRouterPort(CMIDIRouter* router, int mergeCapacity) : m_router(router), m_merge(mergeCapacity)
 {
   if (router != nullptr)
     m_output.SetCapacity(router->GetNodeCount());

@@ -15,11 +15,13 @@ namespace Korva::Audio::MIDI {
 // no copy; several inputs, or a channel filter, are merged into the port's
 // buffer in time order. A port belongs to one thread at a time; each thread
 // that runs slots has its own. Nothing is allocated per block while a merge
-// holds at most CMIDIRouter::kNodeCapacity events.
+// holds no more events than the port's capacity.
 class CMIDIRouterPort
 {
 public:
-  explicit CMIDIRouterPort(CMIDIRouter* router);
+  // mergeCapacity: the events the merge buffer has room for (0 for an owner
+  // that calls Reserve once it knows its block size).
+  explicit CMIDIRouterPort(CMIDIRouter* router, int mergeCapacity = CMIDIRouter::kNodeCapacity);
   CMIDIRouterPort(const CMIDIRouterPort&) = delete;
   CMIDIRouterPort& operator=(const CMIDIRouterPort&) = delete;
 
@@ -49,6 +51,9 @@ public:
       return;
     PrepareSlotAndNote(slot, mainInput, samplesCount, midi);
   }
+  // Makes room for events in the merge buffer (never less than it has);
+  // allocates, so it belongs with the preparation.
+  void Reserve(int events) { m_merge.Reserve(events); }
   // For a chain of slots run one after the other in a block, while nothing
   // changes the table or the nodes (both change only between blocks):
   // whether the roads the port keeps are those of the routes of the moment,

@@ -3,6 +3,7 @@
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Korva::Audio::VSTHost {
@@ -12,24 +13,43 @@ constexpr unsigned char kSysExStart = 0xF0;
 constexpr unsigned char kSysExEnd = 0xF7;
 } // namespace
 
-CVSTMIDITarget::CVSTMIDITarget()
-    : m_eventsStorage(new char[sizeof(VST2::VstEvents) + sizeof(VST2::VstEvent*) * kMaxEvents]()),
-      m_events(reinterpret_cast<VST2::VstEvents*>(m_eventsStorage.get())),
-      m_records(new unsigned char[static_cast<size_t>(kRecordSize) * kMaxEvents]())
+CVSTMIDITarget::CVSTMIDITarget(int maxEvents, int sysExBuffers)
 {
-  VST2::VstEvent** pointers = VST2::EventList(*m_events);
-  for (int i = 0; i < kMaxEvents; ++i)
-    pointers[i] = reinterpret_cast<VST2::VstEvent*>(m_records.get() + static_cast<size_t>(i) * kRecordSize);
-  m_sysExBuffers.resize(kPreparedSysExBuffers);
+  Reserve(std::max(maxEvents, 1));
+  m_sysExBuffers.resize(static_cast<size_t>(std::max(sysExBuffers, 0)));
   for (auto& buffer : m_sysExBuffers)
     buffer.reserve(kPreparedSysExSize);
+}
+
+void CVSTMIDITarget::Reserve(int maxEvents)
+{
+  if (maxEvents <= m_capacity)
+    return;
+  const size_t count = static_cast<size_t>(maxEvents);
+  std::unique_ptr<char[]> storage(new char[sizeof(VST2::VstEvents) + sizeof(VST2::VstEvent*) * count]());
+  std::unique_ptr<unsigned char[]> records(new unsigned char[static_cast<size_t>(kRecordSize) * count]());
+  auto* events = reinterpret_cast<VST2::VstEvents*>(storage.get());
+  VST2::VstEvent** pointers = VST2::EventList(*events);
+  for (size_t i = 0; i < count; ++i)
+    pointers[i] = reinterpret_cast<VST2::VstEvent*>(records.get() + i * kRecordSize);
+  if (m_events != nullptr)
+  {
+    // The block's records so far move along (a SysEx record still points
+    // at its buffer, which stays).
+    events->numEvents = m_events->numEvents;
+    std::memcpy(records.get(), m_records.get(), static_cast<size_t>(m_events->numEvents) * kRecordSize);
+  }
+  m_eventsStorage = std::move(storage);
+  m_records = std::move(records);
+  m_events = events;
+  m_capacity = maxEvents;
 }
 
 CVSTMIDITarget::~CVSTMIDITarget() = default;
 
 void* CVSTMIDITarget::NextRecord()
 {
-  if (m_events->numEvents >= kMaxEvents)
+  if (m_events->numEvents >= m_capacity)
     return nullptr;
   void* record = VST2::EventList(*m_events)[m_events->numEvents];
   std::memset(record, 0, kRecordSize);
@@ -97,7 +117,7 @@ bool CVSTMIDITarget::AddEvent(const MIDI::IConstMIDIEvent& event)
 bool CVSTMIDITarget::AddEventAt(const MIDI::IConstMIDIEvent& event, double offset)
 {
   const int size = event.GetSize();
-  if (size <= 0 || size > MIDI::CMIDIEvent::kDataCapacity || m_events->numEvents >= kMaxEvents)
+  if (size <= 0 || size > MIDI::CMIDIEvent::kDataCapacity || m_events->numEvents >= m_capacity)
     return false;
   const uint8_t* data = event.GetData();
   const double time = event.GetTime() - offset;

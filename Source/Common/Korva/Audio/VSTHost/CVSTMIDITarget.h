@@ -14,9 +14,10 @@ namespace Korva::Audio::VSTHost {
 // Exclusive messages (which arrive in pieces of up to four bytes) assembled
 // into buffers and handed over whole as VstMidiSysexEvent records.
 //
-// Audio thread: every record and 64 SysEx buffers of 4096 bytes are
-// allocated at construction; adding events allocates only for a block with
-// more SysEx messages, or longer ones, than that.
+// Audio thread: every record (maxEvents of them) and the SysEx buffers of
+// 4096 bytes are allocated at construction or by Reserve, outside
+// processing; adding events allocates only for a block with more SysEx
+// messages, or longer ones, than that. A block holds at most maxEvents.
 class CVSTMIDITarget : public MIDI::IMIDITarget
 {
 public:
@@ -25,7 +26,7 @@ public:
   static constexpr int kPreparedSysExBuffers = 64;
   static constexpr int kPreparedSysExSize = 4096;
 
-  CVSTMIDITarget();
+  explicit CVSTMIDITarget(int maxEvents = kMaxEvents, int sysExBuffers = kPreparedSysExBuffers);
   CVSTMIDITarget(const CVSTMIDITarget&) = delete;
   CVSTMIDITarget& operator=(const CVSTMIDITarget&) = delete;
   ~CVSTMIDITarget() override;
@@ -40,6 +41,11 @@ public:
   // AddEvent with the event's time moved earlier by offset (a slice of a
   // block starts there); earlier times become 0.
   bool AddEventAt(const MIDI::IConstMIDIEvent& event, double offset);
+
+  // Room for maxEvents in a block (never less than there is); the events of
+  // the block so far stay. Allocates: not while a block is being filled.
+  void Reserve(int maxEvents);
+  int GetCapacity() const { return m_capacity; }
 
   VST2::VstEvents* GetEvents() { return m_events; }
   int GetCount() const { return m_events->numEvents; }
@@ -64,8 +70,9 @@ private:
   bool AddShort(const uint8_t* data, int size, int32_t delta);
   bool AddSysExPiece(const uint8_t* data, int size, int32_t delta);
 
-  // The VstEvents header with room for kMaxEvents pointers, and the records
+  // The VstEvents header with room for m_capacity pointers, and the records
   // they point to.
+  int m_capacity = 0;
   std::unique_ptr<char[]> m_eventsStorage;
   VST2::VstEvents* m_events = nullptr;
   std::unique_ptr<unsigned char[]> m_records;

@@ -1,4 +1,5 @@
 #include "Korva/Audio/MIDI/CMIDIRouter.h"
+#include "Korva/Audio/MIDI/BlockEventCapacity.h"
 
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Korva/Audio/MIDI/CMIDITargetMux.h"
@@ -497,6 +498,38 @@ TEST_F(CMIDIRouterTest, BlocksAllocateNothingAfterSetUp)
   }
   EXPECT_EQ(counter.GetThreadAllocations(), 0);
   EXPECT_GT(hostOutput.GetStoredCount(), 200);
+}
+
+// An owner that learns its block size late (the grid) makes its router and
+// ports without room and gives them a block's worth at preparation: one event
+// per frame, within 256 and 4096. A block within that allocates nothing; a
+// denser one still loses no event.
+TEST(CMIDIRouterCapacityTest, RoomGivenAtPreparationHoldsABlockWithoutAllocating)
+{
+  const struct
+  {
+    int block;
+    int events;
+  } sizes[] = {{32, 256}, {256, 256}, {512, 512}, {4096, 4096}, {8192, 4096}};
+  for (const auto& size : sizes)
+    EXPECT_EQ(BlockEventCapacity(size.block), size.events) << size.block;
+
+  CMIDIRouter router(3, CMIDIRouter::ENodeLocks::kNone, 0);
+  CMIDIRouterPort port(&router, 0);
+  EXPECT_EQ(router.GetNode(2).GetCapacity(), 0) << "nothing before the preparation";
+  const int events = BlockEventCapacity(512);
+  router.Reserve(events);
+  port.Reserve(events);
+  router.Reserve(16); // never less than it has
+  for (int node = 0; node < router.GetNodeCount(); ++node)
+    EXPECT_EQ(router.GetNode(node).GetCapacity(), events) << node;
+
+  Korva::Testing::CAllocationCounter counter;
+  for (int index = 0; index < events; ++index)
+    ASSERT_TRUE(router.GetNode(1).AddEvent(MakeEvent({0x90, index % 128, double(index)})));
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  EXPECT_TRUE(router.GetNode(1).AddEvent(MakeEvent({0x80, 1, 511.0})));
+  EXPECT_EQ(router.GetNode(1).GetStoredCount(), events + 1);
 }
 
 // Slots on four threads write one node through their own ports' muxes.

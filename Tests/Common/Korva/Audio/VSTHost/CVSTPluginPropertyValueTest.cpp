@@ -9,6 +9,7 @@
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/CStringInfo.h"
 #include "Korva/Serialization/CMemDataObject.h"
+#include "Support/EditorScalingChecks.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,11 @@ TEST_F(CVSTPluginPropertyValueTest, DocumentRoundTripRestoresTheState)
   ASSERT_NE(read->GetAdapter(), nullptr);
   EXPECT_EQ(read->GetPluginPath(), path);
   EXPECT_FLOAT_EQ(static_cast<float>(Param(*read, 1)), 0.125f);
+}
+
+TEST_F(CVSTPluginPropertyValueTest, TheEditorScalingFlagIsReachedThroughItsInterface)
+{
+  Testing::ExpectEditorScalingThroughItsInterface<CVSTPluginPropertyValue>([this] { return MakeValue(); });
 }
 
 TEST_F(CVSTPluginPropertyValueTest, WithoutLoadingTheStateIsKeptAndWrittenBack)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/PluginHost/Loaders/CPluginPathCache.h"
+#include "Korva/Audio/PluginHost/Values/IPluginEditorScaling.h"
 #include "Korva/Audio/PluginHost/Values/IRelocatablePluginValue.h"
 #include "Korva/Audio/PluginHost/Values/PluginReferences.h"
 #include "Korva/Audio/PluginHost/Values/TPluginPropertyValue.h"
@@ -49,20 +50,27 @@ namespace Korva::Audio::PluginHost {
 //
 // Threads: the model's thread.
 template <class TDerived, class TFormat>
-class TPluginFilePropertyValue : public TPluginPropertyValue<TDerived>, public virtual IRelocatablePluginValue
+class TPluginFilePropertyValue : public TPluginPropertyValue<TDerived>,
+                                 public virtual IRelocatablePluginValue,
+                                 public virtual IPluginEditorScaling
 {
 public:
-  // Answers IRelocatablePluginValue besides the base's interfaces.
+  // Answers IRelocatablePluginValue and IPluginEditorScaling besides the
+  // base's interfaces.
   const void* GetInterface(const char* interfaceId) const override
   {
-    if (IsRelocatableId(interfaceId))
+    if (IsInterface<IRelocatablePluginValue>(interfaceId))
       return static_cast<const IRelocatablePluginValue*>(this);
+    if (IsInterface<IPluginEditorScaling>(interfaceId))
+      return static_cast<const IPluginEditorScaling*>(this);
     return TPluginPropertyValue<TDerived>::GetInterface(interfaceId);
   }
   void* GetInterface(const char* interfaceId) override
   {
-    if (IsRelocatableId(interfaceId))
+    if (IsInterface<IRelocatablePluginValue>(interfaceId))
       return static_cast<IRelocatablePluginValue*>(this);
+    if (IsInterface<IPluginEditorScaling>(interfaceId))
+      return static_cast<IPluginEditorScaling*>(this);
     return TPluginPropertyValue<TDerived>::GetInterface(interfaceId);
   }
   bool RelocateTo(const char* path) override { return path != nullptr && Relocate(path); }
@@ -79,8 +87,8 @@ public:
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
-  void SetAutoScaleEditor(bool autoScale) { m_autoScaleEditor = autoScale; }
-  bool IsAutoScaleEditor() const { return m_autoScaleEditor; }
+  void SetAutoScaleEditor(bool autoScale) override { m_autoScaleEditor = autoScale; }
+  bool IsAutoScaleEditor() const override { return m_autoScaleEditor; }
 
   // Opens the plug-in and holds it; true when a plug-in is held afterwards.
   // Without success the value keeps path, id and state.
@@ -107,9 +115,10 @@ protected:
   virtual System::CPathList GetFolders() const = 0;
 
 private:
-  static bool IsRelocatableId(const char* interfaceId)
+  template <class TInterface>
+  static bool IsInterface(const char* interfaceId)
   {
-    return interfaceId != nullptr && std::string(interfaceId) == IRelocatablePluginValue::GetInterfaceId();
+    return interfaceId != nullptr && std::string(interfaceId) == TInterface::GetInterfaceId();
   }
   // Held adapter or none: the plug-in (and its state) given to the base.
   void AttachAdapter(std::unique_ptr<Adapter> adapter, const std::string& path, const PluginId& id);

@@ -1,5 +1,6 @@
 #include "Common/Korva/Audio/VST3Host/VST3TestModules.h"
 
+#include "Support/EditorScalingChecks.h"
 #include "Support/TestFolder.h"
 
 #include "Korva/Audio/PluginHost/Loaders/CPluginPathCache.h"
@@ -104,6 +105,12 @@ TEST_F(CVST3PluginPropertyValueTest, StoredPathIsRelativeToTheFolders)
   const std::string outside = m_folder.Join("Elsewhere.vst3");
   EXPECT_EQ(CVST3PluginPropertyValue::ToStoredPath(outside, folders), m_folder.Join("Elsewhere"));
   EXPECT_EQ(CVST3PluginPropertyValue::FromStoredPath(m_folder.Join("Elsewhere"), folders), outside);
+}
+
+TEST_F(CVST3PluginPropertyValueTest, TheEditorScalingFlagIsReachedThroughItsInterface)
+{
+  ExpectEditorScalingThroughItsInterface<CVST3PluginPropertyValue>(
+      [] { return std::make_unique<CVST3PluginPropertyValue>(); });
 }
 
 TEST_F(CVST3PluginPropertyValueTest, DocumentRoundTripRestoresTheState)
