@@ -282,8 +282,13 @@ void CFileChooserWindow::ReadFolder()
   std::sort(m_entries.begin(), m_entries.end(), [](const SEntry& a, const SEntry& b) {
     return a.folder != b.folder ? a.folder : a.name < b.name;
   });
+  // A refusal was about the folder left.
+  m_message.clear();
   if (auto* content = dynamic_cast<CPlainContent*>(m_content.get()))
+  {
     content->m_caption = m_folder;
+    content->m_message.clear();
+  }
   m_content->Invalidate();
   m_list->Invalidate();
 }
@@ -307,7 +312,7 @@ void CFileChooserWindow::MoveSelection(int delta)
 
 void CFileChooserWindow::ActivateSelected()
 {
-  if (m_selected >= 0 && m_entries[static_cast<size_t>(m_selected)].folder && !m_foldersOnly)
+  if (m_selected >= 0 && m_entries[static_cast<size_t>(m_selected)].folder)
     Open(m_selected);
   else
     Confirm();

@@ -17,18 +17,20 @@ namespace Korva::GUI::Dialogs {
 // The window of the file and folder dialogs, drawn by the toolkit: the
 // folder shown, its sub-folders and the files of the allowed types (hidden
 // entries left out), a name field (files), "Up", "Ok" and "Cancel". A
-// double click opens a folder or confirms a file. Keys: in the list the
-// arrows, Home, End and the page keys move the selection, Return opens the
-// folder or confirms the file selected and Backspace goes up; Return in
-// the name field confirms; Escape and the close box cancel. The open
-// dialog starts in the list, the save dialog in the name field.
+// double click opens a folder or confirms a file. Keys: Tab goes between
+// the list and the name field; in the list the arrows and the page keys
+// move the selection, Return opens the folder or confirms the file
+// selected (with nothing selected, what Ok does) and Backspace goes up;
+// Return in the name field confirms; Escape and the close box cancel. The
+// open dialog starts in the list, the save dialog in the name field.
 //
 // What is refused is said in the window's message line and the dialog
 // stays: an empty name, a name with "/", a file to open that is not there
 // or not of the allowed types. A name to save that is not of the allowed
 // types gets the default extension (or the first allowed one), and saving
 // over an existing file asks first. A folder chooser shows folders only
-// and confirms the folder shown (or the one selected). GUI thread only.
+// and confirms the folder shown (or the one selected with Ok). GUI thread
+// only.
 class CFileChooserWindow : public CWindow
 {
 public:
