@@ -6,8 +6,9 @@
 # the device-less session: the default grid plays a test tone for a few seconds, a
 # screenshot of the screen is saved as a PNG (its path is printed), and the
 # program is asked to quit as a session would (SIGTERM), which saves its
-# setup and ends it cleanly. The program's setup and logs then live in a
-# folder of the run's own, never the user's.
+# setup and ends it cleanly. The program's setup and logs live in a folder
+# of the run's own, never the user's, deleted at the end; the saved setup
+# and the session log are copied beside the screenshot first.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${KORVA_BUILD_DIR:-$root/build}"
@@ -84,7 +85,18 @@ cat "$run_dir/program.log"
 printf 'Window shown %.2f s after start; played %s s on the device-less session.\n' \
   "$(echo "$shown - $start" | bc)" "$seconds"
 echo "Screenshot: $screenshot"
-[ -f "$XDG_CONFIG_HOME/Vantrel Audio/Trellion/audio-midi-setup.xml" ] && echo "Setup saved at quit."
+# The run's folder goes at exit: what the program saved there is kept
+# beside the screenshot.
+prefs="$XDG_CONFIG_HOME/Vantrel Audio/Trellion"
+if [ -f "$prefs/audio-midi-setup.xml" ]; then
+  cp "$prefs/audio-midi-setup.xml" "$build_dir/Trellion-run-setup.xml"
+  echo "Setup saved at quit, kept as $build_dir/Trellion-run-setup.xml"
+fi
+# The libraries' own messages (ALSA's and JACK's probing) are in the log.
+if [ -f "$prefs/session.log" ]; then
+  cp "$prefs/session.log" "$build_dir/Trellion-run-session.log"
+  echo "Session log: $build_dir/Trellion-run-session.log"
+fi
 # The tone went through the plug-in only if the program reported its peak.
 grep -q "Test signal of 440 Hz played" "$run_dir/program.log" || { echo "No block was processed." >&2; status=1; }
 echo "Exit status: $status"

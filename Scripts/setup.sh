@@ -55,8 +55,9 @@ packages=(
   # through (its VST scanners and its headless Lua session tool)
   ardour
   # a real audio server the device tests stream through (JACK's dummy
-  # driver) and the ALSA tools
-  jackd2 libjack-jackd2-dev alsa-utils
+  # driver) and the ALSA tools; the standalone program routes ALSA's and
+  # JACK's own messages to its log
+  jackd2 libjack-jackd2-dev alsa-utils libasound2-dev
 )
 
 missing=()

@@ -50,6 +50,9 @@ public:
   // Ordered in or out.
   virtual void Show(bool show) = 0;
   virtual bool IsVisible() const = 0;
+  // Asks the desktop to iconify the window (the window manager's
+  // minimise); the window stays shown for the toolkit.
+  virtual void Minimize() = 0;
   virtual void MakeKey() = 0;
   virtual void ResignKey() = 0;
   virtual bool IsKey() const = 0;

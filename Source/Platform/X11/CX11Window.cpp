@@ -252,6 +252,13 @@ void CX11Window::Show(bool show)
   m_content->InvalidateAll();
 }
 
+// Without a window manager nothing iconifies the window: it stays.
+void CX11Window::Minimize()
+{
+  if (m_window != 0 && m_visible)
+    XIconifyWindow(m_gui.GetDisplay(), m_window, DefaultScreen(m_gui.GetDisplay()));
+}
+
 void CX11Window::OnMapped()
 {
   m_mapped = true;

@@ -40,6 +40,7 @@ public:
   std::string GetTitle() const override { return m_title; }
   void Show(bool show) override;
   bool IsVisible() const override { return m_visible; }
+  void Minimize() override;
   void MakeKey() override;
   void ResignKey() override;
   bool IsKey() const override;

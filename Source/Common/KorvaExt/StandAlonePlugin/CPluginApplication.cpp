@@ -8,6 +8,7 @@
 #include "Korva/Audio/Plugin/IMIDIController.h"
 #include "Korva/Audio/Plugin/IPackageInfo.h"
 #include "Korva/Core/IMessageLog.h"
+#include "Korva/GUI/Dialogs/AboutBox.h"
 #include "Korva/GUI/Dialogs/CSplashScreen.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
@@ -164,7 +165,8 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
 void CPluginApplication::BuildMenus(Korva::GUI::IApplication& application)
 {
   auto* showPrefs = new Korva::Core::TCommand<CPrefsWindow>(m_prefsWindow.get(), kShowPrefs);
-  m_menuBar.reset(application.CreateMainMenu(showPrefs, nullptr, true));
+  auto* showAbout = new Korva::Core::TCommand<CPluginApplication>(this, &CPluginApplication::ShowAbout);
+  m_menuBar.reset(application.CreateMainMenu(showPrefs, showAbout, true));
   auto* edit = new Korva::GUI::CMenu("Edit");
   edit->AddAction(&m_undo, 0, "z");
   edit->AddAction(&m_redo, 0, "Z");
@@ -172,6 +174,15 @@ void CPluginApplication::BuildMenus(Korva::GUI::IApplication& application)
   m_menuBar->AddSubMenu(edit, 1);
   // X11 has no menu bar of the system's: the main window shows the menu.
   m_mainWindow.SetMenuBar(m_menuBar.get(), GetName());
+}
+
+void CPluginApplication::ShowAbout()
+{
+  const auto& product = m_plugin->GetProductInfo();
+  const auto text = [](const char* value) { return std::string(value != nullptr ? value : ""); };
+  const Korva::GUI::Dialogs::SAboutInfo info{text(product.GetName()), text(product.GetVersion()),
+                                             text(product.GetMaker()), text(product.GetCopyright())};
+  Korva::GUI::Dialogs::ShowAboutBox(info, m_mainWindow.GetNativeWindow());
 }
 
 bool CPluginApplication::ShowMainWindow()

@@ -95,6 +95,8 @@ private:
   bool ShowSplash(std::unique_ptr<Korva::GUI::Dialogs::CSplashScreen>& splash);
   void BuildMenus(Korva::GUI::IApplication& application);
   bool ShowMainWindow();
+  // The product's name, version, maker and copyright in the about box.
+  void ShowAbout();
   void ReportSetupLoad(const SAudioMIDISetupLoad& setup);
   void OfferAudioPreferences(const SAudioMIDISetupLoad& setup);
   void DeliverEngineEvents() { m_engine.DeliverBlockEvents(); }

@@ -8,10 +8,14 @@
 #include "Korva/Core/IMessageLog.h"
 #include "KorvaExt/StandAlonePlugin/ApplicationMain.h"
 #include "KorvaExt/StandAlonePlugin/CPluginApplication.h"
+#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/System/CCriticalSection.h"
 #include "KorvaExt/StandAlonePlugin/Engine/AudioMIDISetupFile.h"
+#include "KorvaExt/StandAlonePlugin/Engine/CLibraryMessagesRoute.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace KorvaExt::StandAlonePlugin {
 namespace Plugin = Korva::Audio::Plugin;
@@ -19,15 +23,46 @@ namespace Plugin = Korva::Audio::Plugin;
 namespace {
 SPluginDefinition g_definition;
 
-// Messages of the program go to the standard error stream.
-class CStdErrLog : public Korva::Core::IMessageLog
+constexpr const char* kSessionLogName = "session.log";
+
+// Messages of the program go to the standard error stream, and every one,
+// the libraries' own lines among them, to the session's log file beside
+// the setup (rewritten at each start). The libraries' lines stay out of the
+// stream: a session without sound cards would open with dozens of them.
+// Any thread; the lock keeps lines whole.
+class CProgramLog : public Korva::Core::IMessageLog
 {
 public:
-  void AddMessage(int type, const char* text, unsigned) override
+  ~CProgramLog() override KORVA_NO_THREAD_SAFETY_ANALYSIS
+  {
+    if (m_file != nullptr)
+      std::fclose(m_file);
+  }
+  void OpenFile(const std::string& path)
+  {
+    m_lock.Lock();
+    if (m_file == nullptr)
+      m_file = std::fopen(path.c_str(), "w");
+    m_lock.Unlock();
+  }
+  void AddMessage(int type, const char* text, unsigned level) override
   {
     static const char* const kKinds[] = {"error", "warning", "info"};
-    std::fprintf(stderr, "%s: %s\n", type >= 0 && type <= 2 ? kKinds[type] : "message", text != nullptr ? text : "");
+    const char* kind = type >= 0 && type <= 2 ? kKinds[type] : "message";
+    m_lock.Lock();
+    if (level < CLibraryMessagesRoute::kLibraryLevel)
+      std::fprintf(stderr, "%s: %s\n", kind, text != nullptr ? text : "");
+    if (m_file != nullptr)
+    {
+      std::fprintf(m_file, "%s: %s\n", kind, text != nullptr ? text : "");
+      std::fflush(m_file);
+    }
+    m_lock.Unlock();
   }
+
+private:
+  Korva::System::CCriticalSection m_lock;
+  std::FILE* m_file KORVA_GUARDED_BY(m_lock) = nullptr;
 };
 
 // The machine's devices and the log; a base of the program's handler ahead
@@ -52,7 +87,9 @@ struct SProgramSystems
       *Korva::Audio::IO::CNetworkAudioSubSystem::Get().GetNetworkDevice(0)};
   Korva::Containers::Vector<Korva::Audio::MIDIIO::IMIDIDevice, Korva::Audio::MIDIIO::IMIDIDevice*> networkMIDIDevices;
   Korva::Audio::MIDIIO::CMIDISystem midi;
-  CStdErrLog log;
+  CProgramLog log;
+  // Before PortAudio and PortMidi first open ALSA and JACK.
+  CLibraryMessagesRoute libraryMessages{log};
 };
 
 SApplicationEnvironment MakeProgramEnvironment(SProgramSystems& systems)
@@ -60,6 +97,9 @@ SApplicationEnvironment MakeProgramEnvironment(SProgramSystems& systems)
   const Plugin::SPluginPathRoots roots = Plugin::GetSystemPluginPathRoots();
   const char* vendor = g_definition.getPackageInfo != nullptr ? g_definition.getPackageInfo().GetVendor() : "";
   Korva::Core::CCharString setup = Plugin::GetUserPreferencesFolderPath(roots, vendor, Plugin::EFolderCreation::kCreate);
+  Korva::Core::CCharString sessionLog = setup;
+  Plugin::AppendPluginPath(sessionLog, kSessionLogName);
+  systems.log.OpenFile(sessionLog.GetString());
   Plugin::AppendPluginPath(setup, kAudioMIDISetupFileName);
   // JACK lists the program under the product's name.
   if (g_definition.getProductInfo != nullptr && g_definition.getProductInfo().GetName() != nullptr)

@@ -33,6 +33,8 @@ public:
   std::string GetTitle() const override { return m_title; }
   void Show(bool show) override;
   bool IsVisible() const override { return m_visible; }
+  void Minimize() override { ++m_minimizeCount; }
+  int GetMinimizeCount() const { return m_minimizeCount; }
   void MakeKey() override;
   void ResignKey() override;
   bool IsKey() const override;
@@ -80,6 +82,7 @@ private:
   bool m_modal = false;
   float m_alpha = 1.0f;
   int m_level = 0;
+  int m_minimizeCount = 0;
   INativeWindow* m_owner = nullptr;
   INativeView* m_focusedView = nullptr;
   double m_scale;

@@ -1,4 +1,5 @@
 #include "Korva/GUI/Application/CApplication.h"
+#include "Korva/GUI/Dialogs/AboutBox.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 #include "OffscreenWidgets.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenMenu.h"
@@ -121,7 +122,9 @@ TEST_F(Application, OnlyTheCurrentMainWindowQuitsTheApplicationWhenItCloses)
   EXPECT_EQ(application.quits, 1);
 }
 
-TEST_F(Application, TheApplicationMenuHasTheStandardItemsAndQuitRunsQuit)
+// Linux has no Services menu and no hiding of other programs: the menu
+// holds what works here, and each item does something.
+TEST_F(Application, TheApplicationMenuHoldsTheItemsLinuxHasAndEachWorks)
 {
   CCountingApplication application;
   Korva::Core::TCommand<CCountingApplication> preferences(&application, &CCountingApplication::Quit);
@@ -131,14 +134,29 @@ TEST_F(Application, TheApplicationMenuHasTheStandardItemsAndQuitRunsQuit)
   std::vector<std::string> titles;
   for (int i = 0; i < native->GetItemCount(); ++i)
     titles.push_back(native->IsSeparator(i) ? "-" : native->GetItemTitle(i));
-  EXPECT_EQ(titles, (std::vector<std::string>{"About Trellion", "-", "Preferences...", "-", "Services", "-",
-                                              "Hide Trellion", "Hide Others", "Show All", "-", "Quit Trellion"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"About Trellion", "-", "Preferences...", "-", "Hide Trellion", "-",
+                                              "Quit Trellion"}));
   EXPECT_EQ(native->GetItemKeyEquivalent(2), ",");
-  EXPECT_EQ(native->GetItemKeyEquivalent(10), "q");
-  EXPECT_TRUE(native->Choose(10));
+  EXPECT_EQ(native->GetItemKeyEquivalent(4), "h");
+  EXPECT_EQ(native->GetItemKeyEquivalent(6), "q");
+  EXPECT_TRUE(native->Choose(6));
   EXPECT_EQ(application.quits, 1);
   EXPECT_TRUE(native->Choose(2));
   EXPECT_EQ(application.quits, 2);
+
+  // About shows the about box with the name; Hide minimises the main window.
+  CTestWindow window;
+  ASSERT_TRUE(window.Create());
+  application.SetMainWindow(&window);
+  Testing::Offscreen().ClearShownAlerts();
+  EXPECT_TRUE(native->Choose(0));
+  ASSERT_EQ(Testing::Offscreen().GetShownAlerts().size(), 1u);
+  EXPECT_EQ(Testing::Offscreen().GetShownAlerts()[0].title, "About Trellion");
+  EXPECT_EQ(Testing::Offscreen().GetShownAlerts()[0].message, "Trellion");
+  EXPECT_EQ(Testing::Offscreen().GetShownAlerts()[0].buttons, std::vector<std::string>{"Close"});
+  EXPECT_TRUE(native->Choose(4));
+  EXPECT_EQ(static_cast<NG::COffscreenWindow*>(window.GetNativeWindow())->GetMinimizeCount(), 1);
+  application.ForgetMainWindow();
 }
 
 TEST_F(Application, WithoutANameOrCommandsTheMenuIsTheBareOne)
@@ -150,7 +168,15 @@ TEST_F(Application, WithoutANameOrCommandsTheMenuIsTheBareOne)
   std::vector<std::string> titles;
   for (int i = 0; i < native->GetItemCount(); ++i)
     titles.push_back(native->IsSeparator(i) ? "-" : native->GetItemTitle(i));
-  EXPECT_EQ(titles, (std::vector<std::string>{"About", "-", "Services", "-", "Hide", "Hide Others", "Show All", "-",
-                                              "Quit"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"About", "-", "Hide", "-", "Quit"}));
+}
+
+TEST(AboutBox, SaysTheNameVersionMakerAndCopyrightLeavingOutWhatIsEmpty)
+{
+  using Korva::GUI::Dialogs::SAboutInfo;
+  EXPECT_EQ(Dialogs::AboutText(SAboutInfo{"Trellion", "1.2.0", "Korva Audio", "(c) 2026"}),
+            "Trellion\nVersion 1.2.0\nBy Korva Audio\n(c) 2026");
+  EXPECT_EQ(Dialogs::AboutText(SAboutInfo{"Trellion", "", "Korva Audio", ""}), "Trellion\nBy Korva Audio");
+  EXPECT_EQ(Dialogs::AboutTitle(SAboutInfo{}), "About");
 }
 } // namespace

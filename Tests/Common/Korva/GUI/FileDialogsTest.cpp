@@ -128,6 +128,30 @@ protected:
     return names;
   }
 
+  // A key pressed and released as the platform hands it over: to the
+  // focused view, else to the window.
+  static void Press(CFileChooserWindow& window, int key, const char* characters = "", uint32_t modifiers = 0)
+  {
+    NG::SKeyEvent event = Korva::GUI::Testing::KeyDown(key, characters, modifiers);
+    static_cast<NG::COffscreenWindow*>(window.GetNativeWindow())->DispatchKey(event);
+    if (window.GetNativeWindow() == nullptr)
+      return;
+    event.kind = NG::EKeyEventKind::kKeyUp;
+    static_cast<NG::COffscreenWindow*>(window.GetNativeWindow())->DispatchKey(event);
+  }
+  static void Type(CFileChooserWindow& window, const std::string& text)
+  {
+    for (char c : text)
+      Press(window, Korva::GUI::Keys::kKeyCharacter, std::string(1, c).c_str());
+  }
+  static void Picture(CFileChooserWindow& window, const char* name)
+  {
+    auto* content = static_cast<NG::COffscreenView*>(&window.GetNativeWindow()->GetContentView());
+    cairo_surface_t* picture = content->Render(1.0);
+    cairo_surface_write_to_png(picture, (std::string(KORVA_TEST_BINARY_DIR) + "/" + name).c_str());
+    cairo_surface_destroy(picture);
+  }
+
   Korva::Testing::CTestFolder m_folder;
   std::filesystem::path m_root;
 };
@@ -210,5 +234,129 @@ TEST_F(FileDialogWindow, AFolderDialogOpensInTheNormalisedFolderAndReturnsTheOne
   const std::unique_ptr<char[]> owned(path);
   EXPECT_EQ(shown, (CNames{"empty/", "sub/"}));
   EXPECT_EQ(std::string(path), (m_root / "sub").string());
+}
+
+namespace Keys = Korva::GUI::Keys;
+
+TEST_F(FileDialogWindow, TheOpenDialogIsDrivenByTheKeys)
+{
+  CFileOpenDialog dialog;
+  dialog.SetInitialDirectory(m_root.c_str());
+  dialog.SetFileTypes("Wave", "*.wav");
+  WhileRunning([&](CFileChooserWindow& window) {
+    // The list has the focus: the arrows walk it, Return goes into a folder.
+    Press(window, Keys::kKeyArrowDown);
+    Press(window, Keys::kKeyArrowDown);
+    EXPECT_EQ(window.GetSelected(), 1);
+    Picture(window, "FileDialog-keys.png");
+    Press(window, Keys::kKeyEnter);
+    EXPECT_EQ(Names(window), (CNames{"inner.wav"}));
+    Press(window, Keys::kKeyBackspace);
+    EXPECT_EQ(window.GetFolder(), m_root.string() + "/");
+    Press(window, Keys::kKeyPageDown);
+    EXPECT_EQ(window.GetSelected(), 2) << "the last entry, no further";
+    Press(window, Keys::kKeyArrowUp);
+    Press(window, Keys::kKeyArrowDown);
+    Press(window, Keys::kKeyEnter);
+  });
+  char* path = nullptr;
+  ASSERT_TRUE(dialog.Run(path));
+  const std::unique_ptr<char[]> owned(path);
+  EXPECT_EQ(std::string(path), (m_root / "a.wav").string());
+
+  // Tab to the name field, a name typed and Return; Escape cancels.
+  WhileRunning([&](CFileChooserWindow& window) {
+    Press(window, Keys::kKeyTab);
+    Type(window, "c.txt");
+    Press(window, Keys::kKeyEnter);
+    EXPECT_NE(window.GetMessage().find("not of the types"), std::string::npos) << window.GetMessage();
+    window.SetName("");
+    Type(window, "gone.wav");
+    Press(window, Keys::kKeyEnter);
+    EXPECT_NE(window.GetMessage().find("no file"), std::string::npos) << window.GetMessage();
+    Picture(window, "FileDialog-refused.png");
+    Press(window, Keys::kKeyEsc);
+  });
+  char* cancelled = nullptr;
+  EXPECT_FALSE(dialog.Run(cancelled));
+}
+
+// Each name typed in the save dialog, and what the dialog does with it:
+// refused with a message, a folder entered, or the path it returns.
+TEST_F(FileDialogWindow, TheSaveDialogRefusesBadNamesAddsTheTypeAndAsksBeforeReplacing)
+{
+  const struct
+  {
+    const char* typed;
+    const char* message; // part of the refusal; null when none
+  } refused[] = {
+      {"", "Type a name"},
+      {"x/y", "cannot contain"},
+      {"..", "not valid"},
+  };
+  CFileSaveDialog dialog;
+  dialog.SetInitialDirectory(m_root.c_str());
+  dialog.SetFileTypes("Wave", "*.wav");
+  dialog.SetDefaultExtension("wav");
+  auto& gui = Korva::GUI::Testing::Offscreen();
+  WhileRunning([&](CFileChooserWindow& window) {
+    for (const auto& c : refused)
+    {
+      window.SetName("");
+      Type(window, c.typed);
+      Press(window, Keys::kKeyEnter);
+      EXPECT_EQ(CFileChooserWindow::GetRunning(), &window) << c.typed;
+      EXPECT_NE(window.GetMessage().find(c.message), std::string::npos) << c.typed << ": " << window.GetMessage();
+    }
+    // A folder's name goes into it.
+    window.SetName("");
+    Type(window, "sub");
+    Press(window, Keys::kKeyEnter);
+    EXPECT_EQ(window.GetFolder(), (m_root / "sub").string() + "/");
+    // "inner" is "inner.wav", which exists: the question comes, Cancel
+    // keeps the dialog, Replace ends it.
+    gui.ClearShownAlerts();
+    gui.QueueMessageBoxAnswer(1);
+    Type(window, "inner");
+    Press(window, Keys::kKeyEnter);
+    ASSERT_EQ(gui.GetShownAlerts().size(), 1u);
+    EXPECT_NE(gui.GetShownAlerts()[0].title.find("inner.wav"), std::string::npos);
+    EXPECT_EQ(gui.GetShownAlerts()[0].buttons, (CNames{"Replace", "Cancel"}));
+    EXPECT_EQ(CFileChooserWindow::GetRunning(), &window);
+    gui.QueueMessageBoxAnswer(0);
+    Press(window, Keys::kKeyEnter);
+  });
+  char* path = nullptr;
+  ASSERT_TRUE(dialog.Run(path));
+  const std::unique_ptr<char[]> owned(path);
+  EXPECT_EQ(std::string(path), (m_root / "sub" / "inner.wav").string());
+}
+
+TEST(FileDialogTypes, ASavedNameOfAnotherTypeGetsTheAllowedExtension)
+{
+  const struct
+  {
+    const char* name;
+    CNames types;
+    const char* extension;
+    const char* saved;
+  } cases[] = {
+      {"take", {"wav"}, "wav", "take.wav"},
+      {"take.WAV", {"wav"}, "wav", "take.WAV"},
+      {"notes.txt", {"wav"}, "wav", "notes.txt.wav"},
+      {"notes.txt", {"wav", "aif"}, "", "notes.txt.wav"},
+      {"take", {"wav", "aif"}, "aif", "take.aif"},
+      {"take", {"wav"}, "mp3", "take.wav"},
+      {"v1.2", {}, "wav", "v1.2"},
+      {"take", {}, "wav", "take.wav"},
+      {"take", {}, "", "take"},
+  };
+  for (const auto& c : cases)
+  {
+    SFileChoice choice;
+    choice.types = c.types;
+    choice.defaultExtension = c.extension;
+    EXPECT_EQ(CFileChooserWindow::NameToSave(c.name, choice), c.saved) << c.name;
+  }
 }
 } // namespace

@@ -53,6 +53,35 @@ private:
   CKeys m_keys;
 };
 
+// A window opened over another (a plug-in's editor over the main window)
+// sits on its middle, moved back onto the screen where it would leave it.
+TEST(NativeWindow, AWindowCentredOnAnotherStaysOnTheScreen)
+{
+  const struct
+  {
+    NG::SRect owner;
+    int x;
+    int y;
+  } cases[] = {
+      {{100, 100, 800, 600}, 350, 350}, // inside the owner
+      {{0, 0, 200, 100}, 0, 0},         // larger than an owner in the corner
+      {{1800, 1000, 400, 300}, 1620, 980},
+  };
+  for (const auto& c : cases)
+  {
+    Testing::CTestWindow owner;
+    Testing::CTestWindow window;
+    window.SetSize(C2DSize(300, 100));
+    ASSERT_TRUE(owner.Create());
+    ASSERT_TRUE(window.Create());
+    owner.GetNativeWindow()->SetFrame(c.owner);
+    CenterWindowOn(window, owner.GetNativeWindow());
+    const NG::SRect frame = window.GetNativeWindow()->GetFrame();
+    EXPECT_EQ(frame.x, c.x) << c.owner.x;
+    EXPECT_EQ(frame.y, c.y) << c.owner.x;
+  }
+}
+
 TEST(NativeWindow, EscapeClosesWhenAskedAndOtherKeysGoToTheParentOnce)
 {
   std::vector<std::string> log;

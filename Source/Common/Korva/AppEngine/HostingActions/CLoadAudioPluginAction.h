@@ -462,6 +462,8 @@ private:
   bool m_editorParamReaction = true;
   // Set while the action writes the position after a user move.
   bool m_writingPosition = false;
+  // A window just made, not placed yet.
+  bool m_placeNewWindow = false;
   Core::ICommand* const m_changeCommand; // not owned
   DataModel::ICaptureParam* m_trackUndo = nullptr;
   System::ITimerProvider* m_timers = nullptr;

@@ -16,6 +16,7 @@
 #include "Korva/GUI/Interfaces/IWidget.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Korva::AppEngine::HostingActions {
 namespace {
@@ -87,6 +88,7 @@ void CLoadAudioPluginAction::OpenEditorWindow()
     m_window.reset(m_windows->CreateEditorWindow(m_widget));
     if (m_window == nullptr)
       return;
+    m_placeNewWindow = true;
     m_window->GetClosedEvent().AddListener(m_onWindowClosed);
     m_window->GetMovedEvent().AddListener(m_onWindowMoved);
   }
@@ -196,6 +198,14 @@ void CLoadAudioPluginAction::ApplyEditorPosition()
 {
   if (m_window == nullptr || !IsAlive() || m_writingPosition)
     return;
+  // Without position parameters a new window opens centred once; later
+  // openings keep where the user left it.
+  if (m_editorLeft == nullptr && m_editorTop == nullptr)
+  {
+    if (std::exchange(m_placeNewWindow, false))
+      m_window->Center();
+    return;
+  }
   Core::C2DPoint position = m_window->GetPosition();
   const double left = m_editorLeft != nullptr ? m_editorLeft->GetValue() : position.GetX();
   const double top = m_editorTop != nullptr ? m_editorTop->GetValue() : position.GetY();

@@ -40,9 +40,10 @@ bool CCellEditorWindow::IsVisible() const
   return m_window.HasNativeWindow() && m_window.IsVisible();
 }
 
+// Over the window of the skin that opened it, where the user looks.
 void CCellEditorWindow::Center()
 {
-  GUI::CenterWindow(m_window);
+  GUI::CenterWindowOn(m_window, m_window.GetParentWindow());
 }
 
 void CCellEditorWindow::SetEditor(Plugin::IPluginEditor* editor, const DataModel::IConstObjectInfo* productInfo,

@@ -279,6 +279,8 @@ private:
   EditorMenuFactory MakeMenuFactory();
   void AddSkinsMenu(GUI::IMenu& menu);
   void AddPresetCommands(GUI::IMenu& menu);
+  // GUI thread: whether the editor runs in the standalone program.
+  bool IsStandaloneShell();
   void SetValue(void (*change)(CEditorGUIState& values, const void* argument), const void* argument);
   void SetModified(bool modified);
 

@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kOwnedByMenu = 1;
 constexpr int kChannels = 16;
+// As the Linux desktops' file managers and browsers name it.
+constexpr const char* kShowInFolder = "Open Containing Folder";
 
 bool IsSet(const char* text)
 {
@@ -142,12 +144,22 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu) KORVA_NO_THREAD_SAF
     AddPresetCommands(menu);
 }
 
-void CAudioPluginSkinGUI::AddPresetCommands(GUI::IMenu& menu)
+// The standalone program's shell is named "App".
+bool CAudioPluginSkinGUI::IsStandaloneShell() KORVA_NO_THREAD_SAFETY_ANALYSIS
+{
+  const char* format = m_connections != nullptr ? m_connections->GetFormatName() : nullptr;
+  return format != nullptr && std::strcmp(format, "App") == 0;
+}
+
+// GUI thread, inside BuildPresetsMenu: the connections stay while the menu is built.
+void CAudioPluginSkinGUI::AddPresetCommands(GUI::IMenu& menu) KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
   CEditorPresets& presets = m_presets;
   const std::string current = presets.GetPresetAbsolutePath();
-  if (!current.empty())
-    AddMenuEntry(menu, "Reveal In Finder", [this, current] { m_opener(current.c_str(), "Finder"); });
+  // The file manager is a program of its own: only the standalone program
+  // starts it, never a plug-in inside its host's process.
+  if (!current.empty() && IsStandaloneShell())
+    AddMenuEntry(menu, kShowInFolder, [this, current] { m_opener(current.c_str(), "Finder"); });
   AddMenuEntry(menu, "Load...", [&presets] { presets.LoadPresetWithDialog(); });
   AddMenuEntry(menu, "Revert", [&presets] { presets.RevertPreset(); }, presets.IsRevertEnabled());
   AddMenuEntry(menu, "Save", [&presets] { presets.SaveCurrentPreset(); }, presets.IsSaveEnabled());
@@ -226,9 +238,8 @@ void CAudioPluginSkinGUI::SetProgramChangeChannel(int channel) KORVA_NO_THREAD_S
     return;
   if (Core::TIValue<int>* programChange = m_connections->GetProgramChangeSettings())
     programChange->SetValue(channel);
-  const char* format = m_connections->GetFormatName();
   IAudioPluginDefaultSettings* globals = Globals();
-  if (globals != nullptr && format != nullptr && std::strcmp(format, "App") == 0)
+  if (globals != nullptr && IsStandaloneShell())
   {
     globals->SetProgramChangeChannel(channel);
     if (!globals->Save())

@@ -3,6 +3,7 @@
 #include "Korva/Core/CCharString.h"
 #include "Korva/DataModel/Objects/CAction.h"
 #include "Korva/DataModel/Objects/TActionWrapper.h"
+#include "Korva/GUI/Dialogs/AboutBox.h"
 #include "Korva/GUI/Interfaces/IWindow.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 #include "Korva/GUI/Roots/CWindowRoot.h"
@@ -125,10 +126,36 @@ int AddCommand(CMenu& menu, Core::ICommand* command, bool owned, const std::stri
   action->GetWritableInfo().SetName(title.c_str());
   return menu.AddAction(action, 1, key);
 }
+
+// The menu owns the action.
+template <class TAction>
+void AddOwnAction(CMenu& menu, TAction* action, const std::string& title, const char* key)
+{
+  action->GetWritableInfo().SetName(title.c_str());
+  menu.AddAction(action, 1, key);
+}
 } // namespace
 
+void CApplication::HideMainWindow()
+{
+  if (m_mainWindow != nullptr && m_mainWindow->GetNativeWindow() != nullptr)
+    m_mainWindow->GetNativeWindow()->Minimize();
+}
+
+void CApplication::ShowAbout()
+{
+  Dialogs::SAboutInfo info;
+  if (const char* name = m_handler != nullptr ? m_handler->GetName() : nullptr; name != nullptr)
+    info.name = name;
+  Dialogs::ShowAboutBox(info, m_mainWindow != nullptr ? m_mainWindow->GetNativeWindow() : nullptr);
+}
+
+// The items of the desktop's application menu that Linux has: the Services
+// menu and hiding or showing other programs have no equivalent here, and
+// Hide is the window manager's minimise.
 IMenu* CApplication::CreateMainMenu(Core::ICommand* preferences, Core::ICommand* about, bool ownCommands)
 {
+  using DataModel::Objects::TActionWrapper;
   auto* mainMenu = new CMenu("MainMenu");
   auto* appMenu = new CMenu("");
   const char* handlerName = m_handler != nullptr ? m_handler->GetName() : nullptr;
@@ -136,22 +163,18 @@ IMenu* CApplication::CreateMainMenu(Core::ICommand* preferences, Core::ICommand*
   if (about != nullptr)
     AddCommand(*appMenu, about, ownCommands, WithName("About", name), "");
   else
-    appMenu->AddItem(WithName("About", name).c_str(), "");
+    AddOwnAction(*appMenu, new TActionWrapper<CApplication>(this, &CApplication::ShowAbout), WithName("About", name),
+                 "");
   appMenu->AddSeparator();
   if (preferences != nullptr)
   {
     AddCommand(*appMenu, preferences, ownCommands, "Preferences...", ",");
     appMenu->AddSeparator();
   }
-  appMenu->AddSubMenu(new CMenu("Services"), 1);
+  AddOwnAction(*appMenu, new TActionWrapper<CApplication>(this, &CApplication::HideMainWindow), WithName("Hide", name),
+               "h");
   appMenu->AddSeparator();
-  appMenu->AddItem(WithName("Hide", name).c_str(), "h");
-  appMenu->AddItem("Hide Others", "h");
-  appMenu->AddItem("Show All", "");
-  appMenu->AddSeparator();
-  auto* quit = new DataModel::Objects::TActionWrapper<CApplication>(this, &CApplication::Quit);
-  quit->GetWritableInfo().SetName(WithName("Quit", name).c_str());
-  appMenu->AddAction(quit, 1, "q");
+  AddOwnAction(*appMenu, new TActionWrapper<CApplication>(this, &CApplication::Quit), WithName("Quit", name), "q");
   mainMenu->AddSubMenu(appMenu, 1);
   return mainMenu;
 }

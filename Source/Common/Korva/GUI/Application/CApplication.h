@@ -39,6 +39,10 @@ public:
   void SetMainMenu(IMenu* menu) override;
   void SetQuitOnMainWindowClose(bool quit) override;
   void Quit() override;
+  // The main window minimised by the window manager.
+  void HideMainWindow();
+  // The about box with the handler's name.
+  void ShowAbout();
   IMenu* CreateMainMenu(Core::ICommand* preferences, Core::ICommand* about, bool ownCommands) override;
   IApplicationHandler* GetHandler() override { return m_handler; }
 

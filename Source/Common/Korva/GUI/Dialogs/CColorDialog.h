@@ -17,11 +17,12 @@ public:
   virtual ~IColorDialogCallback() = default;
 };
 
-// A colour picker of our own: red, green and blue sliders and a swatch of
-// the colour, in a modal window. There is no cancel: closing keeps the
-// colour shown. Without an initial colour it opens with the last colour
-// any colour dialog showed (white at first). GUI thread only; Show blocks
-// in a modal loop.
+// A colour picker of our own: red, green and blue sliders, a swatch of the
+// colour and a hex field, with OK and Cancel, in a modal window. OK keeps
+// the colour shown; Cancel (Escape, the close box) brings back the first
+// one, which the callback then hears as the final colour. Without an
+// initial colour it opens with the last colour any colour dialog kept
+// (white at first). GUI thread only; Show blocks in a modal loop.
 class CColorDialog
 {
 public:

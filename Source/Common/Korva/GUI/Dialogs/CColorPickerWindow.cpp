@@ -7,6 +7,7 @@
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Korva::GUI::Dialogs {
 namespace CP = Widgets::ControlPainter;
@@ -17,8 +18,9 @@ constexpr int kSliderX = 40;
 constexpr int kSliderWidth = 200;
 constexpr int kRowHeight = 30;
 constexpr int kFirstRow = 20;
-// The three rows with the same margin below them as above.
-constexpr int kHeight = kFirstRow + 3 * kRowHeight + kFirstRow;
+constexpr int kHexRow = kFirstRow + 3 * kRowHeight + 6;
+constexpr int kButtonsRow = kHexRow + 40;
+constexpr int kHeight = kButtonsRow + 40;
 CColorPickerWindow* g_running = nullptr;
 
 int Channel(const Core::CColor& colour, int channel)
@@ -56,6 +58,7 @@ protected:
       CP::DrawText(surface, std::to_string(value).c_str(), Core::C2DRectangle(kSliderX + kSliderWidth + 8, y, 40, 20),
                    CP::EAlign::kLeft, CP::SystemColor(0));
     }
+    CP::DrawText(surface, "Hex", Core::C2DRectangle(14, kHexRow + 2, 30, 20), CP::EAlign::kLeft, CP::SystemColor(0));
     const Core::C2DRectangle swatch(kWidth - 64, kFirstRow, 48, 3 * kRowHeight - 10);
     CP::FillRect(surface, swatch, m_window.m_colour);
     CP::StrokeRect(surface, swatch, Core::CColor(120, 120, 120));
@@ -107,7 +110,7 @@ private:
       switch (event.GetKeyCode())
       {
       case Keys::kKeyEnter:
-        m_content.m_window.Close();
+        m_content.m_window.Accept();
         break;
       case Keys::kKeyArrowUp:
         focused = (focused + 2) % 3;
@@ -145,17 +148,73 @@ private:
 };
 
 CColorPickerWindow::CColorPickerWindow(const Core::CColor& colour, IColorDialogCallback& callback)
-    : m_colour(colour), m_callback(callback)
+    : m_initial(colour), m_colour(colour), m_callback(callback), m_hexValue(ToHex(colour).c_str())
 {
   SetTitle("Colours");
   SetSize(Core::C2DSize(kWidth, kHeight));
   SetCloseOnEscape(true);
+  m_ok.SetText("OK");
+  m_cancel.SetText("Cancel");
+  m_ok.GetClickedEvent().AddListener(&m_okCommand);
+  m_cancel.GetClickedEvent().AddListener(&m_cancelCommand);
+  m_hex.GetEnterEvent().AddListener(&m_hexEnterCommand);
+  GetDefaultButtonManager().AddButton(&m_ok);
 }
 
 CColorPickerWindow::~CColorPickerWindow()
 {
+  GetDefaultButtonManager().RemoveAllButtons();
+  m_ok.GetClickedEvent().RemoveListener(&m_okCommand);
+  m_cancel.GetClickedEvent().RemoveListener(&m_cancelCommand);
+  m_hex.GetEnterEvent().RemoveListener(&m_hexEnterCommand);
   if (HasNativeWindow())
     CWindowBase::Close();
+}
+
+std::string CColorPickerWindow::ToHex(const Core::CColor& colour)
+{
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.GetRed(), colour.GetGreen(), colour.GetBlue());
+  return text;
+}
+
+bool CColorPickerWindow::ParseHex(const std::string& text, Core::CColor& colour)
+{
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos)
+    return false;
+  std::string digits = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  if (!digits.empty() && digits[0] == '#')
+    digits.erase(0, 1);
+  if (digits.size() == 3)
+    digits = {digits[0], digits[0], digits[1], digits[1], digits[2], digits[2]};
+  if (digits.size() != 6 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return false;
+  const unsigned long value = std::stoul(digits, nullptr, 16);
+  colour = Core::CColor(static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+                        static_cast<uint8_t>(value));
+  return true;
+}
+
+void CColorPickerWindow::ApplyHex()
+{
+  Core::CColor typed;
+  if (ParseHex(m_hexValue.GetValue(), typed))
+    SetColour(typed);
+  else
+    m_hexValue.SetValue(ToHex(m_colour).c_str());
+}
+
+void CColorPickerWindow::Accept()
+{
+  ApplyHex();
+  m_accepted = true;
+  Close();
+}
+
+void CColorPickerWindow::Cancel()
+{
+  Close();
 }
 
 CColorPickerWindow* CColorPickerWindow::GetRunning()
@@ -173,6 +232,12 @@ void CColorPickerWindow::SetChannel(int channel, int value)
     colour.SetGreen(byte);
   else if (channel == 2)
     colour.SetBlue(byte);
+  SetColour(colour);
+}
+
+void CColorPickerWindow::SetColour(const Core::CColor& colour)
+{
+  m_hexValue.SetValue(ToHex(colour).c_str());
   if (colour == m_colour)
     return;
   m_colour = colour;
@@ -187,7 +252,17 @@ bool CColorPickerWindow::CreateNative(NG::INativeWindow* parent)
     return false;
   m_content = std::make_unique<CContent>(*this);
   m_content->SetSize(Core::C2DSize(kWidth, kHeight));
-  return m_content->Create(static_cast<IWindow&>(*this));
+  if (!m_content->Create(static_cast<IWindow&>(*this)))
+    return false;
+  m_hex.SetPosition(Core::C2DPoint(kSliderX + 12, kHexRow));
+  m_hex.SetSize(Core::C2DSize(90, 24));
+  m_cancel.SetPosition(Core::C2DPoint(kWidth - 190, kButtonsRow));
+  m_ok.SetPosition(Core::C2DPoint(kWidth - 96, kButtonsRow));
+  for (CWidget* child : {static_cast<CWidget*>(&m_hex), static_cast<CWidget*>(&m_cancel), static_cast<CWidget*>(&m_ok)})
+    child->CreateIn(*m_content);
+  GetDefaultButtonManager().SetDefaultButton(&m_ok);
+  m_tabs = std::make_unique<CTabFocusCycle>(std::vector<CWidget*>{m_content.get(), &m_hex});
+  return true;
 }
 
 Core::CColor CColorPickerWindow::Run()
@@ -203,6 +278,9 @@ Core::CColor CColorPickerWindow::Run()
   g_running = outer;
   if (HasNativeWindow())
     CWindowBase::Close();
+  // Cancelled: the colour it opened with, which the callback hears last.
+  if (!m_accepted)
+    m_colour = m_initial;
   return m_colour;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
+#include "Korva/GUI/System/GUISystemFunctions.h"
 #include "Korva/GUI/Widgets/ControlPainter.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 #include "Platform/NativeGUI/INativeGUI.h"
@@ -30,13 +31,22 @@ protected:
     const Core::C2DSize size = GetSize();
     CP::DrawText(surface, m_caption.c_str(), Core::C2DRectangle(10, 8, size.width - 100, 24), CP::EAlign::kLeft,
                  CP::SystemColor(0));
+    CP::DrawText(surface, m_message.c_str(), Core::C2DRectangle(10, size.height - 40, size.width - 210, 24),
+                 CP::EAlign::kLeft, Core::CColor(190, 30, 30));
   }
 
 public:
   std::string m_caption;
+  // Why the last confirmation was refused.
+  std::string m_message;
 };
 
 CFileChooserWindow* g_running = nullptr;
+
+std::string Quoted(const std::string& text)
+{
+  return "\u201c" + text + "\u201d";
+}
 
 std::string WithSlash(std::string folder)
 {
@@ -50,8 +60,13 @@ std::string WithSlash(std::string folder)
 class CFileChooserWindow::CListView : public CWidget
 {
 public:
-  explicit CListView(CFileChooserWindow& window) : m_window(window), m_mouse(*this) { SetTabStop(true); }
+  explicit CListView(CFileChooserWindow& window) : m_window(window), m_mouse(*this), m_keys(*this)
+  {
+    SetTabStop(true);
+  }
   IMouseTarget& GetMouseTarget() override { return m_mouse; }
+  IKeyboardTarget& GetKeyboardTarget() override { return m_keys; }
+  int GetPageRows() const { return std::max(1, GetSize().height / kRowHeight - 1); }
 
 protected:
   bool CreateNative(IWidget& parent) override { return CreateNativeView(parent); }
@@ -100,6 +115,57 @@ private:
   private:
     CListView& m_list;
   };
+  // The keys of the list; the others (Tab, Escape) go on to the window.
+  class CKeys : public CKeyboardTarget
+  {
+  public:
+    explicit CKeys(CListView& list) : m_list(list) {}
+    bool HandlesKey(const IKeyEvent& event) override
+    {
+      switch (event.GetKeyCode())
+      {
+      case Keys::kKeyArrowUp:
+      case Keys::kKeyArrowDown:
+      case Keys::kKeyPageUp:
+      case Keys::kKeyPageDown:
+      case Keys::kKeyEnter:
+      case Keys::kKeyBackspace:
+        return true;
+      default:
+        return false;
+      }
+    }
+    void OnKeyDown(const IKeyEvent& event) override
+    {
+      CFileChooserWindow& window = m_list.m_window;
+      switch (event.GetKeyCode())
+      {
+      case Keys::kKeyArrowUp:
+        window.MoveSelection(-1);
+        break;
+      case Keys::kKeyArrowDown:
+        window.MoveSelection(1);
+        break;
+      case Keys::kKeyPageUp:
+        window.MoveSelection(-m_list.GetPageRows());
+        break;
+      case Keys::kKeyPageDown:
+        window.MoveSelection(m_list.GetPageRows());
+        break;
+      case Keys::kKeyEnter:
+        window.ActivateSelected();
+        break;
+      case Keys::kKeyBackspace:
+        window.GoUp();
+        break;
+      default:
+        break;
+      }
+    }
+
+  private:
+    CListView& m_list;
+  };
   int RowAt(const Core::C2DPoint& point) const
   {
     const int first = std::max(0, m_window.m_selected - GetSize().height / kRowHeight + 1);
@@ -109,6 +175,7 @@ private:
 
   CFileChooserWindow& m_window;
   CMouse m_mouse;
+  CKeys m_keys;
 };
 
 CFileChooserWindow::CFileChooserWindow(const SFileChoice& choice, const std::string& title, bool foldersOnly)
@@ -121,6 +188,7 @@ CFileChooserWindow::CFileChooserWindow(const SFileChoice& choice, const std::str
   SetSize(Core::C2DSize(kWidth, kHeight));
   SetCloseOnEscape(true);
   m_list = std::make_unique<CListView>(*this);
+  m_tabs = std::make_unique<CTabFocusCycle>(std::vector<CWidget*>{m_list.get(), &m_name});
   m_content = std::make_unique<CPlainContent>();
   m_up.SetText("Up");
   m_ok.SetText("Ok");
@@ -128,6 +196,7 @@ CFileChooserWindow::CFileChooserWindow(const SFileChoice& choice, const std::str
   m_up.GetClickedEvent().AddListener(&m_upCommand);
   m_ok.GetClickedEvent().AddListener(&m_okCommand);
   m_cancel.GetClickedEvent().AddListener(&m_cancelCommand);
+  m_name.GetEnterEvent().AddListener(&m_nameEnterCommand);
   GetDefaultButtonManager().AddButton(&m_ok);
   ReadFolder();
 }
@@ -138,6 +207,7 @@ CFileChooserWindow::~CFileChooserWindow()
   m_up.GetClickedEvent().RemoveListener(&m_upCommand);
   m_ok.GetClickedEvent().RemoveListener(&m_okCommand);
   m_cancel.GetClickedEvent().RemoveListener(&m_cancelCommand);
+  m_name.GetEnterEvent().RemoveListener(&m_nameEnterCommand);
   if (HasNativeWindow())
     CWindowBase::Close();
 }
@@ -177,6 +247,11 @@ bool CFileChooserWindow::Run(std::string& path)
   ReadFolder();
   CenterWindow(*this);
   Show(true);
+  // A name to type first when saving; otherwise a file to pick.
+  if (m_choice.save && !m_foldersOnly)
+    m_name.SetFocus(true);
+  else
+    m_list->SetFocus(true);
   CFileChooserWindow* outer = g_running;
   g_running = this;
   if (!m_confirmed)
@@ -207,8 +282,13 @@ void CFileChooserWindow::ReadFolder()
   std::sort(m_entries.begin(), m_entries.end(), [](const SEntry& a, const SEntry& b) {
     return a.folder != b.folder ? a.folder : a.name < b.name;
   });
+  // A refusal was about the folder left.
+  m_message.clear();
   if (auto* content = dynamic_cast<CPlainContent*>(m_content.get()))
+  {
     content->m_caption = m_folder;
+    content->m_message.clear();
+  }
   m_content->Invalidate();
   m_list->Invalidate();
 }
@@ -219,6 +299,23 @@ void CFileChooserWindow::Select(int index)
   if (m_selected >= 0 && !m_entries[static_cast<size_t>(m_selected)].folder)
     m_nameValue.SetValue(m_entries[static_cast<size_t>(m_selected)].name.c_str());
   m_list->Invalidate();
+}
+
+void CFileChooserWindow::MoveSelection(int delta)
+{
+  const int count = static_cast<int>(m_entries.size());
+  if (count == 0)
+    return;
+  const int from = m_selected < 0 ? (delta > 0 ? -1 : count) : m_selected;
+  Select(std::clamp(from + delta, 0, count - 1));
+}
+
+void CFileChooserWindow::ActivateSelected()
+{
+  if (m_selected >= 0 && m_entries[static_cast<size_t>(m_selected)].folder)
+    Open(m_selected);
+  else
+    Confirm();
 }
 
 void CFileChooserWindow::Open(int index)
@@ -252,17 +349,97 @@ void CFileChooserWindow::Confirm()
     Finish(true, chosen);
     return;
   }
-  if (name.empty() || name.find('/') != std::string::npos)
+  if (name.empty() && folderSelected)
   {
-    if (folderSelected)
-      Open(m_selected);
+    Open(m_selected);
     return;
   }
-  const std::string path = m_folder + name;
+  ConfirmFile(name);
+}
+
+std::string CFileChooserWindow::NameToSave(const std::string& name, const SFileChoice& choice)
+{
+  if (CFileDialog::HasAllowedType(name, choice.types) && (!choice.types.empty() || name.find('.') != std::string::npos))
+    return name;
+  const bool defaultAllowed = choice.types.empty() || CFileDialog::HasAllowedType("x." + choice.defaultExtension,
+                                                                                  choice.types);
+  const std::string extension = !choice.defaultExtension.empty() && defaultAllowed ? choice.defaultExtension
+                                : !choice.types.empty()                            ? choice.types.front()
+                                                                                   : std::string();
+  return extension.empty() ? name : name + "." + extension;
+}
+
+void CFileChooserWindow::ConfirmFile(const std::string& typed)
+{
+  if (typed.empty())
+  {
+    Refuse(m_choice.save ? "Type a name for the file." : "Choose a file to open.");
+    return;
+  }
+  if (typed.find('/') != std::string::npos)
+  {
+    Refuse("The name " + Quoted(typed) + " is not valid: a file name cannot contain \u201c/\u201d.");
+    return;
+  }
+  if (typed == "." || typed == "..")
+  {
+    Refuse("The name " + Quoted(typed) + " is not valid.");
+    return;
+  }
   std::error_code error;
-  if (!m_choice.save && !fs::is_regular_file(path, error))
+  // A folder's name typed goes into that folder, as a click would.
+  if (fs::is_directory(m_folder + typed, error))
+  {
+    m_folder = WithSlash(m_folder + typed);
+    m_nameValue.SetValue("");
+    ReadFolder();
+    return;
+  }
+  if (!m_choice.save)
+  {
+    if (!CFileDialog::HasAllowedType(typed, m_choice.types))
+      Refuse(Quoted(typed) + " is not of the types this dialog opens.");
+    else if (!fs::is_regular_file(m_folder + typed, error))
+      Refuse("There is no file " + Quoted(typed) + " in this folder.");
+    else
+      Finish(true, m_folder + typed);
+    return;
+  }
+  const std::string name = NameToSave(typed, m_choice);
+  const std::string path = m_folder + name;
+  if (fs::is_directory(path, error))
+  {
+    Refuse(Quoted(name) + " is a folder.");
+    return;
+  }
+  if (fs::exists(path, error) && !MayReplace(path, name))
     return;
   Finish(true, path);
+}
+
+bool CFileChooserWindow::MayReplace(const std::string& path, const std::string& name)
+{
+  const std::string title = "A file named " + Quoted(name) + " already exists. Do you want to replace it?";
+  const std::string folder = fs::path(path).parent_path().string();
+  const std::string message =
+      "The file already exists in " + Quoted(folder) + ". Replacing it will overwrite its contents.";
+  SMessageBoxParameters box;
+  box.parent = GetNativeWindow();
+  box.title = title.c_str();
+  box.message = message.c_str();
+  // Return answers the first button, Escape neither.
+  box.buttons[0] = "Replace";
+  box.buttons[1] = "Cancel";
+  box.buttonCount = 2;
+  return ShowMessageBox(box) == 0;
+}
+
+void CFileChooserWindow::Refuse(std::string message)
+{
+  m_message = std::move(message);
+  if (auto* content = dynamic_cast<CPlainContent*>(m_content.get()))
+    content->m_message = m_message;
+  m_content->Invalidate();
 }
 
 void CFileChooserWindow::Cancel()

@@ -3,6 +3,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/CCaptureText.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
+#include "Korva/GUI/Dialogs/CTabFocusCycle.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CButton.h"
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"
@@ -16,9 +17,20 @@ namespace Korva::GUI::Dialogs {
 // The window of the file and folder dialogs, drawn by the toolkit: the
 // folder shown, its sub-folders and the files of the allowed types (hidden
 // entries left out), a name field (files), "Up", "Ok" and "Cancel". A
-// double click opens a folder or confirms a file; Return confirms, Escape
-// and the close box cancel. A folder chooser shows folders only and
-// confirms the folder shown (or the one selected). GUI thread only.
+// double click opens a folder or confirms a file. Keys: Tab goes between
+// the list and the name field; in the list the arrows and the page keys
+// move the selection, Return opens the folder or confirms the file
+// selected (with nothing selected, what Ok does) and Backspace goes up;
+// Return in the name field confirms; Escape and the close box cancel. The
+// open dialog starts in the list, the save dialog in the name field.
+//
+// What is refused is said in the window's message line and the dialog
+// stays: an empty name, a name with "/", a file to open that is not there
+// or not of the allowed types. A name to save that is not of the allowed
+// types gets the default extension (or the first allowed one), and saving
+// over an existing file asks first. A folder chooser shows folders only
+// and confirms the folder shown (or the one selected with Ok). GUI thread
+// only.
 class CFileChooserWindow : public CWindow
 {
 public:
@@ -50,6 +62,14 @@ public:
   // a name to save, a folder to choose).
   void Confirm();
   void Cancel();
+  // What the message line says; empty when nothing was refused.
+  const std::string& GetMessage() const { return m_message; }
+  // The name a saved file gets: the default extension (or the first
+  // allowed one) added when it is not of the allowed types.
+  static std::string NameToSave(const std::string& name, const SFileChoice& choice);
+
+  // Tab between the list and the name field.
+  IKeyboardTarget& GetKeyboardTarget() override { return *m_tabs; }
 
 protected:
   bool CreateNative(Platform::NativeGUI::INativeWindow* parent) override;
@@ -57,6 +77,13 @@ protected:
 private:
   class CListView;
   void ReadFolder();
+  void MoveSelection(int delta);
+  // Return on the list: into a folder, or the file confirmed.
+  void ActivateSelected();
+  void ConfirmFile(const std::string& name);
+  // Asks whether to replace an existing file; true to go on.
+  bool MayReplace(const std::string& path, const std::string& name);
+  void Refuse(std::string message);
   void Finish(bool confirmed, std::string path);
   void Layout();
 
@@ -67,6 +94,7 @@ private:
   int m_selected = -1;
   bool m_confirmed = false;
   std::string m_path;
+  std::string m_message;
   DataModel::CCaptureText m_nameValue;
   std::unique_ptr<CListView> m_list;
   std::unique_ptr<CWidget> m_content;
@@ -74,9 +102,11 @@ private:
   Widgets::CButton m_up;
   Widgets::CButton m_ok;
   Widgets::CButton m_cancel;
+  std::unique_ptr<CTabFocusCycle> m_tabs;
   Core::TCommand<CFileChooserWindow> m_upCommand{this, &CFileChooserWindow::GoUp};
   Core::TCommand<CFileChooserWindow> m_okCommand{this, &CFileChooserWindow::Confirm};
   Core::TCommand<CFileChooserWindow> m_cancelCommand{this, &CFileChooserWindow::Cancel};
+  Core::TCommand<CFileChooserWindow> m_nameEnterCommand{this, &CFileChooserWindow::Confirm};
 };
 
 } // namespace Korva::GUI::Dialogs

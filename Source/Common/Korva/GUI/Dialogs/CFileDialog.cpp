@@ -74,6 +74,7 @@ SFileChoice CFileDialog::MakeChoice() const
   }
   choice.types = m_everyFile ? std::vector<std::string>() : m_types;
   choice.save = m_save;
+  choice.defaultExtension = m_defaultExtension;
   choice.treatPackagesAsFolders = m_treatPackagesAsFolders;
   return choice;
 }

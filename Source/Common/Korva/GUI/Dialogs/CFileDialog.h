@@ -16,6 +16,8 @@ struct SFileChoice
   std::string name;
   // Extensions without the dot ("wav", "tar.gz"); empty: every file.
   std::vector<std::string> types;
+  // Without the dot; what a saved name that has none gets.
+  std::string defaultExtension;
   bool save = false;
   bool treatPackagesAsFolders = true;
 };

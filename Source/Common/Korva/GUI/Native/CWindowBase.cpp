@@ -10,6 +10,8 @@
 #include "Platform/NativeGUI/INativeView.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 
+#include <algorithm>
+
 namespace Korva::GUI {
 namespace NG = Platform::NativeGUI;
 namespace NU = NativeUtilities;
@@ -400,6 +402,26 @@ void CenterWindow(IWindow& window)
   NG::SRect frame = native->GetFrame();
   frame.x = screen.x + (screen.width - frame.width) / 2;
   frame.y = screen.y + (screen.height - frame.height) / 2;
+  native->SetFrame(frame);
+}
+
+// Kept on the screen: a window larger than its owner, or an owner near an
+// edge, still shows its title bar.
+void CenterWindowOn(IWindow& window, NG::INativeWindow* over)
+{
+  NG::INativeWindow* native = window.GetNativeWindow();
+  if (over == nullptr || native == nullptr || over == native)
+  {
+    CenterWindow(window);
+    return;
+  }
+  const NG::SRect screen = NG::GetNativeGUI().GetPrimaryScreenFrame();
+  const NG::SRect owner = over->GetFrame();
+  NG::SRect frame = native->GetFrame();
+  frame.x = owner.x + (owner.width - frame.width) / 2;
+  frame.y = owner.y + (owner.height - frame.height) / 2;
+  frame.x = std::max(screen.x, std::min(frame.x, screen.x + screen.width - frame.width));
+  frame.y = std::max(screen.y, std::min(frame.y, screen.y + screen.height - frame.height));
   native->SetFrame(frame);
 }
 

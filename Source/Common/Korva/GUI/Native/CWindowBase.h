@@ -141,6 +141,9 @@ private:
   bool m_forwardingKeyUp = false;
 };
 
+// On the primary screen.
 void CenterWindow(IWindow& window);
+// On the window over (the screen without one), within the screen.
+void CenterWindowOn(IWindow& window, Platform::NativeGUI::INativeWindow* over);
 
 } // namespace Korva::GUI

@@ -20,9 +20,47 @@ bool Matches(const IConstMIDIEvent& event, int channel, int number)
          (channel == 0 || MIDI::GetChannel(event) == channel) && MIDI::GetControllerNumber(event) == number;
 }
 
-bool MatchesSetting(const IConstMIDIEvent& event, const Korva::Audio::Plugin::CMIDICCSetting* setting)
+// Where a play or record setting puts its switch for the event (0 to 1),
+// read as the plug-in's MIDI input reads the same kinds, so that a note
+// learnt for the control moves it; false when the event is not the
+// setting's. The 14-bit and NRPN kinds read as their first controller.
+bool ControlPosition(const IConstMIDIEvent& event, const Korva::Audio::Plugin::CMIDICCSetting* setting,
+                     double& position)
 {
-  return setting != nullptr && setting->IsMIDIEnabled() && Matches(event, setting->GetChannel(), setting->GetNumber());
+  using Setting = Korva::Audio::Plugin::IMIDICCSetting;
+  if (setting == nullptr || !setting->IsMIDIEnabled())
+    return false;
+  if (setting->GetChannel() != 0 && MIDI::GetChannel(event) != setting->GetChannel())
+    return false;
+  const int type = MIDI::GetMessageType(event);
+  const int number = setting->GetNumber();
+  const bool noteOn = type == MIDI::kNoteOn && MIDI::GetNoteVelocity(event) > 0;
+  const bool noteEnd = type == MIDI::kNoteOff || (type == MIDI::kNoteOn && !noteOn);
+  const bool ourNote = (noteOn || noteEnd) && MIDI::GetNoteNumber(event) == number;
+  switch (setting->GetType())
+  {
+  case Setting::kVelocity:
+    position = MIDI::GetNoteVelocity(event) / 127.0;
+    return noteOn && ourNote;
+  case Setting::kNoteOnOff:
+    position = noteOn ? 1.0 : 0.0;
+    return ourNote;
+  case Setting::kNote:
+    position = noteOn ? MIDI::GetNoteVelocity(event) / 127.0 : 0.0;
+    return ourNote;
+  case Setting::kPolyTouch:
+    position = MIDI::GetPolyPressure(event) / 127.0;
+    return type == MIDI::kPolyPressure && event.GetSize() >= 2 && event.GetData()[1] == number;
+  case Setting::kChannelTouch:
+    position = MIDI::GetChannelPressure(event) / 127.0;
+    return type == MIDI::kChannelPressure;
+  case Setting::kPitchBend:
+    position = (MIDI::GetPitchBend(event) + 8192) / 16383.0;
+    return type == MIDI::kPitchBend;
+  default:
+    position = MIDI::GetControllerValue(event) / 127.0;
+    return type == MIDI::kControlChange && MIDI::GetControllerNumber(event) == number;
+  }
 }
 
 // A trigger fires on the kind of message it was set (or learnt) for: a
@@ -140,12 +178,13 @@ SMIDISyncChanges CMIDITransportSync::ProcessInput(CTransportInfo& transport, con
   for (int index = 0; index < count; ++index)
     if (MatchesSetting(*events.GetAt(index), settings.tapTempo))
       TapTempo(block, *events.GetAt(index));
+  double position = 0.0;
   for (int index = 0; index < count; ++index)
-    if (MatchesSetting(*events.GetAt(index), settings.playControl))
-      PlayControl(block, *events.GetAt(index));
+    if (ControlPosition(*events.GetAt(index), settings.playControl, position))
+      PlayControl(block, position);
   for (int index = 0; index < count; ++index)
-    if (MatchesSetting(*events.GetAt(index), settings.recordControl))
-      RecordControl(block, *events.GetAt(index));
+    if (ControlPosition(*events.GetAt(index), settings.recordControl, position))
+      RecordControl(block, position);
   for (int index = 0; index < count; ++index)
     if (MatchesSetting(*events.GetAt(index), settings.rewind))
     {
@@ -191,16 +230,14 @@ void CMIDITransportSync::TapTempo(SBlock& block, const IConstMIDIEvent& event)
   m_tap.hasLastTap = true;
 }
 
-void CMIDITransportSync::PlayControl(SBlock& block, const IConstMIDIEvent& event) const
+void CMIDITransportSync::PlayControl(SBlock& block, double normalized) const
 {
-  const double normalized = MIDI::GetControllerValue(event) / 127.0;
   const double mapped = Korva::Audio::Plugin::NormalizedToParamValue(m_switchInfo, *block.settings.playControl, normalized);
   SetPlaying(block, mapped > 0.5);
 }
 
-void CMIDITransportSync::RecordControl(SBlock& block, const IConstMIDIEvent& event) const
+void CMIDITransportSync::RecordControl(SBlock& block, double normalized) const
 {
-  const double normalized = MIDI::GetControllerValue(event) / 127.0;
   const double mapped =
       Korva::Audio::Plugin::NormalizedToParamValue(m_switchInfo, *block.settings.recordControl, normalized);
   const bool recording = mapped > 0.5;

@@ -125,8 +125,9 @@ private:
   void SetPlaying(SBlock& block, bool playing) const;
   void SetTempo(SBlock& block, double tempo) const;
   void TapTempo(SBlock& block, const Korva::Audio::MIDI::IConstMIDIEvent& event);
-  void PlayControl(SBlock& block, const Korva::Audio::MIDI::IConstMIDIEvent& event) const;
-  void RecordControl(SBlock& block, const Korva::Audio::MIDI::IConstMIDIEvent& event) const;
+  // The switch's position (0 to 1) through the setting's range.
+  void PlayControl(SBlock& block, double normalized) const;
+  void RecordControl(SBlock& block, double normalized) const;
   void FollowMTC(SBlock& block, const Korva::Audio::MIDI::IConstMIDIEvent& event);
   void MTCSysExData(const Korva::Audio::MIDI::IConstMIDIEvent& event, double sampleRate);
   void MTCSysExEnd(SBlock& block, const Korva::Audio::MIDI::IConstMIDIEvent& event);

@@ -210,5 +210,31 @@ TEST_F(CEditorWindowTest, EmptyingTheCellClosesTheWindowAndReplacingKeepsIt)
   EXPECT_EQ(skin.steps, steps + 1);
 }
 
+// A skin that keeps no place for the window (the product's): a new window
+// is centred (over the skin's window), not left at the screen's corner;
+// once the user moved it, reopening keeps it there.
+TEST_F(CEditorWindowTest, WithoutPositionParametersANewWindowOpensCentredOnceAndThenStaysPut)
+{
+  auto& otherShow = model.AddParam("other.show");
+  model.AddProperty("dsp.input_property5").SetValue(CParamsPluginValue(CParamsPluginValue::Infos(2)));
+  CFakeWindows otherWindows;
+  std::unique_ptr<CLoadAudioPluginAction> other{dynamic_cast<CLoadAudioPluginAction*>(
+      CLoadAudioPluginActionFactory(&skin, &otherWindows)
+          .CreateAction(Attributes(
+              {{"plugin_property_id", "dsp.input_property5"}, {"plugin_show_editor_param_id", "other.show"}})))};
+  ASSERT_TRUE(model.Connect(*other));
+  otherShow.SetValue(1);
+  ASSERT_NE(otherWindows.last, nullptr);
+  EXPECT_EQ(otherWindows.log.centred, 1);
+  EXPECT_EQ(otherWindows.last->position.GetX(), 500);
+  otherWindows.last->UserMoves(70, 60);
+  otherWindows.last->UserCloses();
+  otherShow.SetValue(1);
+  EXPECT_TRUE(otherWindows.last->visible);
+  EXPECT_EQ(otherWindows.log.centred, 1) << "centred once";
+  EXPECT_EQ(otherWindows.last->position.GetX(), 70);
+  other->Disconnect();
+}
+
 } // namespace
 } // namespace Korva::AppEngine::HostingActions

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -470,7 +471,7 @@ private:
   Core::CEventProvider m_changed;
 };
 
-TEST_F(SkinEditorTest, ThePresetsMenuNumbersTheBanksAndRevealsTheCurrentPreset)
+TEST_F(SkinEditorTest, ThePresetsMenuNumbersTheBanksAndOnlyTheStandaloneOpensThePresetsFolder)
 {
   Korva::Testing::CFakePresets presets;
   presets.factoryList.Fill(2, "F");
@@ -486,9 +487,17 @@ TEST_F(SkinEditorTest, ThePresetsMenuNumbersTheBanksAndRevealsTheCurrentPreset)
   connections.state = &state;
   g_opened.clear();
   editor->SetOpener(&RecordOpen);
+  // Inside a host the plug-in starts no file manager: the item is left out.
+  connections.formatName = "VST3";
   ASSERT_TRUE(OpenEditor());
-
-  host->menuChoice = "Reveal In Finder";
+  host->menuChoice = "Open Containing Folder";
+  editor->OpenPresetsMenu();
+  const std::vector<std::string> pluginLines = host->shownMenu->Lines();
+  EXPECT_EQ(std::count(pluginLines.begin(), pluginLines.end(), "Open Containing Folder"), 0);
+  EXPECT_TRUE(g_opened.empty());
+  // The standalone program opens the preset's folder.
+  connections.formatName = "App";
+  editor->Connect(&connections);
   editor->OpenPresetsMenu();
   const std::vector<std::string> lines = host->shownMenu->Lines();
   ASSERT_GE(lines.size(), 5u);

@@ -13,7 +13,7 @@ public:
   const Audio::DSP::IConstFilterProductInfo* GetProductInfo() override { return product; }
   const Audio::Plugin::IPackageInfo* GetPackageInfo() override { return nullptr; }
   const Audio::DSP::IProcessInfo* GetProcessInfo() override { return nullptr; }
-  const char* GetFormatName() override { return "App"; }
+  const char* GetFormatName() override { return formatName; }
   Core::TIValue<int>* GetSelectedIOConfiguration() override { return nullptr; }
   Core::TIConstValue<int>* GetConnectedInputsCount() override { return nullptr; }
   Core::TIConstValue<int>* GetConnectedOutputsCount() override { return nullptr; }
@@ -68,6 +68,8 @@ public:
   CParams* inputParams = nullptr;
   CConstParams* outputParams = nullptr;
   Audio::Plugin::IMIDIController* midiController = nullptr;
+  // The standalone program's shell is "App".
+  const char* formatName = "App";
   Core::TIValue<bool>* useGlobalInputs = nullptr;
   Core::TIValue<bool>* useGlobalOutputs = nullptr;
   Audio::Plugin::ITransportControlSettings* transportControls = nullptr;

@@ -3,6 +3,7 @@
 // sequences of events with the transport they leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
@@ -149,6 +150,45 @@ TEST_F(CMIDITransportSyncTest, TransportControllersPlayRecordAndRewind)
   Block({Bytes({0xB5, 21, 0})}, 0.0);
   EXPECT_EQ(m_transport.samplePosition, 0);
   EXPECT_EQ(m_transport.beatPosition, 0.0);
+}
+
+// A note (or another kind) learnt for the play control moves it as it
+// would move a parameter: each row sets the kind, sends the messages in
+// turn and says whether the transport plays after each.
+TEST_F(CMIDITransportSyncTest, ThePlayControlFollowsTheKindOfMessageItWasLearntFor)
+{
+  using Setting = Korva::Audio::Plugin::IMIDICCSetting;
+  const struct
+  {
+    Setting::EEventTrigger type;
+    std::vector<std::vector<uint8_t>> messages;
+    std::vector<bool> playing;
+  } cases[] = {
+      {Setting::kNoteOnOff, {{0x90, 22, 100}, {0x80, 22, 0}}, {true, false}},
+      {Setting::kNoteOnOff, {{0x90, 22, 100}, {0x90, 22, 0}}, {true, false}},
+      {Setting::kNoteOnOff, {{0x90, 23, 100}, {0xB0, 22, 127}}, {false, false}},
+      {Setting::kNote, {{0x90, 22, 100}, {0x90, 22, 20}, {0x80, 22, 64}}, {true, false, false}},
+      {Setting::kVelocity, {{0x90, 22, 127}, {0x80, 22, 0}}, {true, true}},
+      {Setting::kChannelTouch, {{0xD0, 127}, {0xD0, 10}}, {true, false}},
+      {Setting::kPitchBend, {{0xE0, 0, 0x7F}, {0xE0, 0, 0}}, {true, false}},
+      {Setting::kCC, {{0xB0, 22, 127}, {0x90, 22, 0}}, {true, true}},
+  };
+  for (const auto& c : cases)
+  {
+    // A kind without numbers (pitch bend, channel touch) clears the number.
+    m_play.SetType(c.type);
+    m_play.SetNumber(22);
+    m_transport.playing = false;
+    for (size_t i = 0; i < c.messages.size(); ++i)
+    {
+      CMIDIEvent event;
+      event.SetSize(static_cast<int>(c.messages[i].size()));
+      std::copy(c.messages[i].begin(), c.messages[i].end(), event.GetWritableData());
+      event.SetPort(-1);
+      Block({event}, 0.0);
+      EXPECT_EQ(m_transport.playing, c.playing[i]) << "type " << c.type << ", message " << i;
+    }
+  }
 }
 
 TEST_F(CMIDITransportSyncTest, TimeCodeLocatesStartsAdvancesAndReanchors)

@@ -21,13 +21,15 @@ using Core::C2DSize;
 namespace {
 constexpr int kMargin = 10;
 constexpr int kRowSpacing = 5;
-constexpr int kSystemControlBackgroundColor = 3;
+// The windows' and dialogs' background, as the preferences window and the
+// other dialogs have it (the controls' own white would stand out).
+constexpr int kSystemWindowBackgroundColor = 2;
 
-// The root of the content: the control background behind everything.
+// The root of the content: the dialog background behind everything.
 GUI::ILightWidget* MakeBackground()
 {
   return new GUI::LightWidgets::CGraphicsLightWidget(
-    new Graphics::CColorDrawer(GUI::GetSystemColor(kSystemControlBackgroundColor), true), true);
+    new Graphics::CColorDrawer(GUI::GetSystemColor(kSystemWindowBackgroundColor), true), true);
 }
 
 std::unique_ptr<Graphics::CFont> MakeFont(bool bold)

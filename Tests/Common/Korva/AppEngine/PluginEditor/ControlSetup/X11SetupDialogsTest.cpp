@@ -66,9 +66,11 @@ protected:
     EXPECT_FALSE(dialog.HasNativeWindow()) << name;
     return corner;
   }
+  // The windows' grey, as the preferences window under the dialogs has it,
+  // not the controls' white.
   unsigned long Background() const
   {
-    const Core::CColor colour = GUI::GetSystemColor(3);
+    const Core::CColor colour = GUI::GetSystemColor(2);
     return (static_cast<unsigned long>(colour.red) << 16) | (colour.green << 8) | colour.blue;
   }
 
