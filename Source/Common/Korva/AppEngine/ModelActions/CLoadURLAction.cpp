@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <iterator>
 #include <unistd.h>
@@ -41,6 +43,23 @@ std::string ValueOf(const DataModel::IConstCaptureString* string)
 {
   const char* value = string != nullptr ? string->GetValue() : nullptr;
   return value != nullptr ? value : "";
+}
+
+// The end of the run of ASCII bytes from `from` on, read eight at a time:
+// most bodies are mostly ASCII, which needs no decoding to be valid.
+size_t EndOfASCII(const std::string& text, size_t from)
+{
+  size_t index = from;
+  for (; index + 8 <= text.size(); index += 8)
+  {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + index, sizeof(word));
+    if ((word & 0x8080808080808080u) != 0)
+      break;
+  }
+  while (index < text.size() && static_cast<unsigned char>(text[index]) < 0x80)
+    ++index;
+  return index;
 }
 
 // Appends within the body limit: the room grows by doubling, as a string's
@@ -373,7 +392,8 @@ void CLoadURLAction::UpdateOutputs()
   if (m_bodyString != nullptr)
   {
     TakeArrivedBody(arrived);
-    PublishBody();
+    if (IsBodyPublicationDue())
+      PublishBody();
   }
   if (m_maxProgressParam != nullptr)
     m_maxProgressParam->SetValue(static_cast<double>(std::max(total, received)));
@@ -389,12 +409,24 @@ void CLoadURLAction::TakeArrivedBody(std::string& arrived)
     AppendWithinLimit(m_body, arrived.data(), arrived.size(), m_settings.request.maxBodyBytes);
 }
 
+bool CLoadURLAction::IsBodyPublicationDue() const
+{
+  // Every publication copies the whole body into the string: a large body
+  // is published again only once it has doubled, so that all the copies of
+  // a fast transfer come to about twice the body, not one body per update.
+  // The end of the run publishes the rest.
+  constexpr size_t kAlwaysPublished = size_t{1} << 20;
+  return m_body.size() <= kAlwaysPublished || m_body.size() >= 2 * m_publishedBodyBytes;
+}
+
 void CLoadURLAction::PublishBody()
 {
+  m_publishedBodyBytes = m_body.size();
   // What was found valid stays valid as bytes are added: only the rest is
   // checked again (from the start of a sequence cut at the last update).
   const auto begin = m_body.cbegin();
-  const auto invalid = utf8::find_invalid(begin + static_cast<std::ptrdiff_t>(m_validBodyBytes), m_body.cend());
+  const size_t ascii = EndOfASCII(m_body, m_validBodyBytes);
+  const auto invalid = utf8::find_invalid(begin + static_cast<std::ptrdiff_t>(ascii), m_body.cend());
   m_validBodyBytes = static_cast<size_t>(invalid - begin);
   if (invalid == m_body.cend())
   {
@@ -412,6 +444,7 @@ void CLoadURLAction::ReleaseBody()
 {
   std::string().swap(m_body);
   m_validBodyBytes = 0;
+  m_publishedBodyBytes = 0;
 }
 
 void CLoadURLAction::ReportDeadline() const
@@ -447,6 +480,8 @@ void CLoadURLAction::OnRequestFinished()
     OnResponse();
     UpdateOutputs();
   }
+  if (m_bodyString != nullptr && m_body.size() != m_publishedBodyBytes)
+    PublishBody();
   // The string holds the body now.
   ReleaseBody();
   if (pastDeadline)

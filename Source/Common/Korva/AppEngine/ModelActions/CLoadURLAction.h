@@ -37,7 +37,8 @@ namespace Korva::AppEngine::ModelActions {
 // since the last update over to the model's thread (a swap, not a copy),
 // which appends them to the one body it publishes from and frees it when the
 // run ends; only a body that is not valid UTF-8 needs a second, mended copy
-// while it is published. Neither buffer grows past the body limit.
+// while it is published. Neither buffer grows past the body limit, and a
+// body past 1 MiB is published again only once it has doubled.
 //
 // Threads and locks:
 // - The model's thread runs Connect, Execute, Disconnect, OnCancel and the
@@ -97,6 +98,7 @@ private:
   // Model's thread: the arrived bytes joined to the body, and the body (its
   // invalid UTF-8 mended) set into the string.
   void TakeArrivedBody(std::string& arrived);
+  bool IsBodyPublicationDue() const;
   void PublishBody();
   void ReleaseBody();
   void ReportDeadline() const;
@@ -144,10 +146,11 @@ private:
   uint64_t m_total KORVA_GUARDED_BY(m_stateLock) = 0;
   bool m_updateAllowed KORVA_GUARDED_BY(m_stateLock) = true;
 
-  // The model's thread only: the body received so far, and how many of its
-  // first bytes are known to be valid UTF-8.
+  // The model's thread only: the body received so far, how many of its
+  // first bytes are known to be valid UTF-8, and how many the string shows.
   std::string m_body;
   size_t m_validBodyBytes = 0;
+  size_t m_publishedBodyBytes = 0;
 
   Core::TCommand<CLoadURLAction> m_threadCommand{this, &CLoadURLAction::ThreadExecute};
   Core::TCommand<CLoadURLAction> m_responseStep{this, &CLoadURLAction::OnResponse};

@@ -87,6 +87,17 @@ void AddRoutes(httplib::Server& server)
   server.Get("/big", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(std::string(100, 'b'), "text/plain");
   });
+  // "aéb" with the "é" cut between two chunks that arrive 50 ms apart.
+  server.Get("/split", [](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0)
+        return sink.write("a\xC3", 2);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      sink.write("\xA9" "b", 2);
+      sink.done();
+      return true;
+    });
+  });
   // 3 MiB of numbered lines, in chunks without a total size.
   server.Get("/huge", [](const httplib::Request&, httplib::Response& response) {
     response.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
@@ -327,6 +338,9 @@ TEST_F(LoadURL, TheFileGetsTheBytesAndIsReplacedOnlyAfterASuccessfulResponse)
   ASSERT_TRUE(Fetch(Url("/binary")));
   EXPECT_EQ(ReadFile(path), std::string("ok \xff\xfe end", 9));
   EXPECT_STREQ(body->GetValue(), "ok \xEF\xBF\xBD\xEF\xBF\xBD end");
+  // A character cut by an update is whole once the rest arrives.
+  ASSERT_TRUE(Fetch(Url("/split")));
+  EXPECT_STREQ(body->GetValue(), "a\xC3\xA9" "b");
   // A folder that does not exist: nothing written, the request still done.
   file->SetValue(folder.Join("no/such/out.bin").c_str());
   ASSERT_TRUE(Fetch(Url("/hello")));
@@ -351,11 +365,17 @@ TEST_F(LoadURL, ABodyOverTheLimitFailsAndReplacesNoFile)
   EXPECT_EQ(ReadFile(path), "previous");
 }
 
-// Over the limit the transfer fails with the part that arrived, which is
-// the start of the body as sent, byte for byte, and no more than the limit.
-TEST_F(LoadURL, ABodyOverTheLimitKeepsTheStartThatArrived)
+// A body of megabytes arrives whole, in order, however its publication is
+// spread over the updates; over the limit the transfer fails with the part
+// that arrived, which is the start of the body as sent, byte for byte, and
+// no more than the limit.
+TEST_F(LoadURL, ALargeBodyArrivesWholeAndOverTheLimitKeepsTheStartThatArrived)
 {
-  Make({}).SetMaxBodyBytes(1u << 20);
+  Make({});
+  ASSERT_TRUE(Fetch(Url("/huge")));
+  EXPECT_EQ(status->GetValue(), 200);
+  EXPECT_TRUE(std::string(body->GetValue()) == HugeBody());
+  action->SetMaxBodyBytes(1u << 20);
   ASSERT_TRUE(Fetch(Url("/huge")));
   EXPECT_EQ(status->GetValue(), 1);
   const std::string arrived = body->GetValue();
