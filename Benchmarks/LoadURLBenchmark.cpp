@@ -40,8 +40,7 @@ __attribute__((noinline)) void* AllocateBlock(std::size_t size)
   const long long live = g_liveBytes += static_cast<long long>(malloc_usable_size(block));
   long long peak = g_peakBytes.load();
   while (live > peak && !g_peakBytes.compare_exchange_weak(peak, live))
-  {
-  }
+  {}
   return block;
 }
 
@@ -262,7 +261,11 @@ void OverLimitBodyIdeal(benchmark::State& state)
   OverLimitBody(state, false);
 }
 
-BENCHMARK(OverLimitBodyKorva)->Name("OverLimitBody/Korva")->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(OverLimitBodyKorva)
+    ->Name("OverLimitBody/Korva")
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(OverLimitBodyIdeal)->Name("OverLimitBody/Std")->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 } // namespace
 

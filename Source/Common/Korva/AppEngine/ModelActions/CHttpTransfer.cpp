@@ -144,8 +144,10 @@ SHttpOutcome CHttpTransfer::Run(const SHttpUrl& start, const SHttpRequestOptions
     // A connection is not waited for past the deadline either.
     double connectSeconds = options.connectTimeoutSeconds;
     if (hasDeadline)
-      connectSeconds = std::min(
-          connectSeconds, options.deadlineSeconds - std::chrono::duration<double>(Clock::now() - started).count());
+    {
+      const double left = options.deadlineSeconds - std::chrono::duration<double>(Clock::now() - started).count();
+      connectSeconds = std::min(connectSeconds, left);
+    }
     std::unique_ptr<httplib::ClientImpl> client = MakeClient(url, options, connectSeconds);
     SetClient(client.get());
     if (IsAbandoned())

@@ -16,8 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <unistd.h>
 
@@ -456,8 +456,8 @@ void CLoadURLAction::ReportDeadline() const
   const std::string url = m_urlValid ? m_url.Origin() + m_url.pathAndQuery : m_requestUrl;
   char seconds[32];
   std::snprintf(seconds, sizeof(seconds), "%g", m_settings.request.deadlineSeconds);
-  const std::string text = "LoadURL: the transfer of \"" + url + "\" was stopped after " + seconds +
-                           " s, its deadline, with the server still sending; what had arrived is kept.";
+  const std::string text = "LoadURL: the transfer of \"" + url + "\" was stopped at its deadline of " + seconds +
+                           " s; what had arrived is kept.";
   log->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
 }
 

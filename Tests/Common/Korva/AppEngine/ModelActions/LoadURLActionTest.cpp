@@ -93,7 +93,8 @@ void AddRoutes(httplib::Server& server)
       if (offset == 0)
         return sink.write("a\xC3", 2);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      sink.write("\xA9" "b", 2);
+      const char rest[] = {'\xA9', 'b'};
+      sink.write(rest, sizeof(rest));
       sink.done();
       return true;
     });
