@@ -9,7 +9,8 @@
 //   to the same kind, source and bytes.
 // - A dropped path under a root becomes a relative path without "." or ".."
 //   elements that, joined to that root, gives the normalised path; a path
-//   under none is only normalised and no root holds it.
+//   under none is only normalised and no root holds it (a relative root such
+//   as ".." does not hold "../../x", which climbs out of it).
 // - A resolved source is absolute, normalised, free of "..", and lies
 //   strictly inside one of the folders at a '/' boundary.
 
@@ -94,7 +95,11 @@ void CheckDrop(const std::string& path, const std::string& roots)
       std::string folder = Lower(list.GetPath(i));
       if (folder.empty() || folder.back() != '/')
         folder += '/';
-      KORVA_FUZZ_CHECK(Lower(normalised).rfind(folder, 0) != 0);
+      // Text that starts with a relative root and then climbs out of it
+      // ("../../x" against "..") lies beside that root, not under it.
+      const std::string lower = Lower(normalised);
+      const std::string rest = lower.rfind(folder, 0) == 0 ? lower.substr(folder.size()) : std::string();
+      KORVA_FUZZ_CHECK(lower.rfind(folder, 0) != 0 || rest == ".." || rest.rfind("../", 0) == 0);
     }
     return;
   }

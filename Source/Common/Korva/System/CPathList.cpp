@@ -95,7 +95,7 @@ int CPathList::MakeRelative(Core::CCharString& path) const
     }
     if (folder.back() != '/')
       folder += '/';
-    if (StartsWithIgnoringCase(text, folder))
+    if (StartsWithIgnoringCase(text, folder) && !LeavesItsFolder(text.substr(folder.size())))
     {
       const std::string rest(text.substr(folder.size()));
       path.SetString(rest.c_str());

@@ -243,10 +243,15 @@ bool MakeRelativePath(Core::CCharString& path, const char* base)
     path.SetString("");
     return false;
   }
-  if (!text.starts_with(folder))
+  if (!text.starts_with(folder) || LeavesItsFolder(text.substr(folder.size())))
     return false;
   Assign(path, std::string(text.substr(folder.size())));
   return true;
+}
+
+bool LeavesItsFolder(std::string_view relative)
+{
+  return relative == ".." || relative.starts_with("../");
 }
 
 bool IsFileSystemCaseInsensitive()

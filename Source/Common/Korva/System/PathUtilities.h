@@ -2,6 +2,8 @@
 
 #include "Korva/Core/CCharString.h"
 
+#include <string_view>
+
 namespace Korva::System {
 // Text operations on paths. Paths use '/' as separator; normalisation turns
 // every '\' into '/'. Functions returning char* hand over an array-new'ed text
@@ -43,6 +45,10 @@ bool MakeAbsolutePath(Core::CCharString& path, const char* base);
 // is returned. A path equal to base becomes empty (false). Compares as the
 // file system does.
 bool MakeRelativePath(Core::CCharString& path, const char* base);
+// Whether a normalised relative path climbs out of the folder it is relative
+// to: its first element is "..". Such a path lies beside a relative folder
+// ("../../x" against ".."), not inside it.
+bool LeavesItsFolder(std::string_view relative);
 // Whether file names on this system compare without regard to letter case.
 bool IsFileSystemCaseInsensitive();
 

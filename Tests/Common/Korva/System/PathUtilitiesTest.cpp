@@ -242,6 +242,11 @@ TEST(PathUtilities, MakeRelativePathComparesAsTheFileSystemDoes)
       {"/a/./b/../c", "/a", true, "c"},
       {"/a/b", "", false, "/a/b"},
       {"/a/b", "/", true, "a/b"},
+      // A relative base: what climbs past it lies beside it, not inside.
+      {"../../x.obj", "..", false, "../../x.obj"},
+      {"../a/../../x.obj", "..", false, "../../x.obj"},
+      {"../sub/x.obj", "..", true, "sub/x.obj"},
+      {"a/../../b", "a", false, "../b"},
   };
   EXPECT_FALSE(IsFileSystemCaseInsensitive());
   for (const auto& c : cases)

@@ -1,10 +1,16 @@
 #include "Korva/AppEngine/ModelActions/CHttpTransfer.h"
 
 #include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/ICommand.h"
+#include "Korva/System/CCommandThread.h"
+#include "Korva/System/CWaitableEvent.h"
 
 #include <httplib.h>
 
 #include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace Korva::AppEngine::ModelActions {
 namespace {
@@ -32,6 +38,44 @@ std::pair<time_t, time_t> SplitTimeout(double seconds)
   return {whole, static_cast<time_t>((seconds - static_cast<double>(whole)) * 1e6)};
 }
 
+// Waits on a thread of its own for the deadline or for the run's end. Past
+// the deadline it stops the client, and again every 50 ms until the run
+// ends: a stop that comes while no socket is open (between redirections,
+// before the connection) would otherwise be lost.
+class CHttpTransfer::CDeadline : public Core::ICommand
+{
+public:
+  CDeadline(CHttpTransfer& transfer, double seconds)
+      : m_transfer(transfer), m_milliseconds(std::min(seconds, 1e9) * 1000.0),
+        m_thread(this, System::CCommandThread::ECommand::kBorrowed, System::CCommandThread::EStart::kLater)
+  {
+    m_thread.Start(-1.0f);
+  }
+  ~CDeadline() override
+  {
+    m_runEnded.Signal();
+    m_thread.Join();
+  }
+  CDeadline(const CDeadline&) = delete;
+  CDeadline& operator=(const CDeadline&) = delete;
+
+  void Execute() override
+  {
+    if (m_runEnded.Wait(m_milliseconds))
+      return;
+    m_transfer.m_pastDeadline = true;
+    do
+      m_transfer.StopClient();
+    while (!m_runEnded.Wait(50));
+  }
+
+private:
+  CHttpTransfer& m_transfer;
+  double m_milliseconds;
+  System::CWaitableEvent m_runEnded;
+  System::CCommandThread m_thread;
+};
+
 CHttpTransfer::CHttpTransfer() = default;
 CHttpTransfer::~CHttpTransfer() = default;
 
@@ -44,13 +88,18 @@ void CHttpTransfer::SetClient(httplib::ClientImpl* client)
 void CHttpTransfer::Stop()
 {
   m_stopped = true;
+  StopClient();
+}
+
+void CHttpTransfer::StopClient()
+{
   const Core::CScopedLock guard(m_clientLock);
   if (m_client != nullptr)
     m_client->stop();
 }
 
-std::unique_ptr<httplib::ClientImpl> CHttpTransfer::MakeClient(const SHttpUrl& url,
-                                                               const SHttpRequestOptions& options) const
+std::unique_ptr<httplib::ClientImpl> CHttpTransfer::MakeClient(const SHttpUrl& url, const SHttpRequestOptions& options,
+                                                               double connectSeconds) const
 {
   std::unique_ptr<httplib::ClientImpl> client;
   if (url.scheme == "https")
@@ -62,7 +111,7 @@ std::unique_ptr<httplib::ClientImpl> CHttpTransfer::MakeClient(const SHttpUrl& u
   }
   else
     client = std::make_unique<httplib::ClientImpl>(url.host, url.port);
-  const auto [seconds, microseconds] = SplitTimeout(options.connectTimeoutSeconds);
+  const auto [seconds, microseconds] = SplitTimeout(connectSeconds);
   client->set_connection_timeout(seconds, microseconds);
   client->set_read_timeout(options.readTimeoutSeconds, 0);
   client->set_address_family(options.ipv6 ? AF_UNSPEC : AF_INET);
@@ -83,11 +132,25 @@ SHttpOutcome CHttpTransfer::Run(const SHttpUrl& start, const SHttpRequestOptions
   SHttpOutcome outcome;
   SHttpUrl url = start;
   const httplib::Headers headers = {{"User-Agent", "Korva-HttpClient"}};
-  for (int hop = 0; hop <= SHttpRequestOptions::kMaxRedirects && !m_stopped; ++hop)
+  using Clock = std::chrono::steady_clock;
+  const bool hasDeadline = options.deadlineSeconds > 0;
+  const Clock::time_point started = Clock::now();
+  m_pastDeadline = false;
+  std::unique_ptr<CDeadline> deadline;
+  if (hasDeadline)
+    deadline = std::make_unique<CDeadline>(*this, options.deadlineSeconds);
+  for (int hop = 0; hop <= SHttpRequestOptions::kMaxRedirects && !IsAbandoned(); ++hop)
   {
-    std::unique_ptr<httplib::ClientImpl> client = MakeClient(url, options);
+    // A connection is not waited for past the deadline either.
+    double connectSeconds = options.connectTimeoutSeconds;
+    if (hasDeadline)
+    {
+      const double left = options.deadlineSeconds - std::chrono::duration<double>(Clock::now() - started).count();
+      connectSeconds = std::min(connectSeconds, left);
+    }
+    std::unique_ptr<httplib::ClientImpl> client = MakeClient(url, options, connectSeconds);
     SetClient(client.get());
-    if (m_stopped)
+    if (IsAbandoned())
       client->stop();
     // Set by the response handler when this response is a redirection to
     // follow: its body is not the user's.
@@ -96,7 +159,7 @@ SHttpOutcome CHttpTransfer::Run(const SHttpUrl& start, const SHttpRequestOptions
     bool follow = false;
     uint64_t received = 0;
     auto onResponse = [&](const httplib::Response& response) {
-      if (m_stopped)
+      if (IsAbandoned())
         return false;
       if (options.followRedirects && IsRedirect(response.status) && response.has_header("Location") &&
           ResolveRedirect(url, response.get_header_value("Location"), next, nextText) &&
@@ -109,7 +172,7 @@ SHttpOutcome CHttpTransfer::Run(const SHttpUrl& start, const SHttpRequestOptions
       return listener.OnResponse(response.status, HeaderText(response.headers));
     };
     auto onBody = [&](const char* data, size_t size) {
-      if (m_stopped)
+      if (IsAbandoned())
         return false;
       if (follow)
         return true;
@@ -122,13 +185,14 @@ SHttpOutcome CHttpTransfer::Run(const SHttpUrl& start, const SHttpRequestOptions
       return listener.OnBody(data, size);
     };
     auto onProgress = [&](uint64_t current, uint64_t total) {
-      if (m_stopped)
+      if (IsAbandoned())
         return false;
       return follow || listener.OnProgress(current, total);
     };
     const httplib::Result result = client->Get(url.pathAndQuery, headers, onResponse, onBody, onProgress);
     SetClient(nullptr);
-    if (!result || m_stopped)
+    outcome.pastDeadline = m_pastDeadline;
+    if (!result || IsAbandoned())
       return outcome;
     if (!follow)
     {
@@ -138,6 +202,8 @@ SHttpOutcome CHttpTransfer::Run(const SHttpUrl& start, const SHttpRequestOptions
     url = next;
     outcome.finalUrl = nextText;
   }
+  // The deadline may also pass between two redirections.
+  outcome.pastDeadline = m_pastDeadline;
   return outcome;
 }
 } // namespace Korva::AppEngine::ModelActions

@@ -29,6 +29,10 @@ struct SHttpRequestOptions
   int readTimeoutSeconds = 5;
   // A body past this is not taken: the transfer ends as failed.
   uint64_t maxBodyBytes = uint64_t{64} << 20;
+  // The whole transfer (connection, redirections, headers and body) ends
+  // by then: each read has its own time-out, but a server that sends a byte
+  // now and then renews it for ever. Not above 0: no deadline.
+  double deadlineSeconds = 600;
   // Servers reached over TLS are verified against these (the system's
   // trusted certificates by default) and their host name.
   std::string caFile = "/etc/ssl/certs/ca-certificates.crt";
@@ -56,6 +60,7 @@ struct SHttpOutcome
 {
   bool responded = false; // a final response arrived whole
   bool overLimit = false;
+  bool pastDeadline = false; // stopped at the deadline
   int status = 0;
   std::string finalUrl; // the last redirection target; empty without one
 };
@@ -64,7 +69,8 @@ struct SHttpOutcome
 // "Korva-HttpClient", the redirections followed by hand so that their
 // targets can be checked. Run on the transfer's thread; Stop from any other
 // cancels the request in flight at once (the socket is shut down) instead
-// of waiting for a time-out.
+// of waiting for a time-out. A run with a deadline starts a second thread
+// that waits for it and stops the client when it passes.
 class CHttpTransfer
 {
 public:
@@ -79,10 +85,18 @@ public:
   void Reset() { m_stopped = false; }
 
 private:
-  std::unique_ptr<httplib::ClientImpl> MakeClient(const SHttpUrl& url, const SHttpRequestOptions& options) const;
+  class CDeadline;
+
+  std::unique_ptr<httplib::ClientImpl> MakeClient(const SHttpUrl& url, const SHttpRequestOptions& options,
+                                                  double connectSeconds) const;
   void SetClient(httplib::ClientImpl* client);
+  // Any thread: shuts the socket of the request in flight, if any.
+  void StopClient();
+  bool IsAbandoned() const { return m_stopped || m_pastDeadline; }
 
   std::atomic<bool> m_stopped{false};
+  // Set by the deadline's thread; cleared by Run before it starts it.
+  std::atomic<bool> m_pastDeadline{false};
   System::CCriticalSection m_clientLock;
   // The client of the request in flight, for Stop; owned by Run.
   httplib::ClientImpl* m_client KORVA_GUARDED_BY(m_clientLock) = nullptr;

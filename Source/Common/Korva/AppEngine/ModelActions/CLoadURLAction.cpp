@@ -12,8 +12,12 @@
 #include <openssl/crypto.h>
 #include <utf8.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <unistd.h>
 
@@ -39,6 +43,37 @@ std::string ValueOf(const DataModel::IConstCaptureString* string)
 {
   const char* value = string != nullptr ? string->GetValue() : nullptr;
   return value != nullptr ? value : "";
+}
+
+// The end of the run of ASCII bytes from `from` on, read eight at a time:
+// most bodies are mostly ASCII, which needs no decoding to be valid.
+size_t EndOfASCII(const std::string& text, size_t from)
+{
+  size_t index = from;
+  for (; index + 8 <= text.size(); index += 8)
+  {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + index, sizeof(word));
+    if ((word & 0x8080808080808080u) != 0)
+      break;
+  }
+  while (index < text.size() && static_cast<unsigned char>(text[index]) < 0x80)
+    ++index;
+  return index;
+}
+
+// Appends within the body limit: the room grows by doubling, as a string's
+// does, but not past the limit (which the transfer enforces on the bytes),
+// so a body near the limit never sits in a buffer twice its size.
+void AppendWithinLimit(std::string& body, const char* data, size_t size, uint64_t limit)
+{
+  const size_t needed = body.size() + size;
+  if (needed > body.capacity())
+  {
+    const uint64_t doubled = std::max<uint64_t>(needed, uint64_t{body.capacity()} * 2);
+    body.reserve(static_cast<size_t>(std::max<uint64_t>(needed, std::min(doubled, limit))));
+  }
+  body.append(data, size);
 }
 } // namespace
 
@@ -68,7 +103,7 @@ public:
     if (m_action.m_bodyString != nullptr)
     {
       const Core::CScopedLock guard(m_action.m_stateLock);
-      m_action.m_body.append(data, size);
+      AppendWithinLimit(m_action.m_arrived, data, size, m_action.m_settings.request.maxBodyBytes);
     }
     if (m_action.m_partFile != nullptr && std::fwrite(data, 1, size, m_action.m_partFile) != size)
     {
@@ -225,12 +260,14 @@ void CLoadURLAction::Execute()
     const Core::CScopedLock guard(m_stateLock);
     m_status = 0;
     m_headerText.clear();
-    m_body.clear();
+    std::string().swap(m_arrived);
+    m_pastDeadline = false;
     m_responseUrl = url;
     m_received = 0;
     m_total = 0;
     m_updateAllowed = true;
   }
+  ReleaseBody();
   m_transfer.Reset();
   m_running = true;
   // 8.
@@ -286,6 +323,7 @@ void CLoadURLAction::ThreadExecute()
   int status = 1;
   {
     const Core::CScopedLock guard(m_stateLock);
+    m_pastDeadline = outcome.pastDeadline;
     if (!outcome.responded)
       m_status = 1;
     else if (m_urlOutString != nullptr)
@@ -341,28 +379,86 @@ void CLoadURLAction::OnResponse()
 
 void CLoadURLAction::UpdateOutputs()
 {
-  std::string body;
+  std::string arrived;
   uint64_t received = 0;
   uint64_t total = 0;
   {
     const Core::CScopedLock guard(m_stateLock);
     m_updateAllowed = true;
-    if (m_bodyString != nullptr)
-      body = m_body;
+    arrived.swap(m_arrived);
     received = m_received;
     total = m_total;
   }
   if (m_bodyString != nullptr)
   {
-    std::string text;
-    text.reserve(body.size());
-    utf8::replace_invalid(body.begin(), body.end(), std::back_inserter(text));
-    m_bodyString->SetValue(text.c_str());
+    TakeArrivedBody(arrived);
+    if (IsBodyPublicationDue())
+      PublishBody();
   }
   if (m_maxProgressParam != nullptr)
     m_maxProgressParam->SetValue(static_cast<double>(std::max(total, received)));
   if (m_progressParam != nullptr)
     m_progressParam->SetValue(static_cast<double>(received));
+}
+
+void CLoadURLAction::TakeArrivedBody(std::string& arrived)
+{
+  if (m_body.empty())
+    m_body.swap(arrived);
+  else
+    AppendWithinLimit(m_body, arrived.data(), arrived.size(), m_settings.request.maxBodyBytes);
+}
+
+bool CLoadURLAction::IsBodyPublicationDue() const
+{
+  // Every publication copies the whole body into the string: a large body
+  // is published again only once it has doubled, so that all the copies of
+  // a fast transfer come to about twice the body, not one body per update.
+  // The end of the run publishes the rest.
+  constexpr size_t kAlwaysPublished = size_t{1} << 20;
+  return m_body.size() <= kAlwaysPublished || m_body.size() >= 2 * m_publishedBodyBytes;
+}
+
+void CLoadURLAction::PublishBody()
+{
+  m_publishedBodyBytes = m_body.size();
+  // What was found valid stays valid as bytes are added: only the rest is
+  // checked again (from the start of a sequence cut at the last update).
+  const auto begin = m_body.cbegin();
+  const size_t ascii = EndOfASCII(m_body, m_validBodyBytes);
+  const auto invalid = utf8::find_invalid(begin + static_cast<std::ptrdiff_t>(ascii), m_body.cend());
+  m_validBodyBytes = static_cast<size_t>(invalid - begin);
+  if (invalid == m_body.cend())
+  {
+    m_bodyString->SetValue(m_body.c_str());
+    return;
+  }
+  std::string text;
+  text.reserve(m_body.size() + 16);
+  text.append(begin, invalid);
+  utf8::replace_invalid(invalid, m_body.cend(), std::back_inserter(text));
+  m_bodyString->SetValue(text.c_str());
+}
+
+void CLoadURLAction::ReleaseBody()
+{
+  std::string().swap(m_body);
+  m_validBodyBytes = 0;
+  m_publishedBodyBytes = 0;
+}
+
+void CLoadURLAction::ReportDeadline() const
+{
+  Core::IMessageLog* log = GetMessageLog();
+  if (log == nullptr)
+    return;
+  // Named without its user information, which may hold a password.
+  const std::string url = m_urlValid ? m_url.Origin() + m_url.pathAndQuery : m_requestUrl;
+  char seconds[32];
+  std::snprintf(seconds, sizeof(seconds), "%g", m_settings.request.deadlineSeconds);
+  const std::string text = "LoadURL: the transfer of \"" + url + "\" was stopped at its deadline of " + seconds +
+                           " s; what had arrived is kept.";
+  log->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
 }
 
 void CLoadURLAction::OnRequestFinished()
@@ -371,10 +467,12 @@ void CLoadURLAction::OnRequestFinished()
   if (m_worker && !m_worker->IsCurrentThread())
     m_worker->Join();
   int status = 0;
+  bool pastDeadline = false;
   std::string responseUrl;
   {
     const Core::CScopedLock guard(m_stateLock);
     status = m_status;
+    pastDeadline = m_pastDeadline;
     responseUrl = m_responseUrl;
   }
   if (status == 1)
@@ -382,6 +480,12 @@ void CLoadURLAction::OnRequestFinished()
     OnResponse();
     UpdateOutputs();
   }
+  if (m_bodyString != nullptr && m_body.size() != m_publishedBodyBytes)
+    PublishBody();
+  // The string holds the body now.
+  ReleaseBody();
+  if (pastDeadline)
+    ReportDeadline();
   m_running = false;
   if (m_urlOutString != nullptr)
     m_urlOutString->SetValue(!responseUrl.empty() ? responseUrl.c_str() : m_requestUrl.c_str());

@@ -28,9 +28,17 @@ namespace Korva::AppEngine::ModelActions {
 // "LoadURL" / "LoadUrl": fetches a URL with an HTTP(S) GET and publishes the
 // body into a string and/or a file, the status, the response headers, the
 // final URL and the progress, as one undo step per request. Failures show as
-// status 1 with whatever body had arrived. The output file is written to a
-// temporary file beside it and replaces it only after a 2xx response arrived
-// whole.
+// status 1 with whatever body had arrived; a transfer stopped at its
+// deadline also says so in the action's message log, when it has one. The
+// output file is written to a temporary file beside it and replaces it only
+// after a 2xx response arrived whole.
+//
+// The body is held once on its way: the worker hands the bytes that arrived
+// since the last update over to the model's thread (a swap, not a copy),
+// which appends them to the one body it publishes from and frees it when the
+// run ends; only a body that is not valid UTF-8 needs a second, mended copy
+// while it is published. Neither buffer grows past the body limit, and a
+// body past 1 MiB is published again only once it has doubled.
 //
 // Threads and locks:
 // - The model's thread runs Connect, Execute, Disconnect, OnCancel and the
@@ -66,6 +74,7 @@ public:
   // Tests verify against certificates of their own.
   void SetCertificateAuthority(const std::string& file, const std::string& folder);
   void SetMaxBodyBytes(uint64_t bytes) { m_settings.request.maxBodyBytes = bytes; }
+  void SetDeadline(double seconds) { m_settings.request.deadlineSeconds = seconds; }
 
 private:
   class CTransferListener;
@@ -86,6 +95,13 @@ private:
   // The temporary file beside the output; empty when it cannot be made.
   void OpenOutputFile();
   void CloseOutputFile(bool keep);
+  // Model's thread: the arrived bytes joined to the body, and the body (its
+  // invalid UTF-8 mended) set into the string.
+  void TakeArrivedBody(std::string& arrived);
+  bool IsBodyPublicationDue() const;
+  void PublishBody();
+  void ReleaseBody();
+  void ReportDeadline() const;
 
   SSettings m_settings;
 
@@ -122,11 +138,19 @@ private:
   mutable System::CCriticalSection m_stateLock;
   int m_status KORVA_GUARDED_BY(m_stateLock) = -1;
   std::string m_headerText KORVA_GUARDED_BY(m_stateLock);
-  std::string m_body KORVA_GUARDED_BY(m_stateLock);
+  // The body bytes that arrived since the model's thread last took them.
+  std::string m_arrived KORVA_GUARDED_BY(m_stateLock);
+  bool m_pastDeadline KORVA_GUARDED_BY(m_stateLock) = false;
   std::string m_responseUrl KORVA_GUARDED_BY(m_stateLock);
   uint64_t m_received KORVA_GUARDED_BY(m_stateLock) = 0;
   uint64_t m_total KORVA_GUARDED_BY(m_stateLock) = 0;
   bool m_updateAllowed KORVA_GUARDED_BY(m_stateLock) = true;
+
+  // The model's thread only: the body received so far, how many of its
+  // first bytes are known to be valid UTF-8, and how many the string shows.
+  std::string m_body;
+  size_t m_validBodyBytes = 0;
+  size_t m_publishedBodyBytes = 0;
 
   Core::TCommand<CLoadURLAction> m_threadCommand{this, &CLoadURLAction::ThreadExecute};
   Core::TCommand<CLoadURLAction> m_responseStep{this, &CLoadURLAction::OnResponse};

@@ -84,9 +84,12 @@ bool CBufferMIDITarget::MakeRoom(int count)
 bool CBufferMIDITarget::AddEvent(const IConstMIDIEvent& event)
 {
   // Producers add one event at a time, most of them to a buffer without a
-  // lock and with room left: that road is a copy and a count.
+  // lock and with room left: that road is a copy and a count. With a lock
+  // the count belongs to whoever holds it, so it is not even read here.
+  if (m_lock != nullptr)
+    return AddEventSlowly(event);
   const int count = m_events.GetSize();
-  if (m_lock == nullptr && count < m_events.GetCapacity())
+  if (count < m_events.GetCapacity())
   {
     m_events[count].Assign(event);
     m_events.SetSize(count + 1);

@@ -47,11 +47,15 @@ public:
   // own events add them one at a time, by the hundred per block.
   bool AddEvent(const CMIDIEvent& event)
   {
+    // With a lock, other producers change the count: it is read under the
+    // lock only, on the longer way.
+    if (m_lock != nullptr)
+      return AddEvent(static_cast<const IConstMIDIEvent&>(event));
     const int count = m_events.GetSize();
     // The type's own record, compared by address: one load fewer than
     // comparing the types. A copy of the record in another module sends
     // the event the longer way, which compares them in full.
-    if (m_lock != nullptr || count >= m_events.GetCapacity() || &typeid(event) != &typeid(CMIDIEvent))
+    if (count >= m_events.GetCapacity() || &typeid(event) != &typeid(CMIDIEvent))
       return AddEvent(static_cast<const IConstMIDIEvent&>(event));
     m_events[count] = event;
     m_events.SetSize(count + 1);

@@ -2,8 +2,9 @@
 // loopback (plain HTTP, and HTTPS with a certificate the test makes with
 // openssl): status, headers, body and progress, redirects and their origin
 // rule, the output file replaced only after success, cancelling, a body over
-// the limit, a server that never answers. Every request is bounded: short
-// time-outs, and each wait gives up after a few seconds.
+// the limit, a server that never answers, servers that trickle their answer
+// past the transfer's deadline. Every request is bounded: short time-outs,
+// and each wait gives up after a few seconds.
 #include "Korva/AppEngine/ModelActions/CLoadURLAction.h"
 #include "Korva/AppEngine/ModelActions/HttpUrl.h"
 
@@ -19,7 +20,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +46,25 @@ std::string ReadFile(const std::string& path)
   return text.str();
 }
 
+// Lines "000000 ... \n" up to 3 MiB: any cut of it shows where it was cut.
+const std::string& HugeBody()
+{
+  static const std::string body = [] {
+    std::string text;
+    for (int line = 0; text.size() < (3u << 20); ++line)
+    {
+      char number[16];
+      std::snprintf(number, sizeof(number), "%06d ", line);
+      text += number;
+      text += std::string(56, 'x');
+      text += '\n';
+    }
+    text.resize(3u << 20);
+    return text;
+  }();
+  return body;
+}
+
 // The routes every server of the test answers.
 void AddRoutes(httplib::Server& server)
 {
@@ -64,6 +86,30 @@ void AddRoutes(httplib::Server& server)
   });
   server.Get("/big", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(std::string(100, 'b'), "text/plain");
+  });
+  // "aéb" with the "é" cut between two chunks that arrive 50 ms apart.
+  server.Get("/split", [](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0)
+        return sink.write("a\xC3", 2);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const char rest[] = {'\xA9', 'b'};
+      sink.write(rest, sizeof(rest));
+      sink.done();
+      return true;
+    });
+  });
+  // 3 MiB of numbered lines, in chunks without a total size.
+  server.Get("/huge", [](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+      if (offset >= 3u << 20)
+      {
+        sink.done();
+        return true;
+      }
+      const std::string chunk = HugeBody().substr(offset, 64 << 10);
+      return sink.write(chunk.data(), chunk.size());
+    });
   });
   // Chunks without a total size, one every 20 ms, 50 in all.
   server.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
@@ -104,6 +150,61 @@ public:
   Server server;
   int port = 0;
   std::thread thread;
+};
+
+// A server that answers one connection on loopback with a head sent at
+// once, then the rest a byte at a time, one every 0.3 s, until the client
+// goes or the test ends.
+class CTrickleServer
+{
+public:
+  CTrickleServer(std::string head, std::string trickle) : m_head(std::move(head)), m_trickle(std::move(trickle))
+  {
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(m_listener, 1);
+    socklen_t length = sizeof(address);
+    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Serve(); });
+  }
+  ~CTrickleServer()
+  {
+    m_done = true;
+    ::shutdown(m_listener, SHUT_RDWR);
+    m_thread.join();
+    ::close(m_listener);
+  }
+  int port = 0;
+
+private:
+  void Serve()
+  {
+    const int connection = ::accept(m_listener, nullptr, nullptr);
+    if (connection < 0)
+      return;
+    char request[4096];
+    (void)::recv(connection, request, sizeof(request), 0);
+    if (!m_head.empty())
+      (void)::send(connection, m_head.data(), m_head.size(), MSG_NOSIGNAL);
+    for (size_t sent = 0; sent < m_trickle.size() && !m_done; ++sent)
+    {
+      if (::send(connection, &m_trickle[sent], 1, MSG_NOSIGNAL) != 1)
+        break;
+      for (int wait = 0; wait < 6 && !m_done; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::close(connection);
+  }
+
+  std::string m_head;
+  std::string m_trickle;
+  int m_listener = -1;
+  std::atomic<bool> m_done{false};
+  std::thread m_thread;
 };
 
 class LoadURL : public testing::Test
@@ -238,6 +339,9 @@ TEST_F(LoadURL, TheFileGetsTheBytesAndIsReplacedOnlyAfterASuccessfulResponse)
   ASSERT_TRUE(Fetch(Url("/binary")));
   EXPECT_EQ(ReadFile(path), std::string("ok \xff\xfe end", 9));
   EXPECT_STREQ(body->GetValue(), "ok \xEF\xBF\xBD\xEF\xBF\xBD end");
+  // A character cut by an update is whole once the rest arrives.
+  ASSERT_TRUE(Fetch(Url("/split")));
+  EXPECT_STREQ(body->GetValue(), "a\xC3\xA9" "b");
   // A folder that does not exist: nothing written, the request still done.
   file->SetValue(folder.Join("no/such/out.bin").c_str());
   ASSERT_TRUE(Fetch(Url("/hello")));
@@ -260,6 +364,67 @@ TEST_F(LoadURL, ABodyOverTheLimitFailsAndReplacesNoFile)
   EXPECT_EQ(status->GetValue(), 1);
   EXPECT_LE(std::string(body->GetValue()).size(), 10u);
   EXPECT_EQ(ReadFile(path), "previous");
+}
+
+// A body of megabytes arrives whole, in order, however its publication is
+// spread over the updates; over the limit the transfer fails with the part
+// that arrived, which is the start of the body as sent, byte for byte, and
+// no more than the limit.
+TEST_F(LoadURL, ALargeBodyArrivesWholeAndOverTheLimitKeepsTheStartThatArrived)
+{
+  Make({});
+  ASSERT_TRUE(Fetch(Url("/huge")));
+  EXPECT_EQ(status->GetValue(), 200);
+  EXPECT_TRUE(std::string(body->GetValue()) == HugeBody());
+  action->SetMaxBodyBytes(1u << 20);
+  ASSERT_TRUE(Fetch(Url("/huge")));
+  EXPECT_EQ(status->GetValue(), 1);
+  const std::string arrived = body->GetValue();
+  EXPECT_LE(arrived.size(), 1u << 20);
+  EXPECT_GT(arrived.size(), (1u << 20) - (64u << 10)) << "at most the chunk that went past the limit is missing";
+  EXPECT_TRUE(arrived == HugeBody().substr(0, arrived.size())) << "the arrived part is the body's start";
+  EXPECT_EQ(progress->GetValue(), maxProgress->GetValue());
+}
+
+// A server that keeps a transfer alive a byte at a time renews every read's
+// time-out; the transfer's deadline ends it all the same, whether the bytes
+// trickle in the headers (no callback runs then) or in the body.
+TEST_F(LoadURL, AServerTricklingItsAnswerIsStoppedAtTheDeadline)
+{
+  const std::string headers = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100\r\n\r\n";
+  const struct
+  {
+    const char* name;
+    std::string head;
+    std::string trickle;
+  } cases[] = {
+      {"headers", "", headers},
+      {"body", headers, std::string(100, 'z')},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    CTrickleServer server(c.head, c.trickle);
+    if (action)
+      action->Disconnect();
+    Make({}).SetDeadline(1.0);
+    action->SetMessageLog(&model.log);
+    const int before = model.log.GetMessageCount();
+    const auto started = Clock::now();
+    ASSERT_TRUE(Fetch("http://127.0.0.1:" + std::to_string(server.port) + "/slow"));
+    const auto took = Clock::now() - started;
+    EXPECT_GE(took, std::chrono::milliseconds(900));
+    EXPECT_LT(took, std::chrono::milliseconds(2500)) << "the read time-out alone would wait 30 s";
+    EXPECT_EQ(status->GetValue(), 1);
+    const std::string arrived = body->GetValue();
+    EXPECT_EQ(arrived.find_first_not_of('z'), std::string::npos) << arrived;
+    EXPECT_EQ(arrived.empty(), c.head.empty()) << "what arrived of the body is kept";
+    ASSERT_EQ(model.log.GetMessageCount(), before + 1);
+    const std::string message = model.log.GetMessageText(before);
+    EXPECT_NE(message.find("deadline"), std::string::npos) << message;
+    EXPECT_NE(message.find(std::to_string(server.port) + "/slow"), std::string::npos) << message;
+    action->SetMessageLog(nullptr);
+  }
 }
 
 TEST_F(LoadURL, CancellingMidTransferPublishesStatusOneAndWhatArrived)

@@ -99,6 +99,35 @@ TEST_F(DroppedFiles, RootFoldersMatchWholeElementsOfNormalisedPaths)
   }
 }
 
+// Roots may be written relative ("..", "presets"): a dropped path is under
+// one only when it stays inside it after normalisation.
+TEST_F(DroppedFiles, RelativeRootsHoldOnlyWhatStaysInsideThem)
+{
+  receiver.SetRootPaths("..;presets");
+  const struct
+  {
+    const char* dropped;
+    int root;
+    const char* path;
+  } cases[] = {
+      {"../../x.obj", -1, "../../x.obj"},
+      {"../x.obj", 0, "x.obj"},
+      {"../sub/../x.obj", 0, "x.obj"},
+      {"..", 0, ""},
+      {"../..", -1, "../.."},
+      {"presets/a/../../../y.obj", 0, "y.obj"},
+      {"presets/../../y.obj", 0, "y.obj"},
+      {"presets/./b.obj", 1, "b.obj"},
+      {"presets/../../../y.obj", -1, "../../y.obj"},
+  };
+  for (const auto& test : cases)
+  {
+    std::string path = test.dropped;
+    EXPECT_EQ(receiver.FindRoot(path), test.root) << test.dropped;
+    EXPECT_EQ(path, test.path) << test.dropped;
+  }
+}
+
 TEST_F(DroppedFiles, AFileTheObjectRefusesChangesNothing)
 {
   Korva::Testing::CTestFolder folder;

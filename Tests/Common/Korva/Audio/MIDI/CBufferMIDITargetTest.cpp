@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -353,6 +354,43 @@ TEST(CBufferMIDITargetTest, ProducersOnSeveralThreadsShareTheLock)
     EXPECT_GT(event.GetTime(), last[std::size_t(event.GetPort())]);
     last[std::size_t(event.GetPort())] = event.GetTime();
   }
+}
+
+// A producer adds through both roads in while the owner, as a plug-in's block
+// does, tries the lock and takes what is due: every event arrives once. Run
+// under ThreadSanitizer this also shows that no road reads the count outside
+// the lock.
+TEST(CBufferMIDITargetTest, AnOwnerDrainingUnderTheLockLosesNothingAProducerAdds)
+{
+  constexpr int kEvents = 20000;
+  Korva::System::CCriticalSection lock;
+  CBufferMIDITarget buffer(64);
+  buffer.SetLock(&lock);
+  std::atomic<bool> done{false};
+  std::thread producer([&] {
+    for (int index = 0; index < kEvents; ++index)
+    {
+      const CMIDIEvent event = MakeNote(0, index % 128, 1);
+      if (index % 2 == 0)
+        buffer.AddEvent(event);
+      else
+        buffer.AddEvent(static_cast<const IConstMIDIEvent&>(event));
+    }
+    done = true;
+  });
+  int taken = 0;
+  auto drain = [&] {
+    if (!lock.TryLock())
+      return;
+    taken += buffer.GetStoredCount();
+    buffer.RemoveEventsBefore(1);
+    lock.Unlock();
+  };
+  while (!done)
+    drain();
+  producer.join();
+  drain();
+  EXPECT_EQ(taken, kEvents);
 }
 
 TEST(CBufferMIDITargetTest, AssignmentAndCopiesTakeEventsAndSortedFlagOnly)

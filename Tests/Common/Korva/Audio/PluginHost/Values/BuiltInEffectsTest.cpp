@@ -255,3 +255,97 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, EveryBuiltInEffect, testing::ValuesIn(kCatal
 
 } // namespace
 } // namespace Korva::Audio::PluginHost
+
+namespace Korva::Audio::PluginHost {
+namespace {
+// Effects at their defaults, no parameter touched: the host's block size is
+// only how the audio is delivered, and must not change what is heard. The
+// Gain, without state, is the reference.
+class BuiltInEffectBlockSize : public testing::TestWithParam<SCatalogueEntry>
+{
+protected:
+  static constexpr double kRate = 44100.0;
+  static constexpr int kMaxBlock = 256;
+
+  std::vector<std::vector<float>> Run(const std::vector<std::vector<float>>& input, int block)
+  {
+    (void)RegisterBuiltInEffects(kTitle, 8);
+    const auto plugin = Create(GetParam().classId);
+    if (plugin == nullptr)
+      return {};
+    Plugin::IAudioProcessor& processor = plugin->GetAudioProcessor();
+    Plugin::ProcessingSettings settings;
+    settings.maxBlockSize = kMaxBlock;
+    processor.Initialize(settings, kRate);
+    processor.Start();
+    const int channels = processor.GetCurrentIOConfiguration().GetInputsInfo().GetCount();
+    Testing::CTestAudioStreams inputs(channels, block);
+    Testing::CTestAudioStreams outputs(channels, block);
+    Testing::CScriptedTransport transport(kRate);
+    transport.playing = true;
+    const int length = static_cast<int>(input[0].size());
+    std::vector<std::vector<float>> output(static_cast<size_t>(channels));
+    for (int start = 0; start + block <= length; start += block)
+    {
+      inputs.Fill([&](int channel, int k) { return input[static_cast<size_t>(channel) % input.size()][start + k]; });
+      DSP::FilterProcessRecord record;
+      record.inputs = &inputs.Streams();
+      record.outputs = &outputs.Streams();
+      record.samplesCount = block;
+      record.transport = &transport;
+      processor.Process(record);
+      transport.Advance(block);
+      for (int channel = 0; channel < channels; ++channel)
+      {
+        const std::vector<float> samples = outputs.Channel(channel);
+        output[static_cast<size_t>(channel)].insert(output[static_cast<size_t>(channel)].end(), samples.begin(),
+                                                    samples.end());
+      }
+    }
+    processor.Stop();
+    return output;
+  }
+};
+
+TEST_P(BuiltInEffectBlockSize, DefaultsSoundTheSameInBlocksOf1And64And256)
+{
+  // No frame of the input is silent: a silent block of an effect that has
+  // not sounded yet (or whose tail has ended) is skipped without advancing
+  // the effect's own time (the Reverb's LFO, the Pitch Bender's fade of its
+  // wet path), and a block of 1 frame is silent far more often than one of
+  // 256. That skipping is the idle rule of the filter base; everything else
+  // must not depend on the block size.
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> magnitude(0.01f, 0.5f);
+  std::bernoulli_distribution negative(0.5);
+  std::vector<std::vector<float>> input(2, std::vector<float>(256 * 40));
+  for (auto& channel : input)
+    for (float& sample : channel)
+      sample = negative(random) ? -magnitude(random) : magnitude(random);
+  const auto reference = Run(input, 256);
+  for (const int block : {1, 64})
+  {
+    const auto output = Run(input, block);
+    ASSERT_EQ(output.size(), reference.size());
+    double largest = 0.0;
+    size_t where = 0;
+    for (size_t channel = 0; channel < output.size(); ++channel)
+      for (size_t k = 0; k < output[channel].size(); ++k)
+        if (std::fabs(double(output[channel][k]) - reference[channel][k]) > largest)
+        {
+          largest = std::fabs(double(output[channel][k]) - reference[channel][k]);
+          where = k;
+        }
+    EXPECT_EQ(largest, 0.0) << "blocks of " << block << ", at sample " << where;
+  }
+}
+
+const SCatalogueEntry kBlockSizeEffects[] = {
+    {kGainId, "Gain", "2.0", 13},
+    {"{74B23332-66DA-47B6-886D-74A832F21900}", "Reverb", "1.2", 13},
+    {"{83D3D1F2-0378-408D-A9E9-2438554BA070}", "Pitch Bender", "1.0", 13},
+};
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, BuiltInEffectBlockSize, testing::ValuesIn(kBlockSizeEffects), TestName);
+} // namespace
+} // namespace Korva::Audio::PluginHost
