@@ -402,7 +402,7 @@ void CAudioPluginFromCore::CAudioProcessor::HandleMIDIControl(const DSP::FilterP
   for (int i = 0; i < copy.midiInput->GetCount(); ++i)
     handled = handler.HandleMIDIInputEvent(*copy.midiInput->GetAt(i), m_lastEvent) || handled;
   if (handled)
-    m_internals.GetMIDIController().GetLastMessageItem().SetEvent(m_lastEvent, /*force=*/true);
+    m_internals.GetMIDIController().GetLastMessageItem().Store(m_lastEvent, /*force=*/true);
 }
 
 bool CAudioPluginFromCore::CAudioProcessor::IsSilent(const DSP::FilterProcessRecord& copy,

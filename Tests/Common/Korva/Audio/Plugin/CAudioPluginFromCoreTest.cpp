@@ -141,6 +141,7 @@ TEST(CAudioPluginFromCore, MIDIControllersMoveParametersInOneGesture)
   {
     host.AddCC(1, 7, value);
     host.Run(0.0f);
+    host.internals.GetMIDIController().GetLastMessageItem().DeliverStored();
   }
   EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 1.0);
   EXPECT_DOUBLE_EQ(host.core->params[0], 1.0);
