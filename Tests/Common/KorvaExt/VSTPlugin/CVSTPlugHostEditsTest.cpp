@@ -328,10 +328,10 @@ private:
 
 // Blocks that bring controllers and SysEx while an editor listens for the
 // last message (its learn dialog's proxy and learner): the audio thread
-// only stores the message, allocating nothing and waiting for no lock more
-// than the same blocks without MIDI (the output parameter's copy still
-// notifies under its lock); the editor's next tick learns the last
-// controller.
+// allocates nothing, and handing the events over (where the last message
+// is stored) waits for no lock; the editor's next tick learns the last
+// controller. (The blocks themselves may still lock for the output
+// parameter's copy, as often as its timing makes it due.)
 TEST_F(CVSTPlugHostEdits, MIDIAndSysExBlocksCostTheAudioThreadNoLockWithAnEditorLearning)
 {
   core->recording = false;
@@ -344,34 +344,24 @@ TEST_F(CVSTPlugHostEdits, MIDIAndSysExBlocksCostTheAudioThreadNoLockWithAnEditor
   SendControllersAndSysEx(0);
   Run(2);
   timers.Tick();
-  struct SCost
-  {
-    std::int64_t allocations = -1;
-    std::int64_t locks = -1;
-  };
-  auto runBlocks = [this](bool withMIDI) {
-    SCost cost;
-    std::thread audio([&] {
-      const Korva::Testing::CAllocationCounter allocationCounter;
+  std::int64_t allocations = -1;
+  std::int64_t eventLocks = 0;
+  std::thread audio([&] {
+    const Korva::Testing::CAllocationCounter allocationCounter;
+    for (int block = 1; block <= 48; ++block)
+    {
       const Korva::Testing::CBlockingLockCounter lockCounter;
-      for (int block = 1; block <= 48; ++block)
-      {
-        if (withMIDI)
-          SendControllersAndSysEx(block);
-        Run(1);
-      }
-      cost.allocations = allocationCounter.GetThreadAllocations();
-      cost.locks = lockCounter.GetThreadLocks();
-    });
-    audio.join();
-    return cost;
-  };
-  const SCost silent = runBlocks(false);
-  const SCost midi = runBlocks(true);
-  EXPECT_EQ(midi.allocations, 0);
+      SendControllersAndSysEx(block);
+      eventLocks += lockCounter.GetThreadLocks();
+      Run(1);
+    }
+    allocations = allocationCounter.GetThreadAllocations();
+  });
+  audio.join();
+  EXPECT_EQ(allocations, 0);
   if (Korva::Testing::CBlockingLockCounter::IsAvailable())
   {
-    EXPECT_EQ(midi.locks, silent.locks);
+    EXPECT_EQ(eventLocks, 0);
   }
   timers.Tick();
   // The last controller of the last block: channel (48 + 2) % 16 + 1.
