@@ -76,18 +76,18 @@ protected:
   // not equal to the stored one. The caller holds the lock.
   void StoreIfChanged(Value value)
   {
-    if (m_hasValue && m_value.Equals(value))
+    if (m_hasValue.load(std::memory_order_relaxed) && m_value.Equals(value))
       return;
     m_value.Store(value);
-    m_hasValue = true;
+    m_hasValue.store(true, std::memory_order_relaxed);
     m_valueChanged.Notify();
   }
 
   CStored& GetStored() { return m_value; }
-  bool HasValue() const { return m_hasValue; }
+  bool HasValue() const { return m_hasValue.load(std::memory_order_relaxed); }
   void MarkStored()
   {
-    m_hasValue = true;
+    m_hasValue.store(true, std::memory_order_relaxed);
     m_valueChanged.Notify();
   }
 
@@ -113,7 +113,10 @@ private:
   // Written under m_lock when there is one; atomic because IsCapturing reads
   // it without the lock from other threads.
   std::atomic<bool> m_capturing{false};
-  bool m_hasValue = false;
+  // Atomic, as the value of a parameter is: an object without a lock that
+  // threads share (a plug-in's host-facing parameters, set by the host and
+  // by a state load at once) stores from several threads.
+  std::atomic<bool> m_hasValue{false};
   Core::TLazyEventProvider<EventProvider> m_valueChanged;
   Core::TLazyEventProvider<EventProvider> m_valueSet;
   Core::TLazyEventProvider<EventProvider> m_beginCapture;

@@ -8,8 +8,8 @@ namespace Korva::System {
 
 // The lock of a multi-thread event provider, waited for also inside the
 // realtime scope: the plug-in framework still raises value events inside
-// blocks (its output parameter copies, parameters that MIDI moves, the MIDI
-// CC messages), and each notification takes the provider's lock. Once those
+// blocks (its output parameter copies, parameters that MIDI moves), and
+// each notification takes the provider's lock. Once those
 // events are held back to the timer, as the state events are, the debug
 // check of the realtime scope can cover these locks too and this goes.
 class CEventProviderLock : public CCriticalSection

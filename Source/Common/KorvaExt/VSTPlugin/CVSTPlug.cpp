@@ -576,7 +576,7 @@ void CVSTPlug::OnShortMessage(const Audio::MIDI::CMIDIEvent& event)
 {
   Audio::Plugin::CAudioPluginInternalsBase& internals = m_plugin->GetInternals();
   if (internals.GetMIDIHandler().HandleMIDIInputEvent(event, m_lastLearned))
-    internals.GetMIDIController().GetLastMessageItem().SetEvent(m_lastLearned, /*force=*/true);
+    internals.GetMIDIController().GetLastMessageItem().Store(m_lastLearned, /*force=*/true);
 }
 
 // ---- Timer ----

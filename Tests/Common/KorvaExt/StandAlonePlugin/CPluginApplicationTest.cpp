@@ -407,7 +407,7 @@ TEST_F(CPluginApplicationTest, TheTapTempoTriggerSetInItsDialogIsWrittenAtQuit)
     ASSERT_NE(dialog, nullptr);
     ClickSetupBox(*dialog, "learn");
     // As the plug-in's block stores a controller it received.
-    internals.GetMIDIController().GetLastMessageItem().SetEvent(ChannelMessage(0xB2, 70, 127), true);
+    internals.GetMIDIController().GetLastMessageItem().Store(ChannelMessage(0xB2, 70, 127), true);
     PumpMainLoop(150);
     EXPECT_EQ(engine.GetTapTempoSetting().GetChannel(), 3);
     EXPECT_EQ(engine.GetTapTempoSetting().GetNumber(), 70);

@@ -9,6 +9,7 @@
 #include "CVSTTestCore.h"
 
 #include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/CConstMIDICCMessageTimerProxy.h"
 #include "Korva/Audio/Plugin/CMIDIController.h"
 #include "Korva/Audio/Plugin/CMIDIInputHandler.h"
 #include "Korva/Audio/Plugin/CMIDILearner.h"
@@ -16,9 +17,12 @@
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
 #include "Products/Trellion/TrellionDefinition.h"
+#include "Support/CountingAllocator.h"
+#include "Support/LockCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -79,14 +83,17 @@ protected:
   {
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);
   }
+  // Allocates nothing, as a host's block does.
   void Run(int blocks)
   {
-    std::vector<float> left(kBlock, 0.25f);
-    std::vector<float> right(kBlock, 0.25f);
-    float* inputs[] = {left.data(), right.data()};
-    float* outputs[] = {left.data(), right.data()};
+    float* inputs[] = {m_left, m_right};
+    float* outputs[] = {m_left, m_right};
     for (int i = 0; i < blocks; ++i)
+    {
+      std::fill(std::begin(m_left), std::end(m_left), 0.25f);
+      std::fill(std::begin(m_right), std::end(m_right), 0.25f);
       effect->processReplacing(effect, inputs, outputs, kBlock);
+    }
   }
   // The edits the host received since the last call.
   std::vector<SEdit> TakeEdits()
@@ -127,6 +134,45 @@ protected:
     ASSERT_EQ(Call(VST2::effProcessEvents, 0, 0, &list.events), 1);
   }
 
+  // One list of a few controllers and a SysEx message, as a host hands
+  // them to the block it is about to run.
+  void SendControllersAndSysEx(int block)
+  {
+    VST2::VstMidiEvent controllers[3]{};
+    for (int i = 0; i < 3; ++i)
+    {
+      controllers[i].type = VST2::kVstMidiType;
+      controllers[i].byteSize = sizeof(VST2::VstMidiEvent);
+      controllers[i].deltaFrames = i * 8;
+      controllers[i].midiData[0] = static_cast<char>(0xB0 + (block + i) % 16);
+      controllers[i].midiData[1] = static_cast<char>((block + i) % 120);
+      controllers[i].midiData[2] = static_cast<char>(i * 40);
+    }
+    char dump[96];
+    dump[0] = static_cast<char>(0xF0);
+    for (int i = 1; i < 95; ++i)
+      dump[i] = static_cast<char>(i);
+    dump[95] = static_cast<char>(0xF7);
+    VST2::VstMidiSysexEvent sysEx{};
+    sysEx.type = VST2::kVstSysExType;
+    sysEx.byteSize = sizeof(sysEx);
+    sysEx.deltaFrames = 30;
+    sysEx.dumpBytes = sizeof dump;
+    sysEx.sysexDump = dump;
+    struct
+    {
+      VST2::VstEvents events;
+      VST2::VstEvent* more[2];
+    } list{};
+    list.events.numEvents = 4;
+    for (int i = 0; i < 3; ++i)
+      VST2::EventList(list.events)[i] = reinterpret_cast<VST2::VstEvent*>(&controllers[i]);
+    VST2::EventList(list.events)[3] = reinterpret_cast<VST2::VstEvent*>(&sysEx);
+    Call(VST2::effProcessEvents, 0, 0, &list.events);
+  }
+
+  float m_left[kBlock] = {};
+  float m_right[kBlock] = {};
   CFakeAudioMaster host;
   VST2::AEffect* effect = nullptr;
   CVSTPlug* plug = nullptr;
@@ -243,6 +289,9 @@ TEST_F(CVSTPlugHostEdits, MIDILearnTakesTheHostsControllerAndItThenMovesTheParam
   learner.SetEnabled(true);
   SendControlChange(11, 20, 4);
   Run(1);
+  EXPECT_TRUE(learner.IsEnabled()) << "the block only stores the message";
+  // As an editor's timer does.
+  Controller().GetLastMessageItem().DeliverStored();
   EXPECT_FALSE(learner.IsEnabled()) << "learnt once";
   EXPECT_EQ(setting.GetType(), Korva::Audio::Plugin::IMIDICCSetting::kCC);
   EXPECT_EQ(setting.GetChannel(), 4);
@@ -254,6 +303,71 @@ TEST_F(CVSTPlugHostEdits, MIDILearnTakesTheHostsControllerAndItThenMovesTheParam
   SendControlChange(11, 127, 4);
   Run(1);
   EXPECT_FLOAT_EQ(effect->getParameter(effect, 1), 1.0f);
+}
+
+// A timer service the test ticks by hand, as the editor's timers run.
+class CTickedTimers : public Korva::System::ITimerProvider
+{
+public:
+  void AddTimer(int, Korva::Core::ICommand* command) override { m_commands.push_back(command); }
+  void RemoveTimer(Korva::Core::ICommand* command, bool deleteIt) override
+  {
+    std::erase(m_commands, command);
+    if (deleteIt)
+      delete command;
+  }
+  void Tick()
+  {
+    for (Korva::Core::ICommand* command : m_commands)
+      command->Execute();
+  }
+
+private:
+  std::vector<Korva::Core::ICommand*> m_commands;
+};
+
+// Blocks that bring controllers and SysEx while an editor listens for the
+// last message (its learn dialog's proxy and learner): the audio thread
+// allocates nothing, and handing the events over (where the last message
+// is stored) waits for no lock; the editor's next tick learns the last
+// controller. (The blocks themselves may still lock for the output
+// parameter's copy, as often as its timing makes it due.)
+TEST_F(CVSTPlugHostEdits, MIDIAndSysExBlocksCostTheAudioThreadNoLockWithAnEditorLearning)
+{
+  core->recording = false;
+  host.calls.reserve(4096);
+  CTickedTimers timers;
+  Korva::Audio::Plugin::CConstMIDICCMessageTimerProxy lastMessage(Controller().GetLastMessageItem(), timers);
+  Korva::Audio::Plugin::IMIDICCSetting& setting = InputSetting(1);
+  Korva::Audio::Plugin::CMIDILearner learner(lastMessage, setting, /*once=*/false);
+  learner.SetEnabled(true);
+  SendControllersAndSysEx(0);
+  Run(2);
+  timers.Tick();
+  std::int64_t allocations = -1;
+  std::int64_t eventLocks = 0;
+  std::thread audio([&] {
+    const Korva::Testing::CAllocationCounter allocationCounter;
+    for (int block = 1; block <= 48; ++block)
+    {
+      const Korva::Testing::CBlockingLockCounter lockCounter;
+      SendControllersAndSysEx(block);
+      eventLocks += lockCounter.GetThreadLocks();
+      Run(1);
+    }
+    allocations = allocationCounter.GetThreadAllocations();
+  });
+  audio.join();
+  EXPECT_EQ(allocations, 0);
+  if (Korva::Testing::CBlockingLockCounter::IsAvailable())
+  {
+    EXPECT_EQ(eventLocks, 0);
+  }
+  timers.Tick();
+  // The last controller of the last block: channel (48 + 2) % 16 + 1.
+  EXPECT_EQ(setting.GetType(), Korva::Audio::Plugin::IMIDICCSetting::kCC);
+  EXPECT_EQ(setting.GetChannel(), 3);
+  EXPECT_EQ(setting.GetNumber(), 50);
 }
 
 TEST_F(CVSTPlugHostEdits, ParameterMessagesGoOutAtSuspendAndResume)

@@ -74,6 +74,9 @@ public:
   mutable std::atomic<int> tailReads{0};
   // Runs inside each block, on the block's thread.
   std::function<void()> duringBlock;
+  // Off, a block only scales the audio: recording and echoing allocate, and
+  // the realtime tests count the effect's own allocations.
+  std::atomic<bool> recording{true};
   // Pieces sent one per block to the MIDI output.
   std::vector<Korva::Audio::MIDI::CMIDIEvent> sysExPieces;
   // What each block received.
@@ -90,21 +93,18 @@ protected:
     m_tailSize = tail.load();
     if (duringBlock)
       duringBlock();
+    if (!recording.load())
+    {
+      ScaleAudio(record);
+      return;
+    }
     double tempo = -1.0;
     if (record.transport != nullptr)
       for (int i = 0; i < 3; ++i)
         tempo = record.transport->GetTempo();
     tempos.push_back(tempo);
     offline.push_back(record.offline);
-    if (record.inputs != nullptr && record.outputs != nullptr)
-      for (int c = 0; c < record.outputs->GetCount() && c < record.inputs->GetCount(); ++c)
-      {
-        const float* in = record.inputs->GetAt(c)->GetReadData();
-        float* out = record.outputs->GetAt(c)->GetWriteData();
-        const int stride = record.inputs->GetAt(c)->GetStride();
-        for (int i = 0; i < record.samplesCount; ++i)
-          out[i] = in[i * stride] * 0.5f;
-      }
+    ScaleAudio(record);
     std::vector<SReceived> received;
     if (record.midiInput != nullptr)
       for (int i = 0; i < record.midiInput->GetCount(); ++i)
@@ -123,6 +123,20 @@ protected:
   }
 
 private:
+  static void ScaleAudio(const Korva::Audio::DSP::FilterProcessRecord& record)
+  {
+    if (record.inputs == nullptr || record.outputs == nullptr)
+      return;
+    for (int c = 0; c < record.outputs->GetCount() && c < record.inputs->GetCount(); ++c)
+    {
+      const float* in = record.inputs->GetAt(c)->GetReadData();
+      float* out = record.outputs->GetAt(c)->GetWriteData();
+      const int stride = record.inputs->GetAt(c)->GetStride();
+      for (int i = 0; i < record.samplesCount; ++i)
+        out[i] = in[i * stride] * 0.5f;
+    }
+  }
+
   Korva::Audio::DSP::CProcessInfo m_processInfo;
 };
 

@@ -219,6 +219,9 @@ CAudioPluginFromCore::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase
     const DataModel::Objects::IConstParamInfo& info = i < m_inputCount
                                                           ? *internals.GetInputParamsInfo().GetAt(i)
                                                           : *internals.GetOutputParamsInfo().GetAt(i - m_inputCount);
+    // Without a lock: the host sets it on any thread, its audio thread
+    // included, where no lock may be waited for; a state load sets it
+    // under the internals' lock. Both store atomically.
     auto copy = std::make_unique<DataModel::Objects::CMTCaptureParam>();
     copy->GetWritableInfo() = DataModel::Objects::CParamInfo(info);
     copy->SetValue(info.GetDefault());
@@ -402,7 +405,7 @@ void CAudioPluginFromCore::CAudioProcessor::HandleMIDIControl(const DSP::FilterP
   for (int i = 0; i < copy.midiInput->GetCount(); ++i)
     handled = handler.HandleMIDIInputEvent(*copy.midiInput->GetAt(i), m_lastEvent) || handled;
   if (handled)
-    m_internals.GetMIDIController().GetLastMessageItem().SetEvent(m_lastEvent, /*force=*/true);
+    m_internals.GetMIDIController().GetLastMessageItem().Store(m_lastEvent, /*force=*/true);
 }
 
 bool CAudioPluginFromCore::CAudioProcessor::IsSilent(const DSP::FilterProcessRecord& copy,

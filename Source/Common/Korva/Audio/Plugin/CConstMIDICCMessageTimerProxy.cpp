@@ -44,6 +44,7 @@ void CConstMIDICCMessageTimerProxy::OnSourceChanged()
 
 void CConstMIDICCMessageTimerProxy::OnTimer()
 {
+  m_source.DeliverStored();
   bool changed = false;
   {
     Core::CScopedLock lock(&m_lock);

@@ -11,11 +11,13 @@
 
 namespace Korva::Audio::Plugin {
 
-// A read-only copy of a last-message record for another thread: the source
-// (written on the audio thread) only copies its event under a short lock and
-// sets flags; each timer tick publishes the latest message of the period and
-// notifies at most once of each kind, on the timer thread. Destroy it before
-// its source and its timer service.
+// A read-only copy of a last-message record for the timer thread. Each tick
+// first has the source deliver what the audio thread stored (its listeners,
+// this proxy's among them, run there), then publishes the latest message of
+// the period and notifies at most once of each kind. A source that fires as
+// it stores, on another thread, only has its event copied under a short
+// lock and flags set. Destroy the proxy before its source and its timer
+// service.
 class CConstMIDICCMessageTimerProxy : public CMIDICCMessage, public virtual Core::IRefreshTime
 {
 public:
@@ -42,8 +44,8 @@ private:
 
   Core::CEventProvider m_proxyChangedEvent;
   Core::CEventProvider m_proxyReceivedEvent;
-  // Plain flag set by the source's thread, cleared by the timer thread; an
-  // atomic so the hand-over is well defined.
+  // Set by the source's listener, cleared by the timer thread; an atomic so
+  // the hand-over is well defined when the source fires on its own thread.
   std::atomic<bool> m_received{false};
   bool m_changed KORVA_GUARDED_BY(m_lock) = false;
   IConstMIDICCMessage& m_source;

@@ -6,8 +6,9 @@
 
 namespace Korva::Audio::Plugin {
 
-// The last message record. Written by the audio thread: its events fire on
-// that thread, so their listeners must be short.
+// A last-message record whose events fire on the thread that stores. The
+// plug-in's own record, stored on the audio thread, is the realtime one
+// (CRealtimeMIDICCMessage.h); this one serves the copies other threads keep.
 class CMIDICCMessage : public virtual IMIDICCMessage
 {
 public:
@@ -35,9 +36,10 @@ public:
 protected:
   // The event as last stored, without notification (for the timer proxy).
   MIDI::CMIDIEvent& GetStoredEvent() { return m_event; }
+  // Fires the changed event when changed is set, then the received event.
+  void Changed(bool changed);
 
 private:
-  void Changed(bool changed);
 
   MIDI::CMIDIEvent m_event;
   System::CMTEventProvider m_changedEvent;

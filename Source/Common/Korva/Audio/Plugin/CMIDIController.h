@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
-#include "Korva/Audio/Plugin/CMIDICCMessage.h"
 #include "Korva/Audio/Plugin/CMIDICCSetting.h"
+#include "Korva/Audio/Plugin/CRealtimeMIDICCMessage.h"
 #include "Korva/Audio/Plugin/IMIDIController.h"
 #include "Korva/Audio/Plugin/TRelaxedAtomic.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
@@ -51,7 +51,7 @@ public:
   CMIDIActionTriggerSetting& GetPrevPresetTriggerItem() { return m_prevPreset; }
   CMIDIActionTriggerSetting& GetNextBankTriggerItem() { return m_nextBank; }
   CMIDIActionTriggerSetting& GetPrevBankTriggerItem() { return m_prevBank; }
-  CMIDICCMessage& GetLastMessageItem() { return m_lastMessage; }
+  CRealtimeMIDICCMessage& GetLastMessageItem() { return m_lastMessage; }
 
 private:
   CInputMIDICCSettings m_inputSettings;
@@ -60,7 +60,8 @@ private:
   CMIDIActionTriggerSetting m_prevPreset;
   CMIDIActionTriggerSetting m_nextBank;
   CMIDIActionTriggerSetting m_prevBank;
-  CMIDICCMessage m_lastMessage;
+  // Stored on the audio thread; its listeners hear of it on the timers.
+  CRealtimeMIDICCMessage m_lastMessage;
   // Kept available for listeners; the controller itself never fires it.
   Core::CEventProvider m_controllerEvent;
   TRelaxedAtomic<bool> m_midiOutForInputParams{false};

@@ -20,6 +20,11 @@ public:
   virtual Core::IEventProvider& GetChangedEvent() = 0;
   // Fires on every store.
   virtual Core::IEventProvider& GetReceivedEvent() = 0;
+  // A record stored on the audio thread fires its events only here, on the
+  // calling thread (never the audio thread), for what was stored since the
+  // last call; true when something was. Records that fire as they store
+  // have nothing to deliver.
+  virtual bool DeliverStored() { return false; }
   virtual ~IConstMIDICCMessage() = default;
 };
 

@@ -20,7 +20,10 @@ namespace Korva::DataModel::Objects {
 // value beyond the range (by SetValue; SetValueUnclamped stores them).
 //
 // The stored double is atomic: GetValue takes no lock and a reader on another
-// thread sees the old or the new value. The audio thread writes only through
+// thread sees the old or the new value. Without a lock the setters may run
+// on several threads at once (a plug-in's host-facing copies: the host's
+// setParameter on any thread, a state load under the plug-in's own lock):
+// every store is atomic, the last one stays and each notifies. The audio thread writes only through
 // TrySetValue, which gives up instead of waiting when another thread holds
 // the owner's lock.
 class CMTCaptureParam final : public TCaptureParam<System::CMTEventProvider>

@@ -375,7 +375,7 @@ TEST_F(EditorSkinObjectsTest, MIDILearnParameterFillsItsSetting)
   event.GetWritableData()[0] = 0xB1;
   event.GetWritableData()[1] = 33;
   event.GetWritableData()[2] = 64;
-  controller.GetLastMessageItem().SetEvent(event, true);
+  controller.GetLastMessageItem().Store(event, true);
   EXPECT_EQ(controller.GetInputCCSettings().GetAt(2)->GetNumber(), 0) << "not before the timer";
   host->timers.Tick();
   EXPECT_EQ(controller.GetInputCCSettings().GetAt(2)->GetNumber(), 33);

@@ -22,6 +22,7 @@
 #include "Korva/System/FileSystem.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 
 #include "Support/CountingAllocator.h"
@@ -71,6 +72,40 @@ TEST(CAudioPluginFromCore, ParametersReachTheCoreThroughTheHostAdapters)
   EXPECT_EQ(editor.Count(), 1) << "other changes reach the adapter's listeners";
   host.Run(0.0f);
   EXPECT_DOUBLE_EQ(host.core->params[1], 0.5);
+}
+
+// The host sets a parameter on its thread while another thread loads states
+// that set it too: the two write the same host-facing parameter without a
+// race (ThreadSanitizer watches this one) and it ends as one of their
+// values; the next load alone leaves the state's.
+TEST(CAudioPluginFromCore, HostWritesAndStateLoadsOfAParameterOnTwoThreadsAgree)
+{
+  CTestHost host;
+  Serialization::CMemDataObject low;
+  Serialization::CMemDataObject high;
+  host.Param(1).SetValue(0.25);
+  ASSERT_TRUE(host.internals.SerializeTo(low));
+  host.Param(1).SetValue(0.75);
+  ASSERT_TRUE(host.internals.SerializeTo(high));
+  std::atomic<bool> loading{true};
+  std::atomic<int> failedLoads{0};
+  std::thread loader([&] {
+    for (int i = 0; i < 200; ++i)
+      if (!host.internals.DeSerializeFrom(i % 2 == 0 ? low : high))
+        failedLoads.fetch_add(1);
+    loading.store(false);
+  });
+  int sets = 0;
+  while (loading.load() || sets < 1000)
+    host.processor.SetParameterValueAt(1, 0, ++sets % 2 == 0 ? 0.125 : 0.875);
+  loader.join();
+  EXPECT_EQ(failedLoads.load(), 0);
+  const double value = host.Param(1).GetValue();
+  EXPECT_TRUE(value == 0.125 || value == 0.875 || value == 0.25 || value == 0.75) << value;
+  ASSERT_TRUE(host.internals.DeSerializeFrom(low));
+  EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 0.25);
+  host.Run(0.0f);
+  EXPECT_DOUBLE_EQ(host.core->params[0], 0.25);
 }
 
 TEST(CAudioPluginFromCore, BypassCrossfadesOverTenMilliseconds)
@@ -141,6 +176,7 @@ TEST(CAudioPluginFromCore, MIDIControllersMoveParametersInOneGesture)
   {
     host.AddCC(1, 7, value);
     host.Run(0.0f);
+    host.internals.GetMIDIController().GetLastMessageItem().DeliverStored();
   }
   EXPECT_DOUBLE_EQ(host.Param(1).GetValue(), 1.0);
   EXPECT_DOUBLE_EQ(host.core->params[0], 1.0);

@@ -9,7 +9,14 @@
 #include "Korva/Audio/Plugin/CMIDICCMessage.h"
 #include "Korva/Audio/Plugin/CMIDICCSetting.h"
 #include "Korva/Audio/Plugin/CMIDILearner.h"
+#include "Korva/Audio/Plugin/CRealtimeMIDICCMessage.h"
 #include "PluginTestSupport.h"
+#include "Support/CountingAllocator.h"
+#include "Support/LockCounter.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 namespace Korva::Audio::Plugin {
 namespace {
@@ -106,6 +113,134 @@ TEST(CConstMIDICCMessageTimerProxyTest, PublishesTheLatestMessageOncePerTick)
   }
   EXPECT_TRUE(timers.m_timers.empty());
   source.SetEvent(Message(0x80, 1)); // no listener of the gone proxy is left
+}
+
+// The audio thread's record tells nobody as it stores; a delivery fires its
+// events once for all the stores since the last one.
+TEST(CRealtimeMIDICCMessageTest, StoresAreToldOnlyAtTheNextDelivery)
+{
+  CRealtimeMIDICCMessage record;
+  CEventCounter changed(record.GetChangedEvent());
+  CEventCounter received(record.GetReceivedEvent());
+  EXPECT_FALSE(record.DeliverStored()) << "nothing stored yet";
+  record.Store(Message(0xB0, 7), false);
+  record.Store(Message(0xB1, 8), false);
+  EXPECT_EQ(received.Count(), 0);
+  EXPECT_EQ(record.GetNumber(), 0) << "the getters answer what was delivered";
+  EXPECT_TRUE(record.DeliverStored());
+  EXPECT_EQ(changed.Count(), 1);
+  EXPECT_EQ(received.Count(), 1);
+  EXPECT_EQ(record.GetNumber(), 8);
+  EXPECT_EQ(record.GetChannel(), 2);
+  EXPECT_FALSE(record.DeliverStored());
+
+  struct SCase
+  {
+    const char* what;
+    std::function<void()> store;
+    int changes;
+  };
+  const SCase cases[] = {
+      {"the same message", [&] { record.Store(Message(0xB1, 8), false); }, 0},
+      {"the same message forced", [&] { record.Store(Message(0xB1, 8), true); }, 1},
+      {"another message", [&] { record.SetEvent(Message(0x92, 60)); }, 1},
+      {"another number", [&] { record.SetNumber(61); }, 1},
+      {"the same channel", [&] { record.SetChannel(3); }, 0},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    changed.Reset();
+    received.Reset();
+    c.store();
+    EXPECT_TRUE(record.DeliverStored());
+    EXPECT_EQ(changed.Count(), c.changes);
+    EXPECT_EQ(received.Count(), 1);
+  }
+  EXPECT_EQ(record.GetType(), MIDI::kNoteOn);
+  EXPECT_EQ(record.GetNumber(), 61);
+}
+
+// Every proxy's tick delivers; whichever delivers first, each proxy and the
+// learner behind it see the message, and the storing thread pays neither an
+// allocation nor a wait for a lock.
+TEST(CRealtimeMIDICCMessageTest, StoresCostNoLockWithProxiesAndALearnerListening)
+{
+  CManualTimers editorTimers;
+  CManualTimers dialogTimers;
+  CRealtimeMIDICCMessage record;
+  CConstMIDICCMessageTimerProxy editor(record, editorTimers);
+  CConstMIDICCMessageTimerProxy dialog(record, dialogTimers);
+  CMIDICCSetting setting;
+  CMIDILearner learner(dialog, setting, /*once=*/true);
+  learner.SetEnabled(true);
+  CEventCounter editorChanged(editor.GetChangedEvent());
+  std::int64_t allocations = -1;
+  std::int64_t locks = -1;
+  std::thread audio([&] {
+    const Korva::Testing::CAllocationCounter allocationCounter;
+    const Korva::Testing::CBlockingLockCounter lockCounter;
+    for (int block = 0; block < 64; ++block)
+      record.Store(Message(0xB4, static_cast<uint8_t>(block)), true);
+    allocations = allocationCounter.GetThreadAllocations();
+    locks = lockCounter.GetThreadLocks();
+  });
+  audio.join();
+  EXPECT_EQ(allocations, 0);
+  if (Korva::Testing::CBlockingLockCounter::IsAvailable())
+  {
+    EXPECT_EQ(locks, 0);
+  }
+  editorTimers.Tick();
+  EXPECT_EQ(editorChanged.Count(), 1);
+  EXPECT_EQ(editor.GetNumber(), 63);
+  EXPECT_TRUE(learner.IsEnabled()) << "the dialog's proxy publishes on its own tick";
+  dialogTimers.Tick();
+  EXPECT_FALSE(learner.IsEnabled());
+  EXPECT_EQ(setting.GetChannel(), 5);
+  EXPECT_EQ(setting.GetNumber(), 63);
+}
+
+// A store on one thread while another delivers: every message delivered is
+// one that was stored whole, never the bytes of two, and the last delivery
+// holds the last store.
+TEST(CRealtimeMIDICCMessageTest, DeliveriesDuringStoresSeeWholeMessages)
+{
+  CRealtimeMIDICCMessage record;
+  std::atomic<bool> storing{true};
+  std::atomic<int> torn{0};
+  // The channel, the number and the value of a stored message agree.
+  auto isWhole = [](const IConstMIDICCMessage& message) {
+    const uint8_t* bytes = message.GetEvent().GetData();
+    return (bytes[0] & 0x0F) == bytes[1] % 16 && bytes[2] == bytes[1];
+  };
+  struct CCheck : Core::ICommand
+  {
+    std::function<void()> run;
+    void Execute() override { run(); }
+  } check;
+  check.run = [&] {
+    if (!isWhole(record))
+      torn.fetch_add(1);
+  };
+  record.GetChangedEvent().AddListener(check);
+  std::thread reader([&] {
+    while (storing.load())
+      record.DeliverStored();
+  });
+  constexpr int kStores = 200000;
+  for (int i = 1; i <= kStores; ++i)
+  {
+    const auto number = static_cast<uint8_t>(i % 128);
+    record.Store(Message(static_cast<uint8_t>(0xB0 | (number % 16)), number, number), false);
+  }
+  storing.store(false);
+  reader.join();
+  record.DeliverStored();
+  record.GetChangedEvent().RemoveListener(&check);
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(record.GetNumber(), kStores % 128);
+  EXPECT_EQ(record.GetDroppedStores(), 0u) << "one storing thread";
 }
 
 TEST(CMIDILearnerTest, LearnsTheNextMessageByKind)
