@@ -14,21 +14,21 @@ CTrellionEditorGUI::~CTrellionEditorGUI()
   KeepDialogs(false);
 }
 
-// Installed before the skin loads: the skin's first values may already
-// name missing plug-ins.
+// The dialogs live while the editor's windows can: from the opening to the
+// closing of its view. Reports made before (a host's state read at start)
+// wait for them and show once they are given.
 bool CTrellionEditorGUI::Open(void* parentView)
 {
-  KeepDialogs(true);
   const bool opened = CAudioPluginSkinGUI::Open(parentView);
-  if (!opened)
-    KeepDialogs(false);
+  if (opened)
+    KeepDialogs(true);
   return opened;
 }
 
 void CTrellionEditorGUI::Close()
 {
-  CAudioPluginSkinGUI::Close();
   KeepDialogs(false);
+  CAudioPluginSkinGUI::Close();
 }
 
 void CTrellionEditorGUI::KeepDialogs(bool keep)
