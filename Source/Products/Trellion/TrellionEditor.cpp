@@ -1,5 +1,6 @@
 #include "Products/Trellion/TrellionEditor.h"
 
+#include "Products/Trellion/CTrellionEditorGUI.h"
 #include "Products/Trellion/TrellionDefinition.h"
 
 #include "Korva/AppEngine/HostingActions/HostingActionTypes.h"
@@ -38,8 +39,7 @@ Korva::Audio::Plugin::ICustomPluginGUI*
 CreateEditorOver(std::unique_ptr<Korva::Audio::Plugin::IEditorSkinHost> host,
                  const Korva::AppEngine::ICustomWidgetFactory* pluginEditorWidgets, EDeliverable deliverable)
 {
-  using Korva::Audio::Plugin::CAudioPluginSkinGUI;
-  auto* editor = new CAudioPluginSkinGUI(std::move(host));
+  auto* editor = new CTrellionEditorGUI(std::move(host));
   if (pluginEditorWidgets != nullptr)
     editor->RegisterCustomWidgetFactory(kPluginEditorWidgetName, pluginEditorWidgets, /*owned=*/false);
   // The cells' editor windows: one maker for every editor of the process

@@ -45,6 +45,15 @@ bool IsLoading(const DataModel::Objects::IDynamicPropertyValue& value)
   return delayed != nullptr && delayed->IsLoading();
 }
 
+// A cell whose plug-in is not there keeps showing which plug-in it is (the
+// error parameter lets the skin mark it); a value that names none says it
+// is missing.
+std::string MissingPluginText(const IAudioPluginPropertyValue& value)
+{
+  const char* name = value.GetPluginName();
+  return name != nullptr && *name != '\0' ? name : "Plug-In Missing!";
+}
+
 } // namespace
 
 CLoadAudioPluginAction::CLoadAudioPluginAction(SConfig config, Core::ICapture* skinCapture,
@@ -428,7 +437,7 @@ void CLoadAudioPluginAction::UpdatePluginName()
     else if (IsLoading(m_mapping.bindings.cell->GetValue()))
       text = "Loading...";
     else
-      text = "Plug-In Missing!";
+      text = MissingPluginText(*GetCellValue());
   }
   else
     return;

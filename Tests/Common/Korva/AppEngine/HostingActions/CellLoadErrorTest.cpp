@@ -1,4 +1,5 @@
-// What a cell whose plug-in did not load shows: "Plug-In Missing!", error 1,
+// What a cell whose plug-in did not load shows: its plug-in's name (or
+// "Plug-In Missing!" when the value names none), error 1,
 // "More Info" with the load error; a paste shows what a load shows, now or
 // when a delayed load ends; and the alerts of mappings that found no free
 // macro.
@@ -33,11 +34,11 @@ using Testing::CParamsPluginValue;
 class CMissingPluginValue : public Audio::PluginHost::CAudioPluginPropertyValue
 {
 public:
-  CMissingPluginValue() = default;
+  explicit CMissingPluginValue(std::string name = "Ghost") : m_name(std::move(name)) {}
   static const char* GetClassId() { return "{9E4F0B2A-7C31-4D8E-A1F5-3B6C2D8E9F07}"; }
-  DataModel::Objects::IDynamicPropertyValue* Clone() const override { return new CMissingPluginValue(); }
+  DataModel::Objects::IDynamicPropertyValue* Clone() const override { return new CMissingPluginValue(m_name); }
   const char* GetTypeId() const override { return GetClassId(); }
-  const char* GetPluginName() const override { return "Ghost"; }
+  const char* GetPluginName() const override { return m_name.c_str(); }
   const char* GetPluginId() const override { return "ghost"; }
   const char* GetPluginPath() const override { return "/nowhere/Ghost.vst3"; }
   void ConnectPreferences(Runtime::INamedObjectsFactory*) override {}
@@ -45,6 +46,9 @@ public:
   void ReloadPlugin() override {}
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return WriteOptions(stream); }
   bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return true; }
+
+private:
+  std::string m_name;
 };
 
 class CCellLoadErrorTest : public ::testing::Test
@@ -77,7 +81,7 @@ TEST_F(CCellLoadErrorTest, AMissingPluginShowsItsLoadErrorUnderMoreInfo)
 {
   model.Property("dsp.input_property2").SetValue(CMissingPluginValue());
   ASSERT_TRUE(model.Connect(*action));
-  EXPECT_STREQ(name.GetValue(), "Plug-In Missing!");
+  EXPECT_STREQ(name.GetValue(), "Ghost");
   EXPECT_EQ(error.GetValue(), 1);
   const auto menu = CellMenu::Build(*action);
   ASSERT_GE(menu.size(), 2u);
@@ -89,6 +93,14 @@ TEST_F(CCellLoadErrorTest, AMissingPluginShowsItsLoadErrorUnderMoreInfo)
   EXPECT_EQ(dialogs.alerts[0].title, "Error Loading Ghost");
   EXPECT_EQ(dialogs.alerts[0].message, "Could not load the following plug-in:\nGhost\n\nPlease check that your plug-in "
                                        "is properly installed and 64-bit Intel compatible.\n");
+}
+
+TEST_F(CCellLoadErrorTest, AMissingPluginWithoutANameSaysItIsMissing)
+{
+  model.Property("dsp.input_property2").SetValue(CMissingPluginValue(""));
+  ASSERT_TRUE(model.Connect(*action));
+  EXPECT_STREQ(name.GetValue(), "Plug-In Missing!");
+  EXPECT_EQ(error.GetValue(), 1);
 }
 
 TEST_F(CCellLoadErrorTest, AParameterEntryWithoutAFreeMacroSaysSo)
@@ -202,7 +214,7 @@ TEST_F(CCellLoadErrorTest, AValueStillLoadingIsWatchedAndTheLoadedPlugInReplaces
   EXPECT_TRUE(dialogs.alerts.empty());
   failing.Finish(new CMissingPluginValue());
   model.queue.RunAll();
-  EXPECT_STREQ(name.GetValue(), "Plug-In Missing!");
+  EXPECT_STREQ(name.GetValue(), "Ghost");
   ASSERT_EQ(dialogs.alerts.size(), 1u);
   EXPECT_EQ(dialogs.alerts[0].title, "Error Loading Ghost");
 

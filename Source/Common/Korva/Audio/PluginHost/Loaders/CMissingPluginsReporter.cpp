@@ -51,14 +51,15 @@ void CMissingPluginsReporter::AddEntry(const char* text)
   (void)dialogs->GetMainThreadInvoker().InvokeAsync(this, /*deleteAfter=*/false);
 }
 
-void CMissingPluginsReporter::PostWaiting()
+void CMissingPluginsReporter::OnDialogsChanged()
 {
   IPluginHostDialogs* dialogs = GetPluginHostDialogs();
-  if (dialogs == nullptr)
-    return;
   {
     const Core::CScopedLock guard(&m_lock);
-    if (m_entries.empty())
+    // A post the old dialogs never ran would otherwise keep every later
+    // burst from showing.
+    m_pendingPosts = 0;
+    if (dialogs == nullptr || m_entries.empty())
       return;
     ++m_pendingPosts;
   }
@@ -71,7 +72,8 @@ void CMissingPluginsReporter::Execute()
   std::vector<std::string> lines;
   {
     const Core::CScopedLock guard(&m_lock);
-    --m_pendingPosts;
+    // Below zero only for a post the old dialogs still ran after a change.
+    m_pendingPosts = m_pendingPosts > 0 ? m_pendingPosts - 1 : 0;
     if (m_pendingPosts > 0 || m_entries.empty() || dialogs == nullptr)
       return;
     lines.swap(m_entries);

@@ -29,9 +29,10 @@ public:
   ~CMissingPluginsReporter() override = default;
 
   void AddEntry(const char* text);
-  // Posts the lines that waited for windows, when there are any (dialogs
-  // were just given).
-  void PostWaiting();
+  // The dialogs were replaced (or removed): the posts made to the old ones'
+  // thread are forgotten, as their invoker dropped them, and the lines that
+  // wait are posted to the new ones, when there are any.
+  void OnDialogsChanged();
   // On the main thread.
   void Execute() override;
 

@@ -14,8 +14,7 @@ void SetPluginHostDialogs(IPluginHostDialogs* dialogs)
 {
   s_dialogs.store(dialogs);
   // Reports made before there were windows show now.
-  if (dialogs != nullptr)
-    CMissingPluginsReporter::Get().PostWaiting();
+  CMissingPluginsReporter::Get().OnDialogsChanged();
 }
 
 IPluginHostDialogs* GetPluginHostDialogs()

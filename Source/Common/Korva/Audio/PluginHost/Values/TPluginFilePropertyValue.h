@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/PluginHost/Loaders/CPluginPathCache.h"
+#include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"
 #include "Korva/Audio/PluginHost/Values/IPluginEditorScaling.h"
 #include "Korva/Audio/PluginHost/Values/IRelocatablePluginValue.h"
 #include "Korva/Audio/PluginHost/Values/PluginReferences.h"
@@ -22,8 +23,9 @@ namespace Korva::Audio::PluginHost {
 // document with the file's path relative to the format's folders.
 //
 // A plug-in that cannot be opened leaves the value holding its path, id,
-// name and state: the document is written back unchanged and the cell shows
-// why (GetLoadError). A file the document names that is no longer there is
+// name and state: the document is written back unchanged, the cell shows
+// why (GetLoadError) and a document that named it adds it to the missing
+// plug-ins report. A file the document names that is no longer there is
 // looked for in the path cache, then in the folders. A document-given path
 // loads only from the folders or the scan records.
 //
@@ -378,6 +380,10 @@ bool TPluginFilePropertyValue<TDerived, TFormat>::DeSerializeFrom(const Serializ
     m_pluginName.clear();
   if (loading && this->GetHeldPlugin() == nullptr && !m_path.empty() && m_loadError.empty())
     m_loadError = "Plug-In Missing!";
+  // Said once per document that names it, not at every undo step that
+  // reads the same reference again.
+  if (loading && relocated && this->GetHeldPlugin() == nullptr && !m_path.empty())
+    ReportMissingPlugin(GetPluginName(), m_path.c_str());
   return (hasPath && (hasID || !TFormat::kNeedsStoredId) && stateRead) || stream.IsIncremental();
 }
 
