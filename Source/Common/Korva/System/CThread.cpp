@@ -159,6 +159,12 @@ int CreateWithScheduling(pthread_t* handle, void* (*entry)(void*), void* argumen
 
 } // namespace
 
+void AddThreadLogMessage(int type, const char* message)
+{
+  if (message != nullptr)
+    Report(type, message);
+}
+
 void SetThreadMessageLog(Core::IMessageLog* log)
 {
   const std::lock_guard<std::mutex> guard(ReportLock());

@@ -94,5 +94,10 @@ int GetLogicalProcessorCount();
 // null) is kept, and goes to the next log installed. The log must outlive
 // its installation. Any thread.
 void SetThreadMessageLog(Core::IMessageLog* log);
+// Adds a message of the process's own (a plug-in's refused state, a module
+// that could not start) to that same log, kept as above while none is
+// installed: inside a host the process's streams are the host's, so such
+// messages are never printed. Any thread.
+void AddThreadLogMessage(int type, const char* message);
 
 } // namespace Korva::System

@@ -1,4 +1,5 @@
 #include "KorvaExt/AAXPlugin/CAAXPluginParameters.h"
+#include "Korva/System/CThread.h"
 
 #include "Korva/Audio/DSP/IFilter.h"
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
@@ -11,6 +12,7 @@
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "KorvaExt/AAXPlugin/AAXStateChunk.h"
 
+#include <string>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +30,7 @@ constexpr uint32_t kRecordingFlagOffset = 9;
 
 void ReportError(const char* what, const char* detail)
 {
-  std::fprintf(stderr, "AAX plug-in: %s: %s\n", what, detail);
+  Korva::System::AddThreadLogMessage(Korva::Core::IMessageLog::kError, (std::string("AAX plug-in: ") + what + ": " + detail).c_str());
 }
 
 int CountOutputs(const Korva::Audio::Plugin::IAudioProcessor& processor)

@@ -1,7 +1,9 @@
 #include "KorvaExt/AUPlugin/AUPluginEntry.h"
+#include "Korva/System/CThread.h"
 
 #include "KorvaExt/AUPlugin/CAUPlug.h"
 
+#include <string>
 #include <cstddef>
 #include <cstring>
 #include <cstdio>
@@ -55,7 +57,7 @@ OSStatus Open(void* self, AudioComponentInstance)
   }
   catch (const std::exception& error)
   {
-    std::fprintf(stderr, "AU plug-in: the unit could not be opened: %s\n", error.what());
+    Korva::System::AddThreadLogMessage(Korva::Core::IMessageLog::kError, (std::string("AU plug-in: the unit could not be opened: ") + error.what()).c_str());
     return -1;
   }
   catch (...)

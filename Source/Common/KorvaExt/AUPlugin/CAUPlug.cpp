@@ -1,4 +1,5 @@
 #include "KorvaExt/AUPlugin/CAUPlug.h"
+#include "Korva/System/CThread.h"
 
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/IFilter.h"
@@ -67,7 +68,7 @@ int CountOutputs(const Korva::Audio::Plugin::IAudioProcessor& processor)
 
 void ReportError(const char* what, const char* detail)
 {
-  std::fprintf(stderr, "AU plug-in: %s: %s\n", what, detail);
+  Korva::System::AddThreadLogMessage(Korva::Core::IMessageLog::kError, (std::string("AU plug-in: ") + what + ": " + detail).c_str());
 }
 
 // A stream over a host channel of an AudioBuffer.

@@ -1,4 +1,5 @@
 #include "KorvaExt/VST3Plugin/CVST3Plug.h"
+#include "Korva/System/CThread.h"
 
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
@@ -21,6 +22,7 @@
 #include "KorvaExt/VST3Plugin/VST3IOMatching.h"
 #include "KorvaExt/VST3Plugin/VST3StateStream.h"
 
+#include <string>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -61,7 +63,7 @@ bool SameSettings(const Korva::Audio::Plugin::ProcessingSettings& a,
 
 void ReportError(const char* what, const char* detail)
 {
-  std::fprintf(stderr, "VST3 plug-in: %s: %s\n", what, detail);
+  Korva::System::AddThreadLogMessage(Korva::Core::IMessageLog::kError, (std::string("VST3 plug-in: ") + what + ": " + detail).c_str());
 }
 
 // A bus's channel count in a configuration; a configuration that lists no

@@ -1,4 +1,5 @@
 #include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
+#include "Korva/System/CThread.h"
 
 #include "Korva/Audio/Plugin/ICustomPluginGUI.h"
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
@@ -7,6 +8,7 @@
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
 
+#include <string>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -19,8 +21,8 @@ void ReportMissingRunLoop()
 {
   static std::atomic<bool> reported{false};
   if (!reported.exchange(true))
-    std::fprintf(stderr, "VST3 plug-in: the host's frame offers no run loop (Linux::IRunLoop): the editor is "
-                         "served only when the host calls its view, and its timers wait for those calls\n");
+    Korva::System::AddThreadLogMessage(Korva::Core::IMessageLog::kWarning, "VST3 plug-in: the host's frame offers no run loop (Linux::IRunLoop): the editor is "
+                                            "served only when the host calls its view, and its timers wait for those calls");
 }
 } // namespace
 

@@ -1,10 +1,12 @@
 #include "KorvaExt/VST3Plugin/VST3PluginEntry.h"
+#include "Korva/System/CThread.h"
 
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/PluginCreationRecord.h"
 #include "KorvaExt/VST3Plugin/CVST3Plug.h"
 #include "KorvaExt/VST3Plugin/VST3PluginFactory.h"
 
+#include <string>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -68,11 +70,11 @@ Steinberg::IPluginFactory* GetVST3PluginFactory(const uint8_t (&classId)[16],
   }
   catch (const std::exception& error)
   {
-    std::fprintf(stderr, "VST3 plug-in: the factory could not be built: %s\n", error.what());
+    Korva::System::AddThreadLogMessage(Korva::Core::IMessageLog::kError, (std::string("VST3 plug-in: the factory could not be built: ") + error.what()).c_str());
   }
   catch (...)
   {
-    std::fprintf(stderr, "VST3 plug-in: the factory could not be built\n");
+    Korva::System::AddThreadLogMessage(Korva::Core::IMessageLog::kError, "VST3 plug-in: the factory could not be built");
   }
   return nullptr;
 }

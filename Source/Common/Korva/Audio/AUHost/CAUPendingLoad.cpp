@@ -1,9 +1,11 @@
 #include "Korva/Audio/AUHost/CAUPendingLoad.h"
+#include "Korva/System/CThread.h"
 
 #include "Korva/Audio/AUHost/CAUInstance.h"
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
 #include "Korva/Core/CScopedLock.h"
 
+#include <string>
 #include <cstdio>
 #include <mutex>
 
@@ -13,7 +15,7 @@ using namespace AU;
 namespace {
 void ReportError(const std::string& what, const std::string& detail)
 {
-  std::fprintf(stderr, "AU host: %s: %s\n", what.c_str(), detail.c_str());
+  System::AddThreadLogMessage(Korva::Core::IMessageLog::kError, ("AU host: " + what + ": " + detail).c_str());
 }
 
 bool IsAllZero(const AudioComponentDescription& description)

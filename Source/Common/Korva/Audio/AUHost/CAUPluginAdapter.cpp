@@ -1,10 +1,12 @@
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
+#include "Korva/System/CThread.h"
 
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
 #include "Platform/AudioUnit/AudioComponents.h"
 #include "Platform/AudioUnit/CAUDictionary.h"
 
+#include <string>
 #include <cstdio>
 
 namespace Korva::Audio::AUHost {
@@ -13,7 +15,7 @@ using namespace AU;
 namespace {
 void ReportError(const char* what, const char* detail)
 {
-  std::fprintf(stderr, "AU host: %s: %s\n", what, detail);
+  System::AddThreadLogMessage(Korva::Core::IMessageLog::kError, (std::string("AU host: ") + what + ": " + detail).c_str());
 }
 
 std::string Trimmed(const std::string& text)

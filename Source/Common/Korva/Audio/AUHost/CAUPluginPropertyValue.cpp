@@ -1,4 +1,5 @@
 #include "Korva/Audio/AUHost/CAUPluginPropertyValue.h"
+#include "Korva/System/CThread.h"
 
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"
@@ -7,6 +8,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/Serialization/CMemDataObject.h"
 
+#include <string>
 #include <cstdio>
 #include <cstring>
 
@@ -69,7 +71,7 @@ private:
     clone->m_loading = false;
     if (clone->GetHeldPlugin() == nullptr)
     {
-      std::fprintf(stderr, "AU host: %s (Audio Unit) could not be loaded\n", clone->m_name.c_str());
+      System::AddThreadLogMessage(Korva::Core::IMessageLog::kError, ("AU host: " + clone->m_name + " (Audio Unit) could not be loaded").c_str());
       PluginHost::ReportMissingPlugin(clone->m_name.c_str(), "Audio Unit");
     }
     m_completed->Execute(clone);
@@ -279,7 +281,7 @@ bool CAUPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStrea
   }
   if (external && GetHeldPlugin() == nullptr && m_pendingLoad == nullptr)
   {
-    std::fprintf(stderr, "AU host: %s (Audio Unit) is not installed\n", m_name.c_str());
+    System::AddThreadLogMessage(Korva::Core::IMessageLog::kError, ("AU host: " + m_name + " (Audio Unit) is not installed").c_str());
     PluginHost::ReportMissingPlugin(m_name.c_str(), "Audio Unit");
   }
   return complete || stream.IsIncremental();

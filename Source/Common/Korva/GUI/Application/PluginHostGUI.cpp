@@ -1,4 +1,5 @@
 #include "Korva/GUI/Application/PluginHostGUI.h"
+#include "Korva/System/CThread.h"
 
 #include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/INativeGUI.h"
@@ -23,7 +24,7 @@ bool EnsurePluginHostGUI()
   Platform::X11::CX11GUI* gui = Platform::X11::CX11GUI::Open(nullptr, error);
   if (gui == nullptr)
   {
-    std::fprintf(stderr, "The plug-in's editor has no display: %s\n", error.c_str());
+    Korva::System::AddThreadLogMessage(Korva::Core::IMessageLog::kError, ("The plug-in's editor has no display: " + error).c_str());
     return false;
   }
   NG::SetNativeGUI(gui);
