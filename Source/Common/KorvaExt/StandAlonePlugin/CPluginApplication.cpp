@@ -1,5 +1,6 @@
 #include "KorvaExt/StandAlonePlugin/CPluginApplication.h"
 
+#include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternals.h"
@@ -14,6 +15,8 @@
 #include "Korva/Serialization/CIncrementalHistoryManager.h"
 #include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -181,9 +184,35 @@ bool CPluginApplication::ShowMainWindow()
     Fail("The main window could not be made.");
     return false;
   }
+  FitEditorZoomToScreen();
   Korva::GUI::CenterWindow(m_mainWindow);
   m_mainWindow.Show(true);
   return true;
+}
+
+// The window's first size is one that fits the screen: while it does not,
+// the editor's zoom goes down by the steps the default skin offers, to its
+// smallest at most (at device scale 2 a screen of 1600 x 1000 holds 800 x
+// 500 units, less than the editor at 100 %). Set before the window is
+// shown, the zoom is no undo step; the user's zoom menu shows it.
+void CPluginApplication::FitEditorZoomToScreen()
+{
+  auto* editor = dynamic_cast<Plugin::CAudioPluginSkinGUI*>(m_plugin->GetInternals().GetEditor());
+  if (editor == nullptr)
+    return;
+  constexpr double kStepPercent = 10.0;
+  const double smallest = Plugin::CEditorGUIState::kMinZoom * 100.0;
+  double zoom = editor->GetZoomPercent();
+  // The size follows the zoom nearly in proportion: the first guess is
+  // mostly right, and a step less mends the rounding when it is not.
+  double wanted = std::floor(zoom * m_mainWindow.GetScreenFitRatio() / kStepPercent) * kStepPercent;
+  while (m_mainWindow.GetScreenFitRatio() < 1.0 && zoom > smallest)
+  {
+    zoom = std::max(smallest, std::min(wanted, zoom - kStepPercent));
+    editor->SetZoomPercent(zoom);
+    m_mainWindow.ReopenEditor();
+    wanted = zoom - kStepPercent;
+  }
 }
 
 // An unreadable setup is said in the log; a missing one is a first start.

@@ -95,6 +95,7 @@ private:
   bool ShowSplash(std::unique_ptr<Korva::GUI::Dialogs::CSplashScreen>& splash);
   void BuildMenus(Korva::GUI::IApplication& application);
   bool ShowMainWindow();
+  void FitEditorZoomToScreen();
   void ReportSetupLoad(const SAudioMIDISetupLoad& setup);
   void OfferAudioPreferences(const SAudioMIDISetupLoad& setup);
   void DeliverEngineEvents() { m_engine.DeliverBlockEvents(); }
