@@ -61,7 +61,7 @@ start_program() {
   pids+=("$program_pid")
   window=""
   for _ in $(seq 200); do
-    window="$(xdotool search --onlyvisible --pid "$program_pid" --name "Trellion" 2>/dev/null | head -n1 || true)"
+    window="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "Trellion" 2>/dev/null | head -n1 || true)"
     [ -n "$window" ] && break
     sleep 0.1
   done

@@ -123,6 +123,7 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
   std::unique_ptr<Korva::GUI::Dialogs::CSplashScreen> splash;
   const bool splashShown = ShowSplash(splash);
 
+  LoadUserDefault();
   m_engine.SetAudioProcessor(&m_plugin->GetAudioProcessor());
   m_engine.InitializeDevices();
   // The plug-in's last received MIDI message: the tap tempo dialog learns
@@ -162,6 +163,28 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
   if (setup.result != SAudioMIDISetupLoad::kLoaded)
     OfferAudioPreferences(setup);
   return true;
+}
+
+// The program starts in the state the user saved with "Save As User
+// Default" (the "Init" document "Default.preset" of the user presets), as a
+// new instance of the plug-ins does; without one, in the plug-in's
+// defaults. One that cannot be read is said, and the defaults stay.
+void CPluginApplication::LoadUserDefault()
+{
+  Plugin::CPresetsManager* presets = m_plugin->GetInternals().GetPresetsManager();
+  if (presets == nullptr)
+    return;
+  char* found = presets->GetDefaultPresetPath();
+  const std::string path = found != nullptr ? found : "";
+  delete[] found;
+  std::error_code error;
+  if (path.empty() || !std::filesystem::exists(path, error))
+    return;
+  if (presets->LoadPresetFile(path.c_str(), "Init", -1) || m_environment.log == nullptr)
+    return;
+  const std::string message = "The user default preset " + path + " could not be read (" +
+                              presets->GetLastLoadError().GetString() + "): the default settings are used.";
+  m_environment.log->AddMessage(Korva::Core::IMessageLog::kWarning, message.c_str(), 0);
 }
 
 void CPluginApplication::BuildMenus(Korva::GUI::IApplication& application)
