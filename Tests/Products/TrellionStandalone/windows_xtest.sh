@@ -178,5 +178,59 @@ origin
 MX=$OX MY=$OY
 shoot cleared-start
 [ "$(pixel "${bypass[@]}")" = "$off" ] || fail "after Clear User Default the next start still began in it"
+
+# --- A pasted cell's editor opens beside its source's ---
+# Debian's 3 Band EQ (a VST2 plug-in with an editor of its own) goes into
+# the first cell through "Load VST..." (the second row of an empty cell's
+# menu), whose dialog opens in the VST folder; its editor opens with it.
+editors() { xdotool search --all --onlyvisible --pid "$program_pid" --name "3 Band EQ" 2>/dev/null || true; }
+if [ -f /usr/lib/vst/3BandEQ-vst.so ]; then
+  cell=(300 158) next_cell=(404 158)
+  xdotool mousemove $((MX + cell[0])) $((MY + cell[1])) click 1
+  sleep 0.7
+  xdotool mousemove $((MX + cell[0] + 40)) $((MY + cell[1] + 31)) click 1
+  dialog=""
+  for _ in $(seq 50); do
+    dialog="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "Open VST" 2>/dev/null | head -n1 || true)"
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || fail "Load VST... opened no dialog"
+  sleep 0.5
+  origin "$dialog"
+  xdotool mousemove $((OX + 259)) $((OY + 315)) click 1
+  sleep 0.3
+  xdotool type --delay 20 "3BandEQ-vst.so"
+  xdotool mousemove $((OX + 464)) $((OY + 352)) click 1
+  for _ in $(seq 50); do
+    [ -n "$(editors)" ] && break
+    sleep 0.1
+  done
+  source_editor="$(editors | head -n1)"
+  [ -n "$source_editor" ] || fail "the 3 Band EQ's editor did not open"
+  sleep 1
+  # Copy is the fifth row of a loaded cell's menu, Paste the fifth of an
+  # empty one's.
+  xdotool mousemove $((MX + cell[0])) $((MY + cell[1])) click 1
+  sleep 0.7
+  xdotool mousemove $((MX + cell[0] + 40)) $((MY + cell[1] + 91)) click 1
+  sleep 0.7
+  xdotool mousemove $((MX + next_cell[0])) $((MY + next_cell[1])) click 1
+  sleep 0.7
+  xdotool mousemove $((MX + next_cell[0] + 40)) $((MY + next_cell[1] + 91)) click 1
+  pasted_editor=""
+  for _ in $(seq 50); do
+    pasted_editor="$(editors | grep -vxF "$source_editor" | head -n1 || true)"
+    [ -n "$pasted_editor" ] && break
+    sleep 0.1
+  done
+  [ -n "$pasted_editor" ] || fail "the pasted cell's editor did not open"
+  sleep 1
+  shoot pasted-editor
+  origin "$source_editor"
+  first="$OX,$OY"
+  origin "$pasted_editor"
+  [ "$OX,$OY" != "$first" ] || fail "the pasted cell's editor opened exactly over its source's, at $first"
+fi
 stop_program
 echo "ok"
