@@ -46,6 +46,11 @@ on_screen || fail "at scale 2 the window (${OW}x${OH} at $OX,$OY) does not fit t
 # 1024 pixels, 80 % would be 1766 wide.
 [ "$OW" -ge 1400 ] || fail "at scale 2 the window is smaller (${OW}) than a zoom of 70 %"
 first_width=$OW first_height=$OH
+# The fitted zoom is no undo step: Ctrl+Z finds nothing to take back.
+xdotool key ctrl+z
+sleep 1.5
+origin
+[ "$OW" = "$first_width" ] || fail "Ctrl+Z at the start changed the window to ${OW} wide: the fitted zoom was an undo step"
 # The "Zoom" button, under the product's name: at 70 % and scale 2 it lies
 # 1.4 times as far from the editor's corner as at 100 % and scale 1, below
 # the menu bar's 48 pixels.

@@ -216,8 +216,9 @@ bool CPluginApplication::ShowMainWindow()
 // The window's first size is one that fits the screen: while it does not,
 // the editor's zoom goes down by the steps the default skin offers, to its
 // smallest at most (at device scale 2 a screen of 1600 x 1000 holds 800 x
-// 500 units, less than the editor at 100 %). Set before the window is
-// shown, the zoom is no undo step; the user's zoom menu shows it.
+// 500 units, less than the editor at 100 %). Set while the editor is
+// closed, before the window is shown, the zoom is no undo step; the user's
+// zoom menu shows it.
 void CPluginApplication::FitEditorZoomToScreen()
 {
   auto* editor = dynamic_cast<Plugin::CAudioPluginSkinGUI*>(m_plugin->GetInternals().GetEditor());
@@ -232,8 +233,9 @@ void CPluginApplication::FitEditorZoomToScreen()
   while (m_mainWindow.GetScreenFitRatio() < 1.0 && zoom > smallest)
   {
     zoom = std::max(smallest, std::min(wanted, zoom - kStepPercent));
+    m_mainWindow.CloseEditor();
     editor->SetZoomPercent(zoom);
-    m_mainWindow.ReopenEditor();
+    m_mainWindow.OpenEditor();
     wanted = zoom - kStepPercent;
   }
 }

@@ -55,12 +55,11 @@ void CPluginEditorWindow::OpenEditor()
     LayOutContent(size);
 }
 
-void CPluginEditorWindow::ReopenEditor()
+void CPluginEditorWindow::CloseEditor()
 {
   if (m_editor != nullptr && m_editorOpen)
     m_editor->Close();
   m_editorOpen = false;
-  OpenEditor();
 }
 
 // The menu bar keeps its height whatever the editor's size.

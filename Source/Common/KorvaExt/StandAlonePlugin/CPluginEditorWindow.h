@@ -30,10 +30,11 @@ public:
   // window could not be made.
   bool SetEditor(Korva::Audio::Plugin::IPluginEditor* editor, const char* title);
   Korva::Audio::Plugin::IPluginEditor* GetEditor() const { return m_editor; }
-  // Closes the editor and opens it again in the same view, taking its new
+  // Closes the editor, then opens it again in the same view taking its new
   // size (one it can only tell by loading again, as a zoom changed while it
-  // was closed).
-  void ReopenEditor();
+  // was closed, which is then no undo step).
+  void CloseEditor();
+  void OpenEditor();
   // By how much the editor may grow (above 1) or must shrink (below 1) for
   // the whole window, with room for a window manager's frame around it, to
   // fit the primary screen.
@@ -51,7 +52,6 @@ protected:
 
 private:
   bool CreateContent();
-  void OpenEditor();
   void LayOutContent(const Korva::Core::C2DSize& editorSize);
   void OnEditorSizeChanged();
   void KeepOnScreen();
