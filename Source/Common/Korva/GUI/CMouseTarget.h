@@ -6,10 +6,23 @@ namespace Korva::GUI {
 
 class CTouchToMouseTranslator;
 
+// A mouse target that can say it let the last wheel go by: the widget then
+// hands the wheel to the view that holds it (a table's label or an empty
+// cell scrolls the table, as the table's background does).
+class IWheelPassing
+{
+public:
+  // Whether the last wheel was taken by nothing; asking clears it.
+  virtual bool TakeUnhandledWheel() = 0;
+
+protected:
+  ~IWheelPassing() = default;
+};
+
 // Forwards every call to a delegate (not owned); without one, notifications
 // are dropped and the questions answer false or null. Subclasses override
 // what they handle.
-class CMouseTarget : public virtual IMouseTarget
+class CMouseTarget : public virtual IMouseTarget, public IWheelPassing
 {
 public:
   explicit CMouseTarget(IMouseTarget* delegate = nullptr) : m_delegate(delegate) {}
@@ -32,9 +45,8 @@ public:
   bool OnDragDetect(const IMouseEvent& event) override;
   void OnMouseWheel(const IMouseWheelEvent& event) override;
   IMultiTouchTarget* GetMultiTouchTarget() override;
-  // Whether the last wheel reached no delegate and no override (the widget
-  // then hands it on to the one that holds it); asking clears it.
-  bool TakeUnhandledWheel()
+  // The last wheel reached no delegate and no override.
+  bool TakeUnhandledWheel() override
   {
     const bool unhandled = m_unhandledWheel;
     m_unhandledWheel = false;

@@ -1,5 +1,6 @@
 #include "KorvaExt/StandAlonePlugin/CPluginApplication.h"
 
+#include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/CAudioPluginInternals.h"
@@ -15,6 +16,8 @@
 #include "Korva/Serialization/CIncrementalHistoryManager.h"
 #include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -121,6 +124,7 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
   std::unique_ptr<Korva::GUI::Dialogs::CSplashScreen> splash;
   const bool splashShown = ShowSplash(splash);
 
+  LoadUserDefault();
   m_engine.SetAudioProcessor(&m_plugin->GetAudioProcessor());
   m_engine.InitializeDevices();
   // The plug-in's last received MIDI message: the tap tempo dialog learns
@@ -162,6 +166,28 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
   return true;
 }
 
+// The program starts in the state the user saved with "Save As User
+// Default" (the "Init" document "Default.preset" of the user presets), as a
+// new instance of the plug-ins does; without one, in the plug-in's
+// defaults. One that cannot be read is said, and the defaults stay.
+void CPluginApplication::LoadUserDefault()
+{
+  Plugin::CPresetsManager* presets = m_plugin->GetInternals().GetPresetsManager();
+  if (presets == nullptr)
+    return;
+  char* found = presets->GetDefaultPresetPath();
+  const std::string path = found != nullptr ? found : "";
+  delete[] found;
+  std::error_code error;
+  if (path.empty() || !std::filesystem::exists(path, error))
+    return;
+  if (presets->LoadPresetFile(path.c_str(), "Init", -1) || m_environment.log == nullptr)
+    return;
+  const std::string message = "The user default preset " + path + " could not be read (" +
+                              presets->GetLastLoadError().GetString() + "): the default settings are used.";
+  m_environment.log->AddMessage(Korva::Core::IMessageLog::kWarning, message.c_str(), 0);
+}
+
 void CPluginApplication::BuildMenus(Korva::GUI::IApplication& application)
 {
   auto* showPrefs = new Korva::Core::TCommand<CPrefsWindow>(m_prefsWindow.get(), kShowPrefs);
@@ -192,9 +218,37 @@ bool CPluginApplication::ShowMainWindow()
     Fail("The main window could not be made.");
     return false;
   }
+  FitEditorZoomToScreen();
   Korva::GUI::CenterWindow(m_mainWindow);
   m_mainWindow.Show(true);
   return true;
+}
+
+// The window's first size is one that fits the screen: while it does not,
+// the editor's zoom goes down by the steps the default skin offers, to its
+// smallest at most (at device scale 2 a screen of 1600 x 1000 holds 800 x
+// 500 units, less than the editor at 100 %). Set while the editor is
+// closed, before the window is shown, the zoom is no undo step; the user's
+// zoom menu shows it.
+void CPluginApplication::FitEditorZoomToScreen()
+{
+  auto* editor = dynamic_cast<Plugin::CAudioPluginSkinGUI*>(m_plugin->GetInternals().GetEditor());
+  if (editor == nullptr)
+    return;
+  constexpr double kStepPercent = 10.0;
+  const double smallest = Plugin::CEditorGUIState::kMinZoom * 100.0;
+  double zoom = editor->GetZoomPercent();
+  // The size follows the zoom nearly in proportion: the first guess is
+  // mostly right, and a step less mends the rounding when it is not.
+  double wanted = std::floor(zoom * m_mainWindow.GetScreenFitRatio() / kStepPercent) * kStepPercent;
+  while (m_mainWindow.GetScreenFitRatio() < 1.0 && zoom > smallest)
+  {
+    zoom = std::max(smallest, std::min(wanted, zoom - kStepPercent));
+    m_mainWindow.CloseEditor();
+    editor->SetZoomPercent(zoom);
+    m_mainWindow.OpenEditor();
+    wanted = zoom - kStepPercent;
+  }
 }
 
 // An unreadable setup is said in the log; a missing one is a first start.

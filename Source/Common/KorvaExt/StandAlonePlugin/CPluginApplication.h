@@ -47,7 +47,8 @@ struct SApplicationEnvironment
 // definition for the format "App", the main window with its editor, the
 // preferences window, the menus and the undo, redo and preferences actions.
 //
-// Launch order: processor to the engine, device systems, preferences
+// Launch order: the user default preset when one was saved, processor to
+// the engine, device systems, preferences
 // window, menus, then (without a splash) the main window, the setup, the
 // devices and processing, and (with a splash) the main window last. A setup
 // that could not be read asks "Configure Audio Interface?". Quit saves the
@@ -93,10 +94,12 @@ private:
   Korva::Audio::Plugin::PluginCreationRecord MakeCreationRecord(const SPluginDefinition& definition);
   Korva::Serialization::IHistoryManager& GetHistory();
   bool ShowSplash(std::unique_ptr<Korva::GUI::Dialogs::CSplashScreen>& splash);
+  void LoadUserDefault();
   void BuildMenus(Korva::GUI::IApplication& application);
   bool ShowMainWindow();
   // The product's name, version, maker and copyright in the about box.
   void ShowAbout();
+  void FitEditorZoomToScreen();
   void ReportSetupLoad(const SAudioMIDISetupLoad& setup);
   void OfferAudioPreferences(const SAudioMIDISetupLoad& setup);
   void DeliverEngineEvents() { m_engine.DeliverBlockEvents(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Core/C2DSize.h"
+#include "Korva/Core/TCommand.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/Menus/CMenuBarWidget.h"
 #include "Korva/GUI/Native/CWindowBase.h"
@@ -12,8 +13,10 @@ class IPluginEditor;
 namespace KorvaExt::StandAlonePlugin {
 // The standalone program's main window: a titled window that shows the
 // plug-in's editor, under the application's menu bar once it is given (X11
-// has no menu bar of its own). A plug-in without an editor gets an empty
-// content of the default size. GUI thread only.
+// has no menu bar of its own), and takes the editor's size whenever that
+// changes (a new zoom), moving back onto the screen as far as it can. A
+// plug-in without an editor gets an empty content of the default size. GUI
+// thread only.
 class CPluginEditorWindow : public Korva::GUI::CWindow
 {
 public:
@@ -27,6 +30,15 @@ public:
   // window could not be made.
   bool SetEditor(Korva::Audio::Plugin::IPluginEditor* editor, const char* title);
   Korva::Audio::Plugin::IPluginEditor* GetEditor() const { return m_editor; }
+  // Closes the editor, then opens it again in the same view taking its new
+  // size (one it can only tell by loading again, as a zoom changed while it
+  // was closed, which is then no undo step).
+  void CloseEditor();
+  void OpenEditor();
+  // By how much the editor may grow (above 1) or must shrink (below 1) for
+  // the whole window, with room for a window manager's frame around it, to
+  // fit the primary screen.
+  double GetScreenFitRatio() const;
   // The main menu along the top (null: none); not owned, it must outlive the
   // window or be taken away first. The editor moves below it.
   void SetMenuBar(Korva::GUI::IMenu* menu, const char* applicationName);
@@ -41,6 +53,8 @@ protected:
 private:
   bool CreateContent();
   void LayOutContent(const Korva::Core::C2DSize& editorSize);
+  void OnEditorSizeChanged();
+  void KeepOnScreen();
   int GetMenuBarHeight() const { return m_menuBar.GetMenu() != nullptr ? Korva::GUI::CMenuBarWidget::kHeight : 0; }
 
   Korva::Audio::Plugin::IPluginEditor* m_editor = nullptr;
@@ -49,5 +63,6 @@ private:
   // The view the editor opens in, below the menu bar.
   Korva::GUI::Dialogs::CDialogBackground m_editorHost;
   Korva::Core::C2DSize m_editorSize = kDefaultContentSize;
+  Korva::Core::TCommand<CPluginEditorWindow> m_editorSizeChanged{this, &CPluginEditorWindow::OnEditorSizeChanged};
 };
 } // namespace KorvaExt::StandAlonePlugin

@@ -3,6 +3,7 @@
 #include "Korva/DataModel/Objects/CAction.h"
 #include "Korva/GUI/Menus/CMenuBarWidget.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
+#include "Korva/GUI/Menus/KeyEquivalentLabel.h"
 #include "LightWidgetTestSupport.h"
 #include "OffscreenWidgets.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenMenu.h"
@@ -177,5 +178,17 @@ TEST(MenuBar, TitlesFollowTheSubMenusAndCtrlKeysChooseEnabledItems)
   EXPECT_EQ(bar.GetTitleCount(), 0);
   EXPECT_FALSE(bar.HandleKeyEquivalent(Testing::KeyDown(0, ",", kCtrl)));
 }
+// The keys a menu item shows beside its title, from the Cocoa equivalents
+// the menus are given: Control stands for Command, a capital for Shift.
+TEST(Menu, KeyEquivalentsReadAsTheControlKeysThatChooseThem)
+{
+  const std::pair<const char*, const char*> cases[] = {
+    {"z", "Ctrl+Z"}, {"Z", "Ctrl+Shift+Z"}, {",", "Ctrl+,"}, {"q", "Ctrl+Q"}, {"p", "Ctrl+P"},
+    {"", ""},        {" ", ""},             {"zz", ""},      {"\t", ""},
+  };
+  for (const auto& [equivalent, label] : cases)
+    EXPECT_EQ(KeyEquivalentLabel(equivalent), label) << equivalent;
+}
+
 } // namespace
 } // namespace Korva::GUI

@@ -2,6 +2,11 @@
 
 #include "Korva/AppEngine/PluginEditor/CPluginSkinEditor.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
+#include "Platform/NativeGUI/INativeGUI.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace Korva::Audio::PluginHost {
 namespace {
@@ -20,6 +25,25 @@ private:
   Plugin::CPluginSkinEditor m_editor;
 };
 
+// The cells' editor windows alive (GUI thread only), for a new one to step
+// aside from.
+std::vector<const CCellEditorWindow*>& LiveWindows()
+{
+  static std::vector<const CCellEditorWindow*> windows;
+  return windows;
+}
+
+// How far a window steps aside, and how near another one counts as the same
+// place (a window manager puts a frame's top-left where a window was asked
+// to stand, so the window itself lies a title bar lower).
+constexpr int kCascadeStep = 30;
+constexpr int kSamePlace = 8;
+
+bool Near(const Core::C2DPoint& a, const Core::C2DPoint& b)
+{
+  return std::abs(a.GetX() - b.GetX()) < kSamePlace && std::abs(a.GetY() - b.GetY()) < kSamePlace;
+}
+
 } // namespace
 
 CCellEditorWindow::CCellEditorWindow(GUI::IWidget* parent, Core::IMessageLog* log) : m_window(parent)
@@ -27,12 +51,55 @@ CCellEditorWindow::CCellEditorWindow(GUI::IWidget* parent, Core::IMessageLog* lo
   m_window.SetMessageLog(log);
   m_window.GetClosedByUserEvent().AddListener(m_onClosedByUser);
   m_window.GetRectChangedEvent().AddListener(m_onMoved);
+  LiveWindows().push_back(this);
 }
 
 CCellEditorWindow::~CCellEditorWindow()
 {
+  auto& live = LiveWindows();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   m_window.GetClosedByUserEvent().RemoveListener(&m_onClosedByUser);
   m_window.GetRectChangedEvent().RemoveListener(&m_onMoved);
+}
+
+void CCellEditorWindow::Show(bool show)
+{
+  if (show && !m_placed && m_window.HasNativeWindow())
+  {
+    StepAsideFromOthers();
+    m_placed = true;
+    m_placedAt = m_window.GetPosition();
+  }
+  m_window.Show(show);
+}
+
+// Another shown window stands, or was put, where this one is.
+bool CCellEditorWindow::StandsAt(const Core::C2DPoint& position) const
+{
+  for (const CCellEditorWindow* other : LiveWindows())
+    if (other != this && other->m_placed && other->IsVisible() &&
+        (Near(other->m_placedAt, position) || Near(other->GetPosition(), position)))
+      return true;
+  return false;
+}
+
+// Down and to the right while the place is taken; past the screen's edge
+// the steps start again from its top-left corner.
+void CCellEditorWindow::StepAsideFromOthers()
+{
+  const Platform::NativeGUI::SRect screen = Platform::NativeGUI::GetNativeGUI().GetPrimaryScreenFrame();
+  const Core::C2DSize size = m_window.GetSize();
+  const Core::C2DPoint start = m_window.GetPosition();
+  Core::C2DPoint position = start;
+  constexpr int kMostSteps = 64;
+  for (int step = 1; step <= kMostSteps && StandsAt(position); ++step)
+  {
+    position = Core::C2DPoint(position.GetX() + kCascadeStep, position.GetY() + kCascadeStep);
+    if (position.GetX() + size.width > screen.x + screen.width || position.GetY() + size.height > screen.y + screen.height)
+      position = Core::C2DPoint(screen.x + (step % 8) * kCascadeStep / 2, screen.y + (step % 8) * kCascadeStep / 2);
+  }
+  if (!(position == start))
+    m_window.SetPosition(position);
 }
 
 bool CCellEditorWindow::IsVisible() const

@@ -9,7 +9,10 @@ namespace Korva::Audio::PluginHost {
 
 // A cell's editor window as the load-plug-in action drives it: the frame
 // window of the plug-in's editor, child of the skin widget's window, telling
-// the action when the user closed or moved it. GUI thread only.
+// the action when the user closed or moved it. Shown the first time, it
+// steps aside (down and to the right) from where another cell's editor
+// window stands or was put, so that an editor opened for a pasted cell
+// never hides its source's. GUI thread only.
 class CCellEditorWindow : public AppEngine::HostingActions::IPluginEditorWindow
 {
 public:
@@ -21,7 +24,7 @@ public:
 
   Core::IEventProvider& GetClosedEvent() override { return m_closed; }
   Core::IEventProvider& GetMovedEvent() override { return m_moved; }
-  void Show(bool show) override { m_window.Show(show); }
+  void Show(bool show) override;
   bool IsVisible() const override;
   Core::C2DPoint GetPosition() const override { return m_window.GetPosition(); }
   void SetPosition(const Core::C2DPoint& position) override { m_window.SetPosition(position); }
@@ -39,12 +42,17 @@ public:
 private:
   void OnClosedByUser() { m_closed.Notify(); }
   void OnMoved() { m_moved.Notify(); }
+  void StepAsideFromOthers();
+  bool StandsAt(const Core::C2DPoint& position) const;
 
   CPluginEditorWindow m_window;
   Core::CEventProvider m_closed;
   Core::CEventProvider m_moved;
   Core::TCommand<CCellEditorWindow> m_onClosedByUser{this, &CCellEditorWindow::OnClosedByUser};
   Core::TCommand<CCellEditorWindow> m_onMoved{this, &CCellEditorWindow::OnMoved};
+  // Whether the window was shown once, and where it was put then.
+  bool m_placed = false;
+  Core::C2DPoint m_placedAt{0, 0};
 };
 
 // Makes the cells' editor windows and the generic skin editors of plug-ins

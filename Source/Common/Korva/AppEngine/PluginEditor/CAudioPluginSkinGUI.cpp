@@ -235,6 +235,7 @@ void CAudioPluginSkinGUI::Close()
   m_reloadPending = false;
   m_parentView = nullptr;
   m_showRequested = false;
+  m_reportedSize = Core::C2DSize(0, 0);
   if (m_timersRegistered)
   {
     m_host->GetTimers().RemoveTimer(&m_poll, false);
@@ -491,12 +492,25 @@ bool CAudioPluginSkinGUI::LoadSkinFile(void* parent, bool statesGiven)
     loaded = m_host->CreateView(parent);
   // A failed load leaves the editor without a skin: not ready.
   m_skinReady = loaded;
+  ReportSizeIfChanged();
   if (loaded && m_showRequested && m_host->HasNativeView())
   {
     m_showRequested = false;
     m_readyEvent.Notify();
   }
   return loaded;
+}
+
+// A skin loaded at another zoom (or another skin) has another size: the
+// shells and the standalone's window fit themselves to it.
+void CAudioPluginSkinGUI::ReportSizeIfChanged()
+{
+  const Core::C2DSize size = GetSize();
+  if (size == m_reportedSize)
+    return;
+  m_reportedSize = size;
+  if (size.width > 0 && size.height > 0)
+    m_sizeChanged.Notify();
 }
 
 // --- Zoom and skin file ---

@@ -236,6 +236,9 @@ private:
   bool ChooseSkinFile();
   bool LoadSkinFile(void* parent, bool statesGiven);
   IEditorSkinHost::CDefines MakeDefines() const;
+  // Fires the size-changed event when the view's size is not the last one
+  // told.
+  void ReportSizeIfChanged();
   void RequestReload();
   void ReloadSkinIfPending();
   // GUI thread: the live skin's state becomes the one kept state.
@@ -322,6 +325,8 @@ private:
   Core::CEventProvider m_stateChanged;
   Core::CEventProvider m_skinModelEvent;
   Core::CEventProvider m_sizeChanged;
+  // The view's size the size-changed event last told (0 x 0 without a view).
+  Core::C2DSize m_reportedSize{0, 0};
   DataModel::CThreadSafeEventProvider m_zoomChanged{this};
   DataModel::CThreadSafeEventProvider m_followHostZoomChanged{this};
   Core::CEventProvider m_hostZoomChanged;

@@ -430,10 +430,13 @@ bool CLightWidgetMouseRouter::OnDragDetect(const IMouseEvent& event)
   return handled;
 }
 
-// The wheel goes to the focused widget, as the keys do.
+// The wheel goes to the focused widget, as the keys do; without one it
+// goes on to the view that holds the host.
 void CLightWidgetMouseRouter::OnMouseWheel(const IMouseWheelEvent& event)
 {
-  if (ILightWidget* focus = m_manager->GetFocus(); focus != nullptr)
+  ILightWidget* focus = m_manager->GetFocus();
+  m_unhandledWheel = focus == nullptr;
+  if (focus != nullptr)
     focus->GetMouseDispatcher()->OnMouseWheel(event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Core/CCharString.h"
+#include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Interfaces/IInputManager.h"
 #include "Korva/GUI/InputTargets.h"
 
@@ -75,7 +76,7 @@ private:
 };
 
 // Routes the host's mouse and touch input to the light widgets.
-class CLightWidgetMouseRouter : public virtual IMouseTarget, public virtual IMultiTouchTarget
+class CLightWidgetMouseRouter : public virtual IMouseTarget, public virtual IMultiTouchTarget, public IWheelPassing
 {
 public:
   explicit CLightWidgetMouseRouter(ILightWidget& root) : m_root(root) {}
@@ -96,6 +97,13 @@ public:
   bool OnDragDetect(const IMouseEvent& event) override;
   void OnMouseWheel(const IMouseWheelEvent& event) override;
   IMultiTouchTarget* GetMultiTouchTarget() override { return this; }
+  // The last wheel found no focused light widget to take it.
+  bool TakeUnhandledWheel() override
+  {
+    const bool unhandled = m_unhandledWheel;
+    m_unhandledWheel = false;
+    return unhandled;
+  }
 
   void OnTouchBegan(const IMultiTouchEvent& event) override;
   bool OnTouchMoved(const IMultiTouchEvent& event) override;
@@ -116,6 +124,7 @@ private:
   ILightWidget& m_root;
   ILightWidget* m_hovered = nullptr;
   CLightWidgetInputManager* m_manager = nullptr;
+  bool m_unhandledWheel = false;
 };
 
 // Routes the host's keys and its native focus changes to the focused light widget.

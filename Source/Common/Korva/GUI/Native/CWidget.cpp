@@ -275,8 +275,8 @@ void CWidget::DispatchWheel(const SMouseEvent& event)
   target.OnMouseWheel(Private::CPlatformWheelEvent(event));
   if (!*alive)
     return;
-  auto* plain = dynamic_cast<CMouseTarget*>(&target);
-  const bool unhandled = &target == &m_mouseTarget || (plain != nullptr && plain->TakeUnhandledWheel());
+  auto* passing = dynamic_cast<IWheelPassing*>(&target);
+  const bool unhandled = &target == &m_mouseTarget || (passing != nullptr && passing->TakeUnhandledWheel());
   NG::INativeView* view = GetNativeView();
   NG::INativeView* superview = view != nullptr ? view->GetSuperview() : nullptr;
   if (!unhandled || superview == nullptr || superview->GetClient() == nullptr)

@@ -400,8 +400,10 @@ void CenterWindow(IWindow& window)
     return;
   const NG::SRect screen = NG::GetNativeGUI().GetPrimaryScreenFrame();
   NG::SRect frame = native->GetFrame();
-  frame.x = screen.x + (screen.width - frame.width) / 2;
-  frame.y = screen.y + (screen.height - frame.height) / 2;
+  // A window larger than the screen keeps its top-left corner (its title
+  // bar and menu) on the screen.
+  frame.x = screen.x + std::max(0, (screen.width - frame.width) / 2);
+  frame.y = screen.y + std::max(0, (screen.height - frame.height) / 2);
   native->SetFrame(frame);
 }
 

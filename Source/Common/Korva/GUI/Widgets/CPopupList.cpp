@@ -2,6 +2,7 @@
 
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Native/CWidget.h"
+#include "Korva/GUI/Menus/KeyEquivalentLabel.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/ControlPainter.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 #include <cairo.h>
 
@@ -20,6 +22,9 @@ namespace Korva::GUI::Widgets {
 namespace NG = Platform::NativeGUI;
 namespace CP = ControlPainter;
 namespace {
+// Between an item's title and its keys.
+constexpr double kShortcutGap = 24.0;
+
 class CPopupWindow : public CWindow
 {
 protected:
@@ -101,7 +106,12 @@ public:
     for (int i = 0; i < m_menu.GetItemCount(); ++i)
     {
       height += ItemHeight(i);
-      width = std::max(width, CP::MeasureTextWidth(m_menu.GetItemTitle(i).c_str(), m_font) + 40);
+    {
+      const std::string shortcut = KeyEquivalentLabel(m_menu.GetItemKeyEquivalent(i));
+      const double shortcutWidth =
+          shortcut.empty() ? 0.0 : CP::MeasureTextWidth(shortcut.c_str(), m_font) + kShortcutGap;
+      width = std::max(width, CP::MeasureTextWidth(m_menu.GetItemTitle(i).c_str(), m_font) + 40 + shortcutWidth);
+    }
     }
     return Core::C2DSize(static_cast<int>(width + 0.5), height);
   }
@@ -230,6 +240,10 @@ protected:
           CP::DrawText(surface, "\xE2\x9C\x93", Core::C2DRectangle(6, y, 16, h), CP::EAlign::kLeft, text, m_font);
         CP::DrawText(surface, m_menu.GetItemTitle(i).c_str(), Core::C2DRectangle(24, y, size.width - 30, h),
                      CP::EAlign::kLeft, text, m_font);
+        // The item's keys, right-aligned where a sub-menu's arrow would be.
+        if (const std::string shortcut = KeyEquivalentLabel(m_menu.GetItemKeyEquivalent(i)); !shortcut.empty())
+          CP::DrawText(surface, shortcut.c_str(), Core::C2DRectangle(24, y, size.width - 36, h), CP::EAlign::kRight,
+                       lit ? text : m_menu.IsItemEnabled(i) ? Core::CColor(110, 110, 110) : text, m_font);
         if (m_menu.GetSubMenu(i) != nullptr)
           CP::DrawText(surface, "\xE2\x96\xB8", Core::C2DRectangle(size.width - 20, y, 14, h), CP::EAlign::kRight,
                        text, m_font);

@@ -231,5 +231,34 @@ TEST(CCellEditorWindow, TellsTheActionOfTheUsersCloseAndMovesAndShowsTheEditor)
   window->GetMovedEvent().RemoveListener(&onMove);
 }
 
+// Each new cell's editor window steps aside from the ones shown where it
+// would open (a pasted cell's editor beside its source's), while one shown
+// again, or one the user placed elsewhere, stays where it is.
+TEST(CCellEditorWindow, ANewEditorWindowStepsAsideFromTheOnesAlreadyShownThere)
+{
+  SSkinView skin;
+  CFakeHostedEditor editors[4];
+  CCellEditorWindowFactory factory;
+  std::vector<std::unique_ptr<AppEngine::HostingActions::IPluginEditorWindow>> windows;
+  const auto open = [&](const Core::C2DPoint& at) {
+    windows.emplace_back(factory.CreateEditorWindow(&skin.view));
+    auto& window = *windows.back();
+    window.SetEditor(&editors[windows.size() - 1], nullptr, &skin.view);
+    window.SetPosition(at);
+    window.Show(true);
+    return window.GetPosition();
+  };
+  const Core::C2DPoint at(100, 80);
+  EXPECT_EQ(open(at), at);
+  EXPECT_EQ(open(at), Core::C2DPoint(130, 110)) << "the second window stands aside";
+  EXPECT_EQ(open(at), Core::C2DPoint(160, 140)) << "the third, from both";
+  windows[0]->Show(false);
+  windows[0]->Show(true);
+  EXPECT_EQ(windows[0]->GetPosition(), at) << "shown again, a window keeps its place";
+  EXPECT_EQ(open(Core::C2DPoint(400, 300)), Core::C2DPoint(400, 300)) << "a free place is kept";
+  for (auto& window : windows)
+    window->Close();
+}
+
 } // namespace
 } // namespace Korva::Audio::PluginHost

@@ -130,5 +130,35 @@ TEST_F(X11PluginEditor, ASkinBindsToTheEditorsObjects)
   PixelAndSave(3, 3, "PluginEditor-X11-objects.png");
 }
 
+// A new zoom loads the skin again at its scale: the view takes the skin's
+// new size and the editor says so once, so that the window around it (a
+// shell's, the standalone's) fits itself to it; coming back to 100 % gives
+// the first size again.
+TEST_F(X11PluginEditor, AZoomChangeResizesTheViewAndSaysSoOnce)
+{
+  auto* skinEditor = new CAudioPluginSkinGUI(std::make_unique<CSkinWidgetEditorHost>());
+  editor.reset(skinEditor);
+  editor->Connect(&connections);
+  ASSERT_TRUE(editor->Open(host.GetNativeView()));
+  Pump(3);
+  ASSERT_EQ(editor->GetSize(), Core::C2DSize(360, 220));
+  struct CCounter : Core::ICommand
+  {
+    void Execute() override { ++count; }
+    int count = 0;
+  } told;
+  editor->GetSizeChangedEvent().AddListener(&told);
+  skinEditor->SetZoomPercent(150);
+  PumpUntil([&] { return told.count > 0; });
+  Pump(3);
+  EXPECT_EQ(editor->GetSize(), Core::C2DSize(540, 330));
+  EXPECT_EQ(told.count, 1);
+  skinEditor->SetZoomPercent(100);
+  PumpUntil([&] { return told.count > 1; });
+  EXPECT_EQ(editor->GetSize(), Core::C2DSize(360, 220));
+  EXPECT_EQ(told.count, 2);
+  editor->GetSizeChangedEvent().RemoveListener(&told);
+}
+
 } // namespace
 } // namespace Korva::Audio::Plugin

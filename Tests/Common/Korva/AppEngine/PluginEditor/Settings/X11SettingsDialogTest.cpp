@@ -3,6 +3,9 @@
 // (PluginSettingsDialog-X11-*.png) for a person to look at, and the tab
 // area must show the dialog's own drawing, not the server's black.
 #include "Korva/AppEngine/PluginEditor/Settings/CPluginSettingsDialog.h"
+#include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
+#include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"
+#include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextControl.h"
 #include "SettingsFixture.h"
 #include "Support/CWindowManager.h"
 #include "Support/CX11ServerTest.h"
@@ -29,6 +32,16 @@ protected:
     ASSERT_TRUE(picture.IsValid());
     picture.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/PluginSettingsDialog-X11-" + name + ".png");
     EXPECT_NE(picture.GetPixel(picture.GetWidth() / 2, picture.GetHeight() / 2), 0u) << name;
+  }
+  void WheelDownAt(Platform::NativeGUI::SPoint point, int steps)
+  {
+    XTestFakeMotionEvent(m_user, DefaultScreen(m_user), point.x, point.y, 0);
+    for (int step = 0; step < steps; ++step)
+    {
+      XTestFakeButtonEvent(m_user, 5, True, 0);
+      XTestFakeButtonEvent(m_user, 5, False, 0);
+    }
+    Pump(6);
   }
 };
 
@@ -87,14 +100,33 @@ TEST_F(X11SettingsDialog, UnderAWindowManagerTheControlInputTableLaysOutWholeAnd
 
   const Platform::NativeGUI::SRect frame = page.GetNativeView()->GetFrame();
   const Platform::NativeGUI::SPoint centre = page.GetNativeView()->ConvertToScreen({frame.width / 2, frame.height / 2});
-  XTestFakeMotionEvent(m_user, DefaultScreen(m_user), centre.x, centre.y, 0);
-  for (int step = 0; step < 3; ++step)
-  {
-    XTestFakeButtonEvent(m_user, 5, True, 0);
-    XTestFakeButtonEvent(m_user, 5, False, 0);
-  }
-  Pump(6);
+  WheelDownAt(centre, 3);
   EXPECT_GT(page.GetScrollPosition().y, 0) << "the wheel did not scroll the table";
+
+  // Over each cell of a row that does not use the wheel itself (the
+  // parameter's name, its switches, its fields and its range texts) the
+  // wheel scrolls the table as well.
+  const CMIDICCSettingsPane::SRowWidgets& row = page.GetRow(4);
+  const auto centreOf = [](GUI::IWidget* widget) {
+    const Platform::NativeGUI::SRect cell = widget->GetNativeView()->GetFrame();
+    return widget->GetNativeView()->ConvertToScreen({cell.width / 2, cell.height / 2});
+  };
+  const auto centreOfText = [](GUI::ILightWidget* text) {
+    const Core::C2DPoint corner = text->GetScreenPosition();
+    return Platform::NativeGUI::SPoint{corner.x + text->GetSize().width / 2, corner.y + text->GetSize().height / 2};
+  };
+  const std::pair<const char*, Platform::NativeGUI::SPoint> cells[] = {
+      {"name", centreOf(row.name)},          {"MIDI switch", centreOf(row.midiEnabled)},
+      {"channel", centreOf(row.channel)},    {"number", centreOf(row.number)},
+      {"learn", centreOf(row.learn)},        {"minimum", centreOfText(row.min)},
+      {"maximum", centreOfText(row.max)}};
+  for (const auto& [what, point] : cells)
+  {
+    page.ScrollTo(0, 0);
+    Pump(3);
+    WheelDownAt(point, 1);
+    EXPECT_GT(page.GetScrollPosition().y, 0) << "the wheel over the row's " << what << " did not scroll the table";
+  }
   dialog.Close();
   Pump();
 }

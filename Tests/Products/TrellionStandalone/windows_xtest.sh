@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# The standalone program's windows and menus under openbox on a 1600x1000
+# screen, driven through XTEST and read back from screenshots:
+# - over several fresh starts the main window holds the menu bar and the
+#   whole editor, and the preferences' General, MIDI In and MIDI Out panes
+#   are laid out (their controls drawn, none left at the corner);
+# - the menus show their keys (Ctrl+Z, Ctrl+Shift+Z, Ctrl+P, Ctrl+, and
+#   Ctrl+Q) and the keys work;
+# - the preset settings' Control Input table runs on past its first rows,
+#   and the wheel over a parameter's name scrolls it;
+# - a state saved with "Save As User Default" is where the next start
+#   begins, until "Clear User Default".
+# The screenshots (TrellionStandalone-windows-*.png) go to the folder given.
+program="$1"
+screenshots="${2:-/tmp}"
+prefix=windows
+source "$(dirname "${BASH_SOURCE[0]}")/xtest_lib.sh"
+
+# A rectangle (screen place and size) that holds drawing: more than a flat
+# background, some dark text on the light panes.
+holds_text() {
+  local darkest mean
+  read -r darkest mean <<<"$(grey_levels "$@")"
+  [ "$darkest" -lt 40 ] && [ "$mean" -gt 50 ]
+}
+brightest() {
+  convert "$work/shot.png" -crop "$3x$4+$1+$2" -colorspace Gray -format '%[fx:int(100*maxima)]' info:
+}
+# ... or at least marks, grey ones (a disabled item's) included.
+holds_marks() {
+  local darkest mean
+  read -r darkest mean <<<"$(grey_levels "$@")"
+  [ "$darkest" -lt 70 ] && [ "$mean" -gt 50 ]
+}
+# The same rectangle in two shots differs.
+crop() { convert "$work/shot.png" -crop "$3x$4+$1+$2" "$work/$5.png"; }
+differs() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != 0 ]; }
+
+# --- Fresh starts: the main window's height, the preferences' panes ---
+for start in 1 2 3 4; do
+  start_program "fresh$start"
+  origin
+  [ "$OW" = 1104 ] && [ "$OH" = 536 ] ||
+    fail "start $start: the main window is ${OW}x${OH}, not the editor (1104x512) under the menu bar (24)"
+  # The labels of macros 21 to 40 are the editor's last line, light on its
+  # dark ground.
+  shoot "fresh$start-main"
+  [ "$(brightest $((OX + 340)) $((OY + 512)) 700 12)" -gt 45 ] ||
+    fail "start $start: the last line of the editor (the labels of macros 21 to 40) is not shown"
+  xdotool key ctrl+comma
+  prefs=""
+  for _ in $(seq 50); do
+    prefs="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "Audio/MIDI Preferences" 2>/dev/null | head -n1 || true)"
+    [ -n "$prefs" ] && break
+    sleep 0.1
+  done
+  [ -n "$prefs" ] || fail "start $start: Ctrl+, opened no preferences"
+  sleep 1
+  origin "$prefs"
+  PX=$OX PY=$OY
+  shoot "fresh$start-general"
+  # The General pane: its rows down the left, the engine's state at the
+  # bottom; nothing piled up in the top-left corner.
+  holds_text $((PX + 20)) $((PY + 60)) 200 300 || fail "start $start: the General pane's rows are not drawn"
+  holds_text $((PX + 20)) $((PY + OH - 120)) 400 60 || fail "start $start: the General pane's lower rows are not drawn"
+  # The MIDI In and MIDI Out tabs (the second and third).
+  for tab in 2 3; do
+    xdotool mousemove $((PX + 54 + (tab - 1) * 75)) $((PY + 31)) click 1
+    sleep 0.8
+    shoot "fresh$start-midi$tab"
+    holds_text $((PX + 20)) $((PY + 50)) 300 30 || fail "start $start: the MIDI pane of tab $tab is blank"
+  done
+  xdotool key Escape
+  sleep 0.5
+  stop_program
+done
+
+# --- The menus' keys ---
+start_program menus
+origin
+MX=$OX MY=$OY
+xdotool mousemove $((MX + 153)) $((MY + 11)) click 1
+shoot edit-menu
+# The Edit menu's rows (Undo, Redo, Audio/MIDI Preferences) end in their keys.
+for row in 0 1 2; do
+  holds_marks $((MX + 300)) $((MY + 28 + 20 * row)) 90 14 ||
+    fail "the Edit menu's row $row shows no keys on its right"
+done
+xdotool key Escape
+sleep 0.3
+xdotool mousemove $((MX + 30)) $((MY + 11)) click 1
+shoot application-menu
+xdotool key Escape
+sleep 0.3
+xdotool key ctrl+p
+sleep 1
+xdotool search --all --onlyvisible --pid "$program_pid" --name "Audio/MIDI Preferences" >/dev/null 2>&1 ||
+  fail "Ctrl+P opened no preferences"
+xdotool key Escape
+sleep 0.5
+
+# --- The preset settings' Control Input table ---
+# The editor's "Menu" button, then "Preset Settings..." (its eighth row,
+# after two sub-menus, Undo and Redo and three separators).
+xdotool mousemove $((MX + 412)) $((MY + 86)) click 1
+sleep 0.8
+xdotool mousemove $((MX + 452)) $((MY + 86 + 115)) click 1
+settings=""
+for _ in $(seq 50); do
+  settings="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "Current Preset Settings" 2>/dev/null | head -n1 || true)"
+  [ -n "$settings" ] && break
+  sleep 0.1
+done
+[ -n "$settings" ] || fail "Preset Settings... opened no window"
+sleep 1
+origin "$settings"
+SX=$OX SY=$OY SH=$OH
+# "Control Input" is the second tab.
+xdotool mousemove $((SX + 142)) $((SY + 24)) click 1
+sleep 1
+shoot control-input
+# Rows past "Power 1" (the tenth row, 405 pixels down) are drawn down to the
+# pane's bottom.
+holds_marks $((SX + 25)) $((SY + 440)) 110 100 || fail "the Control Input table stops after its first rows"
+crop $((SX + 25)) $((SY + 300)) 110 240 table-before
+# The wheel over a parameter's name (its column, half-way down).
+xdotool mousemove $((SX + 60)) $((SY + 400))
+for _ in 1 2 3; do
+  xdotool click 5
+done
+sleep 0.8
+shoot control-input-wheel
+crop $((SX + 25)) $((SY + 300)) 110 240 table-after
+differs table-before table-after || fail "the wheel over a parameter's name did not scroll the Control Input table"
+xdotool key Escape
+sleep 0.5
+
+# --- The user default preset ---
+bypass=(258 158)
+presets=(412 56)
+pixel() { convert "$work/shot.png" -crop "1x1+$((MX + $1))+$((MY + $2))" -format '%[hex:p{0,0}]' info:; }
+shoot before-default
+off="$(pixel "${bypass[@]}")"
+xdotool mousemove $((MX + bypass[0])) $((MY + bypass[1])) click 1
+sleep 0.6
+shoot bypassed
+on="$(pixel "${bypass[@]}")"
+[ "$on" != "$off" ] || fail "the bypass switch did not follow the click"
+# "Save As User Default" is 279 pixels under the "Presets" menu's top.
+xdotool mousemove $((MX + presets[0])) $((MY + presets[1])) click 1
+sleep 0.8
+shoot presets-menu
+xdotool mousemove $((MX + presets[0] + 40)) $((MY + presets[1] + 279)) click 1
+sleep 0.8
+xdotool key ctrl+q
+for _ in $(seq 100); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$program_pid" 2>/dev/null && fail "Ctrl+Q did not quit"
+find "$HOME" -name Default.preset | grep -q . || fail "Save As User Default wrote no Default.preset"
+
+start_program default
+origin
+MX=$OX MY=$OY
+shoot default-start
+[ "$(pixel "${bypass[@]}")" = "$on" ] || fail "the next start did not begin in the user default"
+# "Clear User Default": the current preset now has a file, so its
+# "Reveal" row comes before the commands, one row (20 pixels) lower.
+xdotool mousemove $((MX + presets[0])) $((MY + presets[1])) click 1
+sleep 0.8
+shoot default-presets-menu
+xdotool mousemove $((MX + presets[0] + 40)) $((MY + presets[1] + 319)) click 1
+sleep 0.8
+stop_program
+start_program cleared
+origin
+MX=$OX MY=$OY
+shoot cleared-start
+[ "$(pixel "${bypass[@]}")" = "$off" ] || fail "after Clear User Default the next start still began in it"
+
+# --- A pasted cell's editor opens beside its source's ---
+# Debian's 3 Band EQ (a VST2 plug-in with an editor of its own) goes into
+# the first cell through "Load VST..." (the second row of an empty cell's
+# menu), whose dialog opens in the VST folder; its editor opens with it.
+editors() { xdotool search --all --onlyvisible --pid "$program_pid" --name "3 Band EQ" 2>/dev/null || true; }
+if [ -f /usr/lib/vst/3BandEQ-vst.so ]; then
+  cell=(300 158) next_cell=(404 158)
+  xdotool mousemove $((MX + cell[0])) $((MY + cell[1])) click 1
+  sleep 0.7
+  xdotool mousemove $((MX + cell[0] + 40)) $((MY + cell[1] + 31)) click 1
+  dialog=""
+  for _ in $(seq 50); do
+    dialog="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "Open VST" 2>/dev/null | head -n1 || true)"
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || fail "Load VST... opened no dialog"
+  sleep 0.5
+  origin "$dialog"
+  xdotool mousemove $((OX + 259)) $((OY + 315)) click 1
+  sleep 0.3
+  xdotool type --delay 20 "3BandEQ-vst.so"
+  xdotool mousemove $((OX + 464)) $((OY + 352)) click 1
+  for _ in $(seq 50); do
+    [ -n "$(editors)" ] && break
+    sleep 0.1
+  done
+  source_editor="$(editors | head -n1)"
+  [ -n "$source_editor" ] || fail "the 3 Band EQ's editor did not open"
+  sleep 1
+  # Copy is the fifth row of a loaded cell's menu, Paste the fifth of an
+  # empty one's.
+  xdotool mousemove $((MX + cell[0])) $((MY + cell[1])) click 1
+  sleep 0.7
+  xdotool mousemove $((MX + cell[0] + 40)) $((MY + cell[1] + 91)) click 1
+  sleep 0.7
+  xdotool mousemove $((MX + next_cell[0])) $((MY + next_cell[1])) click 1
+  sleep 0.7
+  xdotool mousemove $((MX + next_cell[0] + 40)) $((MY + next_cell[1] + 91)) click 1
+  pasted_editor=""
+  for _ in $(seq 50); do
+    pasted_editor="$(editors | grep -vxF "$source_editor" | head -n1 || true)"
+    [ -n "$pasted_editor" ] && break
+    sleep 0.1
+  done
+  [ -n "$pasted_editor" ] || fail "the pasted cell's editor did not open"
+  sleep 1
+  shoot pasted-editor
+  origin "$source_editor"
+  first="$OX,$OY"
+  origin "$pasted_editor"
+  [ "$OX,$OY" != "$first" ] || fail "the pasted cell's editor opened exactly over its source's, at $first"
+fi
+stop_program
+echo "ok"

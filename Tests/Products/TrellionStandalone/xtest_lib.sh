@@ -1,0 +1,98 @@
+# What the window tests of the standalone program share (sourced): an X
+# server of the test's own with openbox, a home of its own with a setup that
+# needs no sound card, the program started and found by its window, the
+# window's geometry and screenshots. The caller sets program, screenshots and
+# prefix (the screenshots' name start), and may set SCREEN before sourcing.
+set -euo pipefail
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  cat "$work"/program-*.log >&2 2>/dev/null || true
+  exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 "${SCREEN:-1600x1000x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+setup_dir="$XDG_CONFIG_HOME/Vantrel Audio/Trellion"
+mkdir -p "$HOME" "$setup_dir"
+# A first start already set up: no driver, so the device-less session.
+write_setup() {
+  cat >"$setup_dir/audio-midi-setup.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?><Config configIndex="1" subSystemName="" inputDeviceName="" outputDeviceName="" bufferSize="256" sampleRate="48000" tempo="120" timeSigTop="4" timeSigBottom="4" mtcSync="0" midiClockSync="0" mtcSend="0" midiClockSend="0" midiInputs="None" midiOutputs="None"><audioInputsMap itemCount="2" item0="0" item1="1"/><audioOutputsMap itemCount="2" item0="0" item1="1"/></Config>
+XML
+}
+write_setup
+printf 'leak:find_default_device\nleak:libfontconfig.so\nleak:FcInitLoadConfigAndFonts\nleak:libcairo.so\nleak:libOSMesa.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+
+# Starts an instance (name, then the program's arguments); its window
+# becomes the window the helpers use, its process id program_pid.
+window=""
+program_pid=""
+start_program() {
+  local name="$1"
+  shift
+  "$program" "$@" >"$work/program-$name.log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+  window=""
+  for _ in $(seq 200); do
+    window="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "Trellion" 2>/dev/null | head -n1 || true)"
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window ($name)"
+  sleep 1.5
+}
+# Quits the instance through its window's close box, as a user does.
+stop_program() {
+  xdotool windowclose "$window" 2>/dev/null || kill "$program_pid"
+  for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+}
+# The client area of a window on the screen: OX OY (its top-left) and OW OH.
+origin() {
+  eval "$(xwininfo -id "${1:-$window}" | awk '/Absolute upper-left X/ {print "OX=" $4} /Absolute upper-left Y/ {print "OY=" $4} /Width:/ {print "OW=" $2} /Height:/ {print "OH=" $2}')"
+}
+# The frame openbox draws around it: FL FR FT FB.
+frame_extents() {
+  read -r FL FR FT FB <<<"$(xprop -id "${1:-$window}" _NET_FRAME_EXTENTS | sed -e 's/.*= //' -e 's/,//g')"
+}
+shoot() {
+  sleep 0.4
+  import -window root "$work/shot.png"
+  cp "$work/shot.png" "$screenshots/TrellionStandalone-$prefix-$1.png"
+}
+# The darkest and the mean grey level (0 to 100) of a rectangle of the last
+# shot, at a place of the screen.
+grey_levels() {
+  convert "$work/shot.png" -crop "$3x$4+$1+$2" -colorspace Gray -format '%[fx:int(100*minima)] %[fx:int(100*mean)]' info:
+}
