@@ -5,6 +5,7 @@
 // string. Holding the body once, the peak should stay near the ideal's
 // (the body and the string's own copy), not three or four bodies.
 #include "BenchmarkMain.h"
+#include "HeapCounting.h"
 #include "InterleavedRun.h"
 
 #include "Korva/AppEngine/CustomActions/IAppModelConnect.h"
@@ -28,57 +29,6 @@
 #include <string>
 #include <thread>
 
-namespace {
-std::atomic<long long> g_liveBytes{0};
-std::atomic<long long> g_peakBytes{0};
-
-__attribute__((noinline)) void* AllocateBlock(std::size_t size)
-{
-  void* block = std::malloc(size != 0 ? size : 1);
-  if (block == nullptr)
-    throw std::bad_alloc();
-  const long long live = g_liveBytes += static_cast<long long>(malloc_usable_size(block));
-  long long peak = g_peakBytes.load();
-  while (live > peak && !g_peakBytes.compare_exchange_weak(peak, live))
-  {}
-  return block;
-}
-
-__attribute__((noinline)) void ReleaseBlock(void* block)
-{
-  if (block == nullptr)
-    return;
-  g_liveBytes -= static_cast<long long>(malloc_usable_size(block));
-  std::free(block);
-}
-} // namespace
-
-// The heap of the whole program, so that a run's peak over its start can be
-// read off.
-void* operator new(std::size_t size)
-{
-  return AllocateBlock(size);
-}
-void operator delete(void* block) noexcept
-{
-  ReleaseBlock(block);
-}
-void* operator new[](std::size_t size)
-{
-  return operator new(size);
-}
-void operator delete[](void* block) noexcept
-{
-  operator delete(block);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-  operator delete(block);
-}
-void operator delete[](void* block, std::size_t) noexcept
-{
-  operator delete(block);
-}
 
 namespace {
 using namespace Korva;
@@ -184,8 +134,7 @@ SRun RunAction(int port)
   action->GetFinishedEvent()->AddListener(finished);
   model.url->SetValue(("http://127.0.0.1:" + std::to_string(port) + "/body").c_str());
   SRun run;
-  const long long start = g_liveBytes.load();
-  g_peakBytes = start;
+  const long long start = Korva::Benchmarks::RestartHeapPeak();
   action->Execute();
   const auto deadline = Clock::now() + std::chrono::seconds(60);
   while (finished.count == 0 && Clock::now() < deadline)
@@ -195,7 +144,7 @@ SRun RunAction(int port)
     model.invoker.RunAll();
     run.publishSeconds += std::chrono::duration<double>(Clock::now() - before).count();
   }
-  run.peakBytes = static_cast<double>(g_peakBytes.load() - start);
+  run.peakBytes = static_cast<double>(Korva::Benchmarks::HeapPeakBytes() - start);
   run.complete = finished.count == 1 && std::string_view(model.body->GetValue()).size() == kLimit;
   action->Disconnect();
   return run;
@@ -207,8 +156,7 @@ SRun RunIdeal(int port)
 {
   CModel model;
   SRun run;
-  const long long start = g_liveBytes.load();
-  g_peakBytes = start;
+  const long long start = Korva::Benchmarks::RestartHeapPeak();
   std::string body;
   body.reserve(kLimit);
   httplib::Client client("127.0.0.1", port);
@@ -221,7 +169,7 @@ SRun RunIdeal(int port)
   const auto before = Clock::now();
   model.body->SetValue(body.c_str());
   run.publishSeconds = std::chrono::duration<double>(Clock::now() - before).count();
-  run.peakBytes = static_cast<double>(g_peakBytes.load() - start);
+  run.peakBytes = static_cast<double>(Korva::Benchmarks::HeapPeakBytes() - start);
   run.complete = std::string_view(model.body->GetValue()).size() == kLimit;
   return run;
 }

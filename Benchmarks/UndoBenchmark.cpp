@@ -4,6 +4,7 @@
 // should cost the changed value, the levels that hold it and one table of
 // names per such level, not a copy of the state.
 #include "BenchmarkMain.h"
+#include "HeapCounting.h"
 
 #include "Korva/Serialization/CIncrementalHistoryManager.h"
 #include "Korva/Serialization/CMemDataObject.h"
@@ -20,54 +21,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-std::atomic<long long> g_liveBytes{0};
-
-// Kept out of line so the compiler does not pair the free with a new it sees.
-__attribute__((noinline)) void* AllocateBlock(std::size_t size)
-{
-  void* block = std::malloc(size != 0 ? size : 1);
-  if (block == nullptr)
-    throw std::bad_alloc();
-  g_liveBytes += static_cast<long long>(malloc_usable_size(block));
-  return block;
-}
-
-__attribute__((noinline)) void ReleaseBlock(void* block)
-{
-  if (block == nullptr)
-    return;
-  g_liveBytes -= static_cast<long long>(malloc_usable_size(block));
-  std::free(block);
-}
-} // namespace
-
-// Live heap bytes of the whole program, so the history's share can be read
-// off as the difference around the recorded steps.
-void* operator new(std::size_t size)
-{
-  return AllocateBlock(size);
-}
-void operator delete(void* block) noexcept
-{
-  ReleaseBlock(block);
-}
-void* operator new[](std::size_t size)
-{
-  return operator new(size);
-}
-void operator delete[](void* block) noexcept
-{
-  operator delete(block);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-  operator delete(block);
-}
-void operator delete[](void* block, std::size_t) noexcept
-{
-  operator delete(block);
-}
 
 namespace {
 using namespace Korva::Serialization;
@@ -132,14 +85,14 @@ void RecordOneChangePerStep(benchmark::State& state)
   CIncrementalHistoryManager history(&target);
   history.AddState();
 
-  const long long before = g_liveBytes.load();
+  const long long before = Korva::Benchmarks::LiveHeapBytes();
   int step = 0;
   for (auto _ : state)
   {
     target.Change(step++);
     history.AddState();
   }
-  const long long kept = g_liveBytes.load() - before;
+  const long long kept = Korva::Benchmarks::LiveHeapBytes() - before;
   // The naive history for comparison: a whole copy of the state per step,
   // as a binary blob (the most compact copy we have).
   CMemDataObject copy;
