@@ -3,6 +3,7 @@
 #include "Korva/Containers/TStdReverseIterator.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cmath>
 #include <memory>
@@ -67,14 +68,19 @@ int CrossPosition(const CLayoutOptions& options, bool vertical)
 
 // Position of a child of extent `size` in a box of extent `outer` with the
 // group's margin, by alignment code: 0 start, 1 center, 2 end.
+// Worked in 64 bits and clamped: a skin may give any extents.
 int AlignedPosition(int alignment, int outer, int size, int margin)
 {
+  const auto clamped = [](std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+  };
+  const std::int64_t free = std::int64_t{outer} - size;
   switch (alignment)
   {
   case 1:
-    return (outer - size) / 2 - margin;
+    return clamped(free / 2 - margin);
   case 2:
-    return outer - size - 2 * margin;
+    return clamped(free - 2 * std::int64_t{margin});
   default:
     return 0;
   }

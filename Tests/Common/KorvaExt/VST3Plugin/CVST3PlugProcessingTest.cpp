@@ -129,8 +129,10 @@ protected:
 
   CSilenceProbeCore* core = nullptr;
   std::unique_ptr<CVST3Plug, SReleaser> plug;
-  std::vector<std::vector<float>> in = std::vector<std::vector<float>>(4, std::vector<float>(kBlock));
-  std::vector<std::vector<float>> out = std::vector<std::vector<float>>(4, std::vector<float>(kBlock));
+  // One frame over the block: the refused longer block comes with buffers
+  // as long as it says, as a host's do.
+  std::vector<std::vector<float>> in = std::vector<std::vector<float>>(4, std::vector<float>(kBlock + 1));
+  std::vector<std::vector<float>> out = std::vector<std::vector<float>>(4, std::vector<float>(kBlock + 1));
   float* inputPointers[2] = {in[0].data(), in[1].data()};
   float* outputPointers[3] = {out[0].data(), out[1].data(), out[2].data()};
   AudioBusBuffers inputBus{};

@@ -115,7 +115,7 @@ void CVSTPluginAdapter::LeaveUnclosed()
   // already: nothing of the plug-in is called or written (not even to
   // suspend or close it), and the editor, whose closing would call it, is
   // left to the ending program.
-  (void)m_editor.release();
+  PluginHost::KeepUnclosed(m_editor.release());
 }
 
 void CVSTPluginAdapter::ReadProductInfo(const char* fallbackName)

@@ -65,6 +65,8 @@ void CApplication::ForgetMainWindow()
 {
   ListenToMainWindow(false);
   WatchMainWindow(false);
+  // No longer told when it goes: it is no main window of ours any more.
+  m_mainWindow = nullptr;
 }
 
 void CApplication::WatchMainWindow(bool watch)

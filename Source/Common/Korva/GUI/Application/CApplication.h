@@ -49,7 +49,8 @@ public:
   IWindow* GetMainWindow() const { return m_mainWindow; }
   IMenu* GetMainMenu() const { return m_mainMenu; }
   bool IsQuitOnMainWindowClose() const { return m_quitOnMainWindowClose; }
-  // Before the object goes: the main window's listener is removed.
+  // Before the object goes: the main window's listener is removed and the
+  // window forgotten.
   void ForgetMainWindow();
 
 private:

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -256,6 +257,23 @@ void NoteBundleCodeStarted(CPluginBundle* bundle)
 bool AreBundlesGoing()
 {
   return g_bundlesGoing.load(std::memory_order_acquire);
+}
+
+namespace {
+// Plain and trivially destructible: still there when the exit's last
+// checks run. Past its room an object is simply dropped (then a leak).
+constexpr std::size_t kUnclosedRoom = 1024;
+const void* g_unclosed[kUnclosedRoom] = {};
+std::atomic<std::size_t> g_unclosedCount{0};
+} // namespace
+
+void KeepUnclosed(const void* object)
+{
+  if (object == nullptr)
+    return;
+  const std::size_t slot = g_unclosedCount.fetch_add(1, std::memory_order_relaxed);
+  if (slot < kUnclosedRoom)
+    std::atomic_ref<const void*>(g_unclosed[slot]).store(object, std::memory_order_relaxed);
 }
 
 const char* GetBundleExecutablePath(const CPluginBundle* bundle)

@@ -45,6 +45,10 @@ void NoteBundleCodeStarted(CPluginBundle* bundle);
 // false while the program runs. A plug-in kept in a static object made
 // before its module was loaded and started is destroyed after the mark.
 bool AreBundlesGoing();
+// What a host leaves unclosed once bundles are going is the ending
+// program's: kept here, it stays reachable to the end (a leak checker sees it
+// kept, not lost). Never freed; any thread.
+void KeepUnclosed(const void* object);
 
 // The file whose code was loaded ("" for null).
 const char* GetBundleExecutablePath(const CPluginBundle* bundle);

@@ -107,15 +107,20 @@ CVST3AudioProcessor::~CVST3AudioProcessor()
   m_messageLoop.Release();
 }
 
-void CVST3AudioProcessor::ReleaseInterfaces()
+void CVST3AudioProcessor::StopTimers()
 {
-  KORVA_ASSERT_NOT_REALTIME("CVST3AudioProcessor::ReleaseInterfaces");
   if (m_timersAdded)
   {
     m_loop->RemoveTimer(&m_idleCommand, false);
     m_loop->RemoveTimer(&m_updateCommand, false);
     m_timersAdded = false;
   }
+}
+
+void CVST3AudioProcessor::ReleaseInterfaces()
+{
+  KORVA_ASSERT_NOT_REALTIME("CVST3AudioProcessor::ReleaseInterfaces");
+  StopTimers();
   m_params.ReleaseController();
   m_updateGate.Close();
   for (FUnknown** held : {reinterpret_cast<FUnknown**>(&m_processor), reinterpret_cast<FUnknown**>(&m_component),

@@ -125,6 +125,9 @@ public:
   Core::IEventProvider& GetIdleEvent() { return m_idleEvent; }
   // Lets go of the plug-in before it is terminated; harmless twice. Not on
   // the audio thread.
+  // Stops the idle and update timers (they call the plug-in). Not on the
+  // audio thread.
+  void StopTimers();
   void ReleaseInterfaces();
   // The plug-in reported a new latency; any thread. The update thread reads
   // it: at once when this is the update thread and no block runs on it,

@@ -198,10 +198,21 @@ void CVST3PluginAdapter::LeaveUnclosed()
   // The module's objects may be gone already: nothing of the plug-in is
   // called, and whatever holds a piece of it (our own objects the plug-in
   // was given among them) is left to the ending program.
-  (void)m_module.release();
-  (void)m_processor.release();
-  (void)m_presetFile.release();
+  // The processor's timers, which would call the plug-in and this adapter,
+  // stop first.
+  if (m_processor)
+  {
+    m_processor->StopTimers();
+    m_processor->GetIdleEvent().RemoveListener(&m_idleCommand);
+  }
+  PluginHost::KeepUnclosed(m_module.release());
+  PluginHost::KeepUnclosed(m_processor.release());
+  PluginHost::KeepUnclosed(m_presetFile.release());
   m_presets.items.clear();
+  for (const void* held : {static_cast<const void*>(m_component.Get()), static_cast<const void*>(m_controller.Get()),
+                           static_cast<const void*>(m_host.Get()), static_cast<const void*>(m_handler.Get()),
+                           static_cast<const void*>(m_editor.Get()), static_cast<const void*>(m_extension.Get())})
+    PluginHost::KeepUnclosed(held);
   m_component.Forget();
   m_controller.Forget();
   m_host.Forget();
