@@ -28,14 +28,29 @@ corner_on_screen() {
 }
 # Picks a size of the zoom menu (index 0 is 70 %, 3 is 100 %): the list
 # opens at the button's centre, its rows k (of 20 units) below.
+# Waits (up to the given tenths of a second) for the program to show more
+# windows than the count given, or for its window to change size from WxH:
+# slow builds (the sanitizers') and loaded machines take their time.
+visible_windows() { xdotool search --all --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l; }
 zoom_to() {
   local index="$1" scale="$2" x="$3" y="$4"
   origin
+  local before_windows before_size="${OW}x${OH}"
+  before_windows="$(visible_windows)"
   xdotool mousemove $((OX + x)) $((OY + y)) click 1
-  sleep 0.8
+  for _ in $(seq 50); do
+    [ "$(visible_windows)" -gt "$before_windows" ] && break
+    sleep 0.1
+  done
+  sleep 0.3
   shoot "$5-menu"
   xdotool mousemove $((OX + x + 40 * scale)) $((OY + y + (2 + 20 * index + 10) * scale)) click 1
-  sleep 1.5
+  for _ in $(seq 100); do
+    sleep 0.1
+    origin
+    [ "${OW}x${OH}" != "$before_size" ] && break
+  done
+  sleep 0.5
 }
 
 # --- Scale 2: the first size is a zoom that fits ---
