@@ -28,6 +28,8 @@
 
 namespace {
 using namespace Korva;
+using Benchmarks::HeapKilobytes;
+using Benchmarks::MeasureInChild;
 using Benchmarks::ResidentKilobytes;
 namespace VST3 = Audio::VST3Host;
 
@@ -38,14 +40,6 @@ constexpr const char kDebianVST2[] = "/usr/lib/vst/3BandEQ-vst.so";
 intptr_t BareHost(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
   return opcode == VST2::audioMasterVersion ? 2400 : 0;
-}
-
-// The C heap in use, the blocks malloc maps on their own (the large ones)
-// included.
-double HeapKilobytes()
-{
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd) / 1024.0;
 }
 
 // Makes one more instance and keeps it; false when it cannot.
@@ -107,14 +101,7 @@ struct SFigures
 
 SFigures RunInAChild(bool vst3, const char* path)
 {
-  SFigures figures;
-  int ends[2];
-  if (pipe(ends) != 0)
-    return figures;
-  const pid_t child = fork();
-  if (child == 0)
-  {
-    close(ends[0]);
+  return MeasureInChild<SFigures>([&] {
     SFigures measured;
     const CMaker make = vst3 ? VST3Maker(path) : VST2Maker(path);
     bool ok = make();
@@ -128,19 +115,8 @@ SFigures RunInAChild(bool vst3, const char* path)
     measured.residentPerInstance = static_cast<double>(ResidentKilobytes() - resident) / added;
     measured.heapPerInstance = (HeapKilobytes() - heap) / added;
     measured.ok = ok;
-    const ssize_t written = write(ends[1], &measured, sizeof(measured));
-    _exit(written == static_cast<ssize_t>(sizeof(measured)) ? 0 : 1);
-  }
-  close(ends[1]);
-  if (child > 0)
-  {
-    if (read(ends[0], &figures, sizeof(figures)) != static_cast<ssize_t>(sizeof(figures)))
-      figures = SFigures();
-    int status = 0;
-    waitpid(child, &status, 0);
-  }
-  close(ends[0]);
-  return figures;
+    return measured;
+  });
 }
 
 void RunPair(benchmark::State& state, bool vst3, bool ours)

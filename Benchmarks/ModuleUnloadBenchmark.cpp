@@ -23,6 +23,8 @@
 #include <filesystem>
 
 namespace {
+using Korva::Benchmarks::HeapKilobytes;
+using Korva::Benchmarks::MeasureInChild;
 using Korva::Benchmarks::ResidentKilobytes;
 
 constexpr int kCycles = 200;
@@ -32,11 +34,6 @@ constexpr const char kDebianVST2[] = "/usr/lib/vst/3BandEQ-vst.so";
 intptr_t BareHost(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
   return opcode == VST2::audioMasterVersion ? 2400 : 0;
-}
-
-double HeapKilobytes()
-{
-  return static_cast<double>(mallinfo2().uordblks) / 1024.0;
 }
 
 // One cycle; false when the module did not load or left no plug-in.
@@ -84,14 +81,7 @@ struct SFigures
 // The cycles in a child process, which sends its figures back.
 SFigures RunInAChild(const char* path)
 {
-  SFigures figures;
-  int ends[2];
-  if (pipe(ends) != 0)
-    return figures;
-  const pid_t child = fork();
-  if (child == 0)
-  {
-    close(ends[0]);
+  return MeasureInChild<SFigures>([&] {
     SFigures measured;
     bool unmapped = true;
     bool ok = true;
@@ -115,19 +105,8 @@ SFigures RunInAChild(const char* path)
     measured.heapPerCycle = (HeapKilobytes() - heapAtStart) / measuredCycles;
     measured.unmapped = unmapped ? 1.0 : 0.0;
     measured.ok = ok;
-    const ssize_t written = write(ends[1], &measured, sizeof(measured));
-    _exit(written == static_cast<ssize_t>(sizeof(measured)) ? 0 : 1);
-  }
-  close(ends[1]);
-  if (child > 0)
-  {
-    if (read(ends[0], &figures, sizeof(figures)) != static_cast<ssize_t>(sizeof(figures)))
-      figures = SFigures();
-    int status = 0;
-    waitpid(child, &status, 0);
-  }
-  close(ends[0]);
-  return figures;
+    return measured;
+  });
 }
 
 // Both sides in every iteration, in turn; the case reports its own side.

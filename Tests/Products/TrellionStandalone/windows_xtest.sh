@@ -209,9 +209,9 @@ if [ -f /usr/lib/vst/3BandEQ-vst.so ]; then
   source_editor="$(editors | head -n1)"
   [ -n "$source_editor" ] || fail "the 3 Band EQ's editor did not open"
   sleep 1
-  # It opens centred over the main window: moved below the grid, as a user
-  # would move it, so that the cells can be reached.
-  xdotool windowmove "$source_editor" "$MX" $((MY + 420))
+  # It opens centred over the main window: moved below the first rows, as a
+  # user would move it, so that their cells can be reached.
+  xdotool windowmove "$source_editor" "$MX" $((MY + 300))
   sleep 0.5
   # Copy is the fifth row of a loaded cell's menu, Paste the fifth of an
   # empty one's.

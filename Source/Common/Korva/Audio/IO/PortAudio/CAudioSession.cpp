@@ -172,7 +172,7 @@ bool CAudioSession::HasLostItsServer() const
   return m_onJack && m_started && Pa_IsStreamStopped(m_stream) == 0 && Pa_IsStreamActive(m_stream) == 0;
 }
 
-bool CAudioSession::CallWithinTimeout(int (*call)(PaStream*))
+int CAudioSession::CallWithinTimeout(int (*call)(PaStream*))
 {
   auto answer = std::make_shared<std::promise<int>>();
   std::future<int> result = answer->get_future();
@@ -209,7 +209,7 @@ bool CAudioSession::Start()
   return true;
 }
 
-bool CAudioSession::Stop()
+bool CAudioSession::EndStream(int (*call)(PaStream*), bool stoppedCounts)
 {
   if (m_stream == nullptr)
     return false;
@@ -221,28 +221,21 @@ bool CAudioSession::Stop()
     LeaveStream();
     return true;
   }
-  const PaError result = m_started ? CallWithinTimeout(&Pa_StopStream) : Pa_StopStream(m_stream);
-  const bool stopped = result == paNoError || result == paStreamIsStopped;
-  if (stopped)
+  const PaError result = m_started ? CallWithinTimeout(call) : call(m_stream);
+  const bool ended = result == paNoError || (stoppedCounts && result == paStreamIsStopped);
+  if (ended)
     m_started = false;
-  return stopped;
+  return ended;
+}
+
+bool CAudioSession::Stop()
+{
+  return EndStream(&Pa_StopStream, true);
 }
 
 bool CAudioSession::Abort()
 {
-  if (m_stream == nullptr)
-    return false;
-  if (m_left)
-    return true;
-  if (HasLostItsServer())
-  {
-    LeaveStream();
-    return true;
-  }
-  const PaError result = m_started ? CallWithinTimeout(&Pa_AbortStream) : Pa_AbortStream(m_stream);
-  if (result == paNoError)
-    m_started = false;
-  return result == paNoError;
+  return EndStream(&Pa_AbortStream, false);
 }
 
 bool CAudioSession::IsRunning() const

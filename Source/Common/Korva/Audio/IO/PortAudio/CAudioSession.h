@@ -102,8 +102,13 @@ private:
   // gone: PortAudio's stop would wait for the server's answer.
   bool HasLostItsServer() const;
   // Stops or aborts the stream on a thread of its own, waiting at most
-  // kStopTimeoutMs; a call that does not answer in time leaves the stream.
-  bool CallWithinTimeout(int (*call)(PaStream*));
+  // kStopTimeoutMs; a call that does not answer in time leaves the stream
+  // (paTimedOut). PortAudio's answer.
+  int CallWithinTimeout(int (*call)(PaStream*));
+  // Stop and Abort: call (Pa_StopStream or Pa_AbortStream) ends the stream,
+  // bounded in time; a stream given up or whose server went counts as
+  // ended. True when it ended (or, with stoppedCounts, was stopped already).
+  bool EndStream(int (*call)(PaStream*), bool stoppedCounts);
   void LeaveStream();
 
   PaStream* m_stream = nullptr;
