@@ -11,9 +11,9 @@
 #include "DirectPluginRun.h"
 #include "RatioReporter.h"
 
-#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
-#include "Korva/Audio/Plugin/CAudioPluginInternals.h"
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/Internals/CAudioPluginInternals.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "KorvaExt/AAXPlugin/CAAXPluginParameters.h"
 #include "KorvaExt/AUPlugin/CAUPlug.h"
 #include "Products/Trellion/TrellionDefinition.h"

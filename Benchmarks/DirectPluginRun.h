@@ -7,7 +7,7 @@
 // the first two inputs.
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Common/Korva/Audio/MIDI/FakeTransport.h"
 #include "Support/TestAudioStreams.h"
 

@@ -19,8 +19,8 @@
 #include "BenchmarkMain.h"
 
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
 #include "Korva/Core/RefCountItem.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValue.h"

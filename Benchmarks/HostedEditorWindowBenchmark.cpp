@@ -15,8 +15,8 @@
 
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWindow.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/IPluginEditor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Audio/VST3Host/Module/CVST3Module.h"
 #include "Korva/Audio/VST3Host/Values/CVST3PluginAdapter.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"

@@ -13,8 +13,8 @@
 
 #include "Korva/AppEngine/PluginExposure/PluginObjectsExposure.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
-#include "Korva/Audio/Plugin/CGUIConnections.h"
-#include "Korva/Audio/Plugin/TAtomicValue.h"
+#include "Korva/Audio/Plugin/Editor/CGUIConnections.h"
+#include "Korva/Audio/Plugin/Atomics/TAtomicValue.h"
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/DataModel/Objects/CPublishedParam.h"

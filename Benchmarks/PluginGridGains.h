@@ -5,9 +5,9 @@
 // internals' cell properties as the model does, so a format's wrapper and
 // the direct run process the same grid.
 #include "Korva/Audio/DSP/IFilter.h"
-#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Products/Trellion/TrellionLayout.h"

@@ -17,8 +17,8 @@
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
-#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
-#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 
 #include <benchmark/benchmark.h>
 

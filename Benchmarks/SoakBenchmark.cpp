@@ -23,9 +23,9 @@
 #include "ProcessMemory.h"
 
 #include "Common/KorvaExt/VSTPlugin/CFakeAudioMaster.h"
-#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"

@@ -34,8 +34,8 @@
 
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Core/RefCountItem.h"

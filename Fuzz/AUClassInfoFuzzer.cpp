@@ -3,7 +3,7 @@
 // the unit's saved state exactly as it was; an accepted one saves a state
 // that restores to itself (the round trip is a fixed point).
 #include "FuzzCheck.h"
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "KorvaExt/AUPlugin/CAUPlug.h"
 #include "Products/Trellion/TrellionDefinition.h"
 

@@ -5,8 +5,8 @@
 // exactly when it lies inside it: resolved against that folder it names the
 // dropped file again, and normalising it again changes nothing.
 
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
 #include "Korva/Audio/PluginHost/Loaders/CAudioPlayerLoader.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"

@@ -6,8 +6,8 @@
 #include "FuzzCheck.h"
 #include "FuzzWorkFolder.h"
 
-#include "Korva/Audio/Plugin/CGlobalModelAutoLoadSaveUtility.h"
-#include "Korva/Audio/Plugin/ISkinModel.h"
+#include "Korva/Audio/Plugin/State/CGlobalModelAutoLoadSaveUtility.h"
+#include "Korva/Audio/Plugin/Editor/ISkinModel.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/IDestroy.h"
 #include "Korva/Serialization/CXmlDataObject.h"

@@ -7,8 +7,8 @@
 #include "FuzzCheck.h"
 
 #include "Korva/Containers/TPointersVectorView.h"
-#include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
-#include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
+#include "Korva/Audio/Plugin/Settings/CAudioPluginDefaultSettings.h"
+#include "Korva/Audio/Plugin/Settings/CAudioPluginDllFilePaths.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/DataModel/Objects/PositionMappers.h"
 #include "Korva/Serialization/CXmlDataObject.h"

@@ -6,8 +6,8 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
-#include "Korva/Audio/Plugin/CMIDICCSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDIActionTriggerSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 
 #include <cstdint>

@@ -13,8 +13,8 @@
 #include "Korva/Audio/IO/PortMidi/PortMidiEvents.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
-#include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
-#include "Korva/Audio/Plugin/CMIDICCSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDIActionTriggerSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CMIDITransportSync.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CTransportInfo.h"
 

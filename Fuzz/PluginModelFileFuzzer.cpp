@@ -12,10 +12,10 @@
 #include <Korva/AppEngine/PluginExposure/PluginModelLoading.h>
 #include <Korva/AppEngine/SkinModel/CSkinModel.h>
 #include <Korva/AppEngine/SkinParser/CSkinParser.h>
-#include <Korva/Audio/Plugin/CGUIConnections.h>
-#include <Korva/Audio/Plugin/CMIDIController.h>
-#include <Korva/Audio/Plugin/TAtomicValue.h>
-#include <Korva/Audio/Plugin/TMTCaptureObjectFactory.h>
+#include <Korva/Audio/Plugin/Editor/CGUIConnections.h>
+#include <Korva/Audio/Plugin/MIDI/CMIDIController.h>
+#include <Korva/Audio/Plugin/Atomics/TAtomicValue.h>
+#include <Korva/Audio/Plugin/Factories/TMTCaptureObjectFactory.h>
 #include <Korva/Containers/IConstValueIterator.h>
 #include <Korva/Containers/TPointersVectorView.h>
 #include <Korva/CoreUtilities/CMemMessageLog.h>

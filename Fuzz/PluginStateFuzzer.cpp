@@ -13,8 +13,8 @@
 #include <Korva/Audio/DSP/CBaseCoreDSPFilter.h>
 #include <Korva/Audio/DSP/CFilterProductInfo.h>
 #include <Korva/Audio/DSP/CProcessInfo.h>
-#include <Korva/Audio/Plugin/CAudioPluginFromCore.h>
-#include <Korva/Audio/Plugin/CAudioPluginInternalsBase.h>
+#include <Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h>
+#include <Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h>
 #include <Korva/Containers/CNamedAttributes.h>
 #include <Korva/DataModel/IObjectStateLock.h>
 #include <Korva/DataModel/Objects/CCustomPropertyInfo.h>

@@ -7,9 +7,9 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
-#include "Korva/Audio/Plugin/CMIDIController.h"
-#include "Korva/Audio/Plugin/CPresetsManager.h"
+#include "Korva/Audio/Plugin/Settings/CAudioPluginDllFilePaths.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
+#include "Korva/Audio/Plugin/State/CPresetsManager.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Serialization/TVectorSerializer.h"
 

@@ -17,9 +17,9 @@
 #include <Korva/AppEngine/PluginEditor/ControlSetup/CGUIControlSetupDialog.h>
 #include <Korva/AppEngine/SkinModel/TConnectCommand.h>
 #include <Korva/Audio/MIDI/CMIDIEvent.h>
-#include <Korva/Audio/Plugin/CMIDIActionTriggerSetting.h>
-#include <Korva/Audio/Plugin/CMIDICCMessage.h>
-#include <Korva/Audio/Plugin/CMIDICCSetting.h>
+#include <Korva/Audio/Plugin/MIDI/CMIDIActionTriggerSetting.h>
+#include <Korva/Audio/Plugin/MIDI/CMIDICCMessage.h>
+#include <Korva/Audio/Plugin/MIDI/CMIDICCSetting.h>
 #include <Korva/DataModel/Objects/CParamInfo.h>
 
 #include <algorithm>

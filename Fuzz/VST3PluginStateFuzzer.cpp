@@ -4,7 +4,7 @@
 // same bytes' text; the component refuses what the reader refuses, and a
 // refused state leaves the plug-in's own state exactly as it was.
 #include "FuzzCheck.h"
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Audio/VST3Host/Module/CVST3MemoryStream.h"
 #include "KorvaExt/VST3Plugin/CVST3Plug.h"
 #include "KorvaExt/VST3Plugin/VST3StateStream.h"

@@ -10,7 +10,7 @@
 #include "Common/KorvaExt/VSTPlugin/CFakeAudioMaster.h"
 #include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
 
-#include <Korva/Audio/Plugin/PluginCreationRecord.h>
+#include <Korva/Audio/Plugin/Factories/PluginCreationRecord.h>
 #include <Korva/Serialization/CXmlDataObject.h>
 #include <KorvaExt/VSTPlugin/CVSTPlug.h>
 #include <KorvaExt/VSTPlugin/VSTPluginEntry.h>

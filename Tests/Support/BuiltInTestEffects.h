@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
-#include "Korva/Audio/Plugin/CPackageInfo.h"
-#include "Korva/Audio/Plugin/SharedAudioPluginFactory.h"
+#include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
+#include "Korva/Audio/Plugin/Factories/SharedAudioPluginFactory.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInPlugins.h"
 
 namespace Korva::Testing {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/ICustomPluginGUI.h"
+#include "Korva/Audio/Plugin/Editor/ICustomPluginGUI.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"

@@ -3,7 +3,7 @@
 #include "Korva/Audio/DSP/CProcessorIOMap.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/IFilterProperties.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Products/Trellion/CStreamsWindow.h"
 

@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/DSP/CBusInfo.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
-#include "Korva/Audio/Plugin/IPackageInfo.h"
-#include "Korva/Audio/Plugin/PluginFolders.h"
+#include "Korva/Audio/Plugin/Settings/IPackageInfo.h"
+#include "Korva/Audio/Plugin/Settings/PluginFolders.h"
 #include "Products/Trellion/TrellionDefinition.h"
 
 #include <algorithm>

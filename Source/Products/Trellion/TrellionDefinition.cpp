@@ -2,9 +2,9 @@
 
 #include "Korva/AppEngine/PluginExposure/CSkinModelLoader.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/Plugin/CPackageInfo.h"
-#include "Korva/Audio/Plugin/ISkinModelLoader.h"
-#include "Korva/Audio/Plugin/SelfSharedAudioPluginFactory.h"
+#include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
+#include "Korva/Audio/Plugin/Editor/ISkinModelLoader.h"
+#include "Korva/Audio/Plugin/Factories/SelfSharedAudioPluginFactory.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInPlugins.h"
 #include "Korva/Runtime/CObjectsFactory.h"

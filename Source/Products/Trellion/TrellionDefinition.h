@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Products/Trellion/TrellionEditor.h"
 
 namespace Korva::Audio::DSP {

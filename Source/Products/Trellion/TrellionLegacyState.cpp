@@ -1,6 +1,6 @@
 #include "Products/Trellion/TrellionLegacyState.h"
 
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Products/Trellion/TrellionLayout.h"
 
 #include <cstring>

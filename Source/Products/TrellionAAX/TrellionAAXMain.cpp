@@ -3,7 +3,7 @@
 // Trellion Synth", product 'fc00') and 0 for the effect ("Vantrel's
 // Trellion", product '1kh1'); both of manufacturer 'vtrl'.
 
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "KorvaExt/AAXPlugin/AAXEffectDescriptions.h"
 #include "KorvaExt/AAXPlugin/CAAXPluginAlgo.h"
 #include "KorvaExt/AAXPlugin/CAAXPluginParameters.h"

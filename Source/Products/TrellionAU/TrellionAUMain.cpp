@@ -6,7 +6,7 @@
 // type, subtype and manufacturer codes; CAUPlugEntry serves hosts of the
 // older component-manager interface.
 
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "KorvaExt/AUPlugin/AUPluginEntry.h"
 #include "KorvaExt/AUPlugin/CAUPlug.h"
 #include "Products/Trellion/TrellionDefinition.h"

@@ -2,7 +2,7 @@
 // KORVA_TRELLION_VST_INSTRUMENT is 1 for the instrument ("VT Trellion
 // Synth", unique id 'fc00') and 0 for the effect ("VT Trellion", '1kh1').
 
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
 #include "Products/Trellion/TrellionDefinition.h"
 

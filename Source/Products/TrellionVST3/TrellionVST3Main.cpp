@@ -3,7 +3,7 @@
 // Trellion Synth", sub-category "Instrument") and 0 for the effect
 // ("Vantrel's Trellion", "Fx").
 
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "KorvaExt/VST3Plugin/VST3PluginEntry.h"
 #include "Products/Trellion/TrellionDefinition.h"
 

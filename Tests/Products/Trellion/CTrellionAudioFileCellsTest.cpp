@@ -3,8 +3,8 @@
 // decode of files sox and flac wrote.
 #include "CTestGrid.h"
 
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Core/RefCountItem.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"

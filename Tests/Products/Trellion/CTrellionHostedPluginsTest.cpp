@@ -6,9 +6,9 @@
 #include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
 
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
-#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
-#include "Korva/Audio/Plugin/CAudioPluginInternals.h"
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/Internals/CAudioPluginInternals.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyLoader.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Products/Trellion/TrellionDefinition.h"

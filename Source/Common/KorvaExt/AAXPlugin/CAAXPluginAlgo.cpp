@@ -3,7 +3,7 @@
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Audio/MIDI/IConstMIDIEvent.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "KorvaExt/AAXPlugin/AAXStemFormats.h"
 #include "KorvaExt/AAXPlugin/CAAXTransportInfo.h"
 

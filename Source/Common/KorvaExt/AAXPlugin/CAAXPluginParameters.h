@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/CHostParamAdapter.h"
-#include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
+#include "Korva/Audio/Plugin/Internals/CHostParamAdapter.h"
+#include "Korva/Audio/Plugin/Factories/AudioPluginModuleServices.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/System/CCriticalSection.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/TActionWrapper.h"
 #include "Korva/GUI/Application/IApplication.h"

@@ -1,6 +1,6 @@
 #include "KorvaExt/StandAlonePlugin/CPluginEditorWindow.h"
 
-#include "Korva/Audio/Plugin/IPluginEditor.h"
+#include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Core/IEventProvider.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"

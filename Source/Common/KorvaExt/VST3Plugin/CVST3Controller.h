@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/CHostParamAdapter.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Internals/CHostParamAdapter.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/System/CCriticalSection.h"

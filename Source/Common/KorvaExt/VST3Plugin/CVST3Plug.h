@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
-#include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
-#include "Korva/Audio/Plugin/CPluginExtensionRequests.h"
-#include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
-#include "Korva/Audio/Plugin/ProcessingSettings.h"
+#include "Korva/Audio/Plugin/Factories/AudioPluginModuleServices.h"
+#include "Korva/Audio/Plugin/Internals/CPluginExtensionRequests.h"
+#include "Korva/Audio/Plugin/Internals/IThreadUpdateNotifier.h"
+#include "Korva/Audio/Plugin/Processing/ProcessingSettings.h"
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 #include "Korva/Audio/VST3Host/Module/IVTAExtensionInterface.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3MIDITarget.h"

@@ -1,7 +1,7 @@
 #include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
 #include "Korva/System/CThread.h"
 
-#include "Korva/Audio/Plugin/ICustomPluginGUI.h"
+#include "Korva/Audio/Plugin/Editor/ICustomPluginGUI.h"
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "Korva/Core/IEventProvider.h"
 #include "Korva/GUI/Application/PluginHostGUI.h"

@@ -2,7 +2,7 @@
 #include "Korva/System/CThread.h"
 
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "KorvaExt/VST3Plugin/CVST3Plug.h"
 #include "KorvaExt/VST3Plugin/VST3PluginFactory.h"
 

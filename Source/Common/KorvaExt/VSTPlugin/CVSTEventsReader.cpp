@@ -1,6 +1,6 @@
 #include "KorvaExt/VSTPlugin/CVSTEventsReader.h"
 
-#include "Korva/Audio/Plugin/SysExPieces.h"
+#include "Korva/Audio/Plugin/MIDI/SysExPieces.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
-#include "Korva/Audio/Plugin/AudioPluginModuleServices.h"
-#include "Korva/Audio/Plugin/CHostParamAdapter.h"
-#include "Korva/Audio/Plugin/CPluginExtensionRequests.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
-#include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
-#include "Korva/Audio/Plugin/ProcessingSettings.h"
+#include "Korva/Audio/Plugin/Factories/AudioPluginModuleServices.h"
+#include "Korva/Audio/Plugin/Internals/CHostParamAdapter.h"
+#include "Korva/Audio/Plugin/Internals/CPluginExtensionRequests.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Internals/IThreadUpdateNotifier.h"
+#include "Korva/Audio/Plugin/Processing/ProcessingSettings.h"
 #include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
 #include "Korva/Core/TCommand.h"

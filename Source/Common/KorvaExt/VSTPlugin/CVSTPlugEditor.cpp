@@ -1,6 +1,6 @@
 #include "KorvaExt/VSTPlugin/CVSTPlugEditor.h"
 
-#include "Korva/Audio/Plugin/ICustomPluginGUI.h"
+#include "Korva/Audio/Plugin/Editor/ICustomPluginGUI.h"
 #include "Korva/Core/IEventProvider.h"
 #include "Korva/GUI/Application/PluginHostGUI.h"
 #include "Platform/NativeGUI/INativeGUI.h"

@@ -1,8 +1,8 @@
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
 
 #include "Korva/Audio/DSP/IFilter.h"
-#include "Korva/Audio/Plugin/ICustomPluginGUI.h"
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Editor/ICustomPluginGUI.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
 
 #include <memory>

@@ -3,14 +3,14 @@
 // (side chain, pass-through, zeroing, long blocks, MIDI), the host's
 // notifications, parameters, the state chunk and its comparison.
 #include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Core/CDirty.h"
 #include "Korva/DataModel/Objects/CCurveInfo.h"
 #include "Korva/Math/CConstantFunction.h"
-#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
-#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "KorvaExt/AAXPlugin/AAXStateChunk.h"
 #include "KorvaExt/AAXPlugin/CAAXPluginParameters.h"
 #include "KorvaExt/AAXPlugin/CAAXTransportInfo.h"

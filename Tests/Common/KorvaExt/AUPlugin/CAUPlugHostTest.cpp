@@ -1,8 +1,8 @@
 // The AU unit as a fake host drives it through the AU base's dispatch:
 // formats and initialisation, render with the host's buffers, MIDI in and
 // out, parameters, gestures, bypass, state and presets, extension requests.
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
 #include "KorvaExt/AUPlugin/CAUPlug.h"
 #include "Platform/AudioUnit/AUEvents.h"

@@ -1,8 +1,8 @@
 // The plug-in's own gestures on its parameters as the host's component
 // handler sees them: beginEdit, performEdit and endEdit, sent by the
 // component's timer in that order whatever thread made the gesture.
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "KorvaExt/VST3Plugin/CVST3Controller.h"
 #include "KorvaExt/VST3Plugin/CVST3Plug.h"

@@ -5,7 +5,7 @@
 #include "Common/KorvaExt/VST3Plugin/CRestartRecorder.h"
 #include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
 
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3EventList.h"
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "KorvaExt/VST3Plugin/CVST3Controller.h"

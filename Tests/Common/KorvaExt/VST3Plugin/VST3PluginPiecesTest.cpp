@@ -2,7 +2,7 @@
 // parameter id layout, the MIDI messages of the added parameters, SysEx
 // pieces, the state stream's checks, the transport flags and the factory.
 #include "Korva/Audio/MIDI/MIDIMessage.h"
-#include "Korva/Audio/Plugin/SysExPieces.h"
+#include "Korva/Audio/Plugin/MIDI/SysExPieces.h"
 #include "Korva/Audio/VST3Host/Module/CVST3MemoryStream.h"
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "KorvaExt/VST3Plugin/CVST3TransportInfo.h"

@@ -7,7 +7,7 @@
 #include "CFakeAudioMaster.h"
 #include "CVSTTestCore.h"
 
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
 #include "Products/Trellion/TrellionDefinition.h"

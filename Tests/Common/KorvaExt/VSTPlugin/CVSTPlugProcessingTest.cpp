@@ -7,8 +7,8 @@
 #include "CVSTTestCore.h"
 
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
-#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/System/CCriticalSection.h"
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"

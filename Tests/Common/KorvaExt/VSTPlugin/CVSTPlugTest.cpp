@@ -5,8 +5,8 @@
 #include "CFakeAudioMaster.h"
 #include "CVSTTestCore.h"
 
-#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Audio/VSTHost/VSTExtension.h"
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/CProcessorIOMap.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
 

@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/HostingActions/CCellMacroMapping.h"
 
 #include "Korva/AppEngine/HostingActions/CCellParamLearner.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Macros/CMappedParameter.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"

@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/HostingActions/CCellFilesMenu.h"
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
-#include "Korva/Audio/Plugin/IPreset.h"
+#include "Korva/Audio/Plugin/State/IPreset.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Core/IRefCountItem.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 

@@ -20,7 +20,7 @@
 #include "Korva/DataModel/Objects/IConstAction.h"
 #include "Korva/GUI/Menus/CPopupMenu.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Core/ICapture.h"
 #include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"

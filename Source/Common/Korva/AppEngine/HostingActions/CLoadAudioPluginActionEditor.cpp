@@ -6,8 +6,8 @@
 
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/IPluginEditor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Audio/PluginHost/Loaders/IPluginHostDialogs.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"

@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 
 #include "Korva/AppEngine/GUIActions/IDialogFactory.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 #include "Korva/System/IFileLoader.h"
 #include "Korva/System/IFileSaver.h"

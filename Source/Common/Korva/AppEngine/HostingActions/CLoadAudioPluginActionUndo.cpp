@@ -6,7 +6,7 @@
 // the cancellable posts or the 100 ms timer.
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Core/ICapture.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/System/CCancellableThreadInvoker.h"

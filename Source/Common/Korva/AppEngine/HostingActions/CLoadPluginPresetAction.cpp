@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
 #include "Korva/AppEngine/HostingActions/HostingActionLookups.h"
-#include "Korva/Audio/Plugin/IPresetsManager.h"
+#include "Korva/Audio/Plugin/State/IPresetsManager.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/CCharString.h"

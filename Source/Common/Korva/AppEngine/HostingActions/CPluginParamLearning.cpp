@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/HostingActions/CPluginParamLearning.h"
 
 #include "Korva/AppEngine/HostingActions/CellPluginIndex.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/DataModel/MetadataItems.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/HostingActions/CTouchedParamLearner.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Core/IRefCountItem.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWindow.h"
 
-#include "Korva/Audio/Plugin/IPluginEditor.h"
+#include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Core/IEventProvider.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/DataModel/IConstObjectInfo.h"

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Korva/AppEngine/PluginEditor/CEditorGUIState.h"
-#include "Korva/Audio/Plugin/IConstMIDICCMessage.h"
+#include "Korva/Audio/Plugin/MIDI/IConstMIDICCMessage.h"
 #include "Korva/AppEngine/PluginEditor/CEditorPresets.h"
 #include "Korva/AppEngine/PluginEditor/CSkinStateList.h"
 #include "Korva/AppEngine/PluginEditor/IEditorPresetsHost.h"
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
 #include "Korva/AppEngine/PluginEditor/PresetsMenu.h"
-#include "Korva/Audio/Plugin/CGUIConnections.h"
-#include "Korva/Audio/Plugin/ICustomPluginGUI.h"
+#include "Korva/Audio/Plugin/Editor/CGUIConnections.h"
+#include "Korva/Audio/Plugin/Editor/ICustomPluginGUI.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/ThreadAnnotations.h"

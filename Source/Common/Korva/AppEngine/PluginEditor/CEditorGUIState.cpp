@@ -1,8 +1,8 @@
 #include "Korva/AppEngine/PluginEditor/CEditorGUIState.h"
 
 #include "Korva/AppEngine/PluginEditor/CSkinStateSerializer.h"
-#include "Korva/Audio/Plugin/ApplicativeContext.h"
-#include "Korva/Audio/Plugin/IAudioPluginDefaultSettings.h"
+#include "Korva/Audio/Plugin/State/ApplicativeContext.h"
+#include "Korva/Audio/Plugin/Settings/IAudioPluginDefaultSettings.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Serialization/IReadDataStream.h"

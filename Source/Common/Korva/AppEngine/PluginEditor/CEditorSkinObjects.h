@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/CMIDILearner.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDILearner.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/DataModel/Objects/CStringInfo.h"

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/GUIActions/GUIActionSupport.h"
 #include "Korva/AppEngine/PluginEditor/CEditorPresets.h"
 #include "Korva/AppEngine/PluginEditor/SkinPathCodec.h"
-#include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
+#include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/System/PathUtilities.h"

@@ -1,8 +1,8 @@
 #include "Korva/AppEngine/PluginEditor/CPluginSkinEditor.h"
 
 #include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 
 namespace Korva::Audio::Plugin {
 namespace {

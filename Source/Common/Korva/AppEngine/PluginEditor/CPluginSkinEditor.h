@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
-#include "Korva/Audio/Plugin/CGUIConnections.h"
-#include "Korva/Audio/Plugin/CPluginEditor.h"
+#include "Korva/Audio/Plugin/Editor/CGUIConnections.h"
+#include "Korva/Audio/Plugin/Editor/CPluginEditor.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/PluginEditor/CSkinStateList.h"
 
-#include "Korva/Audio/Plugin/ApplicativeContext.h"
+#include "Korva/Audio/Plugin/State/ApplicativeContext.h"
 
 #include <utility>
 

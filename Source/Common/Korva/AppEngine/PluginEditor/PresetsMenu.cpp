@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/PluginEditor/PresetsMenu.h"
 
-#include "Korva/Audio/Plugin/IPreset.h"
+#include "Korva/Audio/Plugin/State/IPreset.h"
 #include "Korva/DataModel/Objects/CAction.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
 

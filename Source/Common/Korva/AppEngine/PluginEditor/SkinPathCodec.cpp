@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/PluginEditor/SkinPathCodec.h"
 
-#include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
+#include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
 #include "Korva/System/PathUtilities.h"
 
 #include <cstring>

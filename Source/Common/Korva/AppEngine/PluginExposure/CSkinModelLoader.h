@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/ISkinModelLoader.h"
+#include "Korva/Audio/Plugin/Editor/ISkinModelLoader.h"
 
 namespace Korva::AppEngine {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 
 namespace Korva::Audio::Plugin {
 class IPluginGUIConnections;

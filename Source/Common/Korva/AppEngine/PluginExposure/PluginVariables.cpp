@@ -2,9 +2,9 @@
 
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/IIOConfiguration.h"
-#include "Korva/Audio/Plugin/IAudioEngineControl.h"
-#include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Korva/Audio/Plugin/IPluginGUIConnections.h"
+#include "Korva/Audio/Plugin/Processing/IAudioEngineControl.h"
+#include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
+#include "Korva/Audio/Plugin/Editor/IPluginGUIConnections.h"
 #include "Korva/Containers/INamedAttributes.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngine.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngineFactory.h"
 #include "Korva/AppEngine/SkinModel/CSkinModelExposure.h"
-#include "Korva/Audio/Plugin/ISkinModel.h"
+#include "Korva/Audio/Plugin/Editor/ISkinModel.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/IDisconnect.h"
 #include "Korva/Core/IEnable.h"

@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
 #include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
 #include "Korva/AppEngine/ObjectsDictionary/IAppObjectsDictionary.h"
-#include "Korva/Audio/Plugin/ISkinModel.h"
+#include "Korva/Audio/Plugin/Editor/ISkinModel.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/IEventProvider.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"

@@ -6,7 +6,7 @@
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/ITransportInfo.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/System/CMTEventProvider.h"
 
 #include <atomic>

@@ -3,8 +3,8 @@
 #include "Korva/Audio/AUHost/CAUAudioProcessor.h"
 #include "Korva/Audio/AUHost/CAUPresetFile.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/IPreset.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/State/IPreset.h"
 #include "Platform/AudioUnit/AudioUnitTypes.h"
 
 #include <memory>

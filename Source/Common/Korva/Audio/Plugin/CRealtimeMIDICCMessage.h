@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/CMIDICCMessage.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDICCMessage.h"
 #include "Korva/System/CCriticalSection.h"
 
 #include <atomic>

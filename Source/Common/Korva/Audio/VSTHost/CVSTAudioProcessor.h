@@ -5,7 +5,7 @@
 #include "Korva/Audio/DSP/CProcessInfo.h"
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/VSTHost/CVSTHostParamsAdapter.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
 #include "Korva/Core/ThreadAnnotations.h"

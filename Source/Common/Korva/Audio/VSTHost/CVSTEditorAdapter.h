@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/IPluginEditor.h"
+#include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Platform/VST2/VST2Interface.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/IPreset.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/State/IPreset.h"
 #include "Korva/Audio/VSTHost/CVSTAudioProcessor.h"
 #include "Korva/Audio/VSTHost/CVSTEditorAdapter.h"
 #include "Korva/Audio/VSTHost/CVSTPresetFile.h"

@@ -19,7 +19,7 @@
 #include "Korva/Audio/IO/MIDIDevices/IMIDIInputSession.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDIOutputSession.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDISystem.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 #include "Korva/System/IThreadInvoker.h"

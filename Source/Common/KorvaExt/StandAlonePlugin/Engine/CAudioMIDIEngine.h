@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Korva/Audio/IO/Devices/IAudioSessionEventsCallback.h"
-#include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
-#include "Korva/Audio/Plugin/CMIDICCSetting.h"
-#include "Korva/Audio/Plugin/ITransportControlSettings.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDIActionTriggerSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
+#include "Korva/Audio/Plugin/Processing/ITransportControlSettings.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/System/CMTEventProvider.h"

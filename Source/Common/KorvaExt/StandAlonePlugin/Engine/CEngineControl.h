@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/IAudioEngineControl.h"
-#include "Korva/Audio/Plugin/ITransportControl.h"
+#include "Korva/Audio/Plugin/Processing/IAudioEngineControl.h"
+#include "Korva/Audio/Plugin/Processing/ITransportControl.h"
 #include "Korva/System/CMTEventProvider.h"
 
 namespace KorvaExt::StandAlonePlugin {

@@ -4,9 +4,9 @@
 
 #include "Korva/Audio/MIDI/IMIDITarget.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
-#include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
-#include "Korva/Audio/Plugin/CMIDICCSetting.h"
-#include "Korva/Audio/Plugin/MIDIParamMapping.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDIActionTriggerSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
+#include "Korva/Audio/Plugin/MIDI/MIDIParamMapping.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CTransportInfo.h"
 
 namespace KorvaExt::StandAlonePlugin {

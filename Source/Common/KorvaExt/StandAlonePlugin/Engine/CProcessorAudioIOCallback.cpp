@@ -9,7 +9,7 @@
 #include "Korva/Audio/IO/Devices/IAudioSession.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDIInputSession.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDIOutputSession.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/System/RealtimeScope.h"
 #include "KorvaExt/StandAlonePlugin/Engine/IMIDICallback.h"
 

@@ -8,7 +8,7 @@
 #include "Korva/Audio/IO/Devices/IAudioDevice.h"
 #include "Korva/Audio/IO/Devices/IAudioSubSystem.h"
 #include "Korva/Audio/IO/Devices/IAudioSystem.h"
-#include "Korva/Audio/Plugin/CConstMIDICCMessageTimerProxy.h"
+#include "Korva/Audio/Plugin/Atomics/CConstMIDICCMessageTimerProxy.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamDropDownList.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"
 #include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextWidget.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Korva/Audio/Plugin/CMIDICCMessage.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDICCMessage.h"
 #include "Korva/Core/CCapture.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TArgCommandWrapper.h"

@@ -6,8 +6,8 @@
 
 #include "../ActionTestModel.h"
 #include "Korva/Audio/IO/CAudioData.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/DataModel/Objects/CCaptureCustomProperty.h"

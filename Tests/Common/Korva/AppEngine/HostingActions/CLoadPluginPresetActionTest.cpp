@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/HostingActions/CLoadPluginPresetAction.h"
 
 #include "HostingActionsTestSupport.h"
-#include "Korva/Audio/Plugin/IPresetsManager.h"
+#include "Korva/Audio/Plugin/State/IPresetsManager.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 
 #include "Support/BuiltInTestEffects.h"

@@ -8,7 +8,7 @@
 #include "../GUIActions/ScriptedDialogs.h"
 #include "HostingActionsTestSupport.h"
 #include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
 #include "Support/CRecordingPluginHostDialogs.h"
 #include "Support/TestFolder.h"

@@ -10,7 +10,7 @@
 #include "Korva/AppEngine/HostingActions/CAudioPluginIOWindow.h"
 #include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
 #include "Korva/Audio/DSP/CProcessorIOMap.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"

@@ -10,7 +10,7 @@
 #include "Korva/AppEngine/CustomActions/IAppModelConnect.h"
 #include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
 #include "Korva/AppEngine/SkinUI/CustomWidgets/ICustomWidget.h"
-#include "Korva/Audio/Plugin/IPluginEditor.h"
+#include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TOwnership.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"

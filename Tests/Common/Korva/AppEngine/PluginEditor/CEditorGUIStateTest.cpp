@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/PluginEditor/CSkinStateList.h"
 #include "Korva/AppEngine/PluginEditor/CSkinStateSerializer.h"
 #include "Korva/AppEngine/PluginEditor/SkinPathCodec.h"
-#include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Korva/Audio/Plugin/Settings/CAudioPluginDefaultSettings.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"

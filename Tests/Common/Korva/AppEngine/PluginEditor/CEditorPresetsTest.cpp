@@ -3,7 +3,7 @@
 
 #include "Korva/AppEngine/PluginEditor/CEditorPresets.h"
 #include "Korva/AppEngine/PluginEditor/IEditorPresetsHost.h"
-#include "Korva/Audio/Plugin/IPresetsManager.h"
+#include "Korva/Audio/Plugin/State/IPresetsManager.h"
 #include "Korva/Containers/Folder.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Serialization/IReadDataStream.h"

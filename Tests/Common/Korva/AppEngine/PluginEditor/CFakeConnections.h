@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/IPluginGUIConnections.h"
+#include "Korva/Audio/Plugin/Editor/IPluginGUIConnections.h"
 #include "Korva/Core/CEventProvider.h"
 
 namespace Korva::Testing {

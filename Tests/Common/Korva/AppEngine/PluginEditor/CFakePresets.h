@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/IPreset.h"
-#include "Korva/Audio/Plugin/IPresetsManager.h"
+#include "Korva/Audio/Plugin/State/IPreset.h"
+#include "Korva/Audio/Plugin/State/IPresetsManager.h"
 #include "Korva/Containers/Folder.h"
 #include "Korva/Core/CEventProvider.h"
 

@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/PluginEditor/PresetsMenu.h"
 #include "Korva/AppEngine/PluginEditor/SkinFolders.h"
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/Plugin/IPreset.h"
+#include "Korva/Audio/Plugin/State/IPreset.h"
 #include "Korva/Containers/Folder.h"
 #include "Support/TestFolder.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Korva/Audio/Plugin/IAudioPluginDefaultSettings.h"
+#include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
+#include "Korva/Audio/Plugin/Settings/IAudioPluginDefaultSettings.h"
 #include "Korva/Containers/CNamedAttributes.h"
 
 #include <string>

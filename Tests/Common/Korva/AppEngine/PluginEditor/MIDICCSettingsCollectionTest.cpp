@@ -1,7 +1,7 @@
 // The control settings the editor copies and its settings pane resizes: a
 // collection that grows keeps what its settings held.
-#include "Korva/Audio/Plugin/CMIDIController.h"
-#include "Korva/Audio/Plugin/CMIDICCSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
-#include "Korva/Audio/Plugin/CGUIConnections.h"
-#include "Korva/Audio/Plugin/TAtomicValue.h"
+#include "Korva/Audio/Plugin/Editor/CGUIConnections.h"
+#include "Korva/Audio/Plugin/Atomics/TAtomicValue.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"

@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
-#include "Korva/Audio/Plugin/CGUIConnections.h"
-#include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
+#include "Korva/Audio/Plugin/Editor/CGUIConnections.h"
+#include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
 #include "Korva/Containers/CNamedAttributes.h"
 
 #include <gtest/gtest.h>

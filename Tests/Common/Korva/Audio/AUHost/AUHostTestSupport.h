@@ -3,7 +3,7 @@
 // hosted unit.
 
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Support/TestAudioStreams.h"
 
 namespace Korva::Audio::AUHost::Testing {

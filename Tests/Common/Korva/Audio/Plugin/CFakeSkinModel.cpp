@@ -1,6 +1,6 @@
 #include "CFakeSkinModel.h"
 
-#include "Korva/Audio/Plugin/IPluginGUIConnections.h"
+#include "Korva/Audio/Plugin/Editor/IPluginGUIConnections.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"

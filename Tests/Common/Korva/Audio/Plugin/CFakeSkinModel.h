@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Korva/Audio/Plugin/ISkinModel.h"
-#include "Korva/Audio/Plugin/ISkinModelLoader.h"
+#include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
+#include "Korva/Audio/Plugin/Editor/ISkinModel.h"
+#include "Korva/Audio/Plugin/Editor/ISkinModelLoader.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/IDestroy.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"

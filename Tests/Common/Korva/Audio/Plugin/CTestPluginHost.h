@@ -7,9 +7,9 @@
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
-#include "Korva/Audio/Plugin/CAudioPluginFromCore.h"
-#include "Korva/Audio/Plugin/CAudioPluginInternalsBase.h"
-#include "Korva/Audio/Plugin/PluginFolders.h"
+#include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
+#include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/Plugin/Settings/PluginFolders.h"
 #include "Korva/Containers/IVector.h"
 
 #include "Support/TestFolder.h"

@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/DSP/IAudioInit.h"
 #include "Korva/Audio/DSP/ISampleRate.h"
-#include "Korva/Audio/Plugin/IMetadataConnect.h"
-#include "Korva/Audio/Plugin/IPreferencesConnect.h"
+#include "Korva/Audio/Plugin/Internals/IMetadataConnect.h"
+#include "Korva/Audio/Plugin/Internals/IPreferencesConnect.h"
 #include "Korva/DataModel/IObjectStateLock.h"
 #include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValue.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Korva/Audio/Plugin/CAudioPluginDefaultSettings.h"
-#include "Korva/Audio/Plugin/CAudioPluginDllFilePaths.h"
-#include "Korva/Audio/Plugin/CMIDIController.h"
+#include "Korva/Audio/Plugin/Settings/CAudioPluginDefaultSettings.h"
+#include "Korva/Audio/Plugin/Settings/CAudioPluginDllFilePaths.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Serialization/TVectorSerializer.h"
 #include "Korva/System/FileSystem.h"

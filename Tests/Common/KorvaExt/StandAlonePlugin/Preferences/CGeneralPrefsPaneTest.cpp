@@ -9,7 +9,7 @@
 
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIActionTriggerSetupDialog.h"
 #include "Korva/Audio/DSP/CProcessInfo.h"
-#include "Korva/Audio/Plugin/CMIDICCMessage.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDICCMessage.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 #include "KorvaExt/StandAlonePlugin/Preferences/CGeneralPrefsPane.h"

@@ -2,8 +2,8 @@
 
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CMIDISetupDialogBase.h"
 #include "Korva/AppEngine/PluginEditor/ControlSetup/TLearnSwitch.h"
-#include "Korva/Audio/Plugin/CMIDILearner.h"
-#include "Korva/Audio/Plugin/IMIDIActionTriggerSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDILearner.h"
+#include "Korva/Audio/Plugin/MIDI/IMIDIActionTriggerSetting.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIActionTriggerSetupDialog.h"
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIControlSetupDialog.h"
 #include "Korva/AppEngine/PluginEditor/ControlSetup/IMIDISetupHost.h"
-#include "Korva/Audio/Plugin/CMIDILearner.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDILearner.h"
 #include "Korva/Core/ICapture.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/TCommand.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/IMIDIActionTriggerSetting.h"
-#include "Korva/Audio/Plugin/IMIDICCSetting.h"
+#include "Korva/Audio/Plugin/MIDI/IMIDIActionTriggerSetting.h"
+#include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
 #include "Korva/Core/IEnable.h"
 #include "Korva/DataModel/DefaultGetValueConverter.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/IConstMIDICCMessage.h"
+#include "Korva/Audio/Plugin/MIDI/IConstMIDICCMessage.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/IEnable.h"
 

@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/PluginEditor/Settings/CSettingsLabel.h"
 #include "Korva/AppEngine/PluginEditor/Settings/SettingsParamViews.h"
-#include "Korva/Audio/Plugin/CMIDILearner.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDILearner.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamDropDownList.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/IConstMIDICCMessage.h"
-#include "Korva/Audio/Plugin/IMIDICCSetting.h"
+#include "Korva/Audio/Plugin/MIDI/IConstMIDICCMessage.h"
+#include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/Core/TIValue.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/IMIDICCSetting.h"
+#include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
 #include "Korva/Core/IEnable.h"
 #include "Korva/Core/TIValue.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"

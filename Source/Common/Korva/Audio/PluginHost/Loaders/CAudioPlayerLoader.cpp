@@ -1,7 +1,7 @@
 #include "Korva/Audio/PluginHost/Loaders/CAudioPlayerLoader.h"
 
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"

@@ -5,7 +5,7 @@
 #include "Korva/Audio/DSP/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/IFilterProperties.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/Macros/CSharedPluginParamMetadataFactory.h"
 #include "Korva/Audio/PluginHost/Macros/CSharedPluginParamToText.h"

@@ -33,7 +33,7 @@
 #include "Korva/Audio/DSP/Filters/Spatial/CSimpleStereoStrip.h"
 #include "Korva/Audio/DSP/Filters/Modulation/CSimpleTremolo.h"
 #include "Korva/Audio/DSP/Filters/Utility/CompositeEffects.h"
-#include "Korva/Audio/Plugin/CPackageInfo.h"
+#include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
 #include "Korva/Audio/PluginHost/Values/SharedAudioPluginFactoryRegistration.h"
 
 namespace Korva::Audio::PluginHost {

@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Values/BuiltInPlugins.h"
 
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/System/CCriticalSection.h"

@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/DSP/IIOConfiguration.h"
 #include "Korva/Audio/DSP/IOConfigurationFunctions.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/CAudioPluginWrapper.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
 #include "Korva/Serialization/IReadDataStream.h"

@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/DSP/CDynamicAudioStream.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Core/Array.h"
 
 #include <memory>

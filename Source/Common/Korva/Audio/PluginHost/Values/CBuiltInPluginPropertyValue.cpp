@@ -3,8 +3,8 @@
 
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"
-#include "Korva/Audio/Plugin/ApplicativeContext.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/State/ApplicativeContext.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInPlugins.h"
 #include "Korva/Audio/PluginHost/Values/TPluginValueFactory.h"
 #include "Korva/Containers/CNamedAttributes.h"

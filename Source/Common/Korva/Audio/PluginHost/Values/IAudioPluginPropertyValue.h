@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/DSP/IAudioInit.h"
-#include "Korva/Audio/Plugin/IMetadataConnect.h"
-#include "Korva/Audio/Plugin/IPreferencesConnect.h"
+#include "Korva/Audio/Plugin/Internals/IMetadataConnect.h"
+#include "Korva/Audio/Plugin/Internals/IPreferencesConnect.h"
 #include "Korva/Core/IRefCountItem.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
 

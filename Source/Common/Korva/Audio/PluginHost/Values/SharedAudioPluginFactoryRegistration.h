@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/PluginCreationRecord.h"
-#include "Korva/Audio/Plugin/PluginFactories.h"
-#include "Korva/Audio/Plugin/SharedAudioPluginFactory.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Factories/PluginFactories.h"
+#include "Korva/Audio/Plugin/Factories/SharedAudioPluginFactory.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInPlugins.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/IPluginEditor.h"
+#include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Audio/VST3Host/Editor/CVST3RunLoop.h"
 #include "Korva/Audio/VST3Host/Module/IVTAExtensionInterface.h"
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"

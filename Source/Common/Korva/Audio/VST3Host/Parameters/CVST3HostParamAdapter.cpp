@@ -1,6 +1,6 @@
 #include "Korva/Audio/VST3Host/Parameters/CVST3HostParamAdapter.h"
 
-#include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
+#include "Korva/Audio/Plugin/Internals/IThreadUpdateNotifier.h"
 #include "Korva/Audio/PluginHost/Macros/HostedParamMetadata.h"
 #include "Korva/Audio/VST3Host/Parameters/CParamDirtyBits.h"
 #include "Korva/Audio/VST3Host/Parameters/CParamRefreshRequests.h"

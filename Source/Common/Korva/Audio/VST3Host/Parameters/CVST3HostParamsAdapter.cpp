@@ -1,6 +1,6 @@
 #include "Korva/Audio/VST3Host/Parameters/CVST3HostParamsAdapter.h"
 
-#include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
+#include "Korva/Audio/Plugin/Internals/IThreadUpdateNotifier.h"
 
 namespace Korva::Audio::VST3Host {
 CVST3HostParamsAdapter::CVST3HostParamsAdapter(Steinberg::Vst::IEditController* controller)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/Plugin/IPreset.h"
+#include "Korva/Audio/Plugin/State/IPreset.h"
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3AudioProcessor.h"
 #include "Korva/Audio/VST3Host/Presets/CVST3Preset.h"
 #include "Korva/Audio/VST3Host/Presets/CVST3PresetFile.h"

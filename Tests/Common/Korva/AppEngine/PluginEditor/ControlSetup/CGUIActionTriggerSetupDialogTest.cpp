@@ -4,7 +4,7 @@
 
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIActionTriggerSetupDialog.h"
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
-#include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDIActionTriggerSetting.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamDropDownList.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"

@@ -7,7 +7,7 @@
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIControlSetupDialog.h"
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
 #include "Korva/DataModel/Objects/IConstAction.h"
-#include "Korva/Audio/Plugin/CMIDICCSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamDropDownList.h"

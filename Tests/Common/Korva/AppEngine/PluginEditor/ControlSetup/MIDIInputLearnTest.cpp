@@ -6,7 +6,7 @@
 
 #include "Common/Korva/Audio/Plugin/CTestPluginHost.h"
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIControlSetupDialog.h"
-#include "Korva/Audio/Plugin/CConstMIDICCMessageTimerProxy.h"
+#include "Korva/Audio/Plugin/Atomics/CConstMIDICCMessageTimerProxy.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamDropDownList.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"

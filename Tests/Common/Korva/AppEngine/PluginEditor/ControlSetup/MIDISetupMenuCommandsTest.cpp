@@ -8,8 +8,8 @@
 #include "Support/CX11ServerTest.h"
 
 #include "Korva/AppEngine/PluginEditor/ControlSetup/MIDISetupMenuCommands.h"
-#include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
-#include "Korva/Audio/Plugin/CMIDICCSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDIActionTriggerSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
 #include "Korva/Core/TValue.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"

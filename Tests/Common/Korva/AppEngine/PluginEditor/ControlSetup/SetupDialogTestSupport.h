@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/PluginEditor/ControlSetup/IMIDISetupHost.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
-#include "Korva/Audio/Plugin/IConstMIDICCMessage.h"
+#include "Korva/Audio/Plugin/MIDI/IConstMIDICCMessage.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/ICapture.h"
 #include "Korva/GUI/Native/CWindowBase.h"

@@ -5,8 +5,8 @@
 // Escape typed through XTEST closes them.
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIActionTriggerSetupDialog.h"
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIControlSetupDialog.h"
-#include "Korva/Audio/Plugin/CMIDIActionTriggerSetting.h"
-#include "Korva/Audio/Plugin/CMIDICCSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDIActionTriggerSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
 #include "SetupDialogTestSupport.h"

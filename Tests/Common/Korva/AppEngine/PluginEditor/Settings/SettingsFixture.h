@@ -3,9 +3,9 @@
 // Parameters, their MIDI CC settings and the dialog's values, as a plug-in
 // of a given size hands them to the settings dialog.
 #include "Korva/AppEngine/PluginEditor/Settings/CSettingsParamsView.h"
-#include "Korva/Audio/Plugin/CMIDICCMessage.h"
-#include "Korva/Audio/Plugin/CMIDIController.h"
-#include "Korva/Audio/Plugin/CMIDICCSetting.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDICCMessage.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
+#include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
 #include "Korva/Core/TValue.h"
 #include "Korva/DataModel/CCaptureText.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"

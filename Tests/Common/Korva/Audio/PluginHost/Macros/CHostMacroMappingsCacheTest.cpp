@@ -2,7 +2,7 @@
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/DataModel/Objects/PositionMappers.h"
 
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 
 #include "Support/BuiltInTestEffects.h"

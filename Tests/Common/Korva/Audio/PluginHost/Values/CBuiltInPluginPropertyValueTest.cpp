@@ -1,9 +1,9 @@
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
-#include "Korva/Audio/Plugin/CPackageInfo.h"
-#include "Korva/Audio/Plugin/IAudioPlugin.h"
-#include "Korva/Audio/Plugin/SharedAudioPluginFactory.h"
+#include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
+#include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/Factories/SharedAudioPluginFactory.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInPlugins.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"

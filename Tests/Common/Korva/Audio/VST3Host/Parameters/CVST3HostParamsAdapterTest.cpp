@@ -1,6 +1,6 @@
 #include "Common/Korva/Audio/VST3Host/VST3TestModules.h"
 
-#include "Korva/Audio/Plugin/IThreadUpdateNotifier.h"
+#include "Korva/Audio/Plugin/Internals/IThreadUpdateNotifier.h"
 #include "Korva/Audio/VST3Host/Parameters/CVST3HostParamsAdapter.h"
 #include "Korva/Audio/VST3Host/Module/CVST3MemoryStream.h"
 #include "Korva/DataModel/MetadataItems.h"

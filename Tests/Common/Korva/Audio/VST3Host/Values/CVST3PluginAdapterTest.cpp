@@ -3,7 +3,7 @@
 #include "Support/TestAudioStreams.h"
 
 #include "Korva/Audio/VST3Host/Module/CVST3MemoryStream.h"
-#include "Korva/Audio/Plugin/IPluginEditor.h"
+#include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Audio/VST3Host/Values/CVST3PluginAdapter.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Platform/NativeGUI/INativeGUI.h"

@@ -1,0 +1,55 @@
+#include "Korva/Audio/Plugin/State/CGlobalModelAutoLoadSaveUtility.h"
+
+#include "Korva/Audio/Plugin/Editor/ISkinModel.h"
+#include "Korva/Core/IEventProvider.h"
+#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/System/PathUtilities.h"
+
+namespace {
+constexpr const char* kRootName = "Global";
+constexpr int kCompactLayout = 0;
+} // namespace
+
+CGlobalModelAutoLoadSaveUtility::CGlobalModelAutoLoadSaveUtility(Korva::AppEngine::ISkinModel& model,
+                                                                 const char* filePath)
+    : m_model(model), m_filePath(filePath), m_listener(this, &CGlobalModelAutoLoadSaveUtility::OnPersistentValueChanged)
+{
+  const char* name = model.GetName();
+  if (name != nullptr && name[0] != '\0')
+    m_key = name;
+  else
+    m_key.AttachBuffer(Korva::System::GetFileNameWithoutExtension(m_filePath));
+  Load();
+  m_model.GetPersistentValueChangedEvent().AddListener(m_listener);
+}
+
+CGlobalModelAutoLoadSaveUtility::~CGlobalModelAutoLoadSaveUtility()
+{
+  m_model.GetPersistentValueChangedEvent().RemoveListener(&m_listener);
+}
+
+void CGlobalModelAutoLoadSaveUtility::Load()
+{
+  // A missing or unreadable file leaves the model with the values of its
+  // model file.
+  Korva::Serialization::CXmlDataObject document(kRootName, kCompactLayout);
+  if (document.LoadFromFile(m_filePath.GetString()))
+    document.ReadObject(m_key.GetString(), m_model);
+}
+
+void CGlobalModelAutoLoadSaveUtility::OnPersistentValueChanged()
+{
+  m_dirty = true;
+  Save();
+}
+
+void CGlobalModelAutoLoadSaveUtility::Save()
+{
+  if (!m_dirty)
+    return;
+  m_dirty = false;
+  Korva::Serialization::CXmlDataObject document(kRootName, kCompactLayout);
+  if (document.WriteObject(m_key.GetString(), m_model))
+    // Written to a temporary file beside the target and renamed over it.
+    (void)document.SaveToFile(m_filePath.GetString());
+}
