@@ -23,9 +23,9 @@
 //   Tail<Effect>/Std the same effect on the loud signal; a ratio near 1
 //   shows the recursion never runs on denormals (aim: at most 1.2).
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/FilterInitRecord.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/FilterInitRecord.h"
 #include "Korva/Audio/DSP/Filters/EQ/BiquadFilterEffects.h"
 #include "Korva/Audio/DSP/Filters/EQ/CButterworthFilter.h"
 #include "Korva/Audio/DSP/Filters/Delays/CCombFilter.h"

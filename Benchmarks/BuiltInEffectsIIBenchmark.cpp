@@ -13,10 +13,10 @@
 
 #include "RatioReporter.h"
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CFilterProperties.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/Filters/Delays/CCombFilterIIR.h"
 #include "Korva/Audio/DSP/Filters/Delays/CEcho.h"
 #include "Korva/Audio/DSP/Filters/Delays/CMultiTapDelay.h"

@@ -4,7 +4,7 @@
 // Counters: ratio is the cell's time over calling the plug-in's processor
 // directly with the same buffers (the cost of the cell: its channel views,
 // caps and pass-through over the plug-in's own work).
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Core/RefCountItem.h"
 #include "Products/Trellion/CCellSlot.h"
 

@@ -12,11 +12,11 @@
 // side, in double with the state flushed once per block under the denormals
 // guard, floats in and out (aim: within 1.3x).
 
-#include "Korva/Audio/DSP/CBackgroundProcessBuffer.h"
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CFilterChain.h"
-#include "Korva/Audio/DSP/CMSDecoder.h"
-#include "Korva/Audio/DSP/CMSEncoder.h"
+#include "Korva/Audio/DSP/Buffers/CBackgroundProcessBuffer.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/Composites/CFilterChain.h"
+#include "Korva/Audio/DSP/Streams/CMSDecoder.h"
+#include "Korva/Audio/DSP/Streams/CMSEncoder.h"
 #include "Korva/Audio/DSP/Filters/EQ/BiquadFilterEffects.h"
 #include "Korva/Audio/DSP/Filters/EQ/CButterworthFilter.h"
 #include "Korva/Audio/DSP/Filters/EQ/CSimpleEQ.h"

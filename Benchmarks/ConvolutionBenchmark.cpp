@@ -7,10 +7,10 @@
 // plans need for just the transforms the convolver makes (r2c + c2r pairs of
 // the same sizes): what the partitioning, the spectrum products and the
 // buffer traffic add on top of the transforms.
-#include "Korva/Audio/DSP/CNonUniformConvolver.h"
-#include "Korva/Audio/DSP/FFTConvolver.h"
+#include "Korva/Audio/DSP/Convolution/CNonUniformConvolver.h"
+#include "Korva/Audio/DSP/Convolution/FFTConvolver.h"
 #include "Korva/Audio/DSP/Filters/Files/ConvolverImpulse.h"
-#include "Korva/Audio/DSP/TwoStageFFTConvolver.h"
+#include "Korva/Audio/DSP/Convolution/TwoStageFFTConvolver.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

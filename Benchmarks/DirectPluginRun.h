@@ -5,7 +5,7 @@
 // the records a format's wrapper hands it (an empty MIDI input, a MIDI
 // output and, where the host has one, its transport) and a stereo signal on
 // the first two inputs.
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Common/Korva/Audio/MIDI/FakeTransport.h"

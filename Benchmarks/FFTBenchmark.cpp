@@ -12,8 +12,8 @@
 // The split-complex transform of the convolvers aims at 1.0 or below against
 // estimate-mode plans from 16 points up; the "Measured" cases show the gap to
 // FFTW's measured plans.
-#include "Korva/Audio/DSP/AudioFFT.h"
-#include "Korva/Audio/DSP/RealFFT.h"
+#include "Korva/Audio/DSP/Convolution/AudioFFT.h"
+#include "Korva/Audio/DSP/Convolution/RealFFT.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

@@ -21,9 +21,9 @@
 //   budget (1.33 ms at 48 kHz): the long stages run on the worker, so it
 //   must stay under it.
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CFilterProperties.h"
-#include "Korva/Audio/DSP/FilterInitRecord.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
+#include "Korva/Audio/DSP/FilterBase/FilterInitRecord.h"
 #include "Korva/Audio/DSP/Filters/Files/CBgFFTConvolver.h"
 #include "Korva/Audio/DSP/Filters/Files/CConvolver.h"
 #include "Korva/Audio/DSP/Filters/Analysis/CSpectrumAnalyzer.h"

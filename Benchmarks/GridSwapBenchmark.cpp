@@ -18,7 +18,7 @@
 // block's period.
 #include "BenchmarkMain.h"
 
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"

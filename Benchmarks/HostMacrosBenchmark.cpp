@@ -6,7 +6,7 @@
 // that applies the same 320 mappings from a flat array prepared beforehand
 // (curve, range clamp, the parameter's position mapper and the processor's
 // parameter call, as the filter does).
-#include "Korva/Audio/DSP/CFilterProperties.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 #include "Korva/Audio/PluginHost/Macros/CHostMacroParamsFilter.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/Macros/IHostMacroPlaces.h"

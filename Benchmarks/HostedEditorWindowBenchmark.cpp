@@ -14,7 +14,7 @@
 #include "RatioReporter.h"
 
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWindow.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Audio/VST3Host/Module/CVST3Module.h"

@@ -9,7 +9,7 @@
 // (aim: well below 0.05, the budget a network link may take of one core).
 #include "RatioReporter.h"
 
-#include <Korva/Audio/DSP/CDynamicAudioStream.h>
+#include <Korva/Audio/DSP/Streams/CDynamicAudioStream.h>
 #include <Korva/Audio/IO/CAudioData.h>
 #include <Korva/Audio/IO/CAudioDataSerializer.h>
 #include <Korva/Audio/IO/StreamCodec/WavpackStreamEncoder.h>

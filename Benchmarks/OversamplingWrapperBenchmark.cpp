@@ -5,8 +5,8 @@
 // through the wrapper; ratio is its time over the two resamplers alone
 // converting the same block up and back down (the cost of the wrapper's
 // buffering, MIDI and plug-in call over the conversion it cannot avoid).
-#include "Korva/Audio/DSP/CResampler.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Buffers/CResampler.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/PluginHost/Values/CAudioPluginWrapper.h"
 
 #include "Support/CTestCellPlugin.h"

@@ -4,7 +4,7 @@
 // of four built-in Gain effects, put into the cells through the plug-in
 // internals' cell properties as the model does, so a format's wrapper and
 // the direct run process the same grid.
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"

@@ -9,12 +9,12 @@
 
 #include "RatioReporter.h"
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"

@@ -5,8 +5,8 @@
 // CResampler::Process; ratio is its time over calling libsamplerate's
 // src_process directly on the same data with the same converters (the cost
 // of our layer over the library).
-#include "Korva/Audio/DSP/CAudioStreams.h"
-#include "Korva/Audio/DSP/CResampler.h"
+#include "Korva/Audio/DSP/Streams/CAudioStreams.h"
+#include "Korva/Audio/DSP/Buffers/CResampler.h"
 
 #include <benchmark/benchmark.h>
 #include <samplerate.h>

@@ -10,7 +10,7 @@
 // new libwavpack context) for every 640-sample packet.
 #include "RatioReporter.h"
 
-#include <Korva/Audio/DSP/CAudioStream.h>
+#include <Korva/Audio/DSP/Streams/CAudioStream.h>
 #include <Korva/Audio/IO/CAudioData.h>
 #include <Korva/Audio/IO/StreamCodec/StreamDecoder.h>
 #include <Korva/Audio/IO/StreamCodec/StreamEncoder.h>

@@ -2,8 +2,8 @@
 // work on the same buffers: memcpy for a copy, a plain loop for an add and a
 // crossfade. The table counts samples per second; the ratios follow it.
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
-#include "Korva/Audio/DSP/CAudioStreams.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/Streams/CAudioStreams.h"
 
 #include <benchmark/benchmark.h>
 

@@ -32,7 +32,7 @@
 #include "BenchmarkMain.h"
 #include "InterleavedRun.h"
 
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"

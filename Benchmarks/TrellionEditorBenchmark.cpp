@@ -14,7 +14,7 @@
 
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 #include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"

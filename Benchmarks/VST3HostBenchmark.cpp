@@ -16,8 +16,8 @@
 
 #include "VST3TestPluginControl.h"
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3AudioProcessor.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3EventList.h"

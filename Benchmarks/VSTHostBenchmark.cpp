@@ -12,7 +12,7 @@
 //   VstEvents records by hand and calls effProcessEvents and processReplacing:
 //   the cost of the conversion over the least a host must do.
 // Without the package the program reports the benchmarks as skipped.
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"

@@ -4,7 +4,7 @@
 // document leaves the curve empty.
 #include "FuzzCheck.h"
 
-#include "Korva/Audio/DSP/CAudioDataCurve.h"
+#include "Korva/Audio/DSP/Buffers/CAudioDataCurve.h"
 #include "Korva/Audio/IO/AudioDataSerialization.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 

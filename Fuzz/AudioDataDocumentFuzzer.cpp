@@ -3,7 +3,7 @@
 // counts, silent flags and samples.
 #include "FuzzCheck.h"
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
 #include "Korva/Audio/IO/AudioDataSerialization.h"
 #include "Korva/Serialization/CMemDataObject.h"
 

@@ -8,8 +8,8 @@
 // peak at the largest trim (and the converter's ringing at a jump); "Status" is one of its four states, "Play Head"
 // within 0 to 100, and a playing position before the file's end.
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CFilterProperties.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 #include "Korva/Audio/DSP/Filters/Files/CAudioPlayer.h"
 #include "Korva/Audio/IO/AudioFiles.h"
 #include "Korva/Audio/IO/CAudioData.h"

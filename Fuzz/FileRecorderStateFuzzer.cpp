@@ -6,8 +6,8 @@
 // ".." elements), is named "<stamp> <name>[-n].wav" with no separator in the
 // name, and the file that was there before keeps its bytes.
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CFilterProperties.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 #include "Korva/Audio/DSP/Filters/Files/CFileRecorder.h"
 #include "Support/CScriptedTransport.h"
 

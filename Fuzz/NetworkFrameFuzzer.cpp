@@ -17,8 +17,8 @@
 #include "Common/Korva/Audio/IO/TCPIO/CScriptedStream.h"
 #include "FuzzCheck.h"
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
 #include "Korva/Audio/IO/TCPIO/NetworkFrame.h"
 #include "Korva/Audio/IO/TCPIO/NetworkMessage.h"

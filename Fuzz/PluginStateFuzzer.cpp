@@ -9,10 +9,10 @@
 #include "FuzzCheck.h"
 #include "Support/CFakePluginEditor.h"
 
-#include <Korva/Audio/DSP/AudioStreamFunctions.h>
-#include <Korva/Audio/DSP/CBaseCoreDSPFilter.h>
-#include <Korva/Audio/DSP/CFilterProductInfo.h>
-#include <Korva/Audio/DSP/CProcessInfo.h>
+#include <Korva/Audio/DSP/Streams/AudioStreamFunctions.h>
+#include <Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h>
+#include <Korva/Audio/DSP/FilterBase/CFilterProductInfo.h>
+#include <Korva/Audio/DSP/FilterBase/CProcessInfo.h>
 #include <Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h>
 #include <Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h>
 #include <Korva/Containers/CNamedAttributes.h>

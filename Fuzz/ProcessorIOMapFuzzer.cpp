@@ -3,7 +3,7 @@
 // refused document must leave the map as it was.
 #include "FuzzXml.h"
 
-#include "Korva/Audio/DSP/CProcessorIOMap.h"
+#include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 
 #include <cstdint>

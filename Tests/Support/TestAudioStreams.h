@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 
 #include <functional>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CProcessorIOMap.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
-#include "Korva/Audio/DSP/IFilterProperties.h"
+#include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/IFilterProperties.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Products/Trellion/CStreamsWindow.h"

@@ -1,6 +1,6 @@
 #include "Products/Trellion/CGainWindow.h"
 
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/System/RealtimeScope.h"
 
 namespace PluginsFilters {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CFilterPropertiesAdapter.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariationsAdapter.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesAdapter.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariationsAdapter.h"
 
 namespace Korva::Audio::DSP {
 class IFilter;

@@ -1,6 +1,6 @@
 #include "Products/Trellion/CProcessRowCommand.h"
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 #include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "Korva/System/RealtimeScope.h"

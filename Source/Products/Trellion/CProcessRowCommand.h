@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariationsAdapter.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariationsAdapter.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/TDynamicVector.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/IFilterProperties.h"
+#include "Korva/Audio/DSP/FilterBase/IFilterProperties.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/System/CCriticalSection.h"

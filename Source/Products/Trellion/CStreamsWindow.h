@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/IAudioStream.h"
+#include "Korva/Audio/DSP/Streams/IAudioStream.h"
 
 namespace PluginsFilters {
 

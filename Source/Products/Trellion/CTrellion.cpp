@@ -1,7 +1,7 @@
 #include "Products/Trellion/CTrellion.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 #include "Korva/Audio/DSP/Filters/Analysis/CPeakMeter.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"

@@ -1,7 +1,7 @@
 #include "Products/Trellion/CTrellionVariants.h"
 
-#include "Korva/Audio/DSP/CBusInfo.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/Composites/CBusInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/Plugin/Settings/IPackageInfo.h"
 #include "Korva/Audio/Plugin/Settings/PluginFolders.h"
 #include "Products/Trellion/TrellionDefinition.h"

@@ -1,6 +1,6 @@
 #include "Products/Trellion/CellChain.h"
 
-#include "Korva/Audio/DSP/CTransportInfoAdapter.h"
+#include "Korva/Audio/DSP/FilterBase/CTransportInfoAdapter.h"
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Products/Trellion/CCellSlot.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 
 namespace Korva::Audio::MIDI {
 class CMIDIRouterPort;

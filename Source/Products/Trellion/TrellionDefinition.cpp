@@ -1,7 +1,7 @@
 #include "Products/Trellion/TrellionDefinition.h"
 
 #include "Korva/AppEngine/PluginExposure/CSkinModelLoader.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
 #include "Korva/Audio/Plugin/Editor/ISkinModelLoader.h"
 #include "Korva/Audio/Plugin/Factories/SelfSharedAudioPluginFactory.h"

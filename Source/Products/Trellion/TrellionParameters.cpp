@@ -1,6 +1,6 @@
 #include "Products/Trellion/TrellionParameters.h"
 
-#include "Korva/Audio/DSP/CAutoAudioIOMapper.h"
+#include "Korva/Audio/DSP/Composites/CAutoAudioIOMapper.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Korva/Audio/PluginHost/Loaders/CAudioPlayerLoader.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"

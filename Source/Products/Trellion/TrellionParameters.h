@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
 
 namespace PluginsFilters {
 

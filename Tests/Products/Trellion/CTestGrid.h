@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Korva/Core/RefCountItem.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValue.h"

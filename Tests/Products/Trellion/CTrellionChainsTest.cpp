@@ -6,7 +6,7 @@
 #include "Common/Korva/Audio/DSP/IOMapTestSupport.h"
 #include "Common/Korva/Audio/PluginHost/PluginHostTestSupport.h"
 
-#include "Korva/Audio/DSP/CProcessorIOMap.h"
+#include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Korva/Core/RefCountItem.h"
 #include "Korva/System/CWorkerThreadsPool.h"

@@ -5,7 +5,7 @@
 
 #include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
 
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"

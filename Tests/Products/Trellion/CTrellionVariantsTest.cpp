@@ -1,6 +1,6 @@
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/IBusInfo.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/Composites/IBusInfo.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Products/Trellion/CTrellionVariants.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "Korva/AppEngine/PluginExposure/CSkinModelLoader.h"
 #include "Korva/Audio/Plugin/Editor/ISkinModelLoader.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"

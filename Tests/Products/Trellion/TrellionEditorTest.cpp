@@ -15,7 +15,7 @@
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"

@@ -1,7 +1,7 @@
 #include "KorvaExt/AAXPlugin/AAXEffectDescriptions.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "KorvaExt/AAXPlugin/AAXPluginDescription.h"
 #include "KorvaExt/AAXPlugin/AAXStemFormats.h"
 #include "Platform/AAX/AAXHostInterfaces.h"

@@ -1,6 +1,6 @@
 #include "KorvaExt/AAXPlugin/AAXPluginDescription.h"
 
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Graphics/Text/TextLayout.h"
 #include "KorvaExt/AAXPlugin/AAXStemFormats.h"
 

@@ -1,6 +1,6 @@
 #include "KorvaExt/AAXPlugin/AAXStemFormats.h"
 
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 
 #include <map>
 #include <tuple>

@@ -1,7 +1,7 @@
 #include "KorvaExt/AAXPlugin/CAAXPluginAlgo.h"
 
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/MIDI/IConstMIDIEvent.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "KorvaExt/AAXPlugin/AAXStemFormats.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CAudioStream.h"
+#include "Korva/Audio/DSP/Streams/CAudioStream.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Containers/TPointersVectorView.h"

@@ -1,7 +1,7 @@
 #include "KorvaExt/AAXPlugin/CAAXPluginParameters.h"
 #include "Korva/System/CThread.h"
 
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"

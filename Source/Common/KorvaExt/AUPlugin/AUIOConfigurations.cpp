@@ -1,6 +1,6 @@
 #include "KorvaExt/AUPlugin/AUIOConfigurations.h"
 
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 
 #include <algorithm>
 

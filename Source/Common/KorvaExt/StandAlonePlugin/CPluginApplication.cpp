@@ -1,7 +1,7 @@
 #include "KorvaExt/StandAlonePlugin/CPluginApplication.h"
 
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/State/CPresetsManager.h"

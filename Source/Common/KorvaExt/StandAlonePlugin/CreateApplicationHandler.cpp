@@ -1,4 +1,4 @@
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioSubSystem.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkMIDIDevice.h"
 #include "Korva/Audio/IO/PortAudio/CAudioSystem.h"

@@ -10,7 +10,7 @@
 #include "Korva/Audio/VST3Host/Processing/CVST3MIDITarget.h"
 #include "Korva/Core/Array.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/Audio/DSP/CHostBufferChannels.h"
+#include "Korva/Audio/DSP/Streams/CHostBufferChannels.h"
 
 #include <array>
 #include <atomic>

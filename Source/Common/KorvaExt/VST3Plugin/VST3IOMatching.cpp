@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Korva/Audio/DSP/IIOConfiguration.h"
-#include "Korva/Audio/DSP/IBusInfo.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Composites/IBusInfo.h"
 
 namespace KorvaExt::VST3Plugin {
 using Korva::Audio::DSP::IIOConfiguration;

@@ -1,7 +1,7 @@
 #include "KorvaExt/VST3Plugin/VST3PluginEntry.h"
 #include "Korva/System/CThread.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "KorvaExt/VST3Plugin/CVST3Plug.h"
 #include "KorvaExt/VST3Plugin/VST3PluginFactory.h"

@@ -11,7 +11,7 @@
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
 #include "Korva/Core/TCommand.h"
 #include "KorvaExt/VSTPlugin/CVSTEventsReader.h"
-#include "Korva/Audio/DSP/CHostBufferChannels.h"
+#include "Korva/Audio/DSP/Streams/CHostBufferChannels.h"
 #include "KorvaExt/VSTPlugin/VSTChannelConfiguration.h"
 #include "Platform/VST2/VST2Interface.h"
 

@@ -1,7 +1,7 @@
 #include "KorvaExt/VSTPlugin/VSTChannelConfiguration.h"
 
-#include "Korva/Audio/DSP/IBusInfo.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Composites/IBusInfo.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 
 #include <cstring>
 

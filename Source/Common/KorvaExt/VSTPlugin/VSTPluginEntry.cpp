@@ -1,6 +1,6 @@
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
 
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/Plugin/Editor/ICustomPluginGUI.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"

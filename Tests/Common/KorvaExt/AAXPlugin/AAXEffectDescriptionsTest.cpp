@@ -1,7 +1,7 @@
 // The product's AAX description as a recording host receives it: names,
 // category, creation functions, page tables, and each component's fields,
 // stems, MIDI nodes and properties.
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "KorvaExt/AAXPlugin/AAXEffectDescriptions.h"
 #include "KorvaExt/AAXPlugin/AAXPluginDescription.h"
 #include "Platform/AAX/AAXHostInterfaces.h"

@@ -1,9 +1,9 @@
 // The AAX wrapper's platform-neutral pieces: stem formats and the layouts
 // they can express, the description's components, type ids and names, and
 // the state chunk against hostile sizes.
-#include "Korva/Audio/DSP/CBusInfo.h"
-#include "Korva/Audio/DSP/CIOConfiguration.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/Composites/CBusInfo.h"
+#include "Korva/Audio/DSP/Composites/CIOConfiguration.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "KorvaExt/AAXPlugin/AAXPluginDescription.h"
 #include "KorvaExt/AAXPlugin/AAXStateChunk.h"
 #include "KorvaExt/AAXPlugin/AAXStemFormats.h"

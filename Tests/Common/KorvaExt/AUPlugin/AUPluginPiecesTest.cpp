@@ -1,9 +1,9 @@
 // The AU wrapper's pieces that stand alone: the version number, the AU
 // instrument's layouts and the configuration choice, the transport, the
 // MIDI output target.
-#include "Korva/Audio/DSP/CBusInfo.h"
-#include "Korva/Audio/DSP/CIOConfiguration.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/Composites/CBusInfo.h"
+#include "Korva/Audio/DSP/Composites/CIOConfiguration.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "KorvaExt/AUPlugin/AUIOConfigurations.h"
 #include "KorvaExt/AUPlugin/CAUMIDITarget.h"

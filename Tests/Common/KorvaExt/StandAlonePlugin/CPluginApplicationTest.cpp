@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIActionTriggerSetupDialog.h"

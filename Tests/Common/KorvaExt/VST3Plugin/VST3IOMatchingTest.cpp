@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Korva/Audio/DSP/CBusInfo.h"
-#include "Korva/Audio/DSP/CIOConfiguration.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/Composites/CBusInfo.h"
+#include "Korva/Audio/DSP/Composites/CIOConfiguration.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "KorvaExt/VST3Plugin/VST3IOMatching.h"
 
 namespace {

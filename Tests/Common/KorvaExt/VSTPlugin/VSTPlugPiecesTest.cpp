@@ -2,8 +2,8 @@
 // conversion, the transport over the host's time record and the choice of
 // the core's I/O configuration.
 
-#include "Korva/Audio/DSP/CIOConfiguration.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/Composites/CIOConfiguration.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "KorvaExt/VSTPlugin/CVSTEventsReader.h"
 #include "KorvaExt/VSTPlugin/CVSTTransportInfo.h"
 #include "KorvaExt/VSTPlugin/VSTChannelConfiguration.h"

@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/HostingActions/CAudioPluginIOWindow.h"
 
-#include "Korva/Audio/DSP/CProcessorIOMap.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"

@@ -1,9 +1,9 @@
 #include "Korva/AppEngine/HostingActions/CCapturePluginAsImpulseAction.h"
 
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/IO/AudioFiles.h"
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"

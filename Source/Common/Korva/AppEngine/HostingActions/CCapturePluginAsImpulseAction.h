@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/CustomActions/CBaseCustomAction.h"
-#include "Korva/Audio/DSP/IAudioInitConfig.h"
+#include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 
 #include <memory>

@@ -19,7 +19,7 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/Objects/IConstAction.h"
 #include "Korva/GUI/Menus/CPopupMenu.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Core/ICapture.h"

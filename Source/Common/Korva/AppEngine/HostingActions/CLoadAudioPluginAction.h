@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/CustomActions/CBaseCustomAction.h"
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
 #include "Korva/AppEngine/HostingActions/CCellMacroMapping.h"
-#include "Korva/Audio/DSP/IAudioInitConfig.h"
+#include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
 #include "Korva/Core/C2DPoint.h"
 #include "Korva/Core/TCommand.h"
 

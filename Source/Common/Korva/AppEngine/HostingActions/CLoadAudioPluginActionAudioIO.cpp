@@ -3,8 +3,8 @@
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 
 #include "Korva/AppEngine/HostingActions/CAudioPluginIOWindow.h"
-#include "Korva/Audio/DSP/CProcessorIOMap.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"

@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Audio/PluginHost/Loaders/IPluginHostDialogs.h"

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/CustomActions/IAppGuiNotifier.h"
 #include "Korva/AppEngine/CustomActions/IAppModelConnect.h"
 #include "Korva/AppEngine/PluginEditor/CPluginSkinEditor.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"

@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/PluginEditor/AboutText.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 
 namespace Korva::Audio::Plugin {
 namespace {

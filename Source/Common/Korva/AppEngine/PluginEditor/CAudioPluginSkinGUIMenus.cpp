@@ -5,7 +5,7 @@
 
 #include "Korva/AppEngine/PluginEditor/PresetsMenu.h"
 #include "Korva/AppEngine/PluginEditor/SkinFolders.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/MIDI/IMIDIController.h"

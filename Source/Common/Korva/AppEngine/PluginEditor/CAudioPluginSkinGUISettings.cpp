@@ -6,7 +6,7 @@
 #include "Korva/AppEngine/PluginEditor/CEditorGUIState.h"
 #include "Korva/AppEngine/PluginEditor/Settings/CPluginSettingsDialog.h"
 #include "Korva/AppEngine/PluginEditor/Settings/CSettingsParamsView.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Atomics/CConstMIDICCMessageTimerProxy.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDICCMessage.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDIController.h"

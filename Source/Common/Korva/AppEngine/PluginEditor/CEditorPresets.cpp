@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/PluginEditor/IEditorPresetsHost.h"
 #include "Korva/AppEngine/PluginEditor/SkinPathCodec.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/State/ApplicativeContext.h"
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
 #include "Korva/Audio/Plugin/State/IPreset.h"

@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/PluginEditor/Settings/CPluginSettingsDialog.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinAboutDialog.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 #include "Korva/GUI/Menus/CMenuBase.h"

@@ -2,8 +2,8 @@
 
 #include "Korva/AppEngine/ObjectsDictionary/ISkinModelExposure.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
-#include "Korva/Audio/DSP/IOConfigurationFunctions.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Composites/IOConfigurationFunctions.h"
 #include "Korva/Audio/Plugin/Processing/IAudioEngineControl.h"
 #include "Korva/Audio/Plugin/Processing/ICpuMeter.h"
 #include "Korva/Audio/Plugin/Internals/ICustomPropertyFactory.h"

@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/PluginExposure/PluginVariables.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/Processing/IAudioEngineControl.h"
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
 #include "Korva/Audio/Plugin/Editor/IPluginGUIConnections.h"

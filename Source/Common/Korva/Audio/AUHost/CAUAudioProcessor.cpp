@@ -1,7 +1,7 @@
 #include "Korva/Audio/AUHost/CAUAudioProcessor.h"
 
-#include "Korva/Audio/DSP/CIOConfiguration.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Composites/CIOConfiguration.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"

@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/AUHost/CAUHostParams.h"
 #include "Korva/Audio/AUHost/CAUInstance.h"
-#include "Korva/Audio/DSP/CLatencyDelay.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/Buffers/CLatencyDelay.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"

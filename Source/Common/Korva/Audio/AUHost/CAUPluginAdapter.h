@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/AUHost/CAUAudioProcessor.h"
 #include "Korva/Audio/AUHost/CAUPresetFile.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/State/IPreset.h"
 #include "Platform/AudioUnit/AudioUnitTypes.h"

@@ -3,9 +3,9 @@
 // read or a buffer is sized.
 #include <Korva/Audio/IO/AudioDataSerialization.h>
 
-#include <Korva/Audio/DSP/AudioStreamFunctions.h>
-#include <Korva/Audio/DSP/CAudioDataCurve.h>
-#include <Korva/Audio/DSP/IAudioDataFormat.h>
+#include <Korva/Audio/DSP/Streams/AudioStreamFunctions.h>
+#include <Korva/Audio/DSP/Buffers/CAudioDataCurve.h>
+#include <Korva/Audio/DSP/Buffers/IAudioDataFormat.h>
 #include <Korva/Audio/IO/CAudioData.h>
 
 #include <algorithm>

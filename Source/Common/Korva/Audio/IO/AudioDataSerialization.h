@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Korva/Audio/DSP/IAudioData.h>
+#include <Korva/Audio/DSP/Buffers/IAudioData.h>
 #include <Korva/Serialization/IReadDataStream.h>
 #include <Korva/Serialization/IWriteDataStream.h>
 

@@ -1,8 +1,8 @@
 #include <Korva/Audio/IO/AudioFiles.h>
 
-#include <Korva/Audio/DSP/AudioStreamFunctions.h>
-#include <Korva/Audio/DSP/CAudioStream.h>
-#include <Korva/Audio/DSP/CResampler.h>
+#include <Korva/Audio/DSP/Streams/AudioStreamFunctions.h>
+#include <Korva/Audio/DSP/Streams/CAudioStream.h>
+#include <Korva/Audio/DSP/Buffers/CResampler.h>
 #include <Korva/Audio/IO/CAudioData.h>
 #include <Korva/Audio/IO/CFlacDecoder.h>
 #include <Korva/Audio/IO/CWavCodec.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Korva/Audio/DSP/IAudioData.h>
+#include <Korva/Audio/DSP/Buffers/IAudioData.h>
 #include <Korva/Core/CCharString.h>
 
 namespace Korva::Audio {

@@ -1,6 +1,6 @@
 #include <Korva/Audio/IO/CAudioData.h>
 
-#include <Korva/Audio/DSP/AudioStreamFunctions.h>
+#include <Korva/Audio/DSP/Streams/AudioStreamFunctions.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <Korva/Audio/DSP/CAudioStream.h>
-#include <Korva/Audio/DSP/IAudioData.h>
+#include <Korva/Audio/DSP/Streams/CAudioStream.h>
+#include <Korva/Audio/DSP/Buffers/IAudioData.h>
 #include <Korva/Containers/TVectorAdapter.h>
 #include <Korva/Core/Array.h>
 #include <Korva/Core/RefCountItem.h>

@@ -1,6 +1,6 @@
 #include <Korva/Audio/IO/CAudioDataPropertyValue.h>
 
-#include <Korva/Audio/DSP/AudioStreamFunctions.h>
+#include <Korva/Audio/DSP/Streams/AudioStreamFunctions.h>
 #include <Korva/Audio/IO/AudioDataSerialization.h>
 #include <Korva/Audio/IO/AudioFiles.h>
 #include <Korva/Runtime/TObjectFactory.h>

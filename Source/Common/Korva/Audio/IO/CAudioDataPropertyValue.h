@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Korva/Audio/DSP/ISampleRate.h>
+#include <Korva/Audio/DSP/FilterBase/ISampleRate.h>
 #include <Korva/Audio/IO/CAudioData.h>
 #include <Korva/DataModel/Objects/IDynamicPropertyValue.h>
 

@@ -1,7 +1,7 @@
 #include <Korva/Audio/IO/CWavStreamWriter.h>
 
-#include <Korva/Audio/DSP/AudioStreamFunctions.h>
-#include <Korva/Audio/DSP/CEmptyStreams.h>
+#include <Korva/Audio/DSP/Streams/AudioStreamFunctions.h>
+#include <Korva/Audio/DSP/Streams/CEmptyStreams.h>
 #include <Korva/Containers/TVectorAdapter.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Korva/Audio/DSP/CAudioStream.h>
+#include <Korva/Audio/DSP/Streams/CAudioStream.h>
 #include <Korva/Audio/IO/CWavCodec.h>
 #include <Korva/Core/Array.h>
 

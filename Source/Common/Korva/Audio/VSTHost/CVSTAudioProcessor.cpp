@@ -1,7 +1,7 @@
 #include "Korva/Audio/VSTHost/CVSTAudioProcessor.h"
 
-#include "Korva/Audio/DSP/CBusInfo.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Composites/CBusInfo.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/VSTHost/VSTExtension.h"
 #include "Korva/Audio/VSTHost/VSTParameterValue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/State/IPreset.h"
 #include "Korva/Audio/VSTHost/CVSTAudioProcessor.h"

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "Korva/Audio/DSP/CProcessInfo.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/IO/Devices/IAudioDevice.h"
 #include "Korva/Audio/IO/Devices/IAudioSession.h"
 #include "Korva/Audio/IO/Devices/IAudioSubSystem.h"

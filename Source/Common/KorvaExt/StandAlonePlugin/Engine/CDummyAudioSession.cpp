@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
 #include "Korva/Audio/IO/Devices/IAudioIOCallback.h"
 
 namespace KorvaExt::StandAlonePlugin {

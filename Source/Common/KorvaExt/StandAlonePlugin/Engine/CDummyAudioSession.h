@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/IO/Devices/IAudioSession.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/System/CMessageLoop.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/IO/Devices/IAudioSession.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDIInputSession.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDIOutputSession.h"

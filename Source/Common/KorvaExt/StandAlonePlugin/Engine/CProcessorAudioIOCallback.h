@@ -5,8 +5,8 @@
 
 #include <boost/lockfree/spsc_queue.hpp>
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CEmptyStreams.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/Streams/CEmptyStreams.h"
 #include "Korva/Audio/IO/Devices/IAudioIOCallback.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"

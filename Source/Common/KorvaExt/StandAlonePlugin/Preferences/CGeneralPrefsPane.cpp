@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Korva/AppEngine/PluginEditor/ControlSetup/MIDISetupMenuCommands.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/IO/Devices/IAudioDevice.h"
 #include "Korva/Audio/IO/Devices/IAudioSubSystem.h"
 #include "Korva/Audio/IO/Devices/IAudioSystem.h"

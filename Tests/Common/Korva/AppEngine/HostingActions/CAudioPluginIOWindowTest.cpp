@@ -8,7 +8,7 @@
 #include "../ActionTestModel.h"
 #include "Common/Korva/GUI/OffscreenWidgets.h"
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
-#include "Korva/Audio/DSP/CProcessorIOMap.h"
+#include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"

@@ -9,7 +9,7 @@
 #include "HostingActionsTestSupport.h"
 #include "Korva/AppEngine/HostingActions/CAudioPluginIOWindow.h"
 #include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
-#include "Korva/Audio/DSP/CProcessorIOMap.h"
+#include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"

@@ -9,7 +9,7 @@
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWindow.h"
 
 #include "HostingGUITestSupport.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/VST3Host/Editor/CVST3EditorAdapter.h"
 #include "Korva/Audio/VST3Host/Module/CVST3Module.h"
 #include "Korva/Audio/VST3Host/Values/CVST3PluginAdapter.h"

@@ -5,7 +5,7 @@
 
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 #include "Korva/AppEngine/PluginEditor/CPluginSkinEditor.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDefaultSettings.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/IHistoryManager.h"

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/PluginEditor/AboutText.h"
 #include "Korva/AppEngine/PluginEditor/PresetsMenu.h"
 #include "Korva/AppEngine/PluginEditor/SkinFolders.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/State/IPreset.h"
 #include "Korva/Containers/Folder.h"
 #include "Support/TestFolder.h"

@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/PluginExposure/PluginVariables.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/Plugin/Editor/CGUIConnections.h"
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
 #include "Korva/Containers/CNamedAttributes.h"

@@ -2,7 +2,7 @@
 // Shared by the AU host's tests: a few blocks of a steady signal through a
 // hosted unit.
 
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Support/TestAudioStreams.h"
 

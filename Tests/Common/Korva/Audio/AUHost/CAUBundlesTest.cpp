@@ -10,7 +10,7 @@
 #include "Korva/Audio/AUHost/CAUPluginPropertyLoader.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyValue.h"
 #include "Korva/Audio/AUHost/CAUPluginPropertyValueFactory.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/PluginHost/Scanning/CPluginScanLauncher.h"
 #include "Korva/Audio/PluginHost/Scanning/CPluginsScanner.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"

@@ -8,7 +8,7 @@
 
 #include "Korva/Audio/AUHost/CAUPendingLoad.h"
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"

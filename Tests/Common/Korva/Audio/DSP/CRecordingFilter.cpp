@@ -1,6 +1,6 @@
 #include "CRecordingFilter.h"
 
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 
 namespace Korva::Audio::DSP::Testing {

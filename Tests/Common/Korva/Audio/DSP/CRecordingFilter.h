@@ -2,8 +2,8 @@
 
 #include "CTestGainFilter.h"
 
-#include "Korva/Audio/DSP/CDynamicParamsValues.h"
-#include "Korva/Audio/DSP/CFilterProperties.h"
+#include "Korva/Audio/DSP/FilterBase/CDynamicParamsValues.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Containers/ValueVector.h"
 #include "Korva/Core/CDirty.h"

@@ -1,6 +1,6 @@
 #include "CTestGainFilter.h"
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
 #include "Korva/Audio/MIDI/IMIDITarget.h"
 
 #include <cstring>

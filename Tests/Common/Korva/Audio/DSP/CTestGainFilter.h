@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/CLatencyDelay.h"
-#include "Korva/Audio/DSP/CParamsValues.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/Buffers/CLatencyDelay.h"
+#include "Korva/Audio/DSP/FilterBase/CParamsValues.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 
 namespace Korva::Audio::DSP::Testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CProcessorIOMap.h"
+#include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
 
 #include <vector>
 

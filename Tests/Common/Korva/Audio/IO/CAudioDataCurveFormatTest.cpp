@@ -1,4 +1,4 @@
-#include <Korva/Audio/DSP/CAudioDataCurve.h>
+#include <Korva/Audio/DSP/Buffers/CAudioDataCurve.h>
 #include <Korva/Audio/IO/AudioDataSerialization.h>
 #include <Korva/Audio/IO/CAudioData.h>
 #include <Korva/Serialization/CXmlDataObject.h>

@@ -1,7 +1,7 @@
 #include "WavTestSupport.h"
 
-#include <Korva/Audio/DSP/CAudioStreams.h>
-#include <Korva/Audio/DSP/CEmptyStreams.h>
+#include <Korva/Audio/DSP/Streams/CAudioStreams.h>
+#include <Korva/Audio/DSP/Streams/CEmptyStreams.h>
 #include <Korva/Audio/IO/CWavStreamWriter.h>
 #include <Support/CountingAllocator.h>
 #include <Support/TestFolder.h>

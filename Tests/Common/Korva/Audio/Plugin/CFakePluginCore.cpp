@@ -1,7 +1,7 @@
 #include "CFakePluginCore.h"
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
 

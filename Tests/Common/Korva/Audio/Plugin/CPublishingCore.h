@@ -2,8 +2,8 @@
 
 #include "CFakePluginCore.h"
 
-#include "Korva/Audio/DSP/CDynamicParamsValues.h"
-#include "Korva/Audio/DSP/CDynamicStringsValues.h"
+#include "Korva/Audio/DSP/FilterBase/CDynamicParamsValues.h"
+#include "Korva/Audio/DSP/FilterBase/CDynamicStringsValues.h"
 #include "Korva/Core/CDirty.h"
 #include "Korva/DataModel/Objects/CStringInfo.h"
 

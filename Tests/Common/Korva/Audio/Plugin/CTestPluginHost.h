@@ -3,8 +3,8 @@
 #include "CFakePluginCore.h"
 
 #include "Korva/Containers/TPointersVectorView.h"
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/DSP/IAudioInit.h"
-#include "Korva/Audio/DSP/ISampleRate.h"
+#include "Korva/Audio/DSP/FilterBase/IAudioInit.h"
+#include "Korva/Audio/DSP/FilterBase/ISampleRate.h"
 #include "Korva/Audio/Plugin/Internals/IMetadataConnect.h"
 #include "Korva/Audio/Plugin/Internals/IPreferencesConnect.h"
 #include "Korva/DataModel/IObjectStateLock.h"

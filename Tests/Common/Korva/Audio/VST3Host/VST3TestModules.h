@@ -56,7 +56,7 @@ struct SInstance
 };
 } // namespace Korva::Testing::VST3
 
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/MIDI/IMIDITarget.h"
 #include "Korva/Containers/IConstVector.h"

@@ -1,6 +1,6 @@
 #include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
 
-#include "Korva/Audio/DSP/CAudioStream.h"
+#include "Korva/Audio/DSP/Streams/CAudioStream.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/VSTHost/VSTExtension.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"

@@ -2,7 +2,7 @@
 // Scripts/setup.sh), each loaded from a temporary copy of its folder. A test
 // whose package is missing is skipped with the package's name.
 
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"

@@ -5,7 +5,7 @@
 
 #include "Modules/VST2TestPlugin/VST2TestPluginControl.h"
 
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/IO/Devices/IAudioSession.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDIInputSession.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDIOutputSession.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIActionTriggerSetupDialog.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDICCMessage.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"

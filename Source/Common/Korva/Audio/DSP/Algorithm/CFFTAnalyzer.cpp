@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Algorithm/CFFTAnalyzer.h"
 
-#include "Korva/Audio/DSP/RealFFT.h"
+#include "Korva/Audio/DSP/Convolution/RealFFT.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Algorithm/TempoSync.h"
 
-#include "Korva/Audio/DSP/FlushTiny.h"
+#include "Korva/Audio/DSP/Streams/FlushTiny.h"
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 
 #include <algorithm>

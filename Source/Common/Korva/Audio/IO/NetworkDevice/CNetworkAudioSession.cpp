@@ -1,7 +1,7 @@
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioSession.h"
 
-#include "Korva/Audio/DSP/CFilterProperties.h"
-#include "Korva/Audio/DSP/FilterInitRecord.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
+#include "Korva/Audio/DSP/FilterBase/FilterInitRecord.h"
 #include "Korva/Audio/DSP/Filters/Network/CNetworkClientFilter.h"
 #include "Korva/Audio/IO/Devices/IAudioIOCallback.h"
 #include "Korva/Audio/IO/NetworkDevice/CGatewayMappingTask.h"

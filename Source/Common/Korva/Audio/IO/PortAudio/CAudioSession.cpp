@@ -10,7 +10,7 @@
 
 #include <portaudio.h>
 
-#include "Korva/Audio/DSP/CAudioStreams.h"
+#include "Korva/Audio/DSP/Streams/CAudioStreams.h"
 #include "Korva/Audio/IO/Devices/IAudioDevice.h"
 #include "Korva/Audio/IO/Devices/IAudioIOCallback.h"
 

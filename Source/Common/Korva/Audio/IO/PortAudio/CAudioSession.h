@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "Korva/Audio/DSP/CAudioStream.h"
+#include "Korva/Audio/DSP/Streams/CAudioStream.h"
 #include "Korva/Audio/IO/Devices/AudioIOTimeInfo.h"
 #include "Korva/Audio/IO/Devices/IAudioSession.h"
 #include "Korva/Core/ThreadAnnotations.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Korva/Audio/DSP/IAudioStream.h>
+#include <Korva/Audio/DSP/Streams/IAudioStream.h>
 #include <Korva/Audio/IO/StreamCodec/StreamCodecContext.h>
 #include <Korva/Containers/IVector.h>
 

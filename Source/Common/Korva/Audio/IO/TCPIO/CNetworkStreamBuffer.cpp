@@ -1,7 +1,7 @@
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
-#include "Korva/Audio/DSP/IAudioStream.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/Streams/IAudioStream.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Core/ICommand.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/System/CCriticalSection.h"

@@ -1,8 +1,8 @@
 #include "Korva/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
 
-#include "Korva/Audio/DSP/CAudioStreams.h"
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CResampler.h"
+#include "Korva/Audio/DSP/Streams/CAudioStreams.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/Buffers/CResampler.h"
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Korva/Audio/IO/CAudioDataSerializer.h"
 #include "Korva/Audio/IO/StreamCodec/WavpackStreamDecode.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/IFilterProperties.h"
+#include "Korva/Audio/DSP/FilterBase/IFilterProperties.h"
 #include "Korva/Core/ICapture.h"
 #include "Korva/Core/IEventProvider.h"
 #include "Korva/Core/TIValueFactory.h"

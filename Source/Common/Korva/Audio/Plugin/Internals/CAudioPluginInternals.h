@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"

@@ -1,8 +1,8 @@
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginModel.h"
 
-#include "Korva/Audio/DSP/IFilter.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/Internals/CAudioCustomPropInitFactory.h"
 #include "Korva/Audio/Plugin/Internals/CDSPStateProperty.h"
 #include "Korva/Audio/Plugin/Internals/CustomPropertyValueInit.h"

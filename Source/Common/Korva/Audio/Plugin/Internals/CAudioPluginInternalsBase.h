@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CFilterBypassManager.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/IAudioInitConfig.h"
-#include "Korva/Audio/DSP/COutputDataSync.h"
-#include "Korva/Audio/DSP/CParamsValues.h"
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterBypassManager.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
+#include "Korva/Audio/DSP/Buffers/COutputDataSync.h"
+#include "Korva/Audio/DSP/FilterBase/CParamsValues.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/Factories/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/Editor/CGUIConnections.h"

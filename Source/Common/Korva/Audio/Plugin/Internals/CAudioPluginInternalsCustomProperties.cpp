@@ -1,8 +1,8 @@
 // CAudioPluginInternalsBase: the preparation of new custom-property values,
 // the selectable I/O configuration and the changes of the global output
 // refresh rate.
-#include "Korva/Audio/DSP/IFilter.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/Internals/CAudioCustomPropInitFactory.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Internals/CustomPropertyValueInit.h"

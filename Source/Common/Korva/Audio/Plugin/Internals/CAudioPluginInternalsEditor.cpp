@@ -2,7 +2,7 @@
 // connection record the editor and the model get, the undo history, the
 // plug-in-wide capture, the display and update hooks of the core's items and
 // the options that move work to the main thread.
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Editor/ICustomPluginGUI.h"
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDefaultSettings.h"

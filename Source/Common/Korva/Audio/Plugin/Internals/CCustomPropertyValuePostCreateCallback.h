@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/IAudioInitConfig.h"
+#include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
 

@@ -1,6 +1,6 @@
 #include "Korva/Audio/Plugin/Internals/CDSPStateProperty.h"
 
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/Plugin/Internals/CDSPStatePropertyValue.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Serialization/ISerializable.h"

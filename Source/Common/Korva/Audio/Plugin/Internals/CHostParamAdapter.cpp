@@ -1,6 +1,6 @@
 #include "Korva/Audio/Plugin/Internals/CHostParamAdapter.h"
 
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
 #include "Korva/Audio/Plugin/Internals/IThreadUpdateNotifier.h"
 #include "Korva/Audio/Plugin/MIDI/MIDIParamMapping.h"

@@ -1,7 +1,7 @@
 #include "Korva/Audio/Plugin/Internals/CustomPropertyValueInit.h"
 
-#include "Korva/Audio/DSP/IAudioInit.h"
-#include "Korva/Audio/DSP/ISampleRate.h"
+#include "Korva/Audio/DSP/FilterBase/IAudioInit.h"
+#include "Korva/Audio/DSP/FilterBase/ISampleRate.h"
 #include "Korva/Audio/Plugin/Internals/IMetadataConnect.h"
 #include "Korva/Audio/Plugin/Internals/IModelObjectProvider.h"
 #include "Korva/Audio/Plugin/Internals/IPreferencesConnect.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/IAudioInitConfig.h"
+#include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
 
 namespace Korva::DataModel::Objects {
 class IConstCustomPropertyInfo;

@@ -1,6 +1,6 @@
 #include "Korva/Audio/Plugin/Processing/CAudioPluginCoreWrapper.h"
 
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/DataModel/CMTCapture.h"
 

@@ -1,6 +1,6 @@
 #include "Korva/Audio/Plugin/Processing/COutputPublisher.h"
 
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/Plugin/Factories/SetUpFactories.h"
 #include "Korva/System/RealtimeScope.h"
 

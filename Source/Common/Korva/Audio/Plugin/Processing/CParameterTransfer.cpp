@@ -1,6 +1,6 @@
 #include "Korva/Audio/Plugin/Processing/CParameterTransfer.h"
 
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/DataModel/MetadataItems.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/CParamsValues.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/CParamsValues.h"
 #include "Korva/Audio/Plugin/Processing/CChangeSignal.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/Core/ThreadAnnotations.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/Processing/ProcessingSettings.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/Audio/Plugin/Factories/CaptureObjectFactories.h"

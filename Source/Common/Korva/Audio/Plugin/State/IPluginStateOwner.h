@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/IAudioInitConfig.h"
+#include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/DataModel/TICaptureObject.h"
 #include "Korva/DataModel/Objects/IConstParamInfo.h"

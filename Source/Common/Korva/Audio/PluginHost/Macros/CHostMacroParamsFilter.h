@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CBackgroundProcessBuffer.h"
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/Buffers/CBackgroundProcessBuffer.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
 #include "Korva/Audio/PluginHost/Macros/CHostMacroMappingsCache.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/Macros/PluginParamData.h"

@@ -1,7 +1,7 @@
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
 
-#include "Korva/Audio/DSP/CMSDecoder.h"
-#include "Korva/Audio/DSP/CMSEncoder.h"
+#include "Korva/Audio/DSP/Streams/CMSDecoder.h"
+#include "Korva/Audio/DSP/Streams/CMSEncoder.h"
 #include "Korva/Audio/DSP/Filters/EQ/BiquadFilterEffects.h"
 #include "Korva/Audio/DSP/Filters/Files/CAudioPlayer.h"
 #include "Korva/Audio/DSP/Filters/Delays/CCombFilter.h"

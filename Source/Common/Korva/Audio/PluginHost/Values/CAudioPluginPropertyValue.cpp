@@ -1,7 +1,7 @@
 #include "Korva/Audio/PluginHost/Values/CAudioPluginPropertyValue.h"
 
-#include "Korva/Audio/DSP/IIOConfiguration.h"
-#include "Korva/Audio/DSP/IOConfigurationFunctions.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Composites/IOConfigurationFunctions.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/CAudioPluginWrapper.h"

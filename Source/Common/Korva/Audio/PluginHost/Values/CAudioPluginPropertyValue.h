@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CProcessorIOMap.h"
-#include "Korva/Audio/DSP/IAudioInitConfig.h"
+#include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
+#include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Korva/Core/RefCountItem.h"

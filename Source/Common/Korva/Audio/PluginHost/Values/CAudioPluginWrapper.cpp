@@ -1,9 +1,9 @@
 #include "Korva/Audio/PluginHost/Values/CAudioPluginWrapper.h"
 
-#include "Korva/Audio/DSP/COversampledTransportInfo.h"
-#include "Korva/Audio/DSP/CResampler.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/FilterBase/COversampledTransportInfo.h"
+#include "Korva/Audio/DSP/Buffers/CResampler.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 
 #include <algorithm>

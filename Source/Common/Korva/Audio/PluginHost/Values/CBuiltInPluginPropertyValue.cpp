@@ -1,7 +1,7 @@
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/PluginReferences.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"
 #include "Korva/Audio/Plugin/State/ApplicativeContext.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/IAudioInit.h"
+#include "Korva/Audio/DSP/FilterBase/IAudioInit.h"
 #include "Korva/Audio/Plugin/Internals/IMetadataConnect.h"
 #include "Korva/Audio/Plugin/Internals/IPreferencesConnect.h"
 #include "Korva/Core/IRefCountItem.h"

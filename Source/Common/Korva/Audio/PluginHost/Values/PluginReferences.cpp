@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Values/PluginReferences.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/Serialization/IReadDataStream.h"

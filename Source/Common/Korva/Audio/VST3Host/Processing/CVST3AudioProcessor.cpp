@@ -1,6 +1,6 @@
 #include "Korva/Audio/VST3Host/Processing/CVST3AudioProcessor.h"
 
-#include "Korva/Audio/DSP/IOConfigurationFunctions.h"
+#include "Korva/Audio/DSP/Composites/IOConfigurationFunctions.h"
 #include "Korva/Audio/VST3Host/Processing/VST3IOConfigurationProbe.h"
 #include "Korva/System/IThreadInvoker.h"
 #include "Korva/System/RealtimeScope.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CAudioStreamsWatch.h"
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CLatencyDelay.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Streams/CAudioStreamsWatch.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/Buffers/CLatencyDelay.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/Internals/IThreadUpdateNotifier.h"

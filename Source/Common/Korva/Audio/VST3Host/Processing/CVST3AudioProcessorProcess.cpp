@@ -1,7 +1,7 @@
 // The processing call of the VST3 audio processor: the road of one block.
 #include "Korva/Audio/VST3Host/Processing/CVST3AudioProcessor.h"
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "CEffectBench.h"
 
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
 
 #include <algorithm>
 #include <cmath>

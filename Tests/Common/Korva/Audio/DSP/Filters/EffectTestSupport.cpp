@@ -4,9 +4,9 @@
 #include "Korva/Audio/IO/CAudioDataPropertyValue.h"
 #include "Korva/Core/RefCountItem.h"
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/FilterInitRecord.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/FilterInitRecord.h"
 
 #include <cmath>
 #include <numbers>

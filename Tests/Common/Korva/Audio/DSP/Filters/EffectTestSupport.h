@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CFilterProperties.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 
 #include <functional>
 #include <initializer_list>

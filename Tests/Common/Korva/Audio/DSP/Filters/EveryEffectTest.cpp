@@ -1,5 +1,5 @@
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/EQ/BiquadFilterEffects.h"
 #include "Korva/Audio/DSP/Filters/Files/CAudioPlayer.h"
 #include "Korva/Audio/DSP/Filters/EQ/CButterworthFilter.h"

@@ -3,7 +3,7 @@
 // to session B. Each engine is called only while audio arrives, in blocks of
 // at most the buffer size, and MIDI keeps its time.
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/IO/Devices/IAudioIOCallback.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevice.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioSession.h"

@@ -2,7 +2,7 @@
 // one frame and back into audio data.
 #include "StreamCodecTestSupport.h"
 
-#include <Korva/Audio/DSP/CAudioStream.h>
+#include <Korva/Audio/DSP/Streams/CAudioStream.h>
 #include <Korva/Audio/IO/CAudioData.h>
 #include <Korva/Audio/IO/StreamCodec/WavpackStreamDecode.h>
 #include <Korva/Audio/IO/StreamCodec/WavpackStreamEncoder.h>

@@ -1,7 +1,7 @@
 // The sender against a hostile server: replies with channel counts and
 // latencies no server can have are not believed.
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/IO/TCPIO/CLightTCPServer.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamSender.h"
 #include "Korva/Audio/IO/TCPIO/NetworkMessage.h"

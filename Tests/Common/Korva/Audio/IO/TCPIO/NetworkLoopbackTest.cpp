@@ -2,7 +2,7 @@
 // stream sender (the client side of the send filter) talks to the threaded
 // server, whose stream buffer is read back here.
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/IO/TCPIO/CLightTCPClient.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamSender.h"

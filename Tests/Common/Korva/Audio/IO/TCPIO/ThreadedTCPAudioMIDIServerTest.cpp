@@ -2,7 +2,7 @@
 // to HandleMessage, replies written to a scripted stream.
 
 #include "Common/Korva/Audio/IO/TCPIO/CScriptedStream.h"
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Korva/Audio/IO/CAudioDataSerializer.h"
 #include "Korva/Audio/IO/StreamCodec/WavpackStreamEncoder.h"

@@ -7,7 +7,7 @@
 
 #include "Common/Korva/Audio/Plugin/CFakePluginCore.h"
 #include "Support/CFakePluginEditor.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternals.h"

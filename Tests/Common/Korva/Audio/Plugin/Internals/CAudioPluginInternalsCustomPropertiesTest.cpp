@@ -7,7 +7,7 @@
 #include "Common/Korva/DataModel/ProxyTestSupport.h"
 #include "Korva/Audio/Plugin/Internals/IModelObjectProvider.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"

@@ -7,7 +7,7 @@
 #include "Korva/Containers/IVector.h"
 #include "Korva/DataModel/Objects/CCaptureParam.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
-#include "Korva/Audio/DSP/CParamsValues.h"
+#include "Korva/Audio/DSP/FilterBase/CParamsValues.h"
 
 #include "Common/Korva/Audio/Plugin/PluginTestSupport.h"
 #include "Support/CountingAllocator.h"

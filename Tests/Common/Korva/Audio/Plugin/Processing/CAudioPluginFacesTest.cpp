@@ -4,7 +4,7 @@
 #include "Common/Korva/Audio/Plugin/CTestPluginHost.h"
 #include "Common/Korva/Audio/Plugin/PluginTestSupport.h"
 
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginCoreWrapper.h"
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDllFilePaths.h"

@@ -1,4 +1,4 @@
-#include "Korva/Audio/DSP/CFilterProperties.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 #include "Korva/Audio/PluginHost/Macros/CHostMacroParamsFilter.h"
 #include "Korva/Audio/PluginHost/Macros/CSharedPluginParamMetadataFactory.h"
 #include "Korva/Audio/PluginHost/Macros/CSharedPluginParamToText.h"

@@ -1,8 +1,8 @@
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInPlugins.h"

@@ -4,7 +4,7 @@
 #include "Support/CountingAllocator.h"
 #include "Support/TestAudioStreams.h"
 
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 
 #include <gtest/gtest.h>

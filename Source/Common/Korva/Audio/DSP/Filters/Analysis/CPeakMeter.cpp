@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Analysis/CPeakMeter.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"

@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Analysis/CSpectrumAnalyzer.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Math/CFunctionMTRefCountProxy.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/Audio/DSP/Algorithm/CFFTAnalyzer.h"
-#include "Korva/Audio/DSP/CBackgroundProcessBuffer.h"
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/Buffers/CBackgroundProcessBuffer.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Core/CDirty.h"
 #include "Korva/Core/TCommand.h"

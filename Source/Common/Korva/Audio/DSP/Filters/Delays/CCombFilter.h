@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CPerSampleIO.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/Streams/CPerSampleIO.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/Functions/CCombFilterFrequencyResponse.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Core/Array.h"

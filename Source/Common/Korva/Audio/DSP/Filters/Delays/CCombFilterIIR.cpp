@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Delays/CCombFilterIIR.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectBlockFunctions.h"
 #include "Korva/DataModel/Objects/CCurveInfo.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"

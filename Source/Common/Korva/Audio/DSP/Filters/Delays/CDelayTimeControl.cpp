@@ -1,10 +1,10 @@
 #include "Korva/Audio/DSP/Filters/Delays/CDelayTimeControl.h"
 
 #include "Korva/Audio/DSP/Algorithm/TempoSync.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
-#include "Korva/Audio/DSP/FlushTiny.h"
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Streams/FlushTiny.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 
 #include <algorithm>
 #include <cmath>

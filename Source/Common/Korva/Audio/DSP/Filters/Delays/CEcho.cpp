@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Delays/CEcho.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
 
 #include <algorithm>

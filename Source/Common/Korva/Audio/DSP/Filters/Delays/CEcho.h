@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CDelayLineBank.h"
+#include "Korva/Audio/DSP/Buffers/CDelayLineBank.h"
 #include "Korva/Audio/DSP/Filters/Delays/CBaseDelayEffect.h"
 
 namespace Korva::Audio::DSP::Filters {

@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Delays/CMultiTapDelay.h"
 
-#include "Korva/Audio/DSP/CDelayLineBank.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/Buffers/CDelayLineBank.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Korva/Audio/DSP/Algorithm/COversampler.h"
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CPerSampleIO.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/Streams/CPerSampleIO.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/Functions/CWaveShapingFunction.h"
 
 namespace Korva::Audio::DSP::Filters {

@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Dynamics/CSimpleCompressor.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/Filters/Dynamics/DynamicsParamInfos.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 

@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Dynamics/CSimpleDynamicsFilter.h"
 
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectBlockFunctions.h"
 #include "Korva/Math/FunctionsLibrary.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/Filters/EQ/CBiquadFilter.h"
 
 #include <cmath>

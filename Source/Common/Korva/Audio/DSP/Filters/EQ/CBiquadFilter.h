@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/Audio/DSP/Algorithm/BiquadFiltersCascadeProc.h"
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CPerSampleIO.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/Streams/CPerSampleIO.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/Functions/CBiquadFrequencyResponse.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Core/Array.h"

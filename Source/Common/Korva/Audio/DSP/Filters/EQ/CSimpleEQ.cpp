@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/EQ/CSimpleEQ.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/Frames/CDenormalsGuard.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"

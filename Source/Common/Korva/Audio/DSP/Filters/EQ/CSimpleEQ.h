@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/DSP/Algorithm/CFusedBiquadCascade.h"
-#include "Korva/Audio/DSP/CFilterChain.h"
-#include "Korva/Audio/DSP/CFilterStereoSelector.h"
+#include "Korva/Audio/DSP/Composites/CFilterChain.h"
+#include "Korva/Audio/DSP/Composites/CFilterStereoSelector.h"
 #include "Korva/Audio/DSP/Filters/EQ/BiquadFilterEffects.h"
 #include "Korva/Audio/DSP/Filters/EQ/CButterworthFilter.h"
 #include "Korva/Audio/DSP/Filters/Files/CConvolver.h"

@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Files/CAudioPlayer.h"
 
-#include "Korva/Audio/DSP/CResampler.h"
+#include "Korva/Audio/DSP/Buffers/CResampler.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectBlockFunctions.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 #include "Korva/Audio/DSP/Filters/Pitch/PitchEffectsSupport.h"

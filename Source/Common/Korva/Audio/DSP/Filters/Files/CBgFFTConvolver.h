@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CNonUniformConvolver.h"
+#include "Korva/Audio/DSP/Convolution/CNonUniformConvolver.h"
 #include "Korva/Core/TCommand.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CBackgroundProcessBuffer.h"
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CDynamicParamsValues.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
-#include "Korva/Audio/DSP/IAudioData.h"
+#include "Korva/Audio/DSP/Buffers/CBackgroundProcessBuffer.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CDynamicParamsValues.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
+#include "Korva/Audio/DSP/Buffers/IAudioData.h"
 #include "Korva/Audio/DSP/Filters/Files/CBgFFTConvolver.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Core/CDirty.h"

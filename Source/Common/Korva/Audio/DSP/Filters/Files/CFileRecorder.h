@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CBackgroundProcessBuffer.h"
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CFilterProperties.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/Buffers/CBackgroundProcessBuffer.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/Filters/Frames/CFixedTextValues.h"
 #include "Korva/Audio/IO/CWavStreamWriter.h"
 #include "Korva/Core/CCharString.h"

@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 
-#include "Korva/Audio/DSP/FFTConvolver.h"
-#include "Korva/Audio/DSP/IAudioStream.h"
+#include "Korva/Audio/DSP/Convolution/FFTConvolver.h"
+#include "Korva/Audio/DSP/Streams/IAudioStream.h"
 #include "Korva/Audio/IO/AudioFiles.h"
 #include "Korva/Audio/IO/CAudioData.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/DSP/ConvolverStages.h"
-#include "Korva/Audio/DSP/IAudioData.h"
+#include "Korva/Audio/DSP/Convolution/ConvolverStages.h"
+#include "Korva/Audio/DSP/Buffers/IAudioData.h"
 #include "Korva/Containers/IConstValueVector.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "Korva/Audio/DSP/Filters/Frames/EffectBlockFunctions.h"
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/IFilter.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/IFilter.h"
 
 namespace Korva::Audio::DSP::Filters {
 

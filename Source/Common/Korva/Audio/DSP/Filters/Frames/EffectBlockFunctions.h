@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
-#include "Korva/Audio/DSP/FlushTiny.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Streams/FlushTiny.h"
 
 namespace Korva::Audio::DSP {
 class IFilter;

@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
 #include "Korva/DataModel/Objects/CCurveInfo.h"
 #include "Korva/Math/FunctionsLibrary.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CPerSampleIO.h"
-#include "Korva/Audio/DSP/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/Streams/CPerSampleIO.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"

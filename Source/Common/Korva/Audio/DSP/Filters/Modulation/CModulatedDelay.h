@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/FlushTiny.h"
+#include "Korva/Audio/DSP/Streams/FlushTiny.h"
 #include "Korva/Core/TCircularBuffer.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Modulation/CRotator.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/Filters/EQ/BiquadFilterEffects.h"
 #include "Korva/Audio/DSP/Filters/Delays/DelayParamInfos.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"

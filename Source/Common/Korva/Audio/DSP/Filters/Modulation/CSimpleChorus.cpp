@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Modulation/CSimpleChorus.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 
 namespace Korva::Audio::DSP::Filters {

@@ -1,8 +1,8 @@
 #include "Korva/Audio/DSP/Filters/Modulation/CSimpleFlanger.h"
 
-#include "Korva/Audio/DSP/CDelayLineBank.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/FlushTiny.h"
+#include "Korva/Audio/DSP/Buffers/CDelayLineBank.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/Streams/FlushTiny.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "Korva/Audio/DSP/Filters/Modulation/CSimplePhaser.h"
 
-#include "Korva/Audio/DSP/CDelayLineBank.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/Buffers/CDelayLineBank.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/Delays/DelayParamInfos.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectBlockFunctions.h"
 #include "Korva/Audio/DSP/Filters/Modulation/LFOParamInfos.h"

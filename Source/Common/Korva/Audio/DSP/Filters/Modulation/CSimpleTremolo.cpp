@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Modulation/CSimpleTremolo.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/Filters/Modulation/LFOParamInfos.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
 #include "Korva/DataModel/Objects/CParamInfo.h"
 
 namespace Korva::Audio::DSP::Filters {

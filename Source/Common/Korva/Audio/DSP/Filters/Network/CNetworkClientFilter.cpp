@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Network/CNetworkClientFilter.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 #include "Korva/Audio/DSP/Filters/Network/CApplicationStreamRegistry.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"

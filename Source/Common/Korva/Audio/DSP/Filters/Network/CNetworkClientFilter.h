@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CBackgroundProcessBuffer.h"
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/Buffers/CBackgroundProcessBuffer.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/Filters/Frames/CFixedTextValues.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamSender.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"

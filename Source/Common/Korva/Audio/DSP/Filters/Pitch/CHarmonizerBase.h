@@ -4,9 +4,9 @@
 #include "Korva/Audio/DSP/Algorithm/CPitchAnalysis.h"
 #include "Korva/Audio/DSP/Algorithm/CPitchDecimator.h"
 #include "Korva/Audio/DSP/Algorithm/CPitchShiftEngine.h"
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CPerSampleIO.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/Streams/CPerSampleIO.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Core/Array.h"
 
 namespace Korva::Audio::DSP::Filters {

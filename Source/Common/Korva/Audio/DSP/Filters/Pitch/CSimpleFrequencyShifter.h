@@ -2,10 +2,10 @@
 
 #include "Korva/Audio/DSP/Algorithm/BiquadFiltersCascadeProc.h"
 #include "Korva/Audio/DSP/Algorithm/COversampler.h"
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CPerSampleIO.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/Streams/CPerSampleIO.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Core/Array.h"
 
 namespace Korva::Audio::DSP::Filters {

@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Spatial/CFDNNetwork.h"
 
-#include "Korva/Audio/DSP/FlushTiny.h"
+#include "Korva/Audio/DSP/Streams/FlushTiny.h"
 
 #include <algorithm>
 #include <cmath>

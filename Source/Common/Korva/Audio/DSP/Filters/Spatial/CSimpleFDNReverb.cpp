@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Spatial/CSimpleFDNReverb.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectBlockFunctions.h"
 #include "Korva/DataModel/Objects/CEnumToText.h"
 #include "Korva/DataModel/Objects/CMTSharedMetadata.h"

@@ -1,9 +1,9 @@
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/DataModel/Objects/CCurveInfo.h"
 #include "Korva/DataModel/Objects/CParamValueToText.h"
 #include "Korva/Math/FunctionsLibrary.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/Core/CDirty.h"

@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Utility/CMIDIThruFilter.h"
 
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 #include "Korva/Audio/MIDI/IMIDITarget.h"
 

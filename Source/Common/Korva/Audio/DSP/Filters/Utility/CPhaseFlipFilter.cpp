@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Utility/CPhaseFlipFilter.h"
 
-#include "Korva/Audio/DSP/AudioStreamFunctions.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 
 namespace Korva::Audio::DSP::Filters {
 

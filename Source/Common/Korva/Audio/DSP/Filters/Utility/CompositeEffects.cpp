@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Utility/CompositeEffects.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/Filters/EQ/BiquadFilterEffects.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 #include "Korva/Audio/DSP/Filters/Utility/CLevel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/DSP/CFilterChain.h"
+#include "Korva/Audio/DSP/Composites/CFilterChain.h"
 #include "Korva/Audio/DSP/Filters/EQ/CButterworthFilter.h"
 
 namespace Korva::Audio::DSP::Filters {

@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Analysis/CPeakMeter.h"
 
-#include "Korva/Audio/DSP/CFilterProperties.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 #include "Support/TestAudioStreams.h"
 
 #include <gtest/gtest.h>

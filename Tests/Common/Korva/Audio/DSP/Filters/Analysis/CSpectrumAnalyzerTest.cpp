@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Analysis/CSpectrumAnalyzer.h"
 
-#include "Korva/Audio/DSP/CFilterProperties.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 #include "Support/CountingAllocator.h"
 #include "Support/TestAudioStreams.h"
 

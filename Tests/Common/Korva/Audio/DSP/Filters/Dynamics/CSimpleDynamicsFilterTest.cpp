@@ -1,6 +1,6 @@
 #include "Common/Korva/Audio/DSP/Filters/CEffectBench.h"
 
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/Filters/Dynamics/CSimpleCompressor.h"
 #include "Korva/Audio/DSP/Filters/Dynamics/CSimpleDucker.h"
 #include "Korva/Audio/DSP/Filters/Dynamics/CSimpleGate.h"

@@ -1,4 +1,4 @@
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/Filters/EQ/BiquadFilterEffects.h"
 
 #include "Common/Korva/Audio/DSP/Filters/EffectTestSupport.h"

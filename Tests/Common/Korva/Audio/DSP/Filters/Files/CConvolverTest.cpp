@@ -1,11 +1,11 @@
 #include "Korva/Audio/DSP/Filters/Files/CConvolver.h"
 #include "Korva/Audio/DSP/Filters/Files/ConvolverImpulse.h"
 
-#include "Korva/Audio/DSP/CFilterProperties.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Korva/Audio/IO/CAudioDataPropertyValue.h"
 #include "Korva/Core/RefCountItem.h"
-#include "Korva/Audio/DSP/IAudioStream.h"
+#include "Korva/Audio/DSP/Streams/IAudioStream.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
 #include "Support/TestFolder.h"

@@ -5,7 +5,7 @@
 
 #include "Common/Korva/Audio/DSP/Filters/CEffectBench.h"
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/Filters/Network/CApplicationStreamRegistry.h"
 #include "Korva/Audio/DSP/Filters/Network/CNetworkClientFilter.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"

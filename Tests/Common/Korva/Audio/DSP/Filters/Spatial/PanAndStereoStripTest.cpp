@@ -1,4 +1,4 @@
-#include "Korva/Audio/DSP/CProcessInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/Filters/Spatial/CSimplePan.h"
 #include "Korva/Audio/DSP/Filters/Spatial/CSimpleStereoStrip.h"
 

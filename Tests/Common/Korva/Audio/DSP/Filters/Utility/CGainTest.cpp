@@ -1,8 +1,8 @@
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
-#include "Korva/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Korva/Audio/DSP/IIOConfiguration.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
+#include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Support/TestAudioStreams.h"

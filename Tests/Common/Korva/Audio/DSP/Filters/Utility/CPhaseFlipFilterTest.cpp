@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Utility/CPhaseFlipFilter.h"
 #include "Korva/Audio/DSP/Filters/Frames/CellIndexFromGridPosition.h"
-#include "Korva/Audio/DSP/CFilterProductInfo.h"
+#include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 
 #include "Support/TestAudioStreams.h"
 

@@ -1,4 +1,4 @@
-#include "Korva/Audio/DSP/CDynamicAudioStream.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/Filters/Utility/CLevel.h"
 #include "Korva/Audio/DSP/Filters/Utility/CMIDIThruFilter.h"
 #include "Korva/Audio/DSP/Filters/Utility/CMuteFilter.h"
