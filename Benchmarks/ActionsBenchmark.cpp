@@ -13,8 +13,8 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
 #include "Korva/DataModel/ICollection.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>

@@ -6,7 +6,7 @@
 
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/CaptureObjectMTProxies.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <atomic>
 #include <memory>

@@ -14,7 +14,7 @@
 #include "Common/Korva/AppEngine/PluginEditor/ControlSetup/SetupDialogTestSupport.h"
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIControlSetupDialog.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
 #include "Korva/GUI/LightWidgets/CGraphicsLightWidget.h"

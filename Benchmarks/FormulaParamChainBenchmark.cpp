@@ -15,7 +15,7 @@
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/Math/TParametrizedFunctionFormulaBuilder.h"
 
 #include <benchmark/benchmark.h>

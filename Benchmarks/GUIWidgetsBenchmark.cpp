@@ -18,7 +18,7 @@
 
 #include "Korva/DataModel/GUIWidgets/Knobs/CGUIImageParamKnob.h"
 #include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamMeter.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Korva/Graphics/Drawing/CColorDrawer.h"
 #include "Korva/Graphics/Resources/CGraphicResourcesManager.h"

@@ -21,7 +21,7 @@
 #include "Korva/DataModel/GUIWidgets/Graphs/CGUICurveViewer.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/CGUISurfaceColorMap.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/CXYCurvesViewer.h"
-#include "Korva/DataModel/Objects/CCaptureCurve.h"
+#include "Korva/DataModel/Objects/Curves/CCaptureCurve.h"
 #include "Korva/Graphics/Drawing/CHSVColorRange.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 #include "Korva/Math/IBinaryFunction.h"

@@ -13,7 +13,7 @@
 #include "Korva/AppEngine/ObjectsDictionary/CAppObjectsDictionary.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
 #include "Support/CQueueInvoker.h"
 
 #include <benchmark/benchmark.h>

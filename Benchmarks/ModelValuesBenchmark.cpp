@@ -8,8 +8,8 @@
 
 #include "Korva/Core/ICommand.h"
 #include "Korva/CoreUtilities/ThreadCLocale.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 #include "Korva/Math/CConstant.h"
 #include "Korva/Math/CConstantComposition.h"
 #include "Korva/Math/FunctionsLibrary.h"

@@ -16,9 +16,9 @@
 #include "Korva/Audio/Plugin/Editor/CGUIConnections.h"
 #include "Korva/Audio/Plugin/Atomics/TAtomicValue.h"
 #include "Korva/Containers/TPointersVectorView.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
-#include "Korva/DataModel/Objects/CPublishedParam.h"
-#include "Korva/DataModel/Objects/CPublishedValues.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CPublishedParam.h"
+#include "Korva/DataModel/Objects/Params/CPublishedValues.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 #include "Korva/System/ITimerProvider.h"
 

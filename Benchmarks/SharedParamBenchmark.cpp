@@ -6,7 +6,7 @@
 #include "RatioReporter.h"
 
 #include "Korva/Core/ICommand.h"
-#include "Korva/DataModel/Objects/CMTCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/System/CCriticalSection.h"
 
 #include <benchmark/benchmark.h>

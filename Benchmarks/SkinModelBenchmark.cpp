@@ -15,7 +15,7 @@
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/Containers/IConstValueIterator.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <benchmark/benchmark.h>
 

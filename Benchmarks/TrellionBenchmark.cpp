@@ -39,7 +39,7 @@
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Core/RefCountItem.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/System/CWorkerTasksScheduler.h"
 #include "Korva/System/CWorkerThreadsPool.h"

@@ -14,7 +14,7 @@
 #include <Korva/Containers/CNamedAttributes.h>
 #include <Korva/DataModel/Exposure/CDynamicObjectBuilder.h>
 #include <Korva/DataModel/ICollection.h>
-#include <Korva/DataModel/Objects/CCaptureString.h>
+#include <Korva/DataModel/Objects/Params/CCaptureString.h>
 #include <Korva/GUI/Menus/CMenuBase.h>
 #include <Platform/NativeGUI/INativeMenu.h>
 

@@ -9,8 +9,8 @@
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDllFilePaths.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 
 #include <cmath>

@@ -20,7 +20,7 @@
 #include <Korva/AppEngine/SkinParser/CSkinParser.h>
 #include <Korva/Containers/IConstValueIterator.h>
 #include <Korva/CoreUtilities/CMemMessageLog.h>
-#include <Korva/DataModel/Objects/CCaptureParam.h>
+#include <Korva/DataModel/Objects/Params/CCaptureParam.h>
 
 #include <cstdint>
 #include <cstring>

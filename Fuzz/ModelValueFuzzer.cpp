@@ -12,10 +12,10 @@
 #include <Korva/DataModel/CDataModelPersistencyPolicy.h>
 #include <Korva/DataModel/CObjectsGroup.h>
 #include <Korva/DataModel/Exposure/CDynamicObjectBuilder.h>
-#include <Korva/DataModel/Objects/CCaptureCurve.h>
-#include <Korva/DataModel/Objects/CCaptureCustomProperty.h>
-#include <Korva/DataModel/Objects/CCaptureParam.h>
-#include <Korva/DataModel/Objects/CCaptureString.h>
+#include <Korva/DataModel/Objects/Curves/CCaptureCurve.h>
+#include <Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h>
+#include <Korva/DataModel/Objects/Params/CCaptureParam.h>
+#include <Korva/DataModel/Objects/Params/CCaptureString.h>
 #include <Korva/Serialization/CReadDataStreamAttribute.h>
 #include <Korva/Serialization/CWriteDataStreamAttribute.h>
 #include <Korva/Serialization/CXmlDataObject.h>

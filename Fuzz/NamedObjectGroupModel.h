@@ -11,7 +11,7 @@
 #include <Korva/DataModel/CDataModelPersistencyPolicy.h>
 #include <Korva/DataModel/CObjectsGroup.h>
 #include <Korva/DataModel/MetadataItems.h>
-#include <Korva/DataModel/Objects/CMTSharedMetadata.h>
+#include <Korva/DataModel/Objects/Params/CMTSharedMetadata.h>
 
 #include <cstring>
 #include <memory>

@@ -9,9 +9,9 @@
 
 #include <Korva/AppEngine/ObjectFiles/ObjectFiles.h>
 #include <Korva/DataModel/Exposure/CDynamicObjectBuilder.h>
-#include <Korva/DataModel/Objects/CCaptureParam.h>
-#include <Korva/DataModel/Objects/CMTCaptureParam.h>
-#include <Korva/DataModel/Objects/CMTSharedMetadata.h>
+#include <Korva/DataModel/Objects/Params/CCaptureParam.h>
+#include <Korva/DataModel/Objects/Params/CMTCaptureParam.h>
+#include <Korva/DataModel/Objects/Params/CMTSharedMetadata.h>
 
 #include <tinyxml2.h>
 

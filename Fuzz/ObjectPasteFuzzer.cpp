@@ -9,7 +9,7 @@
 #include <Korva/AppEngine/GUIActions/CObjectDataProvider.h>
 #include <Korva/AppEngine/GUIActions/CObjectDataReceiver.h>
 #include <Korva/DataModel/Exposure/CDynamicObjectBuilder.h>
-#include <Korva/DataModel/Objects/CCaptureParam.h>
+#include <Korva/DataModel/Objects/Params/CCaptureParam.h>
 #include <Korva/System/CClipboard.h>
 #include <Korva/System/ClipboardFormats.h>
 

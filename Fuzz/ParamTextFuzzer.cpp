@@ -8,8 +8,8 @@
 #include "FuzzCheck.h"
 
 #include "Korva/DataModel/Controls/CBaseParamTextViewer.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 
 #include <cmath>
 #include <cstddef>

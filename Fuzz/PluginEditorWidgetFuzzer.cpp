@@ -17,8 +17,8 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
-#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/System/ITimerProvider.h"
 
 #include "Support/CParamsTestPlugin.h"

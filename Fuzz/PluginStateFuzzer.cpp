@@ -17,9 +17,9 @@
 #include <Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h>
 #include <Korva/Containers/CNamedAttributes.h>
 #include <Korva/DataModel/IObjectStateLock.h>
-#include <Korva/DataModel/Objects/CCustomPropertyInfo.h>
-#include <Korva/DataModel/Objects/CMTSharedMetadata.h>
-#include <Korva/DataModel/Objects/IDynamicPropertyValue.h>
+#include <Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h>
+#include <Korva/DataModel/Objects/Params/CMTSharedMetadata.h>
+#include <Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h>
 #include <Korva/Runtime/TObjectFactory.h>
 #include <Korva/Math/CConstantFunction.h>
 #include <Korva/Serialization/CXmlDataObject.h>

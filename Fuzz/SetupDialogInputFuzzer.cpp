@@ -20,7 +20,7 @@
 #include <Korva/Audio/Plugin/MIDI/CMIDIActionTriggerSetting.h>
 #include <Korva/Audio/Plugin/MIDI/CMIDICCMessage.h>
 #include <Korva/Audio/Plugin/MIDI/CMIDICCSetting.h>
-#include <Korva/DataModel/Objects/CParamInfo.h>
+#include <Korva/DataModel/Objects/Params/CParamInfo.h>
 
 #include <algorithm>
 #include <cmath>

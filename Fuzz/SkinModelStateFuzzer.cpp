@@ -9,8 +9,8 @@
 #include "Support/IncrementalStreamView.h"
 
 #include <Korva/AppEngine/SkinModel/CSkinModel.h>
-#include <Korva/DataModel/Objects/CCaptureParam.h>
-#include <Korva/DataModel/Objects/CCaptureString.h>
+#include <Korva/DataModel/Objects/Params/CCaptureParam.h>
+#include <Korva/DataModel/Objects/Params/CCaptureString.h>
 #include <Korva/Serialization/CXmlDataObject.h>
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include <Korva/AppEngine/Attributes/ValueFormatAttributes.h>
 #include <Korva/Containers/CNamedAttributes.h>
 #include <Korva/CoreUtilities/CMemMessageLog.h>
-#include <Korva/DataModel/Objects/CParamValueToText.h>
+#include <Korva/DataModel/Objects/Text/CParamValueToText.h>
 
 #include <cmath>
 #include <cstdint>

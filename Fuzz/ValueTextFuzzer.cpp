@@ -9,9 +9,9 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
-#include "Korva/DataModel/Objects/ParamValueText.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/ParamValueText.h"
 
 #include <cctype>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/Controls/CParamViewerConfig.h"
 #include "Korva/DataModel/Controls/ViewerConfigAttributes.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/Containers/TPointersVectorView.h"
-#include "Korva/DataModel/Objects/CMTCaptureParam.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/Serialization/ISerializable.h"
 
 #include "Support/CTestCellPlugin.h"

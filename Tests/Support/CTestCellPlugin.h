@@ -10,7 +10,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/RefCountItem.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/PluginHost/Values/IPluginEditorScaling.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Korva/Serialization/CMemDataObject.h"
 
 #include <gtest/gtest.h>

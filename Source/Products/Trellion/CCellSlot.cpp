@@ -7,7 +7,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Korva/Audio/PluginHost/Loaders/CAudioPlayerLoader.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 #include "Products/Trellion/TrellionLayout.h"
 
 #include <cstdio>

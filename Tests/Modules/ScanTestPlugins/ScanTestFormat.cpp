@@ -1,7 +1,7 @@
 #include "ScanTestFormat.h"
 
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Runtime/IObjectFactory.h"
 #include "Korva/Serialization/IReadDataStream.h"

@@ -4,7 +4,7 @@
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Korva/Core/RefCountItem.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Support/CTestCellPlugin.h"
 #include "Support/TestAudioStreams.h"

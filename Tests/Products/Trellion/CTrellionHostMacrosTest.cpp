@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/PluginHost/Macros/CHostMacroParamsFilter.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 #include "Products/Trellion/TrellionParameters.h"
 #include "Support/CParamsTestPlugin.h"
 #include "Support/CountingAllocator.h"

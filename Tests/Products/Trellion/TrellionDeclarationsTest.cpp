@@ -2,8 +2,8 @@
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Korva/Audio/PluginHost/Macros/CHostMacroParamsFilter.h"
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/DataModel/Objects/IConstParamInfo.h"
-#include "Korva/DataModel/Objects/IParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
 #include "Products/Trellion/CTrellionVariants.h"
 

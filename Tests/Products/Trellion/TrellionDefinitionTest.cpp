@@ -8,7 +8,7 @@
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Settings/IPackageInfo.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
 #include "Products/Trellion/CTrellionVariants.h"

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/Objects/CCurveInfo.h"
-#include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
-#include "Korva/DataModel/Objects/CStringInfo.h"
-#include "Korva/DataModel/Objects/CSurfaceInfo.h"
+#include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CStringInfo.h"
+#include "Korva/DataModel/Objects/Curves/CSurfaceInfo.h"
 #include "Korva/DataModel/TCaptureObjectMTProxy.h"
 
 // The multi-thread proxies of the five kinds of capture objects.

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Korva/DataModel/DataModelIds.h"
-#include "Korva/DataModel/Objects/CCurveInfo.h"
-#include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
-#include "Korva/DataModel/Objects/CStringInfo.h"
-#include "Korva/DataModel/Objects/CSurfaceInfo.h"
-#include "Korva/DataModel/Objects/IConstParamInfo.h"
+#include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
+#include "Korva/DataModel/Objects/Params/CStringInfo.h"
+#include "Korva/DataModel/Objects/Curves/CSurfaceInfo.h"
+#include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Korva/DataModel/TICaptureObject.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/DataModel/Objects/CustomPropertyDefault.h"
+#include "Korva/DataModel/Objects/Properties/CustomPropertyDefault.h"
 #include "Korva/DataModel/StoredValues.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Korva/Serialization/CEmptyDataObject.h"

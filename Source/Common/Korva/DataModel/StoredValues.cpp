@@ -1,6 +1,6 @@
 #include "Korva/DataModel/StoredValues.h"
 
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 
 namespace Korva::DataModel {
 const Objects::IDynamicPropertyValue& TStoredValue<Objects::IConstCustomPropertyInfo>::Get() const

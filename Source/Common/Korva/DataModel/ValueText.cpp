@@ -2,8 +2,8 @@
 
 #include "Korva/Core/CCharString.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
-#include "Korva/DataModel/Objects/CDynamicUnit.h"
-#include "Korva/DataModel/Objects/IParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/CDynamicUnit.h"
+#include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 
 #include <cmath>
 

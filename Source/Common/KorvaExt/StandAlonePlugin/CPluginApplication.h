@@ -5,7 +5,7 @@
 
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/TActionWrapper.h"
+#include "Korva/DataModel/Objects/Actions/TActionWrapper.h"
 #include "Korva/GUI/Application/IApplication.h"
 #include "Korva/Serialization/IHistoryManager.h"
 #include "KorvaExt/StandAlonePlugin/CPluginEditorWindow.h"

@@ -3,8 +3,8 @@
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 #include "Korva/Core/CScopedLock.h"
 #include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
-#include "Korva/DataModel/Objects/IParamValueToText.h"
-#include "Korva/DataModel/Objects/ParamValueText.h"
+#include "Korva/DataModel/Objects/Text/IParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/ParamValueText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
-#include "Korva/DataModel/Objects/IParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/System/CMessageLoopThread.h"
 #include "KorvaExt/VSTPlugin/CVSTPlugEditor.h"

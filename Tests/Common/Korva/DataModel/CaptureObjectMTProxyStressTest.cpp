@@ -8,9 +8,9 @@
 #include "Korva/DataModel/CEventProviderMTProxy.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CMTCaptureParam.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/System/CCriticalSection.h"
 #include "ProxyTestSupport.h"
 

@@ -2,10 +2,10 @@
 
 #include "Korva/DataModel/CEventProviderMTProxy.h"
 
-#include "Korva/DataModel/Objects/CCaptureCurve.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
-#include "Korva/DataModel/Objects/CMTCaptureParam.h"
+#include "Korva/DataModel/Objects/Curves/CCaptureCurve.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/Math/CConstantFunction.h"
 #include "Korva/System/CMutexThreadInvoker.h"
 #include "ProxyTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/IEventProvider.h"
-#include "Korva/DataModel/Objects/IParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "Korva/DataModel/MetadataItems.h"
 
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/ValueText.h"
 
 #include <gtest/gtest.h>

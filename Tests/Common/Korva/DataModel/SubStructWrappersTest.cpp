@@ -5,7 +5,7 @@
 #include "Korva/Core/C2DPoint.h"
 #include "Korva/Core/C2DSize.h"
 #include "Korva/Core/CColor.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Korva/DataModel/CCaptureText.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
-#include "Korva/DataModel/Objects/CStringInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CStringInfo.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 
 #include "Common/Korva/DataModel/DataModelTestSupport.h"

@@ -2,7 +2,7 @@
 // buttons, check boxes, drop-down lists, pop-up menus and scroll bars in their order,
 // driven by the input a user gives, with a picture of each control saved
 // under the build folder.
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/Menus/CMenuBarWidget.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 #include "Korva/GUI/Menus/CPopupMenu.h"

@@ -1,6 +1,6 @@
 // Menus over the off-screen back end: items made from model actions follow
 // their enabled state, choices run the actions and fire the events.
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/Menus/CMenuBarWidget.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 #include "Korva/GUI/Menus/KeyEquivalentLabel.h"

@@ -7,7 +7,7 @@
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Core/CDirty.h"
-#include "Korva/DataModel/Objects/CCurveInfo.h"
+#include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
 #include "Korva/Math/CConstantFunction.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"

@@ -17,7 +17,7 @@
 #include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
 #include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
 #include "Korva/Audio/Plugin/State/CPresetsManager.h"
-#include "Korva/DataModel/Objects/CActionInfo.h"
+#include "Korva/DataModel/Objects/Actions/CActionInfo.h"
 #include "Korva/GUI/Application/CApplication.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/GUI/Interfaces/IMenu.h"

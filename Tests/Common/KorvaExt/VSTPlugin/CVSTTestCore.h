@@ -3,7 +3,7 @@
 #include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
 #include "Korva/Audio/DSP/FilterBase/CDynamicParamsValues.h"
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"

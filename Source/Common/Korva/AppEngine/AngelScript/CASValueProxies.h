@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/AngelScript/CASProxyPool.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "Korva/AppEngine/Attributes/ModelAttributeReaders.h"
 
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/DataModel/Objects/EParamType.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Params/EParamType.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 
 #include <cstring>
 

@@ -4,9 +4,9 @@
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/DataModel/IConstObjectInfo.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
-#include "Korva/DataModel/Objects/TRuntimeObjectFactory.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
+#include "Korva/DataModel/Objects/Factories/TRuntimeObjectFactory.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 
 #include <algorithm>

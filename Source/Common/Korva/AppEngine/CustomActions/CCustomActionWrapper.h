@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/GUIActions/GUIActionSupport.h"
 #include "Korva/AppEngine/GUIActions/IDialogFactory.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 #include <algorithm>
 #include <string>

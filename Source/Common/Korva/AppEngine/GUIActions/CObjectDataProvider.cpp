@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/Objects/IParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Serialization/CObjectClipboard.h"
 #include "Korva/Serialization/CWriteDataStreamAttribute.h"

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/GUIActions/CObjectFileLoader.h"
 #include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/DataModel/Objects/IParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Serialization/CObjectClipboard.h"
 #include "Korva/Serialization/CReadDataStreamAttribute.h"

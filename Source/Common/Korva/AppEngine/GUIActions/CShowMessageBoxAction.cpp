@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/GUIActions/GUIActionSupport.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
 
 #include <cstring>

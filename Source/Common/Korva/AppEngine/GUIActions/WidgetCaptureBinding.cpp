@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/CustomActions/IAppModelConnect.h"
 #include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
 #include "Korva/AppEngine/HostingActions/CPluginParamLearning.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 #include <string>
 

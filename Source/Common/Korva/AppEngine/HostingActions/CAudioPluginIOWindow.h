@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
 #include "Korva/GUI/LightWidgets/CTextLightWidget.h"
 #include "Korva/GUI/Native/CWindowBase.h"

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/DataModel/Objects/IParamPositionMapper.h"
-#include "Korva/DataModel/Objects/MetadataReaders.h"
+#include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
+#include "Korva/DataModel/Objects/Params/MetadataReaders.h"
 
 #include <string>
 

@@ -7,9 +7,9 @@
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
-#include "Korva/DataModel/Objects/CAction.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
-#include "Korva/DataModel/Objects/MetadataReaders.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
+#include "Korva/DataModel/Objects/Params/MetadataReaders.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/HostingActions/HostedParams.h"
 #include "Korva/AppEngine/HostingActions/HostingActionLookups.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/DataModel/Objects/MetadataReaders.h"
+#include "Korva/DataModel/Objects/Params/MetadataReaders.h"
 
 #include <algorithm>
 

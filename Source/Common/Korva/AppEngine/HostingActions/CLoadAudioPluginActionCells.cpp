@@ -13,7 +13,7 @@
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Containers/IConstValueIterator.h"
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/Serialization/CObjectClipboard.h"
 
 #include <memory>

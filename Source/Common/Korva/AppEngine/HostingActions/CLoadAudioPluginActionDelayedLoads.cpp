@@ -5,7 +5,7 @@
 
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/DataModel/Exposure/CCustomPropertyValueTarget.h"
-#include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
 
 namespace Korva::AppEngine::HostingActions {
 

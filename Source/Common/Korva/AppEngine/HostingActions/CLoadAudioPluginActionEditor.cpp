@@ -10,7 +10,7 @@
 #include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Audio/PluginHost/Loaders/IPluginHostDialogs.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
-#include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
 #include "Korva/Core/ICapture.h"
 #include "Korva/Core/IEventProvider.h"
 #include "Korva/GUI/Interfaces/IWidget.h"

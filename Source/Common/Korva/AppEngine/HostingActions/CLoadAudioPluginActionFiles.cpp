@@ -9,8 +9,8 @@
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 

@@ -6,8 +6,8 @@
 #include "Korva/AppEngine/HostingActions/HostingActionLookups.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/CCharString.h"
-#include "Korva/DataModel/Objects/IParamPositionMapper.h"
-#include "Korva/DataModel/Objects/IParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
+#include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 
 namespace Korva::AppEngine::HostingActions {
 namespace {

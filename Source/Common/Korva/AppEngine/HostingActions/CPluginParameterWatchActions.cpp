@@ -3,8 +3,8 @@
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
 #include "Korva/AppEngine/HostingActions/HostingActionLookups.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
-#include "Korva/DataModel/Objects/MetadataReaders.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
+#include "Korva/DataModel/Objects/Params/MetadataReaders.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 namespace Korva::AppEngine::HostingActions {
 

@@ -1,8 +1,8 @@
 #include "Korva/AppEngine/Menus/CDirectoryMenuBuilder.h"
 
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/DataModel/Objects/CAction.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 #include "Korva/System/CSortedDirectoryWalker.h"
 #include "Korva/System/PathUtilities.h"

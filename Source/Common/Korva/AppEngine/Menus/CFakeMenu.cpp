@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/Menus/CFakeMenu.h"
 
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 namespace Korva::AppEngine {
 CFakeMenu::~CFakeMenu()

@@ -5,7 +5,7 @@
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/System/CCancellableThreadInvoker.h"
 #include "Korva/System/CCommandThread.h"
 

@@ -5,7 +5,7 @@
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/CCharStringTokenizer.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 #include <string>
 

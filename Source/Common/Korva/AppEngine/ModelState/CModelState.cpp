@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/ModelState/CModelState.h"
 
 #include "Korva/AppEngine/ModelState/ModelStateEntryInitializers.h"
-#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
 #include "Korva/Serialization/TStdContainerSerializer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Korva/Math/IBinaryFunction.h"
 #include "Korva/Math/IFunction.h"
 #include "Korva/Serialization/ISerializable.h"

@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/ModelState/ModelStateEntryInitializers.h"
 
-#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
 
 namespace Korva::AppEngine {
 void SetEntryInitializer(CModelState::CPropertyEntry& entry, DataModel::Objects::ICustomPropertyInit* initializer)

@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/Core/ICommand.h"
-#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
 
 namespace Korva::AppEngine {
 // Run on every entry a read of a model state appends, before the entry is

@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/PluginEditor/CEditorActions.h"
 #include "Korva/AppEngine/PluginEditor/ControlSetup/IMIDISetupHost.h"
 #include "Korva/Audio/Plugin/Atomics/CConstMIDICCMessageTimerProxy.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 
 #include "Korva/AppEngine/PluginEditor/CLoadPresetAction.h"
 #include "Korva/AppEngine/PluginEditor/CSkinStateSerializer.h"

@@ -17,8 +17,8 @@
 #include "Korva/Audio/Plugin/MIDI/IMIDIController.h"
 #include "Korva/Audio/Plugin/Editor/IPluginGUIConnections.h"
 #include "Korva/Audio/Plugin/Processing/ITransportControlSettings.h"
-#include "Korva/DataModel/Objects/CAction.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 #include "Korva/Serialization/IHistoryManager.h"
 
 #include <string>

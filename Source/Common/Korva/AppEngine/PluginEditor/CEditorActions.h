@@ -2,8 +2,8 @@
 
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/TActionWrapper.h"
-#include "Korva/DataModel/Objects/TConstAsyncActionWrapper.h"
+#include "Korva/DataModel/Objects/Actions/TActionWrapper.h"
+#include "Korva/DataModel/Objects/Actions/TConstAsyncActionWrapper.h"
 
 #include <vector>
 

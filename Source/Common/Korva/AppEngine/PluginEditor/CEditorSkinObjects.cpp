@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 #include "Korva/AppEngine/PluginEditor/Settings/SettingsParamViews.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 
 #include <string>
 

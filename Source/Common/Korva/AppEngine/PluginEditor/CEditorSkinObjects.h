@@ -2,9 +2,9 @@
 
 #include "Korva/Audio/Plugin/MIDI/CMIDILearner.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
-#include "Korva/DataModel/Objects/CStringInfo.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CStringInfo.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 
 #include <memory>

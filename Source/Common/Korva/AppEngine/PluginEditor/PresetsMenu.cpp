@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/PluginEditor/PresetsMenu.h"
 
 #include "Korva/Audio/Plugin/State/IPreset.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
 
 #include <cstdio>

@@ -18,10 +18,10 @@
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/Runtime/CDynamicObject.h"
-#include "Korva/DataModel/Objects/CConstCaptureParamTimerProxy.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Actions/CConstCaptureParamTimerProxy.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "Korva/Core/ICommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/IDisconnectAndPause.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 #include <memory>
 

@@ -19,7 +19,7 @@
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 
 #include <cstdio>
 #include <limits>

@@ -14,10 +14,10 @@
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
-#include "Korva/DataModel/Objects/CAction.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
-#include "Korva/DataModel/Objects/CConstantToCaptureParamAdapter.h"
-#include "Korva/DataModel/Objects/TParametrizedCaptureObject.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CConstantToCaptureParamAdapter.h"
+#include "Korva/DataModel/Objects/Params/TParametrizedCaptureObject.h"
 #include "Korva/Math/TParametrizedFunctionFormulaBuilder.h"
 
 #include <cstring>

@@ -14,7 +14,7 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 
 #include <algorithm>

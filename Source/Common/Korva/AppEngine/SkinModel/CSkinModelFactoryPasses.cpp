@@ -16,9 +16,9 @@
 #include "Korva/CoreUtilities/CEventProviderMux.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
-#include "Korva/DataModel/Objects/TActionWrapper.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
+#include "Korva/DataModel/Objects/Actions/TActionWrapper.h"
 #include "Korva/Math/TParametrizedFunctionFormulaBuilder.h"
 
 #include <cstring>

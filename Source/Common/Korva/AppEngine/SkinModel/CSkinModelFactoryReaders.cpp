@@ -5,10 +5,10 @@
 #include "Korva/AppEngine/Attributes/ValueFormatAttributes.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/DataModel/Objects/CParamDataToText.h"
-#include "Korva/DataModel/Objects/CParamTextEnumValueBuilderString.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
-#include "Korva/DataModel/Objects/CStringInfo.h"
+#include "Korva/DataModel/Objects/Text/CParamDataToText.h"
+#include "Korva/DataModel/Objects/Text/CParamTextEnumValueBuilderString.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/CStringInfo.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Math/TFunctionsOperation.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
@@ -19,8 +19,8 @@
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/DataModel/IReverse.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 
 #include <algorithm>
 #include <cmath>

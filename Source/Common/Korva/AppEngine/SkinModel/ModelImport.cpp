@@ -7,8 +7,8 @@
 #include "Korva/Core/TOwnership.h"
 #include "Korva/DataModel/CEventProviderMTProxy.h"
 #include "Korva/DataModel/CaptureObjectMTProxies.h"
-#include "Korva/DataModel/Objects/CConstActionMTProxy.h"
-#include "Korva/DataModel/Objects/CNamedObjectsMTProxyFactory.h"
+#include "Korva/DataModel/Objects/Actions/CConstActionMTProxy.h"
+#include "Korva/DataModel/Objects/Factories/CNamedObjectsMTProxyFactory.h"
 #include "Korva/Runtime/CDynamicObject.h"
 
 #include <memory>

@@ -8,8 +8,8 @@
 #include "Korva/Core/IEventProvider.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/ICollection.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
-#include "Korva/DataModel/Objects/IConstParamInfo.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
+#include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 

@@ -9,7 +9,7 @@
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 #include "Korva/GUI/LightWidgets/CGraphicsLightWidget.h"
 

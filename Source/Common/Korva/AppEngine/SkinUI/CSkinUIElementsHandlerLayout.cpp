@@ -8,7 +8,7 @@
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageGroupBox.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/Layout/CGroupLayoutCell.h"
 #include "Korva/Layout/CLayoutOptions.h"
 #include "Korva/Layout/CTableLayoutCell.h"

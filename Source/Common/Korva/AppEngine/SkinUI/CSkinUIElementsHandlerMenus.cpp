@@ -11,8 +11,8 @@
 #include "Korva/AppEngine/SkinUI/SkinExposure.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/CAction.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <string>
 

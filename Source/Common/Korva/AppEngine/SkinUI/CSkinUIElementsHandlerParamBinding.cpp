@@ -20,7 +20,7 @@
 #include "Korva/DataModel/Controls/CSurfaceViewer.h"
 #include "Korva/DataModel/GUIWidgets/States/CPushableImageWidgetGraphics.h"
 #include "Korva/DataModel/GUIWidgets/States/CPushableWidgetState.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 
 #include <memory>
 #include <string>

@@ -16,7 +16,7 @@
 #include "Korva/DataModel/GUIWidgets/Scene3D/C3DColorSurface.h"
 #include "Korva/DataModel/GUIWidgets/Scene3D/C3DGrid.h"
 #include "Korva/DataModel/GUIWidgets/Scene3D/C3DXYZCurves.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/OpenGL/CGUI3DObjectViewer.h"
 
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/GUI/Resources/CResourcesManager.h"

@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/SkinUI/CSkinWidget.h"
 
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
 
 #include <string>
 

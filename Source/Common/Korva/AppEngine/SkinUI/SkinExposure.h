@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/DataModel/Objects/EParamType.h"
+#include "Korva/DataModel/Objects/Params/EParamType.h"
 
 #include <functional>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/CMTCaptureParam.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Platform/AudioUnit/AUEvents.h"
 #include "Platform/AudioUnit/AudioUnitTypes.h"
 

@@ -3,7 +3,7 @@
 #include "Korva/Audio/AUHost/CAUPendingLoad.h"
 #include "Korva/Audio/AUHost/CAUStateData.h"
 #include "Korva/Audio/PluginHost/Values/TPluginPropertyValue.h"
-#include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
 #include "Platform/AudioUnit/AudioUnitTypes.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include <Korva/Audio/DSP/FilterBase/ISampleRate.h>
 #include <Korva/Audio/IO/CAudioData.h>
-#include <Korva/DataModel/Objects/IDynamicPropertyValue.h>
+#include <Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h>
 
 namespace Korva::Audio {
 

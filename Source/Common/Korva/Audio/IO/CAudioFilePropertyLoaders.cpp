@@ -2,8 +2,8 @@
 
 #include <Korva/Audio/IO/AudioFiles.h>
 #include <Korva/Audio/IO/CAudioDataPropertyValue.h>
-#include <Korva/DataModel/Objects/CMTSharedMetadata.h>
-#include <Korva/DataModel/Objects/TClassObjectFactory.h>
+#include <Korva/DataModel/Objects/Params/CMTSharedMetadata.h>
+#include <Korva/DataModel/Objects/Factories/TClassObjectFactory.h>
 #include <Korva/Runtime/TObjectFactory.h>
 
 namespace Korva::Audio {

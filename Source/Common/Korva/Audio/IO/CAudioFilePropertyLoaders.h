@@ -1,7 +1,7 @@
 #pragma once
 
-#include <Korva/DataModel/Objects/IDynamicPropertyValueLoader.h>
-#include <Korva/DataModel/Objects/IDynamicPropertyValueSaver.h>
+#include <Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h>
+#include <Korva/DataModel/Objects/Properties/IDynamicPropertyValueSaver.h>
 
 namespace Korva::DataModel::Objects {
 class CMTSharedMetadata;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/MIDI/CMIDISlotRoutes.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Korva/Serialization/ISerializable.h"
 
 #include <list>

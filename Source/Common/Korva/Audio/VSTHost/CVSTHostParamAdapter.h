@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/Core/CEventProvider.h"
-#include "Korva/DataModel/Objects/IConstParamInfo.h"
-#include "Korva/DataModel/Objects/IParamValueToText.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Korva/DataModel/Objects/Text/IParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 #include "Korva/DataModel/TICaptureObject.h"
 #include "Korva/System/CMTEventProvider.h"
 #include "Platform/VST2/VST2Interface.h"

@@ -5,7 +5,7 @@
 #include "Korva/Core/IDisconnect.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/TIConnect.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 namespace Korva::DataModel::Controls {
 // What a button or menu entry binds to: follows the connected action's

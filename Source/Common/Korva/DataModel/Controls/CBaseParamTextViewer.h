@@ -4,7 +4,7 @@
 #include "Korva/Core/TIConnect.h"
 #include "Korva/DataModel/Controls/CGestureCapture.h"
 #include "Korva/DataModel/Controls/IParamTextViewer.h"
-#include "Korva/DataModel/Objects/CParamDataToText.h"
+#include "Korva/DataModel/Objects/Text/CParamDataToText.h"
 
 namespace Korva::DataModel::Controls {
 // Follows a read-only parameter and publishes its text, built from the

@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Controls/CParamControl.h"
 
-#include "Korva/DataModel/Objects/MetadataReaders.h"
+#include "Korva/DataModel/Objects/Params/MetadataReaders.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "Korva/DataModel/Controls/CParamViewerConfig.h"
 
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/DataModel/Objects/IParamPositionMapper.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 #include "Korva/Math/IFunction.h"
 
 #include <algorithm>

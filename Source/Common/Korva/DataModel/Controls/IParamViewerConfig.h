@@ -2,7 +2,7 @@
 
 #include "Korva/Core/IEventProvider.h"
 #include "Korva/DataModel/IReverse.h"
-#include "Korva/DataModel/Objects/IConstParamInfo.h"
+#include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 
 namespace Korva::Math {
 class IFunction;

@@ -1,7 +1,7 @@
 #include "Korva/DataModel/Controls/ViewerConfigAttributes.h"
 
-#include "Korva/DataModel/Objects/ParamValueText.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Text/ParamValueText.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 
 #include <cstring>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "Korva/DataModel/Exposure/CCustomPropertyValueTarget.h"
 #include "Korva/DataModel/Exposure/TModelTypedValueSerializer.h"
-#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
-#include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
+#include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "Korva/DataModel/Exposure/CustomPropertyFileFormats.h"
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 
 namespace Korva::DataModel {
 CCustomPropertyFileLoader::CCustomPropertyFileLoader(ICaptureCustomProperty& property,

@@ -3,8 +3,8 @@
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Exposure/CCustomPropertyValueTarget.h"
 #include "Korva/DataModel/Exposure/IFileLoader.h"
-#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
-#include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
+#include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "Korva/DataModel/Exposure/CustomPropertyFileFormats.h"
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValueSaver.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueSaver.h"
 
 namespace Korva::DataModel {
 bool CCustomPropertyFileSaver::SaveToFile(const char* path)

@@ -5,8 +5,8 @@
 #include "Korva/DataModel/ICollection.h"
 #include "Korva/DataModel/IDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/IObjectsGroup.h"
-#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/Runtime/CDynamicObject.h"
 
 namespace Korva::System {

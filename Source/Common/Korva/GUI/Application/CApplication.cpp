@@ -1,8 +1,8 @@
 #include "Korva/GUI/Application/CApplication.h"
 
 #include "Korva/Core/CCharString.h"
-#include "Korva/DataModel/Objects/CAction.h"
-#include "Korva/DataModel/Objects/TActionWrapper.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
+#include "Korva/DataModel/Objects/Actions/TActionWrapper.h"
 #include "Korva/GUI/Dialogs/AboutBox.h"
 #include "Korva/GUI/Interfaces/IWindow.h"
 #include "Korva/GUI/Menus/CMenuBase.h"

@@ -1,6 +1,6 @@
 #include "Korva/GUI/Menus/CMenuBase.h"
 
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/GUIThread.h"
 

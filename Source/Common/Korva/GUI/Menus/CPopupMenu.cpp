@@ -1,6 +1,6 @@
 #include "Korva/GUI/Menus/CPopupMenu.h"
 
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/GUI/Widgets/CPopupList.h"
 

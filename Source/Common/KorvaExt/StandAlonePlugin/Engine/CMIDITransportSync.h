@@ -6,7 +6,7 @@
 #include "Korva/Audio/MIDI/CMTCGenerator.h"
 #include "Korva/Audio/MIDI/IConstMIDIEvent.h"
 #include "Korva/Containers/IConstVector.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 
 namespace Korva::Audio::Plugin {
 class CMIDIActionTriggerSetting;

@@ -10,7 +10,7 @@
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TArgCommandWrapper.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 #include "Korva/GUI/Native/CWidget.h"
 #include "Korva/GUI/Widgets/CButton.h"

@@ -9,11 +9,11 @@
 #include "Korva/DataModel/CObjectsGroup.h"
 #include "Korva/DataModel/Exposure/CObjectsGroupContentValueSerializer.h"
 #include "Korva/DataModel/ICollection.h"
-#include "Korva/DataModel/Objects/CCaptureCurve.h"
-#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
-#include "Korva/DataModel/Objects/StoredObjectExposure.h"
+#include "Korva/DataModel/Objects/Curves/CCaptureCurve.h"
+#include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
+#include "Korva/DataModel/Objects/Factories/StoredObjectExposure.h"
 #include "Korva/Runtime/CDynamicObject.h"
 
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Korva/DataModel/Objects/CMTCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/System/CCriticalSection.h"
 
 #include <gtest/gtest.h>

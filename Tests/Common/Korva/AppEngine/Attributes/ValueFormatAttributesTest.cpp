@@ -2,7 +2,7 @@
 
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 
 #include <gtest/gtest.h>
 

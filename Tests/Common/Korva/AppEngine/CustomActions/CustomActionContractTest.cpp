@@ -13,7 +13,7 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/CCharStringTokenizer.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/GUIActions/CLaunchColorDialogAction.h"
 
 #include "../ActionTestModel.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "ScriptedDialogs.h"
 
 #include <gtest/gtest.h>

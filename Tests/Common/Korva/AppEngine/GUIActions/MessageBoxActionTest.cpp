@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/GUIActions/CShowMessageBoxAction.h"
 
 #include "../ActionTestModel.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
-#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
 #include "Korva/GUI/System/PlatformEvents.h"
 
 #include <cairo.h>

@@ -8,7 +8,7 @@
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 #include "../GUIActions/ScriptedDialogs.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Support/BuiltInTestEffects.h"
 #include "Support/TestFolder.h"
 

@@ -7,7 +7,7 @@
 #include "HostingActionsTestSupport.h"
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 
 #include <gtest/gtest.h>

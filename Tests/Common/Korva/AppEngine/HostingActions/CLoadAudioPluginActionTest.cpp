@@ -7,7 +7,7 @@
 #include "HostingActionsTestSupport.h"
 #include "Korva/AppEngine/HostingActions/CCellParamLearner.h"
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 
 #include <gtest/gtest.h>
 

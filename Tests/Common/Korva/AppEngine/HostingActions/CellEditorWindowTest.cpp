@@ -7,7 +7,7 @@
 
 #include "HostingActionsTestSupport.h"
 #include "Korva/Core/CEventProvider.h"
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 
 #include <gtest/gtest.h>
 

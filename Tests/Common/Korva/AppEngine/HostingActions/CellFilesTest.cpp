@@ -8,7 +8,7 @@
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Support/BuiltInTestEffects.h"
 #include "Support/CRecordingPluginHostDialogs.h"
 #include "Support/TestFolder.h"

@@ -14,7 +14,7 @@
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/IDestroy.h"
 #include "Korva/System/CClipboard.h"
-#include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
 #include "Support/BuiltInTestEffects.h"
 #include "Support/CRecordingPluginHostDialogs.h"
 

@@ -5,7 +5,7 @@
 
 #include "../GUIActions/ScriptedDialogs.h"
 #include "HostingActionsTestSupport.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/HostingActions/CellPluginIndex.h"
 
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "../GUIActions/ScriptedDialogs.h"
 #include "HostingActionsTestSupport.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMapClipboardList.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Core/IConstBuffer.h"

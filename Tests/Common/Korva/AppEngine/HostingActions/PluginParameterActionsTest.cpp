@@ -6,8 +6,8 @@
 #include "Korva/AppEngine/HostingActions/CPluginParameterWatchActions.h"
 
 #include "HostingActionsTestSupport.h"
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 
 #include <gtest/gtest.h>
 

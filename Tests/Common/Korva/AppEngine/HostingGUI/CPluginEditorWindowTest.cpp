@@ -3,7 +3,7 @@
 #include "HostingGUITestSupport.h"
 #include "Korva/AppEngine/HostingGUI/CCellEditorWindow.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
-#include "Korva/DataModel/Objects/CProductInfo.h"
+#include "Korva/DataModel/Objects/Params/CProductInfo.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
 #include "Platform/NativeGUI/INativeWindow.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"

@@ -6,8 +6,8 @@
 
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Core/ICommand.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenMenu.h"
 #include "Support/TestFolder.h"

@@ -4,7 +4,7 @@
 
 #include "../ActionTestModel.h"
 #include "Korva/AppEngine/CustomActions/CCustomActionWrapper.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/ModelState/MetadataChangeHooks.h"
 
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 
 #include <gtest/gtest.h>
 

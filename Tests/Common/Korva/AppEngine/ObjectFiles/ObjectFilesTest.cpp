@@ -3,7 +3,7 @@
 // actions with their alerts, the sleeping model and the root folders.
 #include "Korva/AppEngine/GUIActions/CObjectFileActions.h"
 #include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 
 #include "../ActionTestModel.h"
 #include "../GUIActions/ScriptedDialogs.h"

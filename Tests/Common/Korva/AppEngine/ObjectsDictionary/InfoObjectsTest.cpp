@@ -5,8 +5,8 @@
 #include "Korva/AppEngine/Attributes/ModelAttributeReaders.h"
 #include "Korva/AppEngine/ObjectsDictionary/CAppObjectsDictionary.h"
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/DataModel/Objects/CCaptureCurve.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Curves/CCaptureCurve.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <gtest/gtest.h>
 

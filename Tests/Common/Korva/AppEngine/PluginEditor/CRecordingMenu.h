@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
 #include "Korva/Core/CEventProvider.h"
 

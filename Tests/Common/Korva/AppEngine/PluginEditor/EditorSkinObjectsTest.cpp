@@ -20,7 +20,7 @@
 #include "Korva/Audio/Plugin/Processing/ITransportControlSettings.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Serialization/IHistoryManager.h"
 #include "Settings/SettingsFixture.h"

@@ -1,7 +1,7 @@
 #include "Korva/Core/CCapture.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/CThreadSafeEventProvider.h"
-#include "Korva/DataModel/Objects/TConstAsyncActionWrapper.h"
+#include "Korva/DataModel/Objects/Actions/TConstAsyncActionWrapper.h"
 #include "Korva/System/TAsyncCommand.h"
 #include "Support/CQueueInvoker.h"
 

@@ -8,7 +8,7 @@
 #include "Korva/Audio/Plugin/Atomics/TAtomicValue.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/DataModelIds.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Common/Korva/DataModel/ProxyTestSupport.h"
 #include "Support/TestFolder.h"
 

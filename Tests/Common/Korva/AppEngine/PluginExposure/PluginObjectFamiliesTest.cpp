@@ -13,12 +13,12 @@
 #include "Korva/Core/IRefreshTime.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/DataModelIds.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
-#include "Korva/DataModel/Objects/CStringInfo.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
+#include "Korva/DataModel/Objects/Params/CStringInfo.h"
 #include "Support/CountingAllocator.h"
 #include "Support/LockCounter.h"
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
 
 #include "Common/Korva/System/LoopTestCommands.h"
 

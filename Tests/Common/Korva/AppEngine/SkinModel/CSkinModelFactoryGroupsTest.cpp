@@ -6,7 +6,7 @@
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/IObjectsGroup.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <gtest/gtest.h>
 

@@ -23,9 +23,9 @@
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/CDynamicObject.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
-#include "Korva/DataModel/Objects/CAction.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 #include <gtest/gtest.h>
 

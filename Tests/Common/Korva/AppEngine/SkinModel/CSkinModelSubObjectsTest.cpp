@@ -3,14 +3,14 @@
 #include "../AppEngineTestSupport.h"
 
 #include "Korva/DataModel/CObjectsGroup.h"
-#include "Korva/DataModel/Objects/CAction.h"
-#include "Korva/DataModel/Objects/CCaptureCurve.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
+#include "Korva/DataModel/Objects/Curves/CCaptureCurve.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/Math/CConstantFunction.h"
-#include "Korva/DataModel/Objects/CStringInfo.h"
+#include "Korva/DataModel/Objects/Params/CStringInfo.h"
 
 #include <gtest/gtest.h>
 

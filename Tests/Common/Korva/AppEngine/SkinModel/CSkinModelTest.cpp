@@ -6,11 +6,11 @@
 
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
-#include "Korva/DataModel/Objects/CAction.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/CStringInfo.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/CStringInfo.h"
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 

@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/SkinModel/CWorkerSkinModel.h"
 
 #include "Korva/DataModel/CaptureObjectMTProxies.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
 #include "Korva/AppEngine/SkinModel/CWorkerSkinModel.h"
 #include "Korva/DataModel/DataModelIds.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
 #include "Korva/System/CMessageLoopThread.h"
 

@@ -2,7 +2,7 @@
 
 #include "../AppEngineTestSupport.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
-#include "Korva/DataModel/Objects/CMTCaptureParam.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/System/CCriticalSection.h"
 
 #include "Common/Korva/System/LoopTestCommands.h"

@@ -10,9 +10,9 @@
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/CObjectsGroup.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CCaptureParamLink.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Links/CCaptureParamLink.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageActionButton.h"
 #include "Korva/DataModel/GUIWidgets/Invisible/CGUIInvisibleActionButton.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/AppEngine/SkinUI/CSkinTooltip.h"
 
 #include <gtest/gtest.h>

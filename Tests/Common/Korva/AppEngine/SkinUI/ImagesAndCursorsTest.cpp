@@ -154,7 +154,7 @@ TEST(WidgetExposures, KeysTheWidgetHandlesBecomeEventsCodesAndCharacters)
 } // namespace
 } // namespace Korva::AppEngine
 
-#include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
 
 namespace Korva::AppEngine {
 namespace {

@@ -3,7 +3,7 @@
 #include "SkinUITestSupport.h"
 
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageGroupBox.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/GUI/LightWidgets/CTextLightWidget.h"
 
 #include <gtest/gtest.h>

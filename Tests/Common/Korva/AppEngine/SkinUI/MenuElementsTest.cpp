@@ -2,7 +2,7 @@
 // marks following parameters, missing actions, the nested-menu error, and
 // file menus over a temporary folder.
 #include "Korva/AppEngine/SkinUI/CPopupMenuWidget.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenMenu.h"
 #include "SkinUITestSupport.h"
 

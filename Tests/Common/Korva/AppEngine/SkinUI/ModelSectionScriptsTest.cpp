@@ -9,7 +9,7 @@
 #include "Korva/AppEngine/SkinUI/CSkinWidget.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Korva/Graphics/Drawing/C2DEmptyGraphics.h"
 

@@ -8,7 +8,7 @@
 #include "Korva/DataModel/GUIWidgets/Pads/CParamScratchPad.h"
 #include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextControl.h"
 #include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextWidget.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 

@@ -5,7 +5,7 @@
 
 #include "Korva/AppEngine/SkinUI/InnerSVGText.h"
 #include "Korva/DataModel/Controls/CParamControl.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/Graphics/SVG/CSVGSourceGraphics.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 

@@ -2,7 +2,7 @@
 // kind of owner: each is reachable, writable or read-only as a skin writer
 // expects, and its texts name its values; numbers written to whole-number
 // values arrive truncated.
-#include "Korva/DataModel/Objects/IParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "SkinUITestSupport.h"
 
 #include <gtest/gtest.h>

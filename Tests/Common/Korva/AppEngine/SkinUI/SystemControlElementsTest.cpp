@@ -4,7 +4,7 @@
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUISysActionButton.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamDropDownList.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/Interfaces/IWindow.h"
 #include "Korva/GUI/Resources/CDefaultButtonManager.h"
 #include "SkinUITestSupport.h"

@@ -258,7 +258,7 @@ TEST(TextElements, LoadFontRefusesFilesOutsideTheSkinsFoldersAndReportsMissingOn
 #include "Korva/DataModel/GUIWidgets/System/CGUISysStringEditBox.h"
 #include "Korva/DataModel/GUIWidgets/Text/CGUIStringEditableViewer.h"
 #include "Korva/DataModel/GUIWidgets/Text/CGUIStringViewer.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
 
 namespace Korva::AppEngine {
 namespace {

@@ -6,7 +6,7 @@
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngine.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngineFactory.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 #include "Korva/DataModel/GUIWidgets/Scene3D/C3DColorSurface.h"
 #include "Korva/DataModel/GUIWidgets/Scene3D/C3DGrid.h"

@@ -7,7 +7,7 @@
 #include "Korva/AppEngine/SkinUI/CSkinWidget.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISubSkinLightWidget.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
 #include "Korva/AppEngine/AngelScript/CASAppScriptEngine.h"
 #include "SampleSkin.h"
 #include "Support/CX11ServerTest.h"

@@ -8,7 +8,7 @@
 #include "Korva/Containers/TStdConstValueIterator.h"
 #include "Korva/Core/CEnable.h"
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/System/IClipboard.h"
 

@@ -15,7 +15,7 @@
 #include "Korva/Audio/PluginHost/Scanning/CPluginsScanner.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/DataModel/Objects/IDelayLoadedPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Platform/AudioUnit/AudioComponents.h"

@@ -4,8 +4,8 @@
 // parameters ask.
 #include "Korva/Audio/AUHost/CAUHostParams.h"
 #include "Korva/Audio/AUHost/CAUInstance.h"
-#include "Korva/DataModel/Objects/CDynamicUnit.h"
-#include "Korva/DataModel/Objects/MetadataReaders.h"
+#include "Korva/DataModel/Objects/Params/CDynamicUnit.h"
+#include "Korva/DataModel/Objects/Params/MetadataReaders.h"
 
 #include <gtest/gtest.h>
 

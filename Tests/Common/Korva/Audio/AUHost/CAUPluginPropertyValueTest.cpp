@@ -17,7 +17,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/RefCountItem.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/DataModel/Objects/EParamType.h"
+#include "Korva/DataModel/Objects/Params/EParamType.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Platform/AudioUnit/AUEvents.h"
 #include "Platform/AudioUnit/AudioComponents.h"

@@ -185,7 +185,7 @@ TEST(CAudioDataPropertyValue, FactoriesCreateTheValuesByClassId)
 
 #include <Korva/Audio/IO/AudioFiles.h>
 #include <Korva/Audio/IO/CAudioFilePropertyLoaders.h>
-#include <Korva/DataModel/Objects/CMTSharedMetadata.h>
+#include <Korva/DataModel/Objects/Params/CMTSharedMetadata.h>
 
 namespace Korva::Audio {
 namespace {

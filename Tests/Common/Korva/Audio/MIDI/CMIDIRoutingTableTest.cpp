@@ -1,6 +1,6 @@
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"

@@ -6,8 +6,8 @@
 
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Containers/IConstVector.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/IEventProvider.h"

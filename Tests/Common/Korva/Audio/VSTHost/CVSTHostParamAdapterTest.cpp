@@ -7,8 +7,8 @@
 #include "Korva/Runtime/TInterfaceTraits.h"
 
 #include <cstdio>
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/IParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Support/CQueueInvoker.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Controls/CParamControl.h"
 
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include "../DataModelTestSupport.h"
 #include "Support/ModelObjectsTestSupport.h"

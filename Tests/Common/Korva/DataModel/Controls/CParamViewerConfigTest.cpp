@@ -2,8 +2,8 @@
 
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/Controls/ViewerConfigAttributes.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 
 #include "../DataModelTestSupport.h"
 #include "Support/ModelObjectsTestSupport.h"

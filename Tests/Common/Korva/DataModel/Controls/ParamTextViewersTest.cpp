@@ -1,7 +1,7 @@
 #include "Korva/DataModel/Controls/CBaseParamTextViewer.h"
 
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 
 #include "../DataModelTestSupport.h"
 #include "Support/ModelObjectsTestSupport.h"

@@ -4,8 +4,8 @@
 
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/Controls/ViewerConfigAttributes.h"
-#include "Korva/DataModel/Objects/CCaptureCurve.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
+#include "Korva/DataModel/Objects/Curves/CCaptureCurve.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
 
 #include "../DataModelTestSupport.h"
 

@@ -6,9 +6,9 @@
 #include "Support/ModelValueTestSupport.h"
 
 #include "Korva/Containers/TStdConstValueIterator.h"
-#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValueSaver.h"
+#include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueSaver.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CReadDataStreamAttribute.h"
 #include "Korva/Serialization/CTypeSerializer.h"

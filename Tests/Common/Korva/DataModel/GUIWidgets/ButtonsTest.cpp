@@ -4,7 +4,7 @@
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageGroupBox.h"
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageParamButton.h"
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUISysActionButton.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 
 #include "HostedWidget.h"
 #include "WidgetTestSupport.h"

@@ -2,7 +2,7 @@
 // current one checked, a scripted choice through the toolkit's pop-up list,
 // and the wheel, keys and right click of the drop-down control.
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageParamDropDownList.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/GUI/Menus/CPopupMenu.h"
 #include "Korva/GUI/Widgets/CPopupList.h"
 

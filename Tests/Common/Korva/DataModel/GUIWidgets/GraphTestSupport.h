@@ -3,7 +3,7 @@
 // What the graph tests share: curves and surfaces of any function, and
 // pixel pictures of drawings written as rows of characters, one a pixel.
 
-#include "Korva/DataModel/Objects/CCaptureCurve.h"
+#include "Korva/DataModel/Objects/Curves/CCaptureCurve.h"
 #include "Korva/Math/IBinaryFunction.h"
 #include "Korva/Math/IFunction.h"
 #include "WidgetTestSupport.h"

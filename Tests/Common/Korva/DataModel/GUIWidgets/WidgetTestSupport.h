@@ -8,7 +8,7 @@
 
 #include "Korva/Core/CColor.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/GUI/InputEvents.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
 #include "Korva/Graphics/Drawing/I2DGraphics.h"

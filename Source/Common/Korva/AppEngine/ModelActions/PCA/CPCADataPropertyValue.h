@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/ModelActions/PCA/CPCAInterpolationMap.h"
 #include "Korva/AppEngine/ModelActions/PCA/CPCAModel.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 
 namespace Korva::AppEngine::ModelActions {
 // The custom property value that carries one principal component analysis:

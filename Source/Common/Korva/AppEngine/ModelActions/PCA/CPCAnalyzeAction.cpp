@@ -7,7 +7,7 @@
 #include "Korva/Core/DoubleToText.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/DataModel/ICollection.h"
-#include "Korva/DataModel/Objects/IParamPositionMapper.h"
+#include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
 #include "Korva/System/CDirectoryWalker.h"
 #include "Korva/System/PathUtilities.h"
 

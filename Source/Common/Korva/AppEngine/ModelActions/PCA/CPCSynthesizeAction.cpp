@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/ModelActions/PCA/CPCADataPropertyValue.h"
 #include "Korva/AppEngine/ModelActions/PCA/PCAPadParams.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/DataModel/Objects/IParamPositionMapper.h"
+#include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/ModelActions/PCA/CPCADataPropertyValue.h"
 #include "Korva/Core/CCharStringTokenizer.h"
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/DataModel/Objects/IParamPositionMapper.h"
+#include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
 
 namespace Korva::AppEngine::ModelActions::PCAPadParams {
 std::vector<DataModel::ICaptureParam*> Connect(IAppModelConnect& model, const Core::CCharString& ids,

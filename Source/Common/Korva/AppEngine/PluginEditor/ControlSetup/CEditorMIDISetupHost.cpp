@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/PluginEditor/ControlSetup/IMIDISetupHost.h"
 
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"

@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIActionTriggerSetupDialog.h"
 
 #include "Korva/AppEngine/PluginEditor/ControlSetup/SetupValueViews.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
 
 namespace Korva::Audio::Plugin {
 namespace Objects = DataModel::Objects;

@@ -2,10 +2,10 @@
 
 #include "Korva/AppEngine/PluginEditor/ControlSetup/SetupValueViews.h"
 #include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextControl.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CFilteredMetadata.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
-#include "Korva/DataModel/Objects/MetadataReaders.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Params/CFilteredMetadata.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/MetadataReaders.h"
 #include "Korva/GUI/Resources/CCursor.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/PluginEditor/ControlSetup/TLearnSwitch.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDILearner.h"
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
-#include "Korva/DataModel/Objects/IConstParamInfo.h"
+#include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -4,7 +4,7 @@
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
 #include "Korva/Core/IEnable.h"
 #include "Korva/DataModel/DefaultGetValueConverter.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/PluginEditor/ControlSetup/MIDISetupMenuCommands.h"
 #include "Korva/AppEngine/PluginEditor/Settings/SettingsParamViews.h"
 #include "Korva/Audio/Plugin/Processing/ITransportControlSettings.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 
 namespace Korva::Audio::Plugin {
 namespace {

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/PluginEditor/Settings/SettingsParamViews.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"
-#include "Korva/DataModel/Objects/CMultipleCaptureParamLink.h"
+#include "Korva/DataModel/Objects/Links/CMultipleCaptureParamLink.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 #include "Korva/System/FileSystem.h"

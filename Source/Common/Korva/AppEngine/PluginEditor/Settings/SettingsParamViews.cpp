@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/PluginEditor/Settings/SettingsParamViews.h"
 
-#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -3,8 +3,8 @@
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
 #include "Korva/Core/IEnable.h"
 #include "Korva/Core/TIValue.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
-#include "Korva/DataModel/Objects/EParamType.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/EParamType.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 
 namespace Korva::Audio::Plugin {

@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinAboutDialog.h"
 
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 
 namespace Korva::AppEngine {
 

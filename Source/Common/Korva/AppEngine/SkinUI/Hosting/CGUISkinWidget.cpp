@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/SkinParser/SkinLoadReport.h"
 #include "Korva/Core/IRefreshTime.h"
 #include "Korva/Core/TOwnership.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/GUI/System/NativeUtilities.h"
 #include "Korva/Graphics/Drawing/C2DEmptyGraphics.h"

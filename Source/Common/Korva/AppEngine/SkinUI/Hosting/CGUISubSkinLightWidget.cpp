@@ -7,7 +7,7 @@
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/Graphics/Drawing/C2DEmptyGraphics.h"
 #include "Korva/System/FileSystem.h"
 

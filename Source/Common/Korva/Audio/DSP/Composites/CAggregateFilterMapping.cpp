@@ -3,8 +3,8 @@
 
 #include "Korva/Audio/DSP/Composites/CAggregateFilter.h"
 
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CNamedObjectsFactoryAggregate.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Factories/CNamedObjectsFactoryAggregate.h"
 
 #include <string>
 

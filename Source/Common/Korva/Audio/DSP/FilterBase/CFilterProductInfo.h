@@ -3,7 +3,7 @@
 #include "Korva/Core/CCharString.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/DataModel/CObjectInfo.h"
-#include "Korva/DataModel/Objects/CProductInfo.h"
+#include "Korva/DataModel/Objects/Params/CProductInfo.h"
 
 namespace Korva::Audio::DSP {
 

@@ -3,7 +3,7 @@
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevice.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkDeviceSettingsModel.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/Resources/CDefaultButtonManager.h"
 #include "Korva/GUI/Widgets/CButton.h"
 #include "Korva/Runtime/TInterfaceTraits.h"

@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinWidget.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/CProductInfo.h"
+#include "Korva/DataModel/Objects/Params/CProductInfo.h"
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 

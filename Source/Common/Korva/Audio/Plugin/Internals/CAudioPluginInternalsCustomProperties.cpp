@@ -10,7 +10,7 @@
 #include "Korva/Audio/Plugin/Internals/IModelObjectProvider.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/IObjectStateLock.h"
-#include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
 #include "Korva/System/RealtimeScope.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/Plugin/Internals/CustomPropertyValueInit.h"
 #include "Korva/DataModel/IObjectStateLock.h"
-#include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 
 namespace Korva::Audio::Plugin {
 

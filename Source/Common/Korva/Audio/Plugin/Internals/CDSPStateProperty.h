@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
 
 namespace Korva::Core {
 class ILock;

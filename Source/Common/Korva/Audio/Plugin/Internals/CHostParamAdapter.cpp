@@ -5,7 +5,7 @@
 #include "Korva/Audio/Plugin/Internals/IThreadUpdateNotifier.h"
 #include "Korva/Audio/Plugin/MIDI/MIDIParamMapping.h"
 #include "Korva/Core/IEventProvider.h"
-#include "Korva/DataModel/Objects/MetadataReaders.h"
+#include "Korva/DataModel/Objects/Params/MetadataReaders.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include "Korva/Audio/Plugin/Internals/IMetadataConnect.h"
 #include "Korva/Audio/Plugin/Internals/IModelObjectProvider.h"
 #include "Korva/Audio/Plugin/Internals/IPreferencesConnect.h"
-#include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
-#include "Korva/DataModel/Objects/CNamedObjectsMTProxyFactory.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
+#include "Korva/DataModel/Objects/Factories/CNamedObjectsMTProxyFactory.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 
 #include <cmath>
 

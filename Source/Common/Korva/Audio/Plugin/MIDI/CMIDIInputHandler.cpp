@@ -7,7 +7,7 @@
 #include "Korva/Audio/Plugin/MIDI/MIDIParamMapping.h"
 #include "Korva/Containers/IConstValueVector.h"
 #include "Korva/Containers/IVector.h"
-#include "Korva/DataModel/Objects/IConstParamInfo.h"
+#include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Korva/System/CCriticalSection.h"
 
 #include <algorithm>

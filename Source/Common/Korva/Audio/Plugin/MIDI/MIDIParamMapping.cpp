@@ -2,9 +2,9 @@
 
 #include "Korva/Audio/MIDI/IMIDIEvent.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
-#include "Korva/DataModel/Objects/IConstParamInfo.h"
-#include "Korva/DataModel/Objects/IParamPositionMapper.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 #include "Korva/Math/IFunction.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "Korva/Core/Array.h"
 #include "Korva/DataModel/IObjectStateLock.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/CMTCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/System/CMTEventProvider.h"
 
 #include <atomic>

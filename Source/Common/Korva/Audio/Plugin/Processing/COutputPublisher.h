@@ -2,11 +2,11 @@
 
 #include "Korva/Audio/Plugin/Factories/TMTCaptureObjectFactory.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/DataModel/Objects/CCurveInfo.h"
-#include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
-#include "Korva/DataModel/Objects/CMTCaptureParam.h"
-#include "Korva/DataModel/Objects/CStringInfo.h"
-#include "Korva/DataModel/Objects/CSurfaceInfo.h"
+#include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
+#include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CStringInfo.h"
+#include "Korva/DataModel/Objects/Curves/CSurfaceInfo.h"
 #include "Korva/System/CBlockGateLock.h"
 
 #include <atomic>

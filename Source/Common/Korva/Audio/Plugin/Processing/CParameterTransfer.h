@@ -5,7 +5,7 @@
 #include "Korva/Audio/Plugin/Processing/CChangeSignal.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/DataModel/Objects/CMTCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/System/CCriticalSection.h"
 
 #include <atomic>

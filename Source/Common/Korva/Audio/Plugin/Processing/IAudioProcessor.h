@@ -4,7 +4,7 @@
 #include "Korva/Audio/Plugin/Processing/ProcessingSettings.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/Audio/Plugin/Factories/CaptureObjectFactories.h"
-#include "Korva/DataModel/Objects/IConstParamInfo.h"
+#include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Korva/DataModel/TICaptureObject.h"
 
 #include <optional>

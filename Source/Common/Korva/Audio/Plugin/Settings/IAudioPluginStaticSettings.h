@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IConstVector.h"
-#include "Korva/DataModel/Objects/IConstParamInfo.h"
+#include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 
 namespace Korva::Audio::Plugin {
 

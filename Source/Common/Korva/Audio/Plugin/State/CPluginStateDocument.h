@@ -5,10 +5,10 @@
 #include "Korva/Audio/Plugin/Factories/TMTRefCountCaptureObjectFactory.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/DataModel/Objects/CCurveInfo.h"
-#include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
-#include "Korva/DataModel/Objects/CStringInfo.h"
-#include "Korva/DataModel/Objects/CSurfaceInfo.h"
+#include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
+#include "Korva/DataModel/Objects/Params/CStringInfo.h"
+#include "Korva/DataModel/Objects/Curves/CSurfaceInfo.h"
 
 #include <memory>
 #include <vector>

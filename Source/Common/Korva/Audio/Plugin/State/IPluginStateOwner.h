@@ -3,7 +3,7 @@
 #include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/DataModel/TICaptureObject.h"
-#include "Korva/DataModel/Objects/IConstParamInfo.h"
+#include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Core/CCharString.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/TClassObjectFactory.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Factories/TClassObjectFactory.h"
 #include "Korva/System/PathUtilities.h"
 #include "Korva/System/StandardFolders.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 
 namespace Korva::DataModel::Objects {
 class CMTSharedMetadata;

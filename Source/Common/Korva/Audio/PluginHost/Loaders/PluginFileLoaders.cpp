@@ -5,7 +5,7 @@
 #include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"
 #include "Korva/Containers/TStdConstIterator.h"
 #include "Korva/Core/CCharString.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/System/PathUtilities.h"
 
 #include <cstring>

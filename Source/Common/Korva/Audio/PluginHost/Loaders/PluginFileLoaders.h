@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IConstIterator.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
 
 #include <string>

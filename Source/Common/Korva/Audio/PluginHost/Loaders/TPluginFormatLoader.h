@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/CCharString.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/System/PathUtilities.h"
 

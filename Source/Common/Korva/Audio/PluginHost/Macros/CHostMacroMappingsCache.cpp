@@ -1,7 +1,7 @@
 #include "Korva/Audio/PluginHost/Macros/CHostMacroMappingsCache.h"
 
 #include "Korva/Audio/PluginHost/Macros/IHostMacroPlaces.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,10 +10,10 @@
 #include "Korva/Audio/PluginHost/Macros/CSharedPluginParamMetadataFactory.h"
 #include "Korva/Audio/PluginHost/Macros/CSharedPluginParamToText.h"
 #include "Korva/Audio/PluginHost/Macros/IHostMacroPlaces.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
-#include "Korva/DataModel/Objects/CStringInfo.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/CStringInfo.h"
 
 #include <algorithm>
 #include <cstdio>

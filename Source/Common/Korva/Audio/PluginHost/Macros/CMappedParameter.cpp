@@ -1,7 +1,7 @@
 #include "Korva/Audio/PluginHost/Macros/CMappedParameter.h"
 
 #include "Korva/Audio/PluginHost/Macros/MappingCurves.h"
-#include "Korva/DataModel/Objects/IParamPositionMapper.h"
+#include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
 
 namespace Korva::Audio::PluginHost {
 

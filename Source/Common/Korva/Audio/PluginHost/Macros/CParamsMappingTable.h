@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Korva/Serialization/ISerializable.h"
 
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "Korva/Containers/TConstValueIteratorCArrayAdapter.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/Objects/CDynamicUnit.h"
-#include "Korva/DataModel/Objects/MetadataReaders.h"
+#include "Korva/DataModel/Objects/Params/CDynamicUnit.h"
+#include "Korva/DataModel/Objects/Params/MetadataReaders.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 
 #include <climits>

@@ -1,7 +1,7 @@
 #include "Korva/Audio/PluginHost/Macros/CSharedPluginParamToText.h"
 
 #include "Korva/Audio/PluginHost/Macros/MappingCurves.h"
-#include "Korva/DataModel/Objects/IConstParamInfo.h"
+#include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 
 #include <algorithm>
 #include <cmath>

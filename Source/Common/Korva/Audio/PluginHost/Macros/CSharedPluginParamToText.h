@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/PluginHost/Macros/PluginParamData.h"
-#include "Korva/DataModel/Objects/IParamPositionMapper.h"
-#include "Korva/DataModel/Objects/IParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
+#include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Korva/Serialization/CTypeSerializer.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Serialization/TRuntimeDeSerializer.h"

@@ -4,7 +4,7 @@
 #include "Korva/Audio/Plugin/Internals/IMetadataConnect.h"
 #include "Korva/Audio/Plugin/Internals/IPreferencesConnect.h"
 #include "Korva/Core/IRefCountItem.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 
 namespace Korva::Audio::Plugin {
 class IAudioPlugin;

@@ -5,7 +5,7 @@
 #include "Korva/Audio/VST3Host/Parameters/CParamDirtyBits.h"
 #include "Korva/Audio/VST3Host/Parameters/CParamRefreshRequests.h"
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
-#include "Korva/DataModel/Objects/ParamValueText.h"
+#include "Korva/DataModel/Objects/Text/ParamValueText.h"
 #include "Korva/DataModel/ValueText.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/IConstParamInfo.h"
-#include "Korva/DataModel/Objects/IParamPositionMapper.h"
-#include "Korva/DataModel/Objects/IParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
+#include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Korva/System/CMTEventProvider.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/VST3Host/Values/CVST3PluginPropertyValueFactory.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "Korva/DataModel/GUIWidgets/Buttons/CDropDownListButtonAction.h"
 
-#include "Korva/DataModel/Objects/CAction.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/LightWidget/CLightWidget.h"
 #include "Korva/GUI/Menus/CPopupMenu.h"
 

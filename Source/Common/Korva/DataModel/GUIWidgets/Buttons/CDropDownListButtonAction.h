@@ -4,9 +4,9 @@
 #include "Korva/DataModel/Controls/CBaseParamTextViewer.h"
 #include "Korva/DataModel/Controls/CParamControl.h"
 #include "Korva/DataModel/Controls/CParamViewerConfig.h"
-#include "Korva/DataModel/Objects/CActionInfo.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/CActionInfo.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUISysActionButton.h"
 
-#include "Korva/DataModel/Objects/IActionInfo.h"
+#include "Korva/DataModel/Objects/Actions/IActionInfo.h"
 
 namespace Korva::DataModel::GUIWidgets {
 CGUISysActionButton::CGUISysActionButton(Objects::IConstAction* action) : m_control(action)

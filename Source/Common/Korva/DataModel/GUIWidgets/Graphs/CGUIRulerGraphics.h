@@ -2,7 +2,7 @@
 
 #include "Korva/DataModel/Controls/CBaseParamTextViewer.h"
 #include "Korva/DataModel/Controls/IParamViewerConfig.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"
 #include "Korva/Graphics/Text/CTextDrawer.h"
 

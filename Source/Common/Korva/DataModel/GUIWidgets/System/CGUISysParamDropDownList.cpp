@@ -1,6 +1,6 @@
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamDropDownList.h"
 
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <memory>
 

@@ -12,7 +12,7 @@
 #include "PCAActionsTestSupport.h"
 #include "Support/TestFolder.h"
 
-#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
 
 #include <gtest/gtest.h>
 

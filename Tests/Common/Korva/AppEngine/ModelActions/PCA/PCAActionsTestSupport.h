@@ -6,10 +6,10 @@
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
 #include "Korva/DataModel/ICollection.h"
-#include "Korva/DataModel/Objects/CCaptureCustomProperty.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CCaptureString.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureString.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 
 #include <fstream>
 #include <map>

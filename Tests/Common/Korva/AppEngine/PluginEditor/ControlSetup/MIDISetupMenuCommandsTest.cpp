@@ -12,7 +12,7 @@
 #include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
 #include "Korva/Core/TValue.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIControlSetupDialog.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDIActionTriggerSetting.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
 #include "SetupDialogTestSupport.h"
 #include "Support/CX11ServerTest.h"

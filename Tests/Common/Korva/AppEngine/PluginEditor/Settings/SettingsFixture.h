@@ -8,7 +8,7 @@
 #include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
 #include "Korva/Core/TValue.h"
 #include "Korva/DataModel/CCaptureText.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // Escape (XTEST) and by the skin's "CloseWindow" action once the click is
 // over. Its picture is saved under the build folder (SkinUI-about.png).
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinAboutDialog.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Support/CX11ServerTest.h"
 #include "Support/CX11WindowPicture.h"

@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Composites/CFilterChain.h"
 #include "Korva/Containers/IConstValueIterator.h"
-#include "Korva/DataModel/Objects/CCurveInfo.h"
+#include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
 
 #include "Common/Korva/Audio/DSP/CRecordingFilter.h"
 

@@ -6,7 +6,7 @@
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevicePrefsDialog.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/Objects/IConstAction.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/GUI/Interfaces/IButton.h"
 #include "Korva/GUI/Resources/CDefaultButtonManager.h"
 #include "Korva/Runtime/TInterfaceTraits.h"

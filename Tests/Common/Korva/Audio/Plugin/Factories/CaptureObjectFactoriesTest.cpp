@@ -7,7 +7,7 @@
 
 #include "Korva/Audio/Plugin/Factories/TMTCaptureObjectFactory.h"
 #include "Korva/Audio/Plugin/Factories/TMTRefCountCaptureObjectFactory.h"
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/Math/CConstantFunction.h"
 #include "Korva/System/CCriticalSection.h"
 #include "Common/Korva/Audio/Plugin/PluginTestSupport.h"

@@ -4,7 +4,7 @@
 #include "Korva/Audio/Plugin/Internals/CAudioPluginModel.h"
 #include "Korva/Audio/Plugin/Internals/CSharedAudioPluginModelCustomPropertyInitFactory.h"
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
-#include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
 #include "Korva/Serialization/CEmptyDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Serialization/IReadDataStream.h"

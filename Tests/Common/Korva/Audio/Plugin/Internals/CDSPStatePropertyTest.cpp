@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/Plugin/Internals/CDSPStateProperty.h"
 #include "Korva/Audio/Plugin/Internals/CDSPStatePropertyValue.h"
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/CMemDataObject.h"

@@ -2,8 +2,8 @@
 
 #include "Common/Korva/Audio/Plugin/CustomPropertyFacetValue.h"
 #include "Korva/Audio/Plugin/Internals/IModelObjectProvider.h"
-#include "Korva/DataModel/Objects/CCustomPropertyInfo.h"
-#include "Korva/DataModel/Objects/CNamedObjectsMTProxyFactory.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
+#include "Korva/DataModel/Objects/Factories/CNamedObjectsMTProxyFactory.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
 #include "Korva/System/CMutexThreadInvoker.h"
 

@@ -5,8 +5,8 @@
 #include "Korva/Audio/Plugin/MIDI/CMIDIInputHandler.h"
 #include "Korva/Audio/Plugin/MIDI/MIDIParamMapping.h"
 #include "Korva/Containers/IVector.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/Audio/DSP/FilterBase/CParamsValues.h"
 
 #include "Common/Korva/Audio/Plugin/PluginTestSupport.h"

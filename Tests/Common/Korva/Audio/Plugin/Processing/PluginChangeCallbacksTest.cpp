@@ -1,6 +1,6 @@
 #include "Korva/Audio/Plugin/Processing/PluginChangeCallbacks.h"
 
-#include "Korva/DataModel/Objects/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/DataModel/CObjectInfo.h"
-#include "Korva/DataModel/Objects/CCustomPropertyDelayLoadHandler.h"
+#include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include <memory>
 #include "Korva/Serialization/TVectorSerializer.h"
 #include "Support/ModelObjectsTestSupport.h"
-#include "Korva/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Common/Korva/Audio/Plugin/PluginTestSupport.h"
 
 namespace Korva::Audio::Plugin {

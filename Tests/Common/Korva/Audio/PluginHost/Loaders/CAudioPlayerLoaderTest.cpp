@@ -10,9 +10,9 @@
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
 #include "Korva/Audio/PluginHost/Values/BuiltInPlugins.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValueSaver.h"
-#include "Korva/DataModel/Objects/TClassObjectFactory.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueSaver.h"
+#include "Korva/DataModel/Objects/Factories/TClassObjectFactory.h"
 #include "Korva/System/StandardFolders.h"
 
 #include "Support/ScopedVariable.h"

@@ -3,7 +3,7 @@
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValueFactory.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/Serialization/CMemDataObject.h"
 
 #include "Common/Korva/Audio/PluginHost/PluginHostTestSupport.h"

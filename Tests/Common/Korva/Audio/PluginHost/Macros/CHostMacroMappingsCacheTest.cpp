@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Macros/CHostMacroMappingsCache.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Runtime/CObjectsFactory.h"

@@ -1,8 +1,8 @@
 #include "Korva/Audio/PluginHost/Macros/CMappedParameter.h"
 
 #include "Korva/Core/TCommand.h"
-#include "Korva/DataModel/Objects/CCaptureParam.h"
-#include "Korva/DataModel/Objects/CMTCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
+#include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/System/CCriticalSection.h"
 
 #include "Support/CQueueInvoker.h"

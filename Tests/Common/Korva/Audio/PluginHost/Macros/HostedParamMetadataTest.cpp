@@ -2,8 +2,8 @@
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/IEventProvider.h"
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 
 #include <gtest/gtest.h>

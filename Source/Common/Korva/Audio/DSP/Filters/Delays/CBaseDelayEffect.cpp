@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Delays/CBaseDelayEffect.h"
 
 #include "Korva/Audio/DSP/Filters/Delays/DelayParamInfos.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 
 #include <algorithm>
 

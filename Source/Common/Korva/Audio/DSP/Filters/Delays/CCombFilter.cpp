@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/DSP/Filters/Frames/CDenormalsGuard.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
-#include "Korva/DataModel/Objects/CCurveInfo.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 #include "Korva/Math/FunctionsLibrary.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Delays/CEcho.h"
 
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 
 #include <algorithm>
 #include <cmath>

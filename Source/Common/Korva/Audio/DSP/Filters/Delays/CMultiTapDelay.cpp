@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/Buffers/CDelayLineBank.h"
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "Korva/Audio/DSP/Filters/Delays/DelayParamInfos.h"
 
 #include "Korva/Audio/DSP/Algorithm/TempoSync.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Math/IFunction.h"
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/Filters/Dynamics/DynamicsParamInfos.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
 
 namespace Korva::Audio::DSP::Filters {
 

@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Dynamics/DynamicsParamInfos.h"
 
-#include "Korva/DataModel/Objects/CParamValueToText.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Math/IFunction.h"
 

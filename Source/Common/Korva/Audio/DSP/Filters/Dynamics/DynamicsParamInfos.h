@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 
 namespace Korva::Audio::DSP::Filters {
 

@@ -1,8 +1,8 @@
 #include "Korva/Audio/DSP/Filters/EQ/BiquadFilterEffects.h"
 
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 #include "Korva/Math/FunctionsLibrary.h"
 
 #include <algorithm>

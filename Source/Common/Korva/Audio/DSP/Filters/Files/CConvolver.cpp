@@ -10,10 +10,10 @@
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Korva/Audio/IO/CAudioFilePropertyLoaders.h"
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValue.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 #include "Korva/Math/TLUTFunction.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "Korva/Audio/DSP/Filters/Pitch/PitchEffectsSupport.h"
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/System/FileSystem.h"
 #include "Korva/System/PathUtilities.h"
 

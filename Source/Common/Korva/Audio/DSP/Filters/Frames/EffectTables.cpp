@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 
 #include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
-#include "Korva/DataModel/Objects/CCurveInfo.h"
+#include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
 #include "Korva/Math/FunctionsLibrary.h"
 
 namespace Korva::Audio::DSP::Filters {

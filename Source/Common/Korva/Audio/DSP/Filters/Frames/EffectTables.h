@@ -3,9 +3,9 @@
 #include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
 #include "Korva/Audio/DSP/Streams/CPerSampleIO.h"
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/Containers/TPointersValueVector.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 #include "Korva/Math/CFunctionsComposition.h"
 
 #include <cmath>

@@ -6,10 +6,10 @@
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 #include "Korva/Audio/DSP/Filters/Modulation/LFOParamInfos.h"
 #include "Korva/Audio/DSP/Filters/Modulation/RotorShapes.h"
-#include "Korva/DataModel/Objects/CCurveInfo.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 #include "Korva/Math/FunctionsLibrary.h"
 
 #include <algorithm>

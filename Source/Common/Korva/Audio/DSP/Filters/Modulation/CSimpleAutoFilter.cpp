@@ -6,8 +6,8 @@
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 #include "Korva/Audio/DSP/Filters/Modulation/LFOParamInfos.h"
 #include "Korva/Audio/DSP/Algorithm/TempoSync.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 
 #include <algorithm>
 #include <cmath>

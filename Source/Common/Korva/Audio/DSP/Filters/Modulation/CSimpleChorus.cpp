@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Modulation/CSimpleChorus.h"
 
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
 
 namespace Korva::Audio::DSP::Filters {
 

@@ -1,9 +1,9 @@
 #include "Korva/Audio/DSP/Filters/Modulation/LFOParamInfos.h"
 
 #include "Korva/Audio/DSP/Algorithm/TempoSync.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Math/IFunction.h"
 

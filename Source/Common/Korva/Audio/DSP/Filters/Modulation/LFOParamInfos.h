@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 
 namespace Korva::Audio::DSP::Filters {
 

@@ -5,7 +5,7 @@
 #include "Korva/Audio/DSP/Filters/Delays/DelayParamInfos.h"
 #include "Korva/Audio/DSP/Filters/Modulation/LFOParamInfos.h"
 #include "Korva/Audio/DSP/Filters/Modulation/TLFOEffect.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include "Korva/Audio/DSP/Filters/Network/CApplicationStreamRegistry.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 #include "Korva/System/CAudioWorkInterval.h"
 #include "Korva/System/CWorkerThreadsPool.h"
 

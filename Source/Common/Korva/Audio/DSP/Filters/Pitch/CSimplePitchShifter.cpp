@@ -4,8 +4,8 @@
 #include "Korva/Audio/DSP/Filters/Frames/EffectBlockFunctions.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 #include "Korva/Audio/DSP/Filters/Pitch/PitchEffectsSupport.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/Math/FunctionsLibrary.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Pitch/PitchEffectsSupport.h"
 
-#include "Korva/DataModel/Objects/CEnumToText.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "Korva/Core/Array.h"
 #include "Korva/Core/TCircularBuffer.h"
-#include "Korva/DataModel/Objects/CParamInfo.h"
+#include "Korva/DataModel/Objects/Params/CParamInfo.h"
 
 namespace Korva::Audio::DSP::Filters {
 

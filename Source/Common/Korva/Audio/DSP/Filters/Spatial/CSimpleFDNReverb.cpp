@@ -3,10 +3,10 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectBlockFunctions.h"
-#include "Korva/DataModel/Objects/CEnumToText.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
-#include "Korva/DataModel/Objects/CParamValueToText.h"
-#include "Korva/DataModel/Objects/PositionMappers.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
+#include "Korva/DataModel/Objects/Params/PositionMappers.h"
 
 #include <algorithm>
 #include <cmath>

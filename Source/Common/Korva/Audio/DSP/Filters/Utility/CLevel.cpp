@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Utility/CLevel.h"
 
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
-#include "Korva/DataModel/Objects/CMTSharedMetadata.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 
 namespace Korva::Audio::DSP::Filters {
 

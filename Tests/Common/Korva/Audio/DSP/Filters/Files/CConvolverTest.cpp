@@ -7,7 +7,7 @@
 #include "Korva/Core/RefCountItem.h"
 #include "Korva/Audio/DSP/Streams/IAudioStream.h"
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 #include "Support/TestFolder.h"
 
 #include "Common/Korva/Audio/DSP/Filters/EffectTestSupport.h"

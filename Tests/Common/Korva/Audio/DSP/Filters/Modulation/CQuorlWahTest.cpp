@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/Filters/Modulation/CQuorlWah.h"
 #include "Korva/Audio/DSP/Filters/Modulation/RotorShapes.h"
-#include "Korva/DataModel/Objects/IParamPositionMapper.h"
+#include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
 
 #include <gtest/gtest.h>
 

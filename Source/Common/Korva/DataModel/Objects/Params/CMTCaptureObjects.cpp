@@ -1,0 +1,10 @@
+#include "Korva/DataModel/Objects/Params/CMTCaptureObjects.h"
+
+#include "Korva/Math/FunctionsLibrary.h"
+
+namespace Korva::DataModel::Objects {
+CMTCaptureCurve::CMTCaptureCurve(Core::ILock* lock) : TMTCaptureObject(lock)
+{
+  SetValueUnclamped(Math::FunctionsLibrary::IdentityInstance());
+}
+} // namespace Korva::DataModel::Objects

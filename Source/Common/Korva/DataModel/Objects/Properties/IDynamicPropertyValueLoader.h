@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
+
+namespace Korva::DataModel::Objects {
+// Makes a custom property value from a file (an audio file, for instance).
+// The custom-property file loader finds one by the file's extension.
+class IDynamicPropertyValueLoader
+{
+public:
+  static const char* GetInterfaceId() { return "{B65A11D7-5588-436B-9418-4E0C965068B1}"; }
+  static const char* GetInterfaceName() { return "IDynamicPropertyValueLoader"; }
+
+  // A new value owned by the caller, or null when the file gives none.
+  virtual IDynamicPropertyValue* Load(const char* path) = 0;
+  virtual ~IDynamicPropertyValueLoader() = default;
+};
+} // namespace Korva::DataModel::Objects
