@@ -6,7 +6,7 @@
 
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <functional>
 #include <mutex>

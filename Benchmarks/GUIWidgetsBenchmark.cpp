@@ -23,7 +23,7 @@
 #include "Korva/Graphics/Drawing/CColorDrawer.h"
 #include "Korva/Graphics/Resources/CGraphicResourcesManager.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -3,7 +3,7 @@
 // standard lock of the same kind; ours also inherits priority).
 #include "BenchmarkMain.h"
 
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <mutex>
 

@@ -12,7 +12,7 @@
 #include "Common/Korva/AppEngine/ModelActions/PCA/PCAActionsTestSupport.h"
 #include "Korva/AppEngine/ModelActions/PCA/CPCADataPropertyValue.h"
 #include "Korva/AppEngine/ModelActions/PCA/CPCAnalyzeAction.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include <tinyxml2.h>
 

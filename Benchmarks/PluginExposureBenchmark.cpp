@@ -20,7 +20,7 @@
 #include "Korva/DataModel/Objects/Params/CPublishedParam.h"
 #include "Korva/DataModel/Objects/Params/CPublishedValues.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 #include <atomic>
 #include <memory>

@@ -9,7 +9,7 @@
 // figure beside it.
 #include "BenchmarkMain.h"
 
-#include "Korva/System/CWorkerTasksScheduler.h"
+#include "Korva/System/Threads/CWorkerTasksScheduler.h"
 
 #include <oneapi/tbb/flow_graph.h>
 #include <oneapi/tbb/task_arena.h>

@@ -7,7 +7,7 @@
 
 #include "Korva/Core/ICommand.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 #include "Korva/Audio/PluginHost/Loaders/CAudioPlayerLoader.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Core/CCharString.h"
-#include "Korva/System/PathUtilities.h"
-#include "Korva/System/StandardFolders.h"
+#include "Korva/System/Files/PathUtilities.h"
+#include "Korva/System/Files/StandardFolders.h"
 
 #include "FuzzCheck.h"
 #include "FuzzWorkFolder.h"

@@ -25,7 +25,7 @@
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Serialization/CObjectClipboard.h"
-#include "Korva/System/CClipboard.h"
+#include "Korva/System/Clipboard/CClipboard.h"
 
 #include "Support/BuiltInTestEffects.h"
 

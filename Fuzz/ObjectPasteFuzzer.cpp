@@ -10,8 +10,8 @@
 #include <Korva/AppEngine/GUIActions/CObjectDataReceiver.h>
 #include <Korva/DataModel/Exposure/CDynamicObjectBuilder.h>
 #include <Korva/DataModel/Objects/Params/CCaptureParam.h>
-#include <Korva/System/CClipboard.h>
-#include <Korva/System/ClipboardFormats.h>
+#include <Korva/System/Clipboard/CClipboard.h>
+#include <Korva/System/Clipboard/ClipboardFormats.h>
 
 #include <cmath>
 #include <cstdint>

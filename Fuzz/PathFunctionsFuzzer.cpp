@@ -6,7 +6,7 @@
 #include "SplitInput.h"
 
 #include <Korva/Core/CCharString.h>
-#include <Korva/System/PathUtilities.h>
+#include <Korva/System/Files/PathUtilities.h>
 
 #include <cstdint>
 #include <cstring>

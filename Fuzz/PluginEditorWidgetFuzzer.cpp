@@ -19,7 +19,7 @@
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
 #include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 #include "Support/CParamsTestPlugin.h"
 

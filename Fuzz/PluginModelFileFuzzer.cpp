@@ -19,8 +19,8 @@
 #include <Korva/Containers/IConstValueIterator.h>
 #include <Korva/Containers/TPointersVectorView.h>
 #include <Korva/CoreUtilities/CMemMessageLog.h>
-#include <Korva/System/CCriticalSection.h>
-#include <Korva/System/ITimerProvider.h>
+#include <Korva/System/Locks/CCriticalSection.h>
+#include <Korva/System/Invokers/ITimerProvider.h>
 
 #include <algorithm>
 #include <cstdint>

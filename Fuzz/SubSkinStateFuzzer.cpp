@@ -22,8 +22,8 @@
 #include "Korva/AppEngine/SkinUI/SubSkinSourcePath.h"
 #include "Korva/AppEngine/SkinUI/CSubSkinPersistentData.h"
 #include "Korva/Core/CCharString.h"
-#include "Korva/System/CPathList.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/CPathList.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,8 +6,8 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/System/CClipboard.h"
-#include "Korva/System/ClipboardFormats.h"
+#include "Korva/System/Clipboard/CClipboard.h"
+#include "Korva/System/Clipboard/ClipboardFormats.h"
 #include "Platform/AppKit/CPasteboard.h"
 #include "Platform/X11/X11TransferData.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/ICommand.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <chrono>
 #include <cstddef>

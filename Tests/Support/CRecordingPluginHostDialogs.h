@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/PluginHost/Loaders/IPluginHostDialogs.h"
 #include "Korva/Core/ICommand.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <deque>
 #include <mutex>

@@ -3,8 +3,8 @@
 // each KORVA_WRONG_* macro swaps one in for a wrong use that the analysis
 // must reject (Tests/CMakeLists.txt, ThreadSafetyAnalysis.*).
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/CThreadRole.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Threads/CThreadRole.h"
 
 namespace {
 using namespace Korva;

@@ -1,7 +1,7 @@
 #include "Products/Trellion/CGainWindow.h"
 
 #include "Korva/Audio/DSP/FilterBase/IFilter.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 namespace PluginsFilters {
 

@@ -3,7 +3,7 @@
 #include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 #include "Korva/Audio/MIDI/BlockEventCapacity.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Products/Trellion/CellChain.h"
 #include "Products/Trellion/SizeBlockStreams.h"

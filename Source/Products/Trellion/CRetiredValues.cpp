@@ -1,8 +1,8 @@
 #include "Products/Trellion/CRetiredValues.h"
 
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/System/CWorkerThreadsPool.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Threads/CWorkerThreadsPool.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 #include <algorithm>
 

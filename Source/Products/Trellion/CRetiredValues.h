@@ -3,7 +3,7 @@
 #include "Korva/Audio/DSP/FilterBase/IFilterProperties.h"
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <atomic>
 #include <cstdint>

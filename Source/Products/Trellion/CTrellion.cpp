@@ -7,9 +7,9 @@
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Macros/CHostMacroParamsFilter.h"
-#include "Korva/System/CWorkerTasksScheduler.h"
-#include "Korva/System/CWorkerThreadsPool.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Threads/CWorkerTasksScheduler.h"
+#include "Korva/System/Threads/CWorkerThreadsPool.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 #include "Products/Trellion/TrellionParameters.h"
 
 #include <algorithm>

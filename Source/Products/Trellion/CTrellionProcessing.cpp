@@ -9,7 +9,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Macros/CHostMacroParamsFilter.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
-#include "Korva/System/CWorkerTasksScheduler.h"
+#include "Korva/System/Threads/CWorkerTasksScheduler.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Products/Trellion/CellChain.h"
 #include "Products/Trellion/SizeBlockStreams.h"

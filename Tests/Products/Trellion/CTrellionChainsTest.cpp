@@ -9,7 +9,7 @@
 #include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Korva/Core/RefCountItem.h"
-#include "Korva/System/CWorkerThreadsPool.h"
+#include "Korva/System/Threads/CWorkerThreadsPool.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "Korva/AngelScriptEngine/ScriptTextCheck.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/System/DesktopFunctions.h"
-#include "Korva/System/WholeFiles.h"
+#include "Korva/System/Processes/DesktopFunctions.h"
+#include "Korva/System/Files/WholeFiles.h"
 
 #include <angelscript/datetime.h>
 #include <angelscript/scriptany.h>

@@ -2,7 +2,7 @@
 
 #include "Korva/AngelScriptEngine/ScriptUserDataKeys.h"
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/System/CPreciseCPUWatch.h"
+#include "Korva/System/Clocks/CPreciseCPUWatch.h"
 
 #include <algorithm>
 #include <cstring>

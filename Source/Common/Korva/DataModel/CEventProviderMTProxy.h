@@ -2,8 +2,8 @@
 
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/CGatedInvoker.h"
-#include "Korva/System/CMTEventProvider.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 namespace Korva::DataModel {
 // Re-fires each notification of a source living on another thread on the

@@ -5,8 +5,8 @@
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/IRefreshTime.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/System/IThreadInvoker.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 namespace Korva::DataModel {
 // Re-fires a source event on the listeners' thread: at once when the source

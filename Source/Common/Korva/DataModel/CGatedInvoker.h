@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Core/ICommand.h"
-#include "Korva/System/CPostGate.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Locks/CPostGate.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 namespace Korva::DataModel {
 // Posts an object's member commands to another thread when the object may be

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/ICapture.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <atomic>
 #include <cstdint>

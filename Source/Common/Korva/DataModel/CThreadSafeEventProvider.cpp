@@ -1,6 +1,6 @@
 #include "Korva/DataModel/CThreadSafeEventProvider.h"
 
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 namespace Korva::DataModel {
 

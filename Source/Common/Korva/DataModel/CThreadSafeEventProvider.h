@@ -2,7 +2,7 @@
 
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/System/CPostGate.h"
+#include "Korva/System/Locks/CPostGate.h"
 
 namespace Korva::System {
 class IThreadInvoker;

@@ -1,6 +1,6 @@
 #include "Korva/DataModel/InvokerLocks.h"
 
-#include "Korva/System/CMutexThreadInvoker.h"
+#include "Korva/System/Invokers/CMutexThreadInvoker.h"
 
 namespace Korva::DataModel {
 

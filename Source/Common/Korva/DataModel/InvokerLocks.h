@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/ILock.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 namespace Korva::DataModel {
 // The lock an invoker runs its commands under when it counts every thread as

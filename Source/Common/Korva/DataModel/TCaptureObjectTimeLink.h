@@ -8,8 +8,8 @@
 #include "Korva/Core/IRefreshTime.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/TBaseCaptureObjectLink.h"
-#include "Korva/System/CPreciseCPUWatch.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Clocks/CPreciseCPUWatch.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 namespace Korva::DataModel {
 // A link that glides its destination towards the source's value over a

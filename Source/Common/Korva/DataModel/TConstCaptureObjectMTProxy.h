@@ -14,9 +14,9 @@
 #include "Korva/DataModel/StoredValues.h"
 #include "Korva/DataModel/TIConstCaptureObjectProxy.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/CMTEventProvider.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 namespace Korva::DataModel {
 namespace Detail {

@@ -4,7 +4,7 @@
 #include "Korva/Core/C2DPoint.h"
 #include "Korva/GUI/InputEvents.h"
 #include "Korva/Graphics/Drawing/I2DGraphics.h"
-#include "Korva/System/IClipboard.h"
+#include "Korva/System/Clipboard/IClipboard.h"
 
 namespace Korva::GUI {
 

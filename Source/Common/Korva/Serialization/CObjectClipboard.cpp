@@ -3,7 +3,7 @@
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Serialization/ITypeSerializable.h"
-#include "Korva/System/IClipboard.h"
+#include "Korva/System/Clipboard/IClipboard.h"
 
 #include <cstring>
 #include <memory>

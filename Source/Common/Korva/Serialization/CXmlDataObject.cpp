@@ -4,7 +4,7 @@
 #include <Korva/Serialization/CXmlPrinter.h>
 #include <Korva/Serialization/XmlCharacterRules.h>
 #include <Korva/Serialization/XmlCodec.h>
-#include <Korva/System/WholeFiles.h>
+#include <Korva/System/Files/WholeFiles.h>
 
 #include <utf8.h>
 

@@ -3,7 +3,7 @@
 #include <Korva/Serialization/CXmlNameTable.h>
 #include <Korva/Serialization/CXmlTextArena.h>
 #include <Korva/Serialization/CXmlWriteAhead.h>
-#include <Korva/System/CCriticalSection.h>
+#include <Korva/System/Locks/CCriticalSection.h>
 
 #include <atomic>
 #include <cstddef>

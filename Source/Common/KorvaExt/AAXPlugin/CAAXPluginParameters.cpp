@@ -1,5 +1,5 @@
 #include "KorvaExt/AAXPlugin/CAAXPluginParameters.h"
-#include "Korva/System/CThread.h"
+#include "Korva/System/Threads/CThread.h"
 
 #include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"

@@ -4,7 +4,7 @@
 #include "Korva/Audio/Plugin/Factories/AudioPluginModuleServices.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 #include "KorvaExt/AAXPlugin/CAAXPluginAlgo.h"
 #include "Platform/AAX/AAXHostInterfaces.h"
 

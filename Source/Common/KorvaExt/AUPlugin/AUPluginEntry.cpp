@@ -1,5 +1,5 @@
 #include "KorvaExt/AUPlugin/AUPluginEntry.h"
-#include "Korva/System/CThread.h"
+#include "Korva/System/Threads/CThread.h"
 
 #include "KorvaExt/AUPlugin/CAUPlug.h"
 

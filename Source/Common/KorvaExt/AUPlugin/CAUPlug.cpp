@@ -1,5 +1,5 @@
 #include "KorvaExt/AUPlugin/CAUPlug.h"
-#include "Korva/System/CThread.h"
+#include "Korva/System/Threads/CThread.h"
 
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/FilterBase/IFilter.h"
@@ -17,8 +17,8 @@
 #include "Korva/DataModel/Objects/Params/MetadataReaders.h"
 #include "Korva/Serialization/CIncrementalHistoryManager.h"
 #include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/System/CWorkGroupRef.h"
-#include "Korva/System/CWorkerThreadsPool.h"
+#include "Korva/System/Threads/CWorkGroupRef.h"
+#include "Korva/System/Threads/CWorkerThreadsPool.h"
 #include "KorvaExt/AUPlugin/AUIOConfigurations.h"
 #include "KorvaExt/AUPlugin/AUVersion.h"
 #include "KorvaExt/AUPlugin/CAUMIDITarget.h"

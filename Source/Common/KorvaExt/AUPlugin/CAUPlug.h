@@ -10,8 +10,8 @@
 #include "Korva/Core/Array.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/CModuleInfo.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Processes/CModuleInfo.h"
 #include "Platform/AudioUnit/CAUBase.h"
 
 #include <atomic>

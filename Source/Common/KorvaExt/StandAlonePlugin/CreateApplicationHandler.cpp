@@ -9,7 +9,7 @@
 #include "KorvaExt/StandAlonePlugin/ApplicationMain.h"
 #include "KorvaExt/StandAlonePlugin/CPluginApplication.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 #include "KorvaExt/StandAlonePlugin/Engine/AudioMIDISetupFile.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CLibraryMessagesRoute.h"
 

@@ -1,5 +1,5 @@
 #include "KorvaExt/VST3Plugin/CVST3Plug.h"
-#include "Korva/System/CThread.h"
+#include "Korva/System/Threads/CThread.h"
 
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
@@ -15,7 +15,7 @@
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 #include "Korva/Audio/VST3Host/Processing/VST3MIDIConversion.h"
 #include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/System/CMessageLoopThread.h"
+#include "Korva/System/Threads/CMessageLoopThread.h"
 #include "KorvaExt/VST3Plugin/CVST3Controller.h"
 #include "KorvaExt/VST3Plugin/CVST3TransportInfo.h"
 #include "KorvaExt/VST3Plugin/VST3AddedParamEvents.h"

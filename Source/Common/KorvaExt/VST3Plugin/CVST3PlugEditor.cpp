@@ -1,5 +1,5 @@
 #include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
-#include "Korva/System/CThread.h"
+#include "Korva/System/Threads/CThread.h"
 
 #include "Korva/Audio/Plugin/Editor/ICustomPluginGUI.h"
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"

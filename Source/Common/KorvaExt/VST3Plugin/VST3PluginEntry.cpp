@@ -1,5 +1,5 @@
 #include "KorvaExt/VST3Plugin/VST3PluginEntry.h"
-#include "Korva/System/CThread.h"
+#include "Korva/System/Threads/CThread.h"
 
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"

@@ -13,7 +13,7 @@
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/System/CMessageLoopThread.h"
+#include "Korva/System/Threads/CMessageLoopThread.h"
 #include "KorvaExt/VSTPlugin/CVSTPlugEditor.h"
 #include "KorvaExt/VSTPlugin/CVSTTransportInfo.h"
 #include "KorvaExt/VSTPlugin/VSTPlugTables.h"

@@ -19,7 +19,7 @@
 #include "Korva/Serialization/CWriteDataStreamAttribute.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Serialization/IValueSerialize.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 #include "ProxyTestSupport.h"
 
 #include <gtest/gtest.h>

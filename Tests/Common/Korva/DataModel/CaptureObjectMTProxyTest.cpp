@@ -7,7 +7,7 @@
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/Math/CConstantFunction.h"
-#include "Korva/System/CMutexThreadInvoker.h"
+#include "Korva/System/Invokers/CMutexThreadInvoker.h"
 #include "ProxyTestSupport.h"
 
 #include <gtest/gtest.h>

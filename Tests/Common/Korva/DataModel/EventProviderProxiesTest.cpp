@@ -1,8 +1,8 @@
 #include "Korva/DataModel/CEventProviderMTProxy.h"
 #include "Korva/DataModel/CEventProviderProxy.h"
 
-#include "Korva/System/CMTEventProvider.h"
-#include "Korva/System/CMessageLoopThread.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
+#include "Korva/System/Threads/CMessageLoopThread.h"
 #include "ProxyTestSupport.h"
 
 #include <gtest/gtest.h>

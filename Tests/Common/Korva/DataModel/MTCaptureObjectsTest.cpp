@@ -17,7 +17,7 @@
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CWriteDataStreamAttribute.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/IEventProvider.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/System/IThreadInvoker.h"
-#include "Korva/System/CMessageLoopThread.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
+#include "Korva/System/Threads/CMessageLoopThread.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 #include <atomic>
 #include <functional>

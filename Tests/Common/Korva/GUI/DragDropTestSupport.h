@@ -12,7 +12,7 @@
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
-#include "Korva/System/ClipboardFormats.h"
+#include "Korva/System/Clipboard/ClipboardFormats.h"
 
 #include <memory>
 #include <string>

@@ -5,8 +5,8 @@
 #include "Korva/Graphics/Text/CFontManager.h"
 #include "Korva/Graphics/Text/CSharedFont.h"
 #include "Korva/Graphics/Text/TextMeasuring.h"
-#include "Korva/System/CClipboard.h"
-#include "Korva/System/ClipboardFormats.h"
+#include "Korva/System/Clipboard/CClipboard.h"
+#include "Korva/System/Clipboard/ClipboardFormats.h"
 #include "OffscreenWidgets.h"
 
 #include <cairo.h>

@@ -5,7 +5,7 @@
 #include "Korva/GUI/Native/CWidget.h"
 #include "LightWidgetTestSupport.h"
 #include "OffscreenWidgets.h"
-#include "Korva/System/CClipboard.h"
+#include "Korva/System/Clipboard/CClipboard.h"
 #include "Platform/AppKit/CPasteboard.h"
 
 #include <cairo.h>

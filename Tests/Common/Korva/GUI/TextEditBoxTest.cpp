@@ -4,8 +4,8 @@
 #include "Korva/DataModel/CCaptureText.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"
-#include "Korva/System/CClipboard.h"
-#include "Korva/System/ClipboardFormats.h"
+#include "Korva/System/Clipboard/CClipboard.h"
+#include "Korva/System/Clipboard/ClipboardFormats.h"
 #include "OffscreenWidgets.h"
 
 #include <cairo.h>

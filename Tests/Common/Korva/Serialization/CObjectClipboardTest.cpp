@@ -5,8 +5,8 @@
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/ITypeSerializable.h"
 #include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/System/CClipboard.h"
-#include "Korva/System/ClipboardFormats.h"
+#include "Korva/System/Clipboard/CClipboard.h"
+#include "Korva/System/Clipboard/ClipboardFormats.h"
 #include "Platform/AppKit/CPasteboard.h"
 
 #include "StreamTestSupport.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Core/ICommand.h"
-#include "Korva/System/IThreadInvoker.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,7 +3,7 @@
 #include "Korva/AngelScriptEngine/ScriptCalls.h"
 #include "Korva/AngelScriptEngine/ScriptUserDataKeys.h"
 #include "Korva/Serialization/XmlCharacterRules.h"
-#include "Korva/System/WholeFiles.h"
+#include "Korva/System/Files/WholeFiles.h"
 
 #include <angelscript/scriptarray.h>
 #include <angelscript/scriptdictionary.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AngelScriptEngine/AngelScript.h"
-#include "Korva/System/CPreciseCPUWatch.h"
+#include "Korva/System/Clocks/CPreciseCPUWatch.h"
 
 #include <atomic>
 #include <cstdint>

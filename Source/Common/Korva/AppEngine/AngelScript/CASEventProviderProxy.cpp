@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/AngelScript/CASEventProviderProxy.h"
 
 #include "Korva/AppEngine/AngelScript/ProxyKinds.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <algorithm>
 #include <string>

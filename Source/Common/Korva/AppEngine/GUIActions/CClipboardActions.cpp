@@ -4,8 +4,8 @@
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
-#include "Korva/System/CClipboard.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Clipboard/CClipboard.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 
 #include <string>

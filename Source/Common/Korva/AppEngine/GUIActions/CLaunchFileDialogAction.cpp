@@ -5,8 +5,8 @@
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <memory>
 #include <string>

@@ -9,7 +9,7 @@
 #include "Korva/Serialization/CWriteDataStreamAttribute.h"
 #include "Korva/Serialization/ISerialize.h"
 #include "Korva/Serialization/IValueSerialize.h"
-#include "Korva/System/ClipboardFormats.h"
+#include "Korva/System/Clipboard/ClipboardFormats.h"
 
 #include <cstring>
 #include <memory>

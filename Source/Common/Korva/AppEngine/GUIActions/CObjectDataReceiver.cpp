@@ -10,7 +10,7 @@
 #include "Korva/Serialization/CReadDataStreamAttribute.h"
 #include "Korva/Serialization/IDeSerialize.h"
 #include "Korva/Serialization/IValueSerialize.h"
-#include "Korva/System/ClipboardFormats.h"
+#include "Korva/System/Clipboard/ClipboardFormats.h"
 
 #include <cstring>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include <memory>
 

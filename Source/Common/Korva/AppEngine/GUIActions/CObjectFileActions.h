@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/GUIActions/CObjectFileLoader.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/System/CPathList.h"
+#include "Korva/System/Files/CPathList.h"
 
 namespace Korva::Runtime {
 class IDynamicObject;

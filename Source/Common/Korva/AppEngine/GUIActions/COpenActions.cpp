@@ -5,9 +5,9 @@
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
-#include "Korva/System/DesktopFunctions.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Processes/DesktopFunctions.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <cctype>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/System/CPathList.h"
+#include "Korva/System/Files/CPathList.h"
 
 namespace Korva::AppEngine::GUIActions {
 class IDesktop;

@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/GUIActions/GUIActionSupport.h"
 
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <memory>
 

@@ -14,7 +14,7 @@
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
 #include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/System/StandardFolders.h"
+#include "Korva/System/Files/StandardFolders.h"
 
 #include <algorithm>
 #include <cmath>

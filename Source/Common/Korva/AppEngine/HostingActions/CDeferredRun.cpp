@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/HostingActions/CDeferredRun.h"
 
-#include "Korva/System/CCancellableThreadInvoker.h"
+#include "Korva/System/Invokers/CCancellableThreadInvoker.h"
 
 namespace Korva::AppEngine::HostingActions {
 

@@ -24,8 +24,8 @@
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Core/ICapture.h"
 #include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
-#include "Korva/System/CCancellableThreadInvoker.h"
-#include "Korva/System/CClipboard.h"
+#include "Korva/System/Invokers/CCancellableThreadInvoker.h"
+#include "Korva/System/Clipboard/CClipboard.h"
 
 namespace Korva::AppEngine::HostingActions {
 namespace {

@@ -5,8 +5,8 @@
 #include "Korva/AppEngine/GUIActions/IDialogFactory.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
-#include "Korva/System/IFileLoader.h"
-#include "Korva/System/IFileSaver.h"
+#include "Korva/System/Files/IFileLoader.h"
+#include "Korva/System/Files/IFileSaver.h"
 
 #include <filesystem>
 #include <memory>

@@ -9,8 +9,8 @@
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Core/ICapture.h"
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/System/CCancellableThreadInvoker.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/CCancellableThreadInvoker.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 namespace Korva::AppEngine::HostingActions {
 namespace {

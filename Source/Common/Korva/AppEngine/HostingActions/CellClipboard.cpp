@@ -3,7 +3,7 @@
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Core/IConstBuffer.h"
 #include "Korva/Serialization/CObjectClipboard.h"
-#include "Korva/System/IClipboard.h"
+#include "Korva/System/Clipboard/IClipboard.h"
 
 #include <cstring>
 #include <memory>

@@ -11,7 +11,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/IRefCountItem.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 #include "Platform/NativeGUI/GUIThread.h"
 
 namespace Korva::Audio::PluginHost {

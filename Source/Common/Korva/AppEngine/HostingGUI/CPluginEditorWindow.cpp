@@ -7,7 +7,7 @@
 #include "Korva/GUI/INativeEvent.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 #include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/INativeView.h"
 

@@ -4,8 +4,8 @@
 #include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
-#include "Korva/System/CSortedDirectoryWalker.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/CSortedDirectoryWalker.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <cmath>
 

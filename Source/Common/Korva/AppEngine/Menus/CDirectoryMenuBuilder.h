@@ -5,7 +5,7 @@
 #include "Korva/Core/IDisconnect.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/System/CPathList.h"
+#include "Korva/System/Files/CPathList.h"
 
 #include <set>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Core/ICommand.h"
-#include "Korva/System/CCommandThread.h"
-#include "Korva/System/CWaitableEvent.h"
+#include "Korva/System/Threads/CCommandThread.h"
+#include "Korva/System/Locks/CWaitableEvent.h"
 
 #include <httplib.h>
 

@@ -6,8 +6,8 @@
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
-#include "Korva/System/CCancellableThreadInvoker.h"
-#include "Korva/System/CCommandThread.h"
+#include "Korva/System/Invokers/CCancellableThreadInvoker.h"
+#include "Korva/System/Threads/CCommandThread.h"
 
 #include <openssl/crypto.h>
 #include <utf8.h>

@@ -8,7 +8,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <atomic>
 #include <cstdint>

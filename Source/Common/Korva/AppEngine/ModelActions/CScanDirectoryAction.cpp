@@ -4,12 +4,12 @@
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/DataModel/ICollection.h"
-#include "Korva/System/CCancellableThreadInvoker.h"
-#include "Korva/System/CCommandThread.h"
-#include "Korva/System/CSortedDirectoryWalker.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/ITimerProvider.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Invokers/CCancellableThreadInvoker.h"
+#include "Korva/System/Threads/CCommandThread.h"
+#include "Korva/System/Files/CSortedDirectoryWalker.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -24,11 +24,11 @@
 #include "Korva/Serialization/IHistoryManager.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/System/CClipboard.h"
-#include "Korva/System/DesktopFunctions.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/ITimerProvider.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Clipboard/CClipboard.h"
+#include "Korva/System/Processes/DesktopFunctions.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,9 +16,9 @@
 #include "Korva/DataModel/Objects/Actions/TActionWrapper.h"
 #include "Korva/DataModel/Objects/Actions/TConstAsyncActionWrapper.h"
 #include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/System/CCancellableThreadInvoker.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/CCancellableThreadInvoker.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <memory>
 #include <string>

@@ -14,7 +14,7 @@
 #include "Korva/Core/TIValue.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
 #include "Korva/Serialization/IHistoryManager.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include <cstdio>
 #include <cstring>

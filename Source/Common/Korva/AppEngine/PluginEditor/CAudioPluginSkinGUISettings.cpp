@@ -15,8 +15,8 @@
 #include "Korva/Core/TValue.h"
 #include "Korva/DataModel/CCaptureText.h"
 #include "Korva/Serialization/IHistoryManager.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <memory>
 #include <string>

@@ -7,7 +7,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include <algorithm>
 #include <cmath>

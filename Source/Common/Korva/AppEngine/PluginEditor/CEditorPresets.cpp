@@ -10,9 +10,9 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Serialization/CObjectClipboard.h"
 #include "Korva/Serialization/ISerializable.h"
-#include "Korva/System/CClipboard.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Clipboard/CClipboard.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <string>
 

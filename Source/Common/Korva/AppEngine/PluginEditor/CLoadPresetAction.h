@@ -5,8 +5,8 @@
 #include "Korva/Core/CCharString.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/System/CPathList.h"
-#include "Korva/System/CPostGate.h"
+#include "Korva/System/Files/CPathList.h"
+#include "Korva/System/Locks/CPostGate.h"
 
 namespace Korva::Audio::Plugin {
 

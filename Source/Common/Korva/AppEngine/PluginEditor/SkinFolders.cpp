@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/PluginEditor/SkinFolders.h"
 
-#include "Korva/System/CSortedDirectoryWalker.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/CSortedDirectoryWalker.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <cctype>
 #include <cstring>

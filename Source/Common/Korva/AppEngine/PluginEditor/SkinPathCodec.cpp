@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/PluginEditor/SkinPathCodec.h"
 
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <cstring>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Korva/Core/ICapture.h"
 #include "Korva/Core/IEventProvider.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 namespace Korva::AppEngine {
 // The run of an async trigger on the invoker's thread; it finds the trigger

@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/SkinModel/CAppEngineTimer.h"
 
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/SkinModel/COpenUrlFunctionWrapperCommand.h"
 
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/System/DesktopFunctions.h"
+#include "Korva/System/Processes/DesktopFunctions.h"
 
 #include <strings.h>
 

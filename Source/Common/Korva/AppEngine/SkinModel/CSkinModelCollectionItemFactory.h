@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/SkinModel/ISkinCollectionItemFactory.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
-#include "Korva/System/CCancellableThreadInvoker.h"
+#include "Korva/System/Invokers/CCancellableThreadInvoker.h"
 
 #include <atomic>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <sys/stat.h>
 

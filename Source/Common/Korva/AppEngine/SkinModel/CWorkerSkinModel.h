@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/Core/IDisconnect.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/System/CMessageLoop.h"
+#include "Korva/System/Threads/CMessageLoop.h"
 
 namespace Korva::AppEngine {
 // A skin model on a thread of its own: a message loop and a model whose

@@ -7,8 +7,8 @@
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/CoreUtilities/ThreadCLocale.h"
 #include "Korva/Math/CConstantFormulaBuilder.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>

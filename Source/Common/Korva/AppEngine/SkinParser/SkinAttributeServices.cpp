@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/SkinParser/SkinAttributeServices.h"
 
 #include "Korva/CoreUtilities/TextFunctions.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <cstring>
 #include <string>

@@ -6,8 +6,8 @@
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <memory>
 

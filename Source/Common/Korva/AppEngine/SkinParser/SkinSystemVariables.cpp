@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/SkinParser/SkinSystemVariables.h"
 
 #include "Korva/CoreUtilities/ThreadCLocale.h"
-#include "Korva/System/StandardFolders.h"
+#include "Korva/System/Files/StandardFolders.h"
 
 #include <cfloat>
 #include <cstdio>

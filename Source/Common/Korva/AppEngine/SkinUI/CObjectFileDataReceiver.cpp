@@ -2,8 +2,8 @@
 
 #include "Korva/AppEngine/GUIActions/CObjectDataProvider.h"
 #include "Korva/Core/CCharString.h"
-#include "Korva/System/ClipboardFormats.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Clipboard/ClipboardFormats.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <memory>
 

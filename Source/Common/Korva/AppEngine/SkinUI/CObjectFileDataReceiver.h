@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/GUIActions/CObjectFileLoader.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/GUI/DragDropInterfaces.h"
-#include "Korva/System/CPathList.h"
+#include "Korva/System/Files/CPathList.h"
 
 #include <string>
 

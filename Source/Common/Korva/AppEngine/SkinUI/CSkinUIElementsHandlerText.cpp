@@ -16,7 +16,7 @@
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"
 #include "Korva/Graphics/Text/CTextDrawer.h"
 #include "Korva/Graphics/Text/FontFunctions.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -20,7 +20,7 @@
 #include "Korva/GUI/Native/CGenericWindow.h"
 #include "Korva/Graphics/Drawing/C2DEmptyGraphics.h"
 #include "Korva/Graphics/Drawing/CColorDrawer.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 #include "Platform/NativeGUI/NativeGUITypes.h"
 
 #include <algorithm>

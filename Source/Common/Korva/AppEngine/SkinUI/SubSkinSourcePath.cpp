@@ -2,7 +2,7 @@
 
 #include "Korva/Core/CCharString.h"
 #include "Korva/System/CFolderConfinement.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 namespace Korva::AppEngine {
 

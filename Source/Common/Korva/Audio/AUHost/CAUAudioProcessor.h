@@ -7,7 +7,7 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <atomic>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "Korva/Audio/AUHost/CAUPendingLoad.h"
-#include "Korva/System/CThread.h"
+#include "Korva/System/Threads/CThread.h"
 
 #include "Korva/Audio/AUHost/CAUInstance.h"
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"

@@ -1,5 +1,5 @@
 #include "Korva/Audio/AUHost/CAUPluginPropertyValue.h"
-#include "Korva/System/CThread.h"
+#include "Korva/System/Threads/CThread.h"
 
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"

@@ -6,7 +6,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Serialization/Base64.h"
 
-#include "Korva/System/WholeFiles.h"
+#include "Korva/System/Files/WholeFiles.h"
 #include <utf8.h>
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/System/IFileLoader.h"
-#include "Korva/System/IFileSaver.h"
+#include "Korva/System/Files/IFileLoader.h"
+#include "Korva/System/Files/IFileSaver.h"
 #include "Platform/AudioUnit/CAUDictionary.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include <Korva/Audio/IO/CAudioData.h>
 #include <Korva/Audio/IO/CFlacDecoder.h>
 #include <Korva/Audio/IO/CWavCodec.h>
-#include <Korva/System/PathUtilities.h>
+#include <Korva/System/Files/PathUtilities.h>
 
 #include <samplerate.h>
 #include <sndfile.h>

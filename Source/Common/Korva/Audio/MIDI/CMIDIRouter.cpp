@@ -1,6 +1,6 @@
 #include "Korva/Audio/MIDI/CMIDIRouter.h"
 
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <algorithm>
 

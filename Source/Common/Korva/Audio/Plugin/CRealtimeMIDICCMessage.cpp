@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 #include <cstring>
 #include <thread>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/MIDI/CMIDICCMessage.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <atomic>
 #include <cstdint>

@@ -9,8 +9,8 @@
 #include "Korva/Audio/VSTHost/CVSTHostParamsAdapter.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 #include "Platform/VST2/VST2Interface.h"
 
 #include <atomic>

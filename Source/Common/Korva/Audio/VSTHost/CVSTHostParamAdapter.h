@@ -5,7 +5,7 @@
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Korva/DataModel/Objects/Params/PositionMappers.h"
 #include "Korva/DataModel/TICaptureObject.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 #include "Platform/VST2/VST2Interface.h"
 
 #include <atomic>

@@ -7,7 +7,7 @@
 #include "Korva/Audio/VSTHost/VSTText.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 #include <atomic>
 #include <cstring>

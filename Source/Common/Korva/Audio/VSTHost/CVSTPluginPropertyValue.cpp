@@ -6,8 +6,8 @@
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
 #include "Korva/Audio/VSTHost/VSTScanRecords.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 namespace Korva::Audio::VSTHost {
 

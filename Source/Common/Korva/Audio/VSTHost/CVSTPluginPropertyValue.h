@@ -3,7 +3,7 @@
 #include "Korva/Audio/PluginHost/Values/TPluginFilePropertyValue.h"
 #include "Korva/Audio/VSTHost/CVSTStateData.h"
 #include "Korva/Audio/VSTHost/VSTFolders.h"
-#include "Korva/System/CPathList.h"
+#include "Korva/System/Files/CPathList.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "Korva/Audio/VSTHost/VSTChunk.h"
 #include "Korva/Audio/VSTHost/VSTParameterValue.h"
 #include "Korva/Audio/VSTHost/VSTText.h"
-#include "Korva/System/WholeFiles.h"
+#include "Korva/System/Files/WholeFiles.h"
 
 #include <cstring>
 #include <vector>

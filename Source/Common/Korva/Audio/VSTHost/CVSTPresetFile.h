@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/VSTHost/VSTPresetFormat.h"
-#include "Korva/System/IFileLoader.h"
-#include "Korva/System/IFileSaver.h"
+#include "Korva/System/Files/IFileLoader.h"
+#include "Korva/System/Files/IFileSaver.h"
 #include "Platform/VST2/VST2Interface.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
 #include "Korva/Audio/VSTHost/VSTText.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 #include "Platform/VST2/VST2Interface.h"
 
 #include <memory>

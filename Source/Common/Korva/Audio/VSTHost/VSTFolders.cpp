@@ -2,7 +2,7 @@
 
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 #include "Korva/Audio/PluginHost/Loaders/MovedBundleSearch.h"
 #include "Korva/Audio/PluginHost/Scanning/NamedEntryPoints.h"
 #include "Korva/Audio/VSTHost/CVSTPluginFileChecker.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include <cstdlib>
 

@@ -3,8 +3,8 @@
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Files/PathUtilities.h"
 #include "Platform/VST2/VST2Interface.h"
 
 #include <atomic>

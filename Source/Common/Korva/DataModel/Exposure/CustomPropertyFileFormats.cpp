@@ -2,7 +2,7 @@
 
 #include "Korva/Core/CCharString.h"
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <memory>
 

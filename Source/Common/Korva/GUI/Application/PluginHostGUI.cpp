@@ -1,5 +1,5 @@
 #include "Korva/GUI/Application/PluginHostGUI.h"
-#include "Korva/System/CThread.h"
+#include "Korva/System/Threads/CThread.h"
 
 #include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/INativeGUI.h"

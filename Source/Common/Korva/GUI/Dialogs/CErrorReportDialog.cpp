@@ -3,8 +3,8 @@
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/Widgets/ControlPainter.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
-#include "Korva/System/CClipboard.h"
-#include "Korva/System/ClipboardFormats.h"
+#include "Korva/System/Clipboard/CClipboard.h"
+#include "Korva/System/Clipboard/ClipboardFormats.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 
 #include "Korva/GUI/Dialogs/CFileChooserWindow.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <algorithm>
 #include <cstring>

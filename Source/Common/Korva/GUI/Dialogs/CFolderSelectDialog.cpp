@@ -1,7 +1,7 @@
 #include "Korva/GUI/Dialogs/CFolderSelectDialog.h"
 
 #include "Korva/GUI/Dialogs/CFileChooserWindow.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "Korva/GUI/Native/CDragDropManager.h"
 
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
-#include "Korva/System/CClipboard.h"
-#include "Korva/System/ClipboardFormats.h"
+#include "Korva/System/Clipboard/CClipboard.h"
+#include "Korva/System/Clipboard/ClipboardFormats.h"
 #include "Platform/AppKit/CPasteboard.h"
 
 #include <algorithm>

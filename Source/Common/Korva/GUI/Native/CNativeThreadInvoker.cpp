@@ -2,7 +2,7 @@
 
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <memory>
 

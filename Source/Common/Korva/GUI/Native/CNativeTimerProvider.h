@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 #include <unordered_map>
 

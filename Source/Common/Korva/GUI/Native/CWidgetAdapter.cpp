@@ -2,7 +2,7 @@
 
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/GUI/System/NativeUtilities.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "Korva/GUI/NativeTargets.h"
 #include "Korva/GUI/Roots/CWidgetRoot.h"
 #include "Korva/GUI/Roots/CWindowRoot.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 #include "Platform/NativeGUI/INativeWindow.h"
 
 namespace Korva::GUI {

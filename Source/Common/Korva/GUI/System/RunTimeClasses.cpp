@@ -1,7 +1,7 @@
 #include "Korva/GUI/System/RunTimeClasses.h"
 
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 #include "Platform/CoreFoundation/UnicodeText.h"
 #include "Platform/NativeGUI/ModuleClassNames.h"
 

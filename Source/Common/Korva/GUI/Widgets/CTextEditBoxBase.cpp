@@ -6,8 +6,8 @@
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 #include "Korva/Graphics/Text/CFontManager.h"
 #include "Korva/Graphics/Text/CSharedFont.h"
-#include "Korva/System/CClipboard.h"
-#include "Korva/System/ClipboardFormats.h"
+#include "Korva/System/Clipboard/CClipboard.h"
+#include "Korva/System/Clipboard/ClipboardFormats.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
 #include "Korva/Graphics/Bitmaps/IRGBPixelAccess.h"
 #include "Korva/Graphics/SVG/SVGRasterizer.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <cairo.h>
 

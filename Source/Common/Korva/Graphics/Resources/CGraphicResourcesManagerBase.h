@@ -8,7 +8,7 @@
 #include "Korva/Graphics/SVG/CNanoSVGImage.h"
 #include "Korva/Graphics/Resources/IGraphicResourcesManager.h"
 #include "Korva/Graphics/Images/ImageBudget.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "Korva/Graphics/Resources/ResourcePathResolver.h"
 
 #include "Korva/Core/CCharString.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 namespace Korva::Graphics {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "Korva/Graphics/Text/CFontDescription.h"
 #include "Korva/Graphics/Text/IFont.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <cstddef>
 #include <unordered_map>

@@ -3,7 +3,7 @@
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
 #include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <cmath>
 #include <memory>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/System/WholeFiles.h"
+#include "Korva/System/Files/WholeFiles.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 
 namespace KorvaExt::StandAlonePlugin {

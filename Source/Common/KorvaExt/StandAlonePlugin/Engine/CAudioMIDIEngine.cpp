@@ -21,8 +21,8 @@
 #include "Korva/Audio/IO/MIDIDevices/IMIDISystem.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/System/CWorkerThreadsPool.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Threads/CWorkerThreadsPool.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CDummyAudioSession.h"
 
 namespace KorvaExt::StandAlonePlugin {

@@ -10,7 +10,7 @@
 #include "Korva/Audio/Plugin/Processing/ITransportControlSettings.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CEngineControl.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CMIDITransportSync.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CProcessorAudioIOCallback.h"

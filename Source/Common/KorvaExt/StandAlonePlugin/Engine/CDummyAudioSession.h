@@ -6,7 +6,7 @@
 #include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/IO/Devices/IAudioSession.h"
 #include "Korva/Core/ICommand.h"
-#include "Korva/System/CMessageLoop.h"
+#include "Korva/System/Threads/CMessageLoop.h"
 
 namespace KorvaExt::StandAlonePlugin {
 // The session the engine runs when no audio device could be opened: a

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/Plugin/Processing/IAudioEngineControl.h"
 #include "Korva/Audio/Plugin/Processing/ITransportControl.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 namespace KorvaExt::StandAlonePlugin {
 class CAudioMIDIEngine;

@@ -10,7 +10,7 @@
 #include "Korva/Audio/IO/MIDIDevices/IMIDIInputSession.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDIOutputSession.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 #include "KorvaExt/StandAlonePlugin/Engine/IMIDICallback.h"
 
 namespace KorvaExt::StandAlonePlugin {

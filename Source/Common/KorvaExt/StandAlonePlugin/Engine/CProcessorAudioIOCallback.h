@@ -13,8 +13,8 @@
 #include "Korva/Containers/Vector.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/CWorkerThread.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Threads/CWorkerThread.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CTransportInfo.h"
 
 namespace Korva::Audio::IO {

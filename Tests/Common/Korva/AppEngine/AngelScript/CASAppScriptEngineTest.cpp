@@ -5,7 +5,7 @@
 #include "Korva/Math/CConstantBinaryFunction.h"
 #include "Korva/Math/CConstantFunction.h"
 #include "Korva/Math/CFunctionFormulaBuilder.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <gtest/gtest.h>
 

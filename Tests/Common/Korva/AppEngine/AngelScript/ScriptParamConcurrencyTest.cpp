@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <gtest/gtest.h>
 

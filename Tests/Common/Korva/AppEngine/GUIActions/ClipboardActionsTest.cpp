@@ -5,9 +5,9 @@
 #include "Korva/AppEngine/GUIActions/CClipboardActions.h"
 
 #include "../ActionTestModel.h"
-#include "Korva/System/CClipboard.h"
-#include "Korva/System/ClipboardFormats.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Clipboard/CClipboard.h"
+#include "Korva/System/Clipboard/ClipboardFormats.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/GUIActions/CClipboardActions.h"
 
 #include "../ActionTestModel.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 #include "Support/CX11ServerTest.h"
 
 #include <gtest/gtest.h>

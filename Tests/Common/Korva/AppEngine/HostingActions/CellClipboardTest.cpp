@@ -7,7 +7,7 @@
 
 #include "HostingActionsTestSupport.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
-#include "Korva/System/CClipboard.h"
+#include "Korva/System/Clipboard/CClipboard.h"
 
 #include "Support/BuiltInTestEffects.h"
 

@@ -13,7 +13,7 @@
 #include "Korva/Audio/PluginHost/Values/TPluginValueFactory.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/IDestroy.h"
-#include "Korva/System/CClipboard.h"
+#include "Korva/System/Clipboard/CClipboard.h"
 #include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
 #include "Support/BuiltInTestEffects.h"
 #include "Support/CRecordingPluginHostDialogs.h"

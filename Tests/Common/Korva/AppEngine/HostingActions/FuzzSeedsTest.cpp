@@ -9,8 +9,8 @@
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Core/IConstBuffer.h"
 #include "Korva/Serialization/CObjectClipboard.h"
-#include "Korva/System/CClipboard.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Clipboard/CClipboard.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include "Support/BuiltInTestEffects.h"
 

@@ -16,7 +16,7 @@
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/Native/CGenericWindow.h"
 #include "Korva/Runtime/CDynamicObject.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 #include "Platform/NativeGUI/INativeView.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "../ActionTestModel.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/DataModel/ICollection.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 #include "Support/CQueueInvoker.h"
 #include "Support/TestFolder.h"
 

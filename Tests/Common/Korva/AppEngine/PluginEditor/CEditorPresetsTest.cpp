@@ -9,7 +9,7 @@
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/ISerializable.h"
 #include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/System/CClipboard.h"
+#include "Korva/System/Clipboard/CClipboard.h"
 #include "Platform/AppKit/CPasteboard.h"
 #include "Support/TestFolder.h"
 

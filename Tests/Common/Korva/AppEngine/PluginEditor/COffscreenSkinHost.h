@@ -7,7 +7,7 @@
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/ICapture.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 #include "Support/CQueueInvoker.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/CThreadSafeEventProvider.h"
 #include "Korva/DataModel/Objects/Actions/TConstAsyncActionWrapper.h"
-#include "Korva/System/TAsyncCommand.h"
+#include "Korva/System/Invokers/TAsyncCommand.h"
 #include "Support/CQueueInvoker.h"
 
 #include <gtest/gtest.h>

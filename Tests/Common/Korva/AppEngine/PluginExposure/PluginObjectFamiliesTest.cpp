@@ -9,7 +9,7 @@
 #include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
 #include "Korva/Audio/Plugin/Factories/TMTCaptureObjectFactory.h"
 #include "Korva/Containers/TPointersVectorView.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/Core/IRefreshTime.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/DataModelIds.h"

@@ -7,7 +7,7 @@
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
-#include "Korva/System/CMessageLoopThread.h"
+#include "Korva/System/Threads/CMessageLoopThread.h"
 
 #include "Common/Korva/DataModel/ProxyTestSupport.h"
 #include "Support/TestFolder.h"

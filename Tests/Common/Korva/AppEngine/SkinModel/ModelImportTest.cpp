@@ -8,7 +8,7 @@
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
-#include "Korva/System/CMessageLoopThread.h"
+#include "Korva/System/Threads/CMessageLoopThread.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include "Common/Korva/System/LoopTestCommands.h"
 

@@ -3,8 +3,8 @@
 // elements, after normalisation); the bound objects that learn it.
 #include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
 #include "Korva/AppEngine/SkinUI/CObjectFileDataReceiver.h"
-#include "Korva/System/CClipboard.h"
-#include "Korva/System/ClipboardFormats.h"
+#include "Korva/System/Clipboard/CClipboard.h"
+#include "Korva/System/Clipboard/ClipboardFormats.h"
 #include "SkinUITestSupport.h"
 #include "Support/TestFolder.h"
 

@@ -10,7 +10,7 @@
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/Runtime/IDynamicObject.h"
-#include "Korva/System/IClipboard.h"
+#include "Korva/System/Clipboard/IClipboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 #include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <fstream>
 #include <sstream>

@@ -6,7 +6,7 @@
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/IDestroy.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <atomic>
 #include <map>

@@ -9,7 +9,7 @@
 #include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Serialization/TVectorSerializer.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 #include "PluginTestSupport.h"
 
 // Writes the seed corpora of the plug-in framework's fuzz targets with our

@@ -13,7 +13,7 @@
 #include "Korva/Core/IEventProvider.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Serialization/ISerializable.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include "Support/CQueueInvoker.h"
 

@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include "Support/BuiltInTestEffects.h"
 

@@ -1,7 +1,7 @@
 #include "Korva/Audio/VST3Host/Values/CVST3PluginPropertyValue.h"
 #include "Korva/Audio/VST3Host/Presets/VST3PresetFormat.h"
 #include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "Korva/Serialization/CReadDataStreamAttribute.h"
 #include "Korva/Serialization/CTypeSerializer.h"
 #include "Korva/Serialization/CWriteDataStreamAttribute.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <gtest/gtest.h>
 

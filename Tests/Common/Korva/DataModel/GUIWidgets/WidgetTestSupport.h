@@ -17,7 +17,7 @@
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 #include <cairo.h>
 

@@ -8,8 +8,8 @@
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/DataModel/ICollection.h"
 #include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
-#include "Korva/System/CDirectoryWalker.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/CDirectoryWalker.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <tinyxml2.h>
 

@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/ModelActions/PCA/CPCADataPropertyValue.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/System/CPathList.h"
+#include "Korva/System/Files/CPathList.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include "Korva/DataModel/Objects/Links/CMultipleCaptureParamLink.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include <algorithm>
 

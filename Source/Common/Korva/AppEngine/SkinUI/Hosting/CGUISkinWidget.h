@@ -11,9 +11,9 @@
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
 #include "Korva/GUI/Resources/CResourcesManager.h"
 #include "Korva/Runtime/IDynamicObject.h"
-#include "Korva/System/CThreadInvokerSerializer.h"
-#include "Korva/System/CThreadedTimer.h"
-#include "Korva/System/CTimerSerializer.h"
+#include "Korva/System/Invokers/CThreadInvokerSerializer.h"
+#include "Korva/System/Invokers/CThreadedTimer.h"
+#include "Korva/System/Invokers/CTimerSerializer.h"
 
 #include <atomic>
 #include <memory>

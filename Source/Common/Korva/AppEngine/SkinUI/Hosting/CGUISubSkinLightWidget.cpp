@@ -9,7 +9,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/Graphics/Drawing/C2DEmptyGraphics.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include <cstring>
 #include <filesystem>

@@ -11,7 +11,7 @@
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/GUI/LightWidget/CLightWidget.h"
-#include "Korva/System/CCancellableThreadInvoker.h"
+#include "Korva/System/Invokers/CCancellableThreadInvoker.h"
 
 #include <memory>
 #include <string>

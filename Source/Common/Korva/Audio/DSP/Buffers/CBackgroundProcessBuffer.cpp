@@ -3,8 +3,8 @@
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/System/CWorkerThreadsPool.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Threads/CWorkerThreadsPool.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Core/TDynamicVector.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/System/CWorkGroupRef.h"
-#include "Korva/System/ITimeProvider.h"
+#include "Korva/System/Threads/CWorkGroupRef.h"
+#include "Korva/System/Clocks/ITimeProvider.h"
 
 namespace Korva::Audio::IO {
 class IAudioIOCallback;

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/MIDI/IMIDIEvent.h"
 #include "Korva/Containers/IVector.h"
-#include "Korva/System/ITimeProvider.h"
+#include "Korva/System/Clocks/ITimeProvider.h"
 
 namespace Korva::Audio::MIDIIO {
 // An open MIDI input. Read by one thread at a time (the engine's audio

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/MIDI/IMIDITarget.h"
-#include "Korva/System/ITimeProvider.h"
+#include "Korva/System/Clocks/ITimeProvider.h"
 
 namespace Korva::Audio::MIDIIO {
 // An open MIDI output: AddEvent and AddEvents send, with event times in

@@ -5,10 +5,10 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CAudioWorkInterval.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/CPreciseCPUWatch.h"
-#include "Korva/System/CWorkerThread.h"
+#include "Korva/System/Threads/CAudioWorkInterval.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Clocks/CPreciseCPUWatch.h"
+#include "Korva/System/Threads/CWorkerThread.h"
 
 #include <atomic>
 #include <memory>

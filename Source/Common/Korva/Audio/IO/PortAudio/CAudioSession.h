@@ -8,7 +8,7 @@
 #include "Korva/Audio/IO/Devices/AudioIOTimeInfo.h"
 #include "Korva/Audio/IO/Devices/IAudioSession.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 typedef void PaStream;
 struct PaStreamCallbackTimeInfo;

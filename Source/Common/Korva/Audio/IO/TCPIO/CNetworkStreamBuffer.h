@@ -3,8 +3,8 @@
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/CPreciseCPUWatch.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Clocks/CPreciseCPUWatch.h"
 
 #include <atomic>
 #include <string>

@@ -8,7 +8,7 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIDataSerializer.h"
 #include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/System/CPreciseCPUWatch.h"
+#include "Korva/System/Clocks/CPreciseCPUWatch.h"
 
 #include <algorithm>
 #include <cmath>

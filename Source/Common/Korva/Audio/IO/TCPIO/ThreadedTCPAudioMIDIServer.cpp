@@ -9,7 +9,7 @@
 #include "Korva/Audio/IO/TCPIO/NetworkMessage.h"
 #include "Korva/Audio/MIDI/CMIDIDataSerializer.h"
 #include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/System/CPreciseCPUWatch.h"
+#include "Korva/System/Clocks/CPreciseCPUWatch.h"
 
 #include <httplib.h>
 

@@ -4,7 +4,7 @@
 #include "Korva/Audio/IO/TCPIO/CLightTCPServer.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
-#include "Korva/System/CThread.h"
+#include "Korva/System/Threads/CThread.h"
 
 #include <atomic>
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/IRefreshTime.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -10,8 +10,8 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/StoredValues.h"
 #include "Korva/DataModel/TIConstCaptureObjectTimerProxy.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 namespace Korva::DataModel {
 // A string, curve, surface or custom property of the DSP core as a capture

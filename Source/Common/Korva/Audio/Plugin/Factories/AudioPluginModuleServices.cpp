@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/Settings/TAudioPluginConfig.h"
-#include "Korva/System/CModuleInfo.h"
+#include "Korva/System/Processes/CModuleInfo.h"
 
 #include <atomic>
 

@@ -3,8 +3,8 @@
 #include "Korva/Audio/Plugin/Settings/IAudioPluginStaticSettings.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/Core/TSingletonInstance.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/CMessageLoopThread.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Threads/CMessageLoopThread.h"
 
 // What every plug-in internals of a module shares.
 

@@ -3,7 +3,7 @@
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/Settings/CSharedAudioPluginFilePaths.h"
 #include "Korva/Audio/Plugin/Editor/PluginEditorHooks.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 namespace Korva::Audio::Plugin {
 

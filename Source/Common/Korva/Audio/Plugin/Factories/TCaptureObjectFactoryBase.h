@@ -4,7 +4,7 @@
 
 #include "Korva/Audio/Plugin/Factories/CaptureObjectFactories.h"
 #include "Korva/Core/ILock.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -11,7 +11,7 @@
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/RefCountItem.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 namespace Korva::Audio::Plugin {
 

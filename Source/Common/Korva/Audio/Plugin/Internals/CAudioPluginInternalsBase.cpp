@@ -13,10 +13,10 @@
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
-#include "Korva/System/CPreciseCPUWatch.h"
+#include "Korva/System/Clocks/CPreciseCPUWatch.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 #include <algorithm>
 #include <cassert>

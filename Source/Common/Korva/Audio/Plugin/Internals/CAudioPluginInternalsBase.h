@@ -36,10 +36,10 @@
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/Serialization/ISerializable.h"
-#include "Korva/System/CBlockGate.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/CMTEventProvider.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Locks/CBlockGate.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 #include <atomic>
 #include <limits>

@@ -11,7 +11,7 @@
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/IObjectStateLock.h"
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 #include <cmath>
 

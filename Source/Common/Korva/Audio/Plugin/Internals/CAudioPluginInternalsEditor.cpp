@@ -22,8 +22,8 @@
 #include "Korva/Serialization/CIncrementalHistoryManager.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/System/IThreadInvoker.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 #include <memory>
 #include <string>

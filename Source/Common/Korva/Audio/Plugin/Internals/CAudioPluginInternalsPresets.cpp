@@ -5,7 +5,7 @@
 #include "Korva/Containers/Folder.h"
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Core/CCharString.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -8,9 +8,9 @@
 #include "Korva/Core/TSingletonInstance.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/ISerializable.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/CMTEventProvider.h"
-#include "Korva/System/CMessageLoopThread.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
+#include "Korva/System/Threads/CMessageLoopThread.h"
 
 #include <memory>
 

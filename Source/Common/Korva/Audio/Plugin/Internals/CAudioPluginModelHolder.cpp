@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/Plugin/Editor/ISkinModel.h"
 #include "Korva/Audio/Plugin/Editor/ISkinModelLoader.h"
-#include "Korva/System/CMessageLoop.h"
+#include "Korva/System/Threads/CMessageLoop.h"
 
 #include <unordered_map>
 

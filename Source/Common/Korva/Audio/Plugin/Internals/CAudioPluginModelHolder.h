@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/CEventProvider.h"
-#include "Korva/System/CCancellableThreadInvoker.h"
+#include "Korva/System/Invokers/CCancellableThreadInvoker.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/Plugin/MIDI/IConstMIDICCMessage.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 namespace Korva::Audio::Plugin {
 

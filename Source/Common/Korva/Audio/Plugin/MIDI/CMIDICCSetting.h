@@ -3,7 +3,7 @@
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
 #include "Korva/Audio/Plugin/Atomics/TRelaxedAtomic.h"
 #include "Korva/Serialization/ISerializable.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -8,7 +8,7 @@
 #include "Korva/Containers/IConstValueVector.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <algorithm>
 

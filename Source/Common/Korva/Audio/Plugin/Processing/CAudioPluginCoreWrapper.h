@@ -4,7 +4,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/IObjectStateLock.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <atomic>
 #include <memory>

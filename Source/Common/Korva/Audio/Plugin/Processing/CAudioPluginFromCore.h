@@ -8,7 +8,7 @@
 #include "Korva/DataModel/IObjectStateLock.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <atomic>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
 #include "Korva/DataModel/Objects/Curves/CSurfaceInfo.h"
-#include "Korva/System/CBlockGateLock.h"
+#include "Korva/System/Locks/CBlockGateLock.h"
 
 #include <atomic>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "Korva/Containers/IVector.h"
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "Korva/Audio/Plugin/Processing/CProcessingIdleWatch.h"
 
-#include "Korva/System/CBlockGate.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CBlockGate.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 namespace Korva::Audio::Plugin {
 bool CProcessingIdleWatch::Tick(System::CBlockGate& processingLock, Core::TIArgCommand<int>& idleStep,

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/Plugin/Processing/CChangeSignal.h"
 #include "Korva/Core/ILock.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 namespace Korva::Audio::Plugin {
 // A lock that raises a change signal each time it is let go: the producers

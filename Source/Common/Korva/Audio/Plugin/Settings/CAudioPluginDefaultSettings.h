@@ -12,8 +12,8 @@
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
 #include "Korva/Serialization/ISerializable.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -1,7 +1,7 @@
 #include "Korva/Audio/Plugin/Settings/CAudioPluginFilePathsBase.h"
 
 #include "Korva/Audio/Plugin/Settings/PluginFolders.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <memory>
 
-#include "Korva/System/CModuleInfo.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
-#include "Korva/System/StandardFolders.h"
+#include "Korva/System/Processes/CModuleInfo.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
+#include "Korva/System/Files/StandardFolders.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -3,7 +3,7 @@
 #include "Korva/Audio/Plugin/Editor/ISkinModel.h"
 #include "Korva/Core/IEventProvider.h"
 #include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 namespace {
 constexpr const char* kRootName = "Global";

@@ -19,9 +19,9 @@
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 #include <cmath>
 #include <cstring>

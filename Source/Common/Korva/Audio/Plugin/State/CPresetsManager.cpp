@@ -10,10 +10,10 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/System/CSortedDirectoryWalker.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Files/CSortedDirectoryWalker.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/Plugin/State/IPluginStateOwner.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 namespace Korva::Audio::Plugin {
 

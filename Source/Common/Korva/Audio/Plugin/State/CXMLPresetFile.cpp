@@ -1,7 +1,7 @@
 #include "Korva/Audio/Plugin/State/CXMLPresetFile.h"
 
 #include "Korva/Audio/Plugin/State/CPresetsManager.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -6,8 +6,8 @@
 #include "Korva/Core/CCharString.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Factories/TClassObjectFactory.h"
-#include "Korva/System/PathUtilities.h"
-#include "Korva/System/StandardFolders.h"
+#include "Korva/System/Files/PathUtilities.h"
+#include "Korva/System/Files/StandardFolders.h"
 
 #include <memory>
 

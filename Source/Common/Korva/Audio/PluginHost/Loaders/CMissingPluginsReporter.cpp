@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/PluginHost/Loaders/IPluginHostDialogs.h"
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/System/CModuleInfo.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Processes/CModuleInfo.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <algorithm>
 #include <cstring>

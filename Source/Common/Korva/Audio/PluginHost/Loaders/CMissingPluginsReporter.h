@@ -2,7 +2,7 @@
 
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Loaders/CMovedPluginFileChecker.h"
 
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "Korva/Audio/PluginHost/Loaders/MovedBundleSearch.h"
 
 #include "Korva/Audio/PluginHost/Scanning/CPluginScanLauncher.h"
-#include "Korva/System/CProcess.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Processes/CProcess.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <unistd.h>
 

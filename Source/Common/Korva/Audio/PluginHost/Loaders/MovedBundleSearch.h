@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/System/IFindFileCheck.h"
+#include "Korva/System/Files/IFindFileCheck.h"
 
 #include <mutex>
 #include <string>

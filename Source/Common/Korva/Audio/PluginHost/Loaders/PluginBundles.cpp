@@ -1,7 +1,7 @@
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <dirent.h>
 #include <dlfcn.h>

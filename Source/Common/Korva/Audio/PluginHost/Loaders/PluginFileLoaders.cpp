@@ -6,7 +6,7 @@
 #include "Korva/Containers/TStdConstIterator.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <cstring>
 #include <map>

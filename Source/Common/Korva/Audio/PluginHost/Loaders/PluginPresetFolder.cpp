@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Loaders/PluginPresetFolder.h"
 
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include <cstdlib>
 

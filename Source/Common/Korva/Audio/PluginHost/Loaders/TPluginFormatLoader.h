@@ -3,7 +3,7 @@
 #include "Korva/Core/CCharString.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <cstring>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Macros/CParameterListener.h"
 
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <memory>
 #include <utility>

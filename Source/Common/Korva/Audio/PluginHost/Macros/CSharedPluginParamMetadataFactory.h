@@ -7,7 +7,7 @@
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <atomic>
 

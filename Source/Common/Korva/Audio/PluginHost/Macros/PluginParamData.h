@@ -5,8 +5,8 @@
 #include "Korva/Core/RefCountItem.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CMTEventProvider.h"
-#include "Korva/System/SharedMutex.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
+#include "Korva/System/Locks/SharedMutex.h"
 
 #include <atomic>
 #include <memory>

@@ -6,10 +6,10 @@
 #include "Korva/Audio/PluginHost/Scanning/ScanPluginFormat.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/System/CModuleInfo.h"
-#include "Korva/System/CProcess.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Processes/CModuleInfo.h"
+#include "Korva/System/Processes/CProcess.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Core/TCommand.h"
-#include "Korva/System/CCommandThread.h"
-#include "Korva/System/CEvent.h"
+#include "Korva/System/Threads/CCommandThread.h"
+#include "Korva/System/Locks/CEvent.h"
 
 #include <atomic>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/CEvent.h"
-#include "Korva/System/CMessageLoop.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Locks/CEvent.h"
+#include "Korva/System/Threads/CMessageLoop.h"
 
 #include <string>
 

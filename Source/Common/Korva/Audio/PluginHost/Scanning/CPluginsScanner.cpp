@@ -4,12 +4,12 @@
 #include "Korva/Audio/PluginHost/Scanning/ScanRecords.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/System/CCommandThread.h"
-#include "Korva/System/CDirectoryWalker.h"
-#include "Korva/System/CWaitableEvent.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/IThreadInvoker.h"
-#include "Korva/System/LockFile.h"
+#include "Korva/System/Threads/CCommandThread.h"
+#include "Korva/System/Files/CDirectoryWalker.h"
+#include "Korva/System/Locks/CWaitableEvent.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
+#include "Korva/System/Files/LockFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
 
-#include "Korva/System/WholeFiles.h"
+#include "Korva/System/Files/WholeFiles.h"
 
 #include <cstdlib>
 #include <cstring>

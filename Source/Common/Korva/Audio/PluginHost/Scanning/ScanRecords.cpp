@@ -8,10 +8,10 @@
 #include "Korva/Serialization/CTypeSerializer.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Serialization/TRuntimeDeSerializer.h"
-#include "Korva/System/CDirectoryWalker.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
-#include "Korva/System/WholeFiles.h"
+#include "Korva/System/Files/CDirectoryWalker.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
+#include "Korva/System/Files/WholeFiles.h"
 
 #include <cstring>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <set>
 #include <string>

@@ -4,8 +4,8 @@
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/CCharString.h"
 #include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <cstring>
 #include <memory>

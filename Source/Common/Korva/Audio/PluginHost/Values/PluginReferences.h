@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/PluginHost/Values/CAudioPluginWrapper.h"
-#include "Korva/System/CPathList.h"
+#include "Korva/System/Files/CPathList.h"
 
 #include <string>
 

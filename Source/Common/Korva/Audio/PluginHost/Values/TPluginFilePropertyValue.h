@@ -8,7 +8,7 @@
 #include "Korva/Audio/PluginHost/Values/TPluginPropertyValue.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/System/CPathList.h"
+#include "Korva/System/Files/CPathList.h"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <dlfcn.h>
 

@@ -4,7 +4,7 @@
 #include "Korva/Audio/PluginHost/Scanning/NamedEntryPoints.h"
 #include "Korva/Audio/VST3Host/Module/CVST3PluginFileChecker.h"
 #include "Korva/Audio/VST3Host/Module/VST3BundleClasses.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 namespace Korva::Audio::VST3Host {
 namespace {

@@ -6,7 +6,7 @@
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <atomic>
 #include <string>

@@ -5,7 +5,7 @@
 #include "Korva/Audio/VST3Host/Module/CVST3MemoryStream.h"
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/System/WholeFiles.h"
+#include "Korva/System/Files/WholeFiles.h"
 
 #include <strings.h>
 

@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 #include "Korva/Audio/VST3Host/Presets/VST3PresetFormat.h"
-#include "Korva/System/IFileLoader.h"
-#include "Korva/System/IFileSaver.h"
+#include "Korva/System/Files/IFileLoader.h"
+#include "Korva/System/Files/IFileSaver.h"
 
 #include <string>
 

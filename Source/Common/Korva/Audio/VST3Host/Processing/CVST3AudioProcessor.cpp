@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/DSP/Composites/IOConfigurationFunctions.h"
 #include "Korva/Audio/VST3Host/Processing/VST3IOConfigurationProbe.h"
-#include "Korva/System/IThreadInvoker.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 #include <algorithm>
 #include <cmath>

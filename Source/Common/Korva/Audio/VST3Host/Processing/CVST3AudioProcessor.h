@@ -17,12 +17,12 @@
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/TSingletonInstance.h"
-#include "Korva/System/CBlockClock.h"
-#include "Korva/System/CBlockGate.h"
-#include "Korva/System/CMTEventProvider.h"
-#include "Korva/System/CMessageLoopThread.h"
-#include "Korva/System/CPostGate.h"
-#include "Korva/System/CThreadRole.h"
+#include "Korva/System/Clocks/CBlockClock.h"
+#include "Korva/System/Locks/CBlockGate.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
+#include "Korva/System/Threads/CMessageLoopThread.h"
+#include "Korva/System/Locks/CPostGate.h"
+#include "Korva/System/Threads/CThreadRole.h"
 
 #include <atomic>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/VST3Host/Processing/VST3MIDIConversion.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 #include <map>
 #include <memory>

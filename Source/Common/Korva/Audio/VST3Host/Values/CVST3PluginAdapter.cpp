@@ -9,8 +9,8 @@
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 #include "Korva/Serialization/IReadDataStream.h"
 #include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/System/CThreadRole.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Threads/CThreadRole.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 #include <cstring>
 

@@ -12,7 +12,7 @@
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/DataModel/CMTCapture.h"
 #include "Korva/DataModel/IObjectStateLock.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <atomic>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "Korva/Audio/VST3Host/Module/VST3Folders.h"
 #include "Korva/Audio/VST3Host/Module/VST3MovedBundleSearch.h"
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 namespace Korva::Audio::VST3Host {
 namespace {

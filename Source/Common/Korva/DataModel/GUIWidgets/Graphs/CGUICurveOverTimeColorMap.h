@@ -4,7 +4,7 @@
 #include "Korva/DataModel/Controls/CCurveViewer.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/CGUICurveOverTimeColorMapDrawer.h"
 #include "Korva/GUI/LightWidget/CLightWidget.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 #include <atomic>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "Korva/DataModel/GUIWidgets/Graphs/CGraphGraphicsBase.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
 #include "Korva/Graphics/Drawing/CHSVColorRange.h"
-#include "Korva/System/ITimeProvider.h"
+#include "Korva/System/Clocks/ITimeProvider.h"
 
 #include <memory>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "Korva/Core/ICapture.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 namespace Korva::DataModel::GUIWidgets {
 // Ends a burst of wheel steps as one gesture: every step restarts a one-shot

@@ -3,7 +3,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"
-#include "Korva/System/CPostGate.h"
+#include "Korva/System/Locks/CPostGate.h"
 
 #include <memory>
 #include <string>

@@ -5,8 +5,8 @@
 #include "Korva/DataModel/CGatedInvoker.h"
 #include "Korva/DataModel/Objects/Actions/CActionInfo.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <atomic>
 

@@ -8,8 +8,8 @@
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Params/CPublishedValues.h"
 #include "Korva/DataModel/TIConstCaptureObjectTimerProxy.h"
-#include "Korva/System/CCriticalSection.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 namespace Korva::DataModel::Objects {
 // Mirrors a parameter that may change on another thread and delivers its

@@ -10,8 +10,8 @@
 #include "Korva/DataModel/CGatedInvoker.h"
 #include "Korva/DataModel/CObjectInfo.h"
 #include "Korva/Serialization/IValueSerialize.h"
-#include "Korva/System/CMTEventProvider.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 // The small proxies the multi-thread factory makes besides the capture
 // objects: every call that reaches the model runs on the source thread while

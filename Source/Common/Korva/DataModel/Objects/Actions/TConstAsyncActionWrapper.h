@@ -5,8 +5,8 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/Actions/CActionInfo.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
-#include "Korva/System/CPostGate.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Locks/CPostGate.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <cassert>
 

@@ -5,8 +5,8 @@
 #include "Korva/Core/IRefreshTime.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
-#include "Korva/System/CPreciseCPUWatch.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Clocks/CPreciseCPUWatch.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 namespace Korva::DataModel::Objects {
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Runtime/IConstDynamicObjectsDictionary.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 namespace Korva::DataModel::Objects {
 // Gives the objects of a model living on another thread (the source thread,

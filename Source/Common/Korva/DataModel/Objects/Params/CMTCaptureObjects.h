@@ -2,7 +2,7 @@
 
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/TCaptureObject.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <cstdint>
 #include <memory>

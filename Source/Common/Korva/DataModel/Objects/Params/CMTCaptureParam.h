@@ -2,7 +2,7 @@
 
 #include "Korva/Core/ITryLock.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 namespace Korva::DataModel::Objects {
 // The stored parameter that several threads share: the host, the audio thread

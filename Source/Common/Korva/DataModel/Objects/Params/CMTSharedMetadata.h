@@ -6,7 +6,7 @@
 #include "Korva/DataModel/Objects/Factories/CNamedObjectsFactoryAggregate.h"
 #include "Korva/DataModel/Objects/Factories/CNamedObjectsMTProxyFactory.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
-#include "Korva/System/CMutexThreadInvoker.h"
+#include "Korva/System/Invokers/CMutexThreadInvoker.h"
 
 #include <memory>
 

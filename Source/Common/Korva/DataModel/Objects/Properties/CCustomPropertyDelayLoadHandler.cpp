@@ -2,7 +2,7 @@
 
 #include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 namespace Korva::DataModel::Objects {
 

@@ -5,7 +5,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/TIValueFactory.h"
 #include "Korva/DataModel/CGatedInvoker.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <atomic>
 #include <memory>

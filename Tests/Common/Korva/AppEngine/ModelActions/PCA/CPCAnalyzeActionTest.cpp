@@ -7,7 +7,7 @@
 #include "PCAActionsTestSupport.h"
 #include "PCAReference.h"
 
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include <gtest/gtest.h>
 

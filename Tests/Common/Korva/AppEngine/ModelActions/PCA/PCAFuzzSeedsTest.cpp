@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/ModelActions/PCA/CPCADataPropertyValue.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include "PCAActionsTestSupport.h"
 #include "Support/TestFolder.h"

@@ -13,7 +13,7 @@
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamDropDownList.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"
-#include "Korva/System/ITimerProvider.h"
+#include "Korva/System/Invokers/ITimerProvider.h"
 
 #include <gtest/gtest.h>
 

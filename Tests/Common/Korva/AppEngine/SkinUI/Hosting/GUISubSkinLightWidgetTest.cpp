@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISubSkinLightWidget.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 
 #include <gtest/gtest.h>

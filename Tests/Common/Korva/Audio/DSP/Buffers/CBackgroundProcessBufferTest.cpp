@@ -3,7 +3,7 @@
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Containers/Vector.h"
 #include "Korva/Core/ICommand.h"
-#include "Korva/System/CWorkerThreadsPool.h"
+#include "Korva/System/Threads/CWorkerThreadsPool.h"
 
 #include "Common/Korva/Audio/DSP/CTestGainFilter.h"
 #include "Support/CountingAllocator.h"

@@ -19,7 +19,7 @@
 #include "Korva/Serialization/CIncrementalHistoryManager.h"
 #include "Korva/Serialization/CXmlDataObject.h"
 #include "Korva/Audio/Plugin/Settings/TAudioPluginConfig.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TestFolder.h"
 

@@ -8,7 +8,7 @@
 #include "Korva/Audio/Plugin/Factories/SelfSharedAudioPluginFactory.h"
 #include "Korva/Audio/Plugin/Factories/SharedAudioPluginFactory.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include "Support/TestFolder.h"
 

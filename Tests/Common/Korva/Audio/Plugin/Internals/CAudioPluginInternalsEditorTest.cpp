@@ -511,7 +511,7 @@ TEST(CAudioPluginInternalsEditor, OptionsReachWhatTheySwitch)
 } // namespace
 } // namespace Korva::Audio::Plugin
 
-#include "Korva/System/IThreadInvoker.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 
 namespace Korva::Audio::Plugin {
 namespace {

@@ -5,7 +5,7 @@
 #include "Korva/Audio/Plugin/Internals/CDSPStateProperty.h"
 #include "Korva/Core/TCommand.h"
 #include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/System/RealtimeScope.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/CMemDataObject.h"
 #include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <gtest/gtest.h>
 

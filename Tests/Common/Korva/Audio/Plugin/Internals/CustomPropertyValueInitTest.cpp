@@ -5,7 +5,7 @@
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
 #include "Korva/DataModel/Objects/Factories/CNamedObjectsMTProxyFactory.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
-#include "Korva/System/CMutexThreadInvoker.h"
+#include "Korva/System/Invokers/CMutexThreadInvoker.h"
 
 #include <gtest/gtest.h>
 

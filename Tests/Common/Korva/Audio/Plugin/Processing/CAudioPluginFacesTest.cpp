@@ -13,7 +13,7 @@
 #include "Korva/Audio/Plugin/State/IPresetsManager.h"
 #include "Korva/DataModel/IObjectStateLock.h"
 #include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 
 #include "Support/TestFolder.h"
 

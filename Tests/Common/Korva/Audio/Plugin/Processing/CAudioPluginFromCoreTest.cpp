@@ -19,7 +19,7 @@
 #include "Korva/DataModel/CMTCapture.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Serialization/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/CMemDataObject.h"

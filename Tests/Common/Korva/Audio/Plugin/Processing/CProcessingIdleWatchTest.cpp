@@ -1,6 +1,6 @@
 #include "Korva/Audio/Plugin/Processing/CProcessingIdleWatch.h"
 
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
 #include "Korva/Audio/Plugin/Settings/TAudioPluginConfig.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 #include "Common/Korva/Audio/Plugin/PluginTestSupport.h"
 #include "Support/TestFolder.h"
 

@@ -10,7 +10,7 @@
 #include "Korva/Audio/Plugin/Settings/CSharedAudioPluginFilePaths.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Audio/Plugin/Settings/PluginFolders.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TestFolder.h"
 

@@ -10,7 +10,7 @@
 #include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
 #include "Korva/Audio/Plugin/State/CPresetsManager.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/System/FileSystem.h"
+#include "Korva/System/Files/FileSystem.h"
 #include "Common/Korva/Audio/Plugin/PluginTestSupport.h"
 #include "Support/TestFolder.h"
 

@@ -13,7 +13,7 @@
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueSaver.h"
 #include "Korva/DataModel/Objects/Factories/TClassObjectFactory.h"
-#include "Korva/System/StandardFolders.h"
+#include "Korva/System/Files/StandardFolders.h"
 
 #include "Support/ScopedVariable.h"
 #include "Support/TestFolder.h"

@@ -3,7 +3,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include "Support/CQueueInvoker.h"
 #include "Support/CountingAllocator.h"

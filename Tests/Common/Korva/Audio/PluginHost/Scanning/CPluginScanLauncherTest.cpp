@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/PluginHost/Scanning/CPluginsScanner.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
-#include "Korva/System/CProcess.h"
+#include "Korva/System/Processes/CProcess.h"
 #include "ScanTestSupport.h"
 #include "Support/TestFolder.h"
 

@@ -1,7 +1,7 @@
 #include "Korva/Audio/PluginHost/Scanning/CPluginsScannerInteractive.h"
 
-#include "Korva/System/CEvent.h"
-#include "Korva/System/LockFile.h"
+#include "Korva/System/Locks/CEvent.h"
+#include "Korva/System/Files/LockFile.h"
 #include "ScanTestFormat.h"
 #include "ScanTestSupport.h"
 #include "Support/TestFolder.h"

@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/PluginHost/Scanning/ScanEntryPoint.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
-#include "Korva/System/CMessageLoop.h"
-#include "Korva/System/LockFile.h"
+#include "Korva/System/Threads/CMessageLoop.h"
+#include "Korva/System/Files/LockFile.h"
 #include "ScanTestFormat.h"
 #include "ScanTestSupport.h"
 #include "Support/TestFolder.h"

@@ -8,7 +8,7 @@
 #include "Support/TestAudioStreams.h"
 
 #include "Korva/Audio/VST3Host/Values/CVST3PluginAdapter.h"
-#include "Korva/System/CThreadRole.h"
+#include "Korva/System/Threads/CThreadRole.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "Korva/DataModel/Controls/CActionControl.h"
 #include "Korva/DataModel/Objects/Actions/CAction.h"
-#include "Korva/System/CMessageLoopThread.h"
-#include "Korva/System/CMutexThreadInvoker.h"
+#include "Korva/System/Threads/CMessageLoopThread.h"
+#include "Korva/System/Invokers/CMutexThreadInvoker.h"
 
 #include "Common/Korva/DataModel/DataModelTestSupport.h"
 #include "Common/Korva/DataModel/ProxyTestSupport.h"

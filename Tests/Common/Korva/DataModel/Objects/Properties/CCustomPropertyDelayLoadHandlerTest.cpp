@@ -3,7 +3,7 @@
 #include "Common/Korva/DataModel/ProxyTestSupport.h"
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
-#include "Korva/System/CMTEventProvider.h"
+#include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <gtest/gtest.h>
 

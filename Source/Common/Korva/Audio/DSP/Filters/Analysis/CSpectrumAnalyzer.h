@@ -9,7 +9,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 #include "Korva/Math/CConstantFunction.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <atomic>
 #include <vector>

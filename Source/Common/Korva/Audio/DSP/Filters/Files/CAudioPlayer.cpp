@@ -11,8 +11,8 @@
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/Math/FunctionsLibrary.h"
-#include "Korva/System/PathUtilities.h"
-#include "Korva/System/StandardFolders.h"
+#include "Korva/System/Files/PathUtilities.h"
+#include "Korva/System/Files/StandardFolders.h"
 
 #include <taglib/fileref.h>
 #include <taglib/tag.h>

@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Filters/Files/CBgFFTConvolver.h"
 
-#include "Korva/System/CWorkerThreadsPool.h"
+#include "Korva/System/Threads/CWorkerThreadsPool.h"
 
 namespace Korva::Audio::DSP::Filters {
 

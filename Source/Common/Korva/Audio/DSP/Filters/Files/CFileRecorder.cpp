@@ -5,8 +5,8 @@
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
-#include "Korva/System/FileSystem.h"
-#include "Korva/System/PathUtilities.h"
+#include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/PathUtilities.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

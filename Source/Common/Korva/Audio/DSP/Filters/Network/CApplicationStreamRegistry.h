@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/ThreadAnnotations.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <map>
 #include <memory>

@@ -7,8 +7,8 @@
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
-#include "Korva/System/CAudioWorkInterval.h"
-#include "Korva/System/CWorkerThreadsPool.h"
+#include "Korva/System/Threads/CAudioWorkInterval.h"
+#include "Korva/System/Threads/CWorkerThreadsPool.h"
 
 #include <algorithm>
 #include <cmath>

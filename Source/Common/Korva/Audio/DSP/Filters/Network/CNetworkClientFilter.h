@@ -12,7 +12,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/Core/ThreadAnnotations.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
-#include "Korva/System/CCriticalSection.h"
+#include "Korva/System/Locks/CCriticalSection.h"
 
 #include <atomic>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "Common/Korva/Audio/DSP/Filters/CEffectBench.h"
 
 #include "Korva/Audio/DSP/Filters/Files/CFileRecorder.h"
-#include "Korva/System/CWorkerThreadsPool.h"
+#include "Korva/System/Threads/CWorkerThreadsPool.h"
 #include "Support/CountingAllocator.h"
 #include "Support/TestFolder.h"
 
