@@ -15,8 +15,8 @@
 // number of bytes (the ideal of a binary form). The large-level case reads every value of one
 // level against tinyxml2 parsing the same text and reading each value once
 // in document order; its time per value must stay flat as the level grows.
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include "BenchmarkMain.h"
 

@@ -17,7 +17,7 @@
 #include <Korva/Audio/IO/TCPIO/CNetworkStreamSender.h>
 #include <Korva/Audio/IO/TCPIO/NetworkMessage.h>
 #include <Korva/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h>
-#include <Korva/Serialization/CMemDataObject.h>
+#include <Korva/Serialization/DataObjects/CMemDataObject.h>
 
 #include <benchmark/benchmark.h>
 

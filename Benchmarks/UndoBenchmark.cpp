@@ -6,11 +6,11 @@
 #include "BenchmarkMain.h"
 #include "HeapCounting.h"
 
-#include "Korva/Serialization/CIncrementalHistoryManager.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/ISerializable.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/History/CIncrementalHistoryManager.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 
 #include "Korva/Audio/DSP/Buffers/CAudioDataCurve.h"
 #include "Korva/Audio/IO/AudioDataSerialization.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <cmath>
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
 #include "Korva/Audio/IO/AudioDataSerialization.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <cmath>
 #include <memory>

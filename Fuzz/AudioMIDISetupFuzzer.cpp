@@ -7,7 +7,7 @@
 
 #include "Common/KorvaExt/StandAlonePlugin/Engine/FakeDeviceSystems.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "FuzzCheck.h"
 
-#include <Korva/Serialization/Base64.h>
+#include <Korva/Serialization/Streams/Base64.h>
 
 #include <cstdint>
 #include <cstring>

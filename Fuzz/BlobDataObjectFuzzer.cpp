@@ -4,7 +4,7 @@
 #include "FuzzCheck.h"
 #include "SameDataObject.h"
 
-#include <Korva/Serialization/CMemDataObject.h>
+#include <Korva/Serialization/DataObjects/CMemDataObject.h>
 
 #include <cstdint>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "FuzzXml.h"
 
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include "Support/BuiltInTestEffects.h"
 

@@ -24,7 +24,7 @@
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CObjectClipboard.h"
+#include "Korva/Serialization/History/CObjectClipboard.h"
 #include "Korva/System/Clipboard/CClipboard.h"
 
 #include "Support/BuiltInTestEffects.h"

@@ -10,9 +10,9 @@
 #include "Korva/Audio/DSP/Functions/CFilterCascadeGainResponse.h"
 #include "Korva/Audio/DSP/Functions/CMonoQuadFrequencyResponse.h"
 #include "Korva/Audio/DSP/Functions/CWaveShapingFunction.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
 
 #include <cmath>
 #include <cstdint>

@@ -8,7 +8,7 @@
 
 #include <Korva/AppEngine/Preprocessor/CDefineParser.h>
 #include <Korva/CoreUtilities/CMemMessageLog.h>
-#include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/Xml/CXmlDataObject.h>
 
 #include <cstdint>
 #include <string>

@@ -14,7 +14,7 @@
 
 #include <Korva/AngelScriptEngine/DataStreams/CASDictionaryReadDataStream.h>
 #include <Korva/AngelScriptEngine/DataStreams/CASDictionaryWriteDataStream.h>
-#include <Korva/Serialization/Base64.h>
+#include <Korva/Serialization/Streams/Base64.h>
 
 #include <angelscript/scriptdictionary.h>
 

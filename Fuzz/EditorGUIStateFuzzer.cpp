@@ -14,8 +14,8 @@
 #include <Korva/AppEngine/PluginEditor/CEditorGUIState.h>
 #include <Korva/AppEngine/PluginEditor/CSkinStateSerializer.h>
 #include <Korva/AppEngine/PluginEditor/SkinPathCodec.h>
-#include <Korva/Serialization/CMemDataObject.h>
-#include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/DataObjects/CMemDataObject.h>
+#include <Korva/Serialization/Xml/CXmlDataObject.h>
 
 #include <cstdint>
 #include <string>

@@ -11,9 +11,9 @@
 #include "Korva/Math/CConstantFormulaBuilder.h"
 #include "Korva/Math/CFormulaSyntaxTree.h"
 #include "Korva/Math/CFunctionFormulaBuilder.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
 
 #include <cctype>
 #include <cmath>

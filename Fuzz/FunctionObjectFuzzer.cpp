@@ -11,9 +11,9 @@
 #include "Korva/Math/IBinaryFunction.h"
 #include "Korva/Math/IConstant.h"
 #include "Korva/Math/IFunction.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
 
 #include <cmath>
 #include <cstddef>

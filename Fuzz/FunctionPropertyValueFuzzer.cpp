@@ -8,7 +8,7 @@
 #include "FuzzCheck.h"
 
 #include "Korva/GUI/GenericPropertyValueWrapper.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <cstddef>
 #include <cstdint>

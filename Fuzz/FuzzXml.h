@@ -2,7 +2,7 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <string>
 

@@ -10,9 +10,9 @@
 #include "Korva/Audio/Plugin/Editor/ISkinModel.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/IDestroy.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "FuzzCheck.h"
 
 #include "Korva/Audio/MIDI/CMIDIDataSerializer.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <cstdint>
 #include <cstring>

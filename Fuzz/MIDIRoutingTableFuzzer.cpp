@@ -8,8 +8,8 @@
 #include "FuzzCheck.h"
 
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <algorithm>
 #include <cstdint>

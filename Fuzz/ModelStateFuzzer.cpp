@@ -20,8 +20,8 @@
 #include <Korva/DataModel/Objects/Params/CCaptureParam.h>
 #include <Korva/DataModel/Objects/Params/CCaptureString.h>
 #include <Korva/DataModel/Objects/Params/CMTSharedMetadata.h>
-#include <Korva/Serialization/CMemDataObject.h>
-#include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/DataObjects/CMemDataObject.h>
+#include <Korva/Serialization/Xml/CXmlDataObject.h>
 
 #include <cstdint>
 #include <cstring>

@@ -16,10 +16,10 @@
 #include <Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h>
 #include <Korva/DataModel/Objects/Params/CCaptureParam.h>
 #include <Korva/DataModel/Objects/Params/CCaptureString.h>
-#include <Korva/Serialization/CReadDataStreamAttribute.h>
-#include <Korva/Serialization/CWriteDataStreamAttribute.h>
-#include <Korva/Serialization/CXmlDataObject.h>
-#include <Korva/Serialization/IValueSerialize.h>
+#include <Korva/Serialization/Streams/CReadDataStreamAttribute.h>
+#include <Korva/Serialization/Streams/CWriteDataStreamAttribute.h>
+#include <Korva/Serialization/Xml/CXmlDataObject.h>
+#include <Korva/Serialization/Serializers/IValueSerialize.h>
 
 #include <cstdint>
 #include <memory>

@@ -10,8 +10,8 @@
 #include "NamedObjectGroupModel.h"
 #include "SameDataObject.h"
 
-#include <Korva/Serialization/CMemDataObject.h>
-#include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/DataObjects/CMemDataObject.h>
+#include <Korva/Serialization/Xml/CXmlDataObject.h>
 
 #include <cstdint>
 #include <memory>

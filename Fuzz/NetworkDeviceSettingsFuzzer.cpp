@@ -6,7 +6,7 @@
 #include "FuzzCheck.h"
 
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevice.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <cstdint>
 #include <vector>

@@ -23,7 +23,7 @@
 #include "Korva/Audio/IO/TCPIO/NetworkFrame.h"
 #include "Korva/Audio/IO/TCPIO/NetworkMessage.h"
 #include "Korva/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <cmath>
 #include <cstdint>

@@ -22,9 +22,9 @@
 #include <Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h>
 #include <Korva/Runtime/TObjectFactory.h>
 #include <Korva/Math/CConstantFunction.h>
-#include <Korva/Serialization/CXmlDataObject.h>
-#include <Korva/Serialization/IReadDataStream.h>
-#include <Korva/Serialization/IWriteDataStream.h>
+#include <Korva/Serialization/Xml/CXmlDataObject.h>
+#include <Korva/Serialization/Streams/IReadDataStream.h>
+#include <Korva/Serialization/Streams/IWriteDataStream.h>
 
 #include <cstdint>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "StoredForms.h"
 
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,8 +10,8 @@
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
 #include "Korva/Audio/Plugin/State/CPresetsManager.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/TVectorSerializer.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Serializers/TVectorSerializer.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 #include "FuzzXml.h"
 
 #include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <cstdint>
 #include <cstring>

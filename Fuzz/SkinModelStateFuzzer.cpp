@@ -11,7 +11,7 @@
 #include <Korva/AppEngine/SkinModel/CSkinModel.h>
 #include <Korva/DataModel/Objects/Params/CCaptureParam.h>
 #include <Korva/DataModel/Objects/Params/CCaptureString.h>
-#include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/Xml/CXmlDataObject.h>
 
 #include <cstdint>
 #include <string>

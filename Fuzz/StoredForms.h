@@ -6,10 +6,10 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/IDeSerialize.h"
-#include "Korva/Serialization/ISerialize.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Serializers/IDeSerialize.h"
+#include "Korva/Serialization/Serializers/ISerialize.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include <Korva/AppEngine/SkinParser/CSkinParserToXmlString.h>
 #include <Korva/AppEngine/SkinParser/CTemplateParser.h>
-#include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/Xml/CXmlDataObject.h>
 
 #include <cstdint>
 #include <memory>

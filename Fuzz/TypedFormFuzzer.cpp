@@ -5,8 +5,8 @@
 #include "FuzzCheck.h"
 #include "SameDataObject.h"
 
-#include <Korva/Serialization/CMemDataObject.h>
-#include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/DataObjects/CMemDataObject.h>
+#include <Korva/Serialization/Xml/CXmlDataObject.h>
 
 #include <cstdint>
 #include <memory>

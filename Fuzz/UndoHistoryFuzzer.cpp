@@ -5,11 +5,11 @@
 
 #include "FuzzCheck.h"
 
-#include <Korva/Serialization/CIncrementalHistoryManager.h>
-#include <Korva/Serialization/IDeSerialize.h>
-#include <Korva/Serialization/IReadDataStream.h>
-#include <Korva/Serialization/ISerializable.h>
-#include <Korva/Serialization/IWriteDataStream.h>
+#include <Korva/Serialization/History/CIncrementalHistoryManager.h>
+#include <Korva/Serialization/Serializers/IDeSerialize.h>
+#include <Korva/Serialization/Streams/IReadDataStream.h>
+#include <Korva/Serialization/Serializers/ISerializable.h>
+#include <Korva/Serialization/Streams/IWriteDataStream.h>
 
 #include <cstdint>
 #include <cstring>

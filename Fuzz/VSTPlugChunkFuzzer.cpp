@@ -11,7 +11,7 @@
 #include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
 
 #include <Korva/Audio/Plugin/Factories/PluginCreationRecord.h>
-#include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/Xml/CXmlDataObject.h>
 #include <KorvaExt/VSTPlugin/CVSTPlug.h>
 #include <KorvaExt/VSTPlugin/VSTPluginEntry.h>
 #include <Products/Trellion/TrellionDefinition.h>

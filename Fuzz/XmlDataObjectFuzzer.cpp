@@ -14,11 +14,11 @@
 
 #include "FuzzCheck.h"
 
-#include <Korva/Serialization/CXmlDataObject.h>
-#include <Korva/Serialization/CXmlPrinter.h>
-#include <Korva/Serialization/IDeSerialize.h>
-#include <Korva/Serialization/XmlCharacterRules.h>
-#include <Korva/Serialization/XmlCodec.h>
+#include <Korva/Serialization/Xml/CXmlDataObject.h>
+#include <Korva/Serialization/Xml/CXmlPrinter.h>
+#include <Korva/Serialization/Serializers/IDeSerialize.h>
+#include <Korva/Serialization/Xml/XmlCharacterRules.h>
+#include <Korva/Serialization/Xml/XmlCodec.h>
 
 #include <tinyxml2.h>
 

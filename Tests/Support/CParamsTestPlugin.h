@@ -4,7 +4,7 @@
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 
 #include "Support/CTestCellPlugin.h"
 

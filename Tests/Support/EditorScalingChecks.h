@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/PluginHost/Values/IPluginEditorScaling.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

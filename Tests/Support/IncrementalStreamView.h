@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Serialization/IDeSerialize.h"
-#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/Serializers/IDeSerialize.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
 
 namespace Korva::Testing {
 

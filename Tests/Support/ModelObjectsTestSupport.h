@@ -8,7 +8,7 @@
 #include "Korva/DataModel/Objects/Factories/StoredObjectExposure.h"
 #include "Korva/DataModel/Exposure/TModelValueSerializer.h"
 #include "Korva/Runtime/CDynamicObject.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 
 #include <cstring>
 #include <memory>

@@ -3,8 +3,8 @@
 #include "Support/IncrementalStreamView.h"
 #include "Support/TestFolder.h"
 
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

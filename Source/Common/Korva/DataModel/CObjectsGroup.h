@@ -6,8 +6,8 @@
 #include "Korva/DataModel/IDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/IObjectsGroup.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
-#include "Korva/Serialization/IDeSerialize.h"
-#include "Korva/Serialization/ISerialize.h"
+#include "Korva/Serialization/Serializers/IDeSerialize.h"
+#include "Korva/Serialization/Serializers/ISerialize.h"
 
 namespace Korva::DataModel {
 // Borrowed members under alias names. The group listens to each member that

@@ -5,12 +5,12 @@
 #include "Korva/DataModel/Objects/Properties/CustomPropertyDefault.h"
 #include "Korva/DataModel/StoredValues.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
-#include "Korva/Serialization/CEmptyDataObject.h"
-#include "Korva/Serialization/CReadDataStreamAttribute.h"
-#include "Korva/Serialization/CWriteDataStreamAttribute.h"
-#include "Korva/Serialization/IDeSerialize.h"
-#include "Korva/Serialization/ISerialize.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/DataObjects/CEmptyDataObject.h"
+#include "Korva/Serialization/Streams/CReadDataStreamAttribute.h"
+#include "Korva/Serialization/Streams/CWriteDataStreamAttribute.h"
+#include "Korva/Serialization/Serializers/IDeSerialize.h"
+#include "Korva/Serialization/Serializers/ISerialize.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 
 #include <cstring>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "Korva/Math/IConstant.h"
 #include "Korva/Math/IFunction.h"
 #include "Korva/Math/TOwnershipWithCloneTypeDeSerializer.h"
-#include "Korva/Serialization/CTypeSerializer.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
 
 namespace Korva::Math::FunctionObjectFields {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/Core/TOwnership.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/ITypeSerializable.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Serializers/ITypeSerializable.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 namespace Korva::Math {
 class IConstant;

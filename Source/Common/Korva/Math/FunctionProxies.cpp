@@ -7,7 +7,7 @@
 #include "Korva/Math/FunctionObjectFields.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Math/NestedObjectAdapters.h"
-#include "Korva/Serialization/CTypeDeSerializerTester.h"
+#include "Korva/Serialization/Serializers/CTypeDeSerializerTester.h"
 
 namespace Korva::Math {
 

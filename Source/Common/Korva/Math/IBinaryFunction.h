@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Math/MathIds.h"
-#include "Korva/Serialization/ITypeSerializable.h"
+#include "Korva/Serialization/Serializers/ITypeSerializable.h"
 
 namespace Korva::Math {
 // A function of two variables, saved and created again like IFunction.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Math/MathIds.h"
-#include "Korva/Serialization/ITypeSerializable.h"
+#include "Korva/Serialization/Serializers/ITypeSerializable.h"
 
 namespace Korva::Math {
 // A value computed without variables, saved and created again like IFunction.

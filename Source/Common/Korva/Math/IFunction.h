@@ -2,7 +2,7 @@
 
 #include "Korva/Math/IBaseFunction.h"
 #include "Korva/Math/MathIds.h"
-#include "Korva/Serialization/ITypeSerializable.h"
+#include "Korva/Serialization/Serializers/ITypeSerializable.h"
 
 namespace Korva::Math {
 // A function of one variable that saves itself in the typed-object form and is

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korva/Serialization/IDeSerialize.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/ISerialize.h"
-#include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/Serializers/IDeSerialize.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Serializers/ISerialize.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
 
 namespace Korva::Math {
 

@@ -4,7 +4,7 @@
 #include "Korva/Math/CSweptValues.h"
 #include "Korva/Math/FunctionObjectFields.h"
 #include "Korva/Math/NestedObjectAdapters.h"
-#include "Korva/Serialization/StreamElementAccess.h"
+#include "Korva/Serialization/Streams/StreamElementAccess.h"
 
 #include <algorithm>
 #include <string>

@@ -3,8 +3,8 @@
 #include "Korva/Core/Copier.h"
 #include "Korva/Core/GrowthStrategy.h"
 #include "Korva/Core/TDynamicVector.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 #include <cstdint>
 

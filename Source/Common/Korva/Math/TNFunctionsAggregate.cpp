@@ -4,7 +4,7 @@
 #include "Korva/Math/FunctionObjectFields.h"
 #include "Korva/Math/NestedObjectAdapters.h"
 #include "Korva/Math/TFunctionsOperation.h"
-#include "Korva/Serialization/StreamElementAccess.h"
+#include "Korva/Serialization/Streams/StreamElementAccess.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "Korva/Math/FunctionObjectFields.h"
 #include "Korva/Math/LoadedMembers.h"
 #include "Korva/Math/NestedObjectAdapters.h"
-#include "Korva/Serialization/StreamElementAccess.h"
+#include "Korva/Serialization/Streams/StreamElementAccess.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/Core/TOwnership.h"
-#include "Korva/Serialization/IDeSerialize.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/Serializers/IDeSerialize.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
 
 namespace Korva::Serialization {
 // Reads a typed-object field into a TOwnershipWithClone member. An owned object

@@ -9,7 +9,7 @@
 #include "Korva/Core/CScopedLock.h"
 #include "Korva/Graphics/Text/TextLayout.h"
 #include "Korva/Math/IFunction.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "KorvaExt/AAXPlugin/AAXStateChunk.h"
 
 #include <string>

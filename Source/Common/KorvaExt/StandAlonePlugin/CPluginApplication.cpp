@@ -13,7 +13,7 @@
 #include "Korva/GUI/Dialogs/CSplashScreen.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
-#include "Korva/Serialization/CIncrementalHistoryManager.h"
+#include "Korva/Serialization/History/CIncrementalHistoryManager.h"
 #include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
 
 #include <algorithm>

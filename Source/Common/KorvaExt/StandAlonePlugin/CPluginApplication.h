@@ -7,7 +7,7 @@
 #include "Korva/Core/TCommand.h"
 #include "Korva/DataModel/Objects/Actions/TActionWrapper.h"
 #include "Korva/GUI/Application/IApplication.h"
-#include "Korva/Serialization/IHistoryManager.h"
+#include "Korva/Serialization/History/IHistoryManager.h"
 #include "KorvaExt/StandAlonePlugin/CPluginEditorWindow.h"
 #include "KorvaExt/StandAlonePlugin/Engine/AudioMIDISetupFile.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"

@@ -14,7 +14,7 @@
 #include "Korva/Audio/Plugin/MIDI/SysExPieces.h"
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 #include "Korva/Audio/VST3Host/Processing/VST3MIDIConversion.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/System/Threads/CMessageLoopThread.h"
 #include "KorvaExt/VST3Plugin/CVST3Controller.h"
 #include "KorvaExt/VST3Plugin/CVST3TransportInfo.h"

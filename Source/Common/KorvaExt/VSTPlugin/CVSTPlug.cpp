@@ -12,7 +12,7 @@
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/System/Threads/CMessageLoopThread.h"
 #include "KorvaExt/VSTPlugin/CVSTPlugEditor.h"
 #include "KorvaExt/VSTPlugin/CVSTTransportInfo.h"

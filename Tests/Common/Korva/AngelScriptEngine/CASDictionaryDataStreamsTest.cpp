@@ -3,8 +3,8 @@
 #include "Korva/AngelScriptEngine/DataStreams/CASDictionaryReadDataStream.h"
 #include "Korva/AngelScriptEngine/DataStreams/CASDictionaryWriteDataStream.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/Serialization/IDeSerialize.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/IDeSerialize.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 
 #include <angelscript/scriptdictionary.h>
 

@@ -15,10 +15,10 @@
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/Math/CConstantBinaryFunction.h"
 #include "Korva/Math/CConstantFunction.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CWriteDataStreamAttribute.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Streams/CWriteDataStreamAttribute.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 #include "Korva/System/Files/FileSystem.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/NamedObjectPersistence.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
 #include "Support/CountingAllocator.h"
 #include "Korva/Math/FunctionsLibrary.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CWriteDataStreamAttribute.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Streams/CWriteDataStreamAttribute.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 #include <gtest/gtest.h>

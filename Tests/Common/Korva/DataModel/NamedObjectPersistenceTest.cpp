@@ -8,9 +8,9 @@
 #include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
-#include "Korva/Serialization/CIncrementalMemDataObject.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

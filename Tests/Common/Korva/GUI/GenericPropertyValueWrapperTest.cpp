@@ -2,10 +2,10 @@
 #include "Korva/Math/CConstantBinaryFunction.h"
 #include "Korva/Math/CConstantFunction.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CIncrementalMemDataObject.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include "Support/IncrementalStreamView.h"
 

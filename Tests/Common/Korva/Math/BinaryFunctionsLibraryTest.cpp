@@ -2,9 +2,9 @@
 #include "Korva/Math/IFunction.h"
 #include "Korva/Math/TBinaryFunction.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
 
 #include <gtest/gtest.h>
 

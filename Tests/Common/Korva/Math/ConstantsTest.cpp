@@ -5,11 +5,11 @@
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Math/TOwnershipWithCloneTypeDeSerializer.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CIncrementalMemDataObject.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
 
 #include <gtest/gtest.h>
 

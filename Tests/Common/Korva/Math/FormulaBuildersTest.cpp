@@ -10,9 +10,9 @@
 #include "Korva/Math/TIfFunction.h"
 #include "Korva/Math/TNFunctionsChain.h"
 #include "Korva/Math/TNFunctionsCombination.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
 #include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>

@@ -10,9 +10,9 @@
 #include "Korva/Math/TFunction.h"
 #include "Korva/Math/TNFunctionsCombination.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CIncrementalMemDataObject.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CTypeSerializer.h"
+#include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
 
 #include <gtest/gtest.h>
 

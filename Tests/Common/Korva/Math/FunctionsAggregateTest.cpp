@@ -7,9 +7,9 @@
 #include "Korva/Math/TFunctionsOperation.h"
 #include "Korva/Math/ValuesMuxFunctions.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CIncrementalMemDataObject.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CTypeSerializer.h"
+#include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
 #include "MathTestSupport.h"
 
 #include <gtest/gtest.h>

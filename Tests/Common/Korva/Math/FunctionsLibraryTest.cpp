@@ -1,9 +1,9 @@
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Math/TFunction.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Korva/Math/TCircularLUTFunction.h"
 #include "Korva/Math/TLUTFunction.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CIncrementalMemDataObject.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "MathTestSupport.h"
 #include "Support/CountingAllocator.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/IDeSerialize.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/ISerialize.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Serializers/IDeSerialize.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Serializers/ISerialize.h"
 
 namespace Korva::Math::Testing {
 

@@ -3,9 +3,9 @@
 #include "Korva/Math/CSweptValues.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
 #include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>

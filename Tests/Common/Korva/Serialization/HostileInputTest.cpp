@@ -1,5 +1,5 @@
 #include "StreamTestSupport.h"
-#include "XmlLint.h"
+#include "Common/Korva/Serialization/Xml/XmlLint.h"
 
 #include <Korva/Containers/CNamedAttributes.h>
 #include <Korva/Core/Copier.h>
@@ -7,15 +7,15 @@
 #include <Korva/Core/GrowthStrategy.h>
 #include <Korva/Runtime/CObjectsFactory.h>
 #include <Korva/Runtime/TObjectFactory.h>
-#include <Korva/Serialization/CIncrementalMemDataObject.h>
-#include <Korva/Serialization/CMemDataObject.h>
-#include <Korva/Serialization/CNamedAttributesSerializer.h>
-#include <Korva/Serialization/CXmlDataObject.h>
-#include <Korva/Serialization/TRuntimeDeSerializer.h>
-#include <Korva/Serialization/TSerializableNamedTypedPointer.h>
-#include <Korva/Serialization/TSerializableNamedValue.h>
-#include <Korva/Serialization/TStdContainerSerializer.h>
-#include <Korva/Serialization/TVectorSerializer.h>
+#include <Korva/Serialization/DataObjects/CIncrementalMemDataObject.h>
+#include <Korva/Serialization/DataObjects/CMemDataObject.h>
+#include <Korva/Serialization/DataObjects/CNamedAttributesSerializer.h>
+#include <Korva/Serialization/Xml/CXmlDataObject.h>
+#include <Korva/Serialization/Serializers/TRuntimeDeSerializer.h>
+#include <Korva/Serialization/Serializers/TSerializableNamedTypedPointer.h>
+#include <Korva/Serialization/Serializers/TSerializableNamedValue.h>
+#include <Korva/Serialization/Serializers/TStdContainerSerializer.h>
+#include <Korva/Serialization/Serializers/TVectorSerializer.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <Korva/Serialization/IReadDataStream.h>
-#include <Korva/Serialization/ISerializable.h>
-#include <Korva/Serialization/IWriteDataStream.h>
+#include <Korva/Serialization/Streams/IReadDataStream.h>
+#include <Korva/Serialization/Serializers/ISerializable.h>
+#include <Korva/Serialization/Streams/IWriteDataStream.h>
 
 #include <cstdio>
 #include <functional>

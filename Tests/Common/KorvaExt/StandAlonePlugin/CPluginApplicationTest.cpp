@@ -22,7 +22,7 @@
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
-#include "Korva/Serialization/CIncrementalHistoryManager.h"
+#include "Korva/Serialization/History/CIncrementalHistoryManager.h"
 #include "KorvaExt/StandAlonePlugin/CPluginApplication.h"
 #include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"

@@ -12,7 +12,7 @@
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Support/TestAudioStreams.h"
 #include "Support/TestFolder.h"

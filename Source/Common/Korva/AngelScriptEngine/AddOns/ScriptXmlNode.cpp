@@ -2,7 +2,7 @@
 
 #include "Korva/AngelScriptEngine/ScriptCalls.h"
 #include "Korva/AngelScriptEngine/ScriptUserDataKeys.h"
-#include "Korva/Serialization/XmlCharacterRules.h"
+#include "Korva/Serialization/Xml/XmlCharacterRules.h"
 #include "Korva/System/Files/WholeFiles.h"
 
 #include <angelscript/scriptarray.h>

@@ -1,7 +1,7 @@
 #include "Korva/AngelScriptEngine/DataStreams/CASDictionaryReadDataStream.h"
 
-#include "Korva/Serialization/Base64.h"
-#include "Korva/Serialization/IDeSerialize.h"
+#include "Korva/Serialization/Streams/Base64.h"
+#include "Korva/Serialization/Serializers/IDeSerialize.h"
 
 #include <angelscript/scriptdictionary.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AngelScriptEngine/DataStreams/CASDictionaryStreamBase.h"
-#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
 
 namespace Korva::AngelScriptEngine {
 

@@ -1,7 +1,7 @@
 #include "Korva/AngelScriptEngine/DataStreams/CASDictionaryWriteDataStream.h"
 
-#include "Korva/Serialization/Base64.h"
-#include "Korva/Serialization/ISerialize.h"
+#include "Korva/Serialization/Streams/Base64.h"
+#include "Korva/Serialization/Serializers/ISerialize.h"
 
 #include <angelscript/scriptdictionary.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AngelScriptEngine/DataStreams/CASDictionaryStreamBase.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 namespace Korva::AngelScriptEngine {
 

@@ -6,10 +6,10 @@
 #include "Korva/DataModel/IObjectsGroup.h"
 #include "Korva/Runtime/IConstDynamicObjectsDictionary.h"
 #include "Korva/Runtime/IDynamicObject.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CReadDataStreamAttribute.h"
-#include "Korva/Serialization/CWriteDataStreamAttribute.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Streams/CReadDataStreamAttribute.h"
+#include "Korva/Serialization/Streams/CWriteDataStreamAttribute.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 
 #include <angelscript/scriptarray.h>
 

@@ -8,9 +8,9 @@
 #include "Korva/Math/IFunction.h"
 #include "Korva/Math/IBinaryFunction.h"
 #include "Korva/Runtime/IDynamicObject.h"
-#include "Korva/Serialization/CReadDataStreamAttribute.h"
-#include "Korva/Serialization/CWriteDataStreamAttribute.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/Streams/CReadDataStreamAttribute.h"
+#include "Korva/Serialization/Streams/CWriteDataStreamAttribute.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 
 #include <angelscript/scriptdictionary.h>
 

@@ -5,10 +5,10 @@
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Korva/Runtime/IDynamicObject.h"
-#include "Korva/Serialization/CObjectClipboard.h"
-#include "Korva/Serialization/CWriteDataStreamAttribute.h"
-#include "Korva/Serialization/ISerialize.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/History/CObjectClipboard.h"
+#include "Korva/Serialization/Streams/CWriteDataStreamAttribute.h"
+#include "Korva/Serialization/Serializers/ISerialize.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 #include "Korva/System/Clipboard/ClipboardFormats.h"
 
 #include <cstring>

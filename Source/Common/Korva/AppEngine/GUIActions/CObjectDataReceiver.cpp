@@ -6,10 +6,10 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Korva/Runtime/IDynamicObject.h"
-#include "Korva/Serialization/CObjectClipboard.h"
-#include "Korva/Serialization/CReadDataStreamAttribute.h"
-#include "Korva/Serialization/IDeSerialize.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/History/CObjectClipboard.h"
+#include "Korva/Serialization/Streams/CReadDataStreamAttribute.h"
+#include "Korva/Serialization/Serializers/IDeSerialize.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 #include "Korva/System/Clipboard/ClipboardFormats.h"
 
 #include <cstring>

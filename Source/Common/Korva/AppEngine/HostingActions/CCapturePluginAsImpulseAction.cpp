@@ -13,7 +13,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Korva/System/Files/StandardFolders.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
-#include "Korva/Serialization/CObjectClipboard.h"
+#include "Korva/Serialization/History/CObjectClipboard.h"
 
 #include <memory>
 #include <string_view>

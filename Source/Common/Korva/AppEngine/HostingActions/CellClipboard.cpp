@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Core/IConstBuffer.h"
-#include "Korva/Serialization/CObjectClipboard.h"
+#include "Korva/Serialization/History/CObjectClipboard.h"
 #include "Korva/System/Clipboard/IClipboard.h"
 
 #include <cstring>

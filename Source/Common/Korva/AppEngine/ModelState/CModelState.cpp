@@ -2,9 +2,9 @@
 
 #include "Korva/AppEngine/ModelState/ModelStateEntryInitializers.h"
 #include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/Serialization/TStdContainerSerializer.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
+#include "Korva/Serialization/Serializers/TStdContainerSerializer.h"
 
 #include <algorithm>
 #include <cstdint>

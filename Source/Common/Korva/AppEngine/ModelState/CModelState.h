@@ -4,9 +4,9 @@
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Korva/Math/IBinaryFunction.h"
 #include "Korva/Math/IFunction.h"
-#include "Korva/Serialization/ISerializable.h"
-#include "Korva/Serialization/TSerializableNamedTypedPointer.h"
-#include "Korva/Serialization/TSerializableNamedValue.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
+#include "Korva/Serialization/Serializers/TSerializableNamedTypedPointer.h"
+#include "Korva/Serialization/Serializers/TSerializableNamedValue.h"
 
 #include <vector>
 

@@ -15,7 +15,7 @@
 #include "Korva/DataModel/Objects/Properties/CustomPropertyDefault.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 
 #include <cstring>
 #include <memory>

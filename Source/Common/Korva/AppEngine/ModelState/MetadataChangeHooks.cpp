@@ -5,7 +5,7 @@
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/IConstObjectInfo.h"
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 
 #include <string>
 #include <vector>

@@ -12,10 +12,10 @@
 #include "Korva/DataModel/NamedObjectPersistence.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
-#include "Korva/Serialization/CReadDataStreamAttribute.h"
-#include "Korva/Serialization/CWriteDataStreamAttribute.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/Streams/CReadDataStreamAttribute.h"
+#include "Korva/Serialization/Streams/CWriteDataStreamAttribute.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 
 #include <cstring>
 #include <memory>

@@ -15,7 +15,7 @@
 #include "Korva/DataModel/CThreadSafeEventProvider.h"
 #include "Korva/DataModel/Objects/Actions/TActionWrapper.h"
 #include "Korva/DataModel/Objects/Actions/TConstAsyncActionWrapper.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Korva/System/Invokers/CCancellableThreadInvoker.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"

@@ -13,7 +13,7 @@
 #include "Korva/Audio/Plugin/State/IPresetsManager.h"
 #include "Korva/Core/TIValue.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
-#include "Korva/Serialization/IHistoryManager.h"
+#include "Korva/Serialization/History/IHistoryManager.h"
 #include "Korva/System/Files/FileSystem.h"
 
 #include <cstdio>

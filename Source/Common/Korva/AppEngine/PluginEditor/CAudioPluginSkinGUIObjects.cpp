@@ -19,7 +19,7 @@
 #include "Korva/Audio/Plugin/Processing/ITransportControlSettings.h"
 #include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
-#include "Korva/Serialization/IHistoryManager.h"
+#include "Korva/Serialization/History/IHistoryManager.h"
 
 #include <string>
 

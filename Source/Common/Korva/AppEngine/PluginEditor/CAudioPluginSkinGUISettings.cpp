@@ -14,7 +14,7 @@
 #include "Korva/Audio/Plugin/MIDI/IMIDIController.h"
 #include "Korva/Core/TValue.h"
 #include "Korva/DataModel/CCaptureText.h"
-#include "Korva/Serialization/IHistoryManager.h"
+#include "Korva/Serialization/History/IHistoryManager.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
 

@@ -1,8 +1,8 @@
 #include "Korva/AppEngine/PluginEditor/CSkinStateSerializer.h"
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -3,10 +3,10 @@
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/IntToString.h"
-#include "Korva/Serialization/CNamedAttributesSerializer.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/Serialization/TSerializableNamedValue.h"
+#include "Korva/Serialization/DataObjects/CNamedAttributesSerializer.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
+#include "Korva/Serialization/Serializers/TSerializableNamedValue.h"
 
 #include <algorithm>
 #include <cstring>

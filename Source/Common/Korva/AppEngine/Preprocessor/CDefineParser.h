@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "Korva/AppEngine/SkinParser/CSkinParserToXmlString.h"
 
 #include "Korva/AppEngine/SkinParser/SkinAttributeServices.h"
-#include "Korva/Serialization/EscapeXmlText.h"
-#include "Korva/Serialization/XmlCodec.h"
+#include "Korva/Serialization/Xml/EscapeXmlText.h"
+#include "Korva/Serialization/Xml/XmlCodec.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "Korva/AppEngine/SkinParser/CTemplateNode.h"
 
 #include "Korva/AppEngine/SkinParser/CParsedTemplateNodeInstance.h"
-#include "Korva/Serialization/CNamedAttributesSerializer.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/DataObjects/CNamedAttributesSerializer.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 namespace Korva::AppEngine {
 

@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/SkinParser/IParsedTemplate.h"
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 
 #include <memory>
 #include <string>

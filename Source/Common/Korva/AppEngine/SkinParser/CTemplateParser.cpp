@@ -2,9 +2,9 @@
 
 #include "Korva/AppEngine/SkinParser/SkinAttributeServices.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/Serialization/TSerializableNamedValue.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
+#include "Korva/Serialization/Serializers/TSerializableNamedValue.h"
 
 #include <algorithm>
 

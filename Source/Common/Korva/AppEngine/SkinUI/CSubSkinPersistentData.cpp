@@ -1,8 +1,8 @@
 #include "Korva/AppEngine/SkinUI/CSubSkinPersistentData.h"
 
 #include "Korva/Runtime/TObjectFactory.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 #include <cstring>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/SkinUI/InnerSVGText.h"
 
-#include "Korva/Serialization/EscapeXmlText.h"
+#include "Korva/Serialization/Xml/EscapeXmlText.h"
 
 #include <tinyxml2.h>
 

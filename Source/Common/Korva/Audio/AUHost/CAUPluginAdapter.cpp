@@ -1,8 +1,8 @@
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
 #include "Korva/System/Threads/CThread.h"
 
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 #include "Platform/AudioUnit/AudioComponents.h"
 #include "Platform/AudioUnit/CAUDictionary.h"
 

@@ -6,7 +6,7 @@
 #include "Korva/Audio/PluginHost/Values/PluginReferences.h"
 #include "Korva/Audio/PluginHost/Values/TPluginValueFactory.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <string>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "Korva/Audio/AUHost/CAUPresetXmlReader.h"
 #include "Korva/Audio/AUHost/CBinaryPropertyListReader.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Serialization/Base64.h"
+#include "Korva/Serialization/Streams/Base64.h"
 
 #include "Korva/System/Files/WholeFiles.h"
 #include <utf8.h>

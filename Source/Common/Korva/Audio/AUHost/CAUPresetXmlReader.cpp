@@ -1,6 +1,6 @@
 #include "Korva/Audio/AUHost/CAUPresetXmlReader.h"
 
-#include "Korva/Serialization/Base64.h"
+#include "Korva/Serialization/Streams/Base64.h"
 
 #include <expat.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <Korva/Audio/DSP/Buffers/IAudioData.h>
-#include <Korva/Serialization/IReadDataStream.h>
-#include <Korva/Serialization/IWriteDataStream.h>
+#include <Korva/Serialization/Streams/IReadDataStream.h>
+#include <Korva/Serialization/Streams/IWriteDataStream.h>
 
 // The saved form of audio data ("channelsCount", "samplesCount", "sampleRate",
 // "interleaved", "silent", the samples and the per-channel keys). Defined with

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <Korva/Audio/DSP/Buffers/IAudioData.h>
-#include <Korva/Serialization/ISerializable.h>
+#include <Korva/Serialization/Serializers/ISerializable.h>
 
 namespace Korva::Audio {
 

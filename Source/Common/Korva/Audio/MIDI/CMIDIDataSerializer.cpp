@@ -1,8 +1,8 @@
 #include "Korva/Audio/MIDI/CMIDIDataSerializer.h"
 
 #include "Korva/Audio/MIDI/MIDIMessage.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 #include <algorithm>
 #include <bit>

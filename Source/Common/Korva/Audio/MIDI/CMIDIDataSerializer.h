@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 
 namespace Korva::Audio::MIDI {
 

@@ -1,10 +1,10 @@
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 
 #include "Korva/Runtime/TObjectFactory.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/Serialization/StreamElementAccess.h"
-#include "Korva/Serialization/TStdContainerSerializer.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/StreamElementAccess.h"
+#include "Korva/Serialization/Serializers/TStdContainerSerializer.h"
 
 #include <algorithm>
 #include <cstring>

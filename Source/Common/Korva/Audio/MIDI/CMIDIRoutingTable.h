@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/MIDI/CMIDISlotRoutes.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 
 #include <list>
 

@@ -1,6 +1,6 @@
 #include "Korva/Audio/VSTHost/CVSTStateData.h"
 
-#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "Korva/DataModel/CObjectsGroup.h"
 #include "Korva/DataModel/Exposure/MissingValueRule.h"
-#include "Korva/Serialization/CEmptyDataObject.h"
+#include "Korva/Serialization/DataObjects/CEmptyDataObject.h"
 
 namespace Korva::DataModel {
 bool CObjectsGroupContentValueSerializer::SerializeValue(Serialization::IWriteDataHolder& holder) const

@@ -2,7 +2,7 @@
 
 #include "Korva/DataModel/IDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/IObjectsGroup.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 
 namespace Korva::DataModel {
 // The value writer of an objects group: one object holding each member's

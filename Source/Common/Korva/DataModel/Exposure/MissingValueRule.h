@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/DataModel/IConstObjectInfo.h"
-#include "Korva/Serialization/IReadDataHolder.h"
+#include "Korva/Serialization/Streams/IReadDataHolder.h"
 
 namespace Korva::DataModel {
 // The result of a value read that found no value. In an incremental stream an

@@ -5,7 +5,7 @@
 #include "Korva/DataModel/IConstObjectInfo.h"
 #include "Korva/Runtime/CDynamicObject.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 
 #include <cstdint>
 #include <cstring>

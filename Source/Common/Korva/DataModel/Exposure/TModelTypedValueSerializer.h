@@ -4,10 +4,10 @@
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Exposure/MissingValueRule.h"
 #include "Korva/DataModel/MetadataItems.h"
-#include "Korva/Serialization/CTypeDeSerializerTester.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/IValueSerialize.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/Serializers/CTypeDeSerializerTester.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
-#include "Korva/Serialization/EscapeXmlText.h"
+#include "Korva/Serialization/Xml/EscapeXmlText.h"
 
 #include <cmath>
 #include <cstdio>

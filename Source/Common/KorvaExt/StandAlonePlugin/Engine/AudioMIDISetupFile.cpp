@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/System/Files/WholeFiles.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 

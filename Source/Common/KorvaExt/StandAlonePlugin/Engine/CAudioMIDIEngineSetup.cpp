@@ -11,9 +11,9 @@
 #include "Korva/Audio/IO/MIDIDevices/IMIDISystem.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/ISerializable.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 
 namespace KorvaExt::StandAlonePlugin {

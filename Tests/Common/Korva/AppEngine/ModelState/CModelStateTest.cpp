@@ -9,7 +9,7 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Math/CConstantBinaryFunction.h"
 #include "Korva/Math/CConstantFunction.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

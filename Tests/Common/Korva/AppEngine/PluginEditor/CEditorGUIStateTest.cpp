@@ -7,8 +7,8 @@
 #include "Korva/AppEngine/PluginEditor/SkinPathCodec.h"
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDefaultSettings.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Support/IncrementalStreamView.h"
 #include "Support/TestFolder.h"
 

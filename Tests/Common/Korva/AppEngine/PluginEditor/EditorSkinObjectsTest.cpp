@@ -22,7 +22,7 @@
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/Runtime/IDynamicObject.h"
-#include "Korva/Serialization/IHistoryManager.h"
+#include "Korva/Serialization/History/IHistoryManager.h"
 #include "Settings/SettingsFixture.h"
 #include "Support/TestFolder.h"
 

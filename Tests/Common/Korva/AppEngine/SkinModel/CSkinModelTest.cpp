@@ -12,7 +12,7 @@
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
 #include "Korva/AppEngine/ModelState/CModelState.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

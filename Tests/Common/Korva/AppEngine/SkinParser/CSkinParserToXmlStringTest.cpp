@@ -4,7 +4,7 @@
 #include "SkinParserTestSupport.h"
 #include "Support/ModelStreams.h"
 
-#include "Korva/Serialization/EscapeXmlText.h"
+#include "Korva/Serialization/Xml/EscapeXmlText.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>

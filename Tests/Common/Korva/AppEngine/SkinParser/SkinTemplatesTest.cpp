@@ -5,7 +5,7 @@
 
 #include "Korva/AppEngine/SkinParser/CTemplateParser.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

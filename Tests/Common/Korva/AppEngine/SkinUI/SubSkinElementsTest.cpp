@@ -8,8 +8,8 @@
 #include "Korva/AppEngine/SkinUI/CSubSkinPersistentData.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Korva/Runtime/TObjectFactory.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "SkinUITestSupport.h"
 #include "Support/TestFolder.h"
 

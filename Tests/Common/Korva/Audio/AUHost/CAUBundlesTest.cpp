@@ -17,7 +17,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Platform/AudioUnit/AudioComponents.h"
 #include "Platform/AudioUnit/CAUBundleInfo.h"
 #include "Support/CRecordingPluginHostDialogs.h"

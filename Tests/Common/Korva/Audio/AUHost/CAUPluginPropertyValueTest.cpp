@@ -18,7 +18,7 @@
 #include "Korva/Core/RefCountItem.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/DataModel/Objects/Params/EParamType.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Platform/AudioUnit/AUEvents.h"
 #include "Platform/AudioUnit/AudioComponents.h"
 #include "Products/Trellion/CTestGrid.h"

@@ -2,8 +2,8 @@
 
 #include <Korva/Audio/IO/AudioDataSerialization.h>
 #include <Korva/Audio/IO/CAudioData.h>
-#include <Korva/Serialization/CIncrementalMemDataObject.h>
-#include <Korva/Serialization/CMemDataObject.h>
+#include <Korva/Serialization/DataObjects/CIncrementalMemDataObject.h>
+#include <Korva/Serialization/DataObjects/CMemDataObject.h>
 
 #include <gtest/gtest.h>
 

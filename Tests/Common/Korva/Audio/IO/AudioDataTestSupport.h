@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Korva/Serialization/CMemDataObject.h>
+#include <Korva/Serialization/DataObjects/CMemDataObject.h>
 
 #include <string>
 #include <vector>

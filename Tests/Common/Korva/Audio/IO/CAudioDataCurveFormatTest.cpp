@@ -1,7 +1,7 @@
 #include <Korva/Audio/DSP/Buffers/CAudioDataCurve.h>
 #include <Korva/Audio/IO/AudioDataSerialization.h>
 #include <Korva/Audio/IO/CAudioData.h>
-#include <Korva/Serialization/CXmlDataObject.h>
+#include <Korva/Serialization/Xml/CXmlDataObject.h>
 
 #include <gtest/gtest.h>
 

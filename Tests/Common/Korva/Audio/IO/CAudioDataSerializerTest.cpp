@@ -1,7 +1,7 @@
 #include <Korva/Audio/IO/AudioDataSerialization.h>
 #include <Korva/Audio/IO/CAudioData.h>
 #include <Korva/Audio/IO/CAudioDataSerializer.h>
-#include <Korva/Serialization/CMemDataObject.h>
+#include <Korva/Serialization/DataObjects/CMemDataObject.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Korva/Audio/MIDI/CMIDIDataSerializer.h"
 
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

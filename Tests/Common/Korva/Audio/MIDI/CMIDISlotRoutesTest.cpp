@@ -1,7 +1,7 @@
 #include "Korva/Audio/MIDI/CMIDISlotRoutes.h"
 
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

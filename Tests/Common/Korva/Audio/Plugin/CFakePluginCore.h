@@ -4,7 +4,7 @@
 #include "Korva/Audio/DSP/FilterBase/CDynamicParamsValues.h"
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 
 #include <string>
 

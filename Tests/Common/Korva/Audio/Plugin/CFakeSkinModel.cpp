@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/Plugin/Editor/IPluginGUIConnections.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <fstream>

@@ -7,8 +7,8 @@
 #include "Korva/DataModel/IObjectStateLock.h"
 #include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 #include <cstring>
 #include <memory>

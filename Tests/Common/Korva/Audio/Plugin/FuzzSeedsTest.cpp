@@ -7,8 +7,8 @@
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/TVectorSerializer.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Serializers/TVectorSerializer.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "PluginTestSupport.h"
 

@@ -11,8 +11,8 @@
 
 #include "Korva/Core/ICommand.h"
 #include "Korva/Core/IEventProvider.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include "Support/CQueueInvoker.h"

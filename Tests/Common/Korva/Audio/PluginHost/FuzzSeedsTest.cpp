@@ -1,5 +1,5 @@
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/System/Files/FileSystem.h"
 
 #include "Support/BuiltInTestEffects.h"

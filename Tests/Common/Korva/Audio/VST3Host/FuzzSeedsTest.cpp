@@ -1,6 +1,6 @@
 #include "Korva/Audio/VST3Host/Values/CVST3PluginPropertyValue.h"
 #include "Korva/Audio/VST3Host/Presets/VST3PresetFormat.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Korva/System/Files/FileSystem.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Support/EditorScalingChecks.h"
 #include "Support/TestFolder.h"
 

@@ -12,8 +12,8 @@
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
 #include "Korva/Audio/VSTHost/CVSTScanPluginFormat.h"
 #include "Korva/Audio/VSTHost/VSTScanRecords.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "Korva/Audio/VSTHost/CVSTStateData.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

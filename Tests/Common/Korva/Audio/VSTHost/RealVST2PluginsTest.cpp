@@ -7,7 +7,7 @@
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Support/CScriptedTransport.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TestAudioStreams.h"

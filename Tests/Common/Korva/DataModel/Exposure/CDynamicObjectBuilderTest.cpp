@@ -12,10 +12,10 @@
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/Core/CEventProvider.h"
 #include "Korva/Core/TOwnership.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CReadDataStreamAttribute.h"
-#include "Korva/Serialization/CWriteDataStreamAttribute.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Streams/CReadDataStreamAttribute.h"
+#include "Korva/Serialization/Streams/CWriteDataStreamAttribute.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueSaver.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CReadDataStreamAttribute.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/CWriteDataStreamAttribute.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Streams/CReadDataStreamAttribute.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Streams/CWriteDataStreamAttribute.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <gtest/gtest.h>

@@ -15,10 +15,10 @@
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/Math/CConstantBinaryFunction.h"
 #include "Korva/Math/CConstantFunction.h"
-#include "Korva/Serialization/CReadDataStreamAttribute.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/CWriteDataStreamAttribute.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/Streams/CReadDataStreamAttribute.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Streams/CWriteDataStreamAttribute.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Audio/IO/PortAudio/CAudioSession.h"
 #include "Korva/Audio/IO/PortAudio/CAudioSystem.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CDummyAudioSession.h"
 #include "Support/CJackServer.h"

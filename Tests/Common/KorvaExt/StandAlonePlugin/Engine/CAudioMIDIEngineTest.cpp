@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 #include "Support/CQueueInvoker.h"
 #include "Support/CTestCellPlugin.h"

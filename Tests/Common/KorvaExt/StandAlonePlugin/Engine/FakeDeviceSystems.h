@@ -14,9 +14,9 @@
 #include "Korva/Audio/IO/MIDIDevices/IMIDISystem.h"
 #include "Korva/Containers/Vector.h"
 #include "Korva/Core/CEventProvider.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/ISerializable.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CDummyAudioSession.h"
 #include "EngineTestSupport.h"
 

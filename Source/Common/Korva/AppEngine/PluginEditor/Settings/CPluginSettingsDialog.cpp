@@ -2,8 +2,8 @@
 
 #include "Korva/AppEngine/PluginEditor/ControlSetup/ControlSettingsPaging.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 #include "Platform/NativeGUI/INativeWindow.h"
 #include "Platform/NativeGUI/NativeGUITypes.h"
 

@@ -8,7 +8,7 @@
 #include "Korva/GUI/System/NativeUtilities.h"
 #include "Korva/Graphics/Drawing/C2DEmptyGraphics.h"
 #include "Korva/Runtime/CDynamicObject.h"
-#include "Korva/Serialization/IHistoryManager.h"
+#include "Korva/Serialization/History/IHistoryManager.h"
 #include "Platform/NativeGUI/GUIThread.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "Korva/Containers/TVectorMapper.h"
 #include "Korva/Core/Array.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 
 namespace Korva::Audio::DSP {
 

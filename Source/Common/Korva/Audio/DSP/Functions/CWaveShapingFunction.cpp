@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/DSP/Functions/ResponseFields.h"
 #include "Korva/Runtime/TObjectFactory.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 #include <initializer_list>
 

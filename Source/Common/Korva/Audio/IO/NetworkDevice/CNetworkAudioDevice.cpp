@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/IO/Devices/IAudioSubSystem.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevicePrefsDialog.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 #include <filesystem>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/IO/Devices/IAudioDevice.h"
 #include "Korva/Core/CEventProvider.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 
 #include <atomic>
 #include <string>

@@ -1,6 +1,6 @@
 #include "Korva/Audio/IO/TCPIO/NetworkMessage.h"
 
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <cstring>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "Korva/Core/C2DPoint.h"
 #include "Korva/Core/C2DSize.h"
-#include "Korva/Serialization/IDeSerialize.h"
-#include "Korva/Serialization/ISerialize.h"
+#include "Korva/Serialization/Serializers/IDeSerialize.h"
+#include "Korva/Serialization/Serializers/ISerialize.h"
 
 namespace Korva::Core {
 class IEventProvider;

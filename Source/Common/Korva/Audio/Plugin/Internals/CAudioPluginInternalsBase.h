@@ -35,7 +35,7 @@
 #include "Korva/DataModel/CObjectInfo.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 #include "Korva/System/Locks/CBlockGate.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"

@@ -5,9 +5,9 @@
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginModel.h"
 #include "Korva/Audio/Plugin/Editor/ISkinModel.h"
-#include "Korva/Serialization/CEmptyDataObject.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/DataObjects/CEmptyDataObject.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 #include <thread>
 

@@ -10,9 +10,9 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
-#include "Korva/Serialization/CEmptyDataObject.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/DataObjects/CEmptyDataObject.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
 

@@ -3,7 +3,7 @@
 #include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/Plugin/Internals/CDSPStatePropertyValue.h"
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 
 namespace Korva::Audio::Plugin {
 CDSPStateProperty::CDSPStateProperty(DSP::IFilter& core, Core::ILock* dspStateLock)

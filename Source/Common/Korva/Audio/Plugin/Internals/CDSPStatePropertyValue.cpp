@@ -1,7 +1,7 @@
 #include "Korva/Audio/Plugin/Internals/CDSPStatePropertyValue.h"
 
 #include "Korva/Runtime/TObjectFactory.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <cstring>
 

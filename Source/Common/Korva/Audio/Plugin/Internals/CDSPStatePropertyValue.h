@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
-#include "Korva/Serialization/IDeSerialize.h"
+#include "Korva/Serialization/Serializers/IDeSerialize.h"
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 #include "Korva/Audio/Plugin/Settings/SettingNameTables.h"
 
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/Plugin/MIDI/IMIDIActionTriggerSetting.h"
 #include "Korva/Audio/Plugin/Atomics/TRelaxedAtomic.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 
 namespace Korva::Audio::Plugin {

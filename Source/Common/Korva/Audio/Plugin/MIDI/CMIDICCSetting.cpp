@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 namespace Korva::Audio::Plugin {
 

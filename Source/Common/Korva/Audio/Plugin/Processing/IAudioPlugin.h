@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IVector.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 
 namespace Korva::Core {
 class ICapture;

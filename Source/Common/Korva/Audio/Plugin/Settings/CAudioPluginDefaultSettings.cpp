@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/Serialization/TVectorSerializer.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
+#include "Korva/Serialization/Serializers/TVectorSerializer.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
 

@@ -11,7 +11,7 @@
 #include "Korva/Core/CCharString.h"
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
 
 #include <cstddef>
 #include <cstdint>

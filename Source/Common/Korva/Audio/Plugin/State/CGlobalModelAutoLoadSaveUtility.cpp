@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/Plugin/Editor/ISkinModel.h"
 #include "Korva/Core/IEventProvider.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/System/Files/PathUtilities.h"
 
 namespace {

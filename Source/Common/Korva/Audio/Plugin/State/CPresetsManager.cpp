@@ -9,7 +9,7 @@
 #include "Korva/Audio/Plugin/State/ApplicativeContext.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Core/CScopedLock.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/System/Files/CSortedDirectoryWalker.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"

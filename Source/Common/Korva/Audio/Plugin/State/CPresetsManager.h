@@ -11,8 +11,8 @@
 #include "Korva/Containers/Folder.h"
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Core/CCharString.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 

@@ -8,12 +8,12 @@
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/NamedObjectPersistence.h"
-#include "Korva/Serialization/CTypeDeSerializerTester.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
-#include "Korva/Serialization/ISerialize.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Serializers/CTypeDeSerializerTester.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/Serializers/ISerialize.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 namespace Korva::Audio::Plugin {
 

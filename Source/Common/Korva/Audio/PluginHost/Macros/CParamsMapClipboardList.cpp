@@ -1,9 +1,9 @@
 #include "Korva/Audio/PluginHost/Macros/CParamsMapClipboardList.h"
 
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/Serialization/StreamElementAccess.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/StreamElementAccess.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 
 #include <vector>
 

@@ -2,9 +2,9 @@
 
 #include "Korva/Audio/PluginHost/Macros/MappingCurves.h"
 #include "Korva/Runtime/TObjectFactory.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
-#include "Korva/Serialization/StreamElementAccess.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/StreamElementAccess.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,10 +11,10 @@
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
-#include "Korva/Serialization/Base64.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/Base64.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 #include <cstring>
 

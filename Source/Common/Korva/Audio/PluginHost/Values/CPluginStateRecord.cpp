@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Values/CPluginStateRecord.h"
 
-#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/ISerializable.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Serializers/ISerializable.h"
 
 namespace Korva::Audio::PluginHost {
 

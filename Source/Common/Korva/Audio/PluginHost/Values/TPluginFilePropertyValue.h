@@ -6,8 +6,8 @@
 #include "Korva/Audio/PluginHost/Values/IRelocatablePluginValue.h"
 #include "Korva/Audio/PluginHost/Values/PluginReferences.h"
 #include "Korva/Audio/PluginHost/Values/TPluginPropertyValue.h"
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 #include "Korva/System/Files/CPathList.h"
 
 #include <memory>

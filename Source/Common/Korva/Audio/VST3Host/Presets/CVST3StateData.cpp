@@ -1,6 +1,6 @@
 #include "Korva/Audio/VST3Host/Presets/CVST3StateData.h"
 
-#include "Korva/Serialization/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
 
 namespace Korva::Audio::VST3Host {
 bool CVST3StateData::ReadKeys(const Serialization::IReadDataStream& stream)

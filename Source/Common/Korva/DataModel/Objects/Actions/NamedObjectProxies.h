@@ -9,7 +9,7 @@
 #include "Korva/DataModel/CEventProviderMTProxy.h"
 #include "Korva/DataModel/CGatedInvoker.h"
 #include "Korva/DataModel/CObjectInfo.h"
-#include "Korva/Serialization/IValueSerialize.h"
+#include "Korva/Serialization/Serializers/IValueSerialize.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 

@@ -2,7 +2,7 @@
 
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/IDynamicObject.h"
-#include "Korva/Serialization/ITypeSerializable.h"
+#include "Korva/Serialization/Serializers/ITypeSerializable.h"
 
 namespace Korva::DataModel::Objects {
 // The value of a custom property: an object of any kind (a hosted plug-in, an

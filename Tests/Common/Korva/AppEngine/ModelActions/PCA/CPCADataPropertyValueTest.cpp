@@ -4,9 +4,9 @@
 #include "Korva/AppEngine/ModelActions/PCA/CPCADataPropertyValue.h"
 
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CEmptyDataObject.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CEmptyDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

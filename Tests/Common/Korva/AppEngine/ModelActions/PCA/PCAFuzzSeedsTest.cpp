@@ -3,8 +3,8 @@
 // names the corpus folder.
 
 #include "Korva/AppEngine/ModelActions/PCA/CPCADataPropertyValue.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/System/Files/FileSystem.h"
 
 #include "PCAActionsTestSupport.h"

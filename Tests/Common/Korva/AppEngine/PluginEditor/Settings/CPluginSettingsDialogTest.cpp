@@ -10,7 +10,7 @@
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"
 #include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextControl.h"
 #include "Korva/GUI/InputEvents.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenView.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenWindow.h"

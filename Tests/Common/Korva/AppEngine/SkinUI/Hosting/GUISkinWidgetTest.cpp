@@ -11,7 +11,7 @@
 #include "Korva/GUI/System/NativeUtilities.h"
 #include "Korva/GUI/System/PlatformEvents.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
-#include "Korva/Serialization/CIncrementalHistoryManager.h"
+#include "Korva/Serialization/History/CIncrementalHistoryManager.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 

@@ -1,8 +1,8 @@
 #include "Korva/Audio/DSP/Buffers/CAudioDataCurve.h"
 #include "Korva/Audio/DSP/Streams/CAudioStreams.h"
 #include "Korva/Core/RefCountItem.h"
-#include "Korva/Serialization/CIncrementalMemDataObject.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

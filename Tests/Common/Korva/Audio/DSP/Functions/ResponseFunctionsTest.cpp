@@ -3,8 +3,8 @@
 #include "Korva/Audio/DSP/Functions/CFilterCascadeGainResponse.h"
 #include "Korva/Audio/DSP/Functions/CMonoQuadFrequencyResponse.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CIncrementalMemDataObject.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // folder (Fuzz/Corpus/NetworkDeviceSettings).
 
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevice.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

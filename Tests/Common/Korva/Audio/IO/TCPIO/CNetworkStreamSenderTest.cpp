@@ -5,7 +5,7 @@
 #include "Korva/Audio/IO/TCPIO/CLightTCPServer.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamSender.h"
 #include "Korva/Audio/IO/TCPIO/NetworkMessage.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -22,8 +22,8 @@
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
 #include "Korva/Runtime/TObjectFactory.h"
-#include "Korva/Serialization/CIncrementalMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include "Support/TestFolder.h"
 

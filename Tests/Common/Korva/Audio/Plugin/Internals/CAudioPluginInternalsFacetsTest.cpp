@@ -4,7 +4,7 @@
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Internals/CDSPStateProperty.h"
 #include "Korva/Core/TCommand.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Korva/System/Threads/RealtimeScope.h"
 
 #include <gtest/gtest.h>

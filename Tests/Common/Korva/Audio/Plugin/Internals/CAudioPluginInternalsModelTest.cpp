@@ -6,8 +6,8 @@
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginModel.h"
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Serialization/CIncrementalMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include "Support/TestFolder.h"
 

@@ -4,7 +4,7 @@
 // without an atomic; in the other builds it checks that both keep going.
 #include "Common/Korva/Audio/Plugin/CTestPluginHost.h"
 
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

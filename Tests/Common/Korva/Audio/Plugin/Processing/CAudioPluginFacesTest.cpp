@@ -12,7 +12,7 @@
 #include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Audio/Plugin/State/IPresetsManager.h"
 #include "Korva/DataModel/IObjectStateLock.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/System/Files/FileSystem.h"
 
 #include "Support/TestFolder.h"

@@ -21,9 +21,9 @@
 #include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Serialization/CIncrementalMemDataObject.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include "Support/CountingAllocator.h"
 #include "Support/TestFolder.h"

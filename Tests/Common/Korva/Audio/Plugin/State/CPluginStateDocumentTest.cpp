@@ -8,7 +8,7 @@
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/DataModel/CObjectInfo.h"
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
 #include "Korva/Audio/Plugin/State/TInputObjectsSerializer.h"
 #include "Korva/Math/CConstantFunction.h"
-#include "Korva/Serialization/CEmptyDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CEmptyDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include <cmath>
 #include <memory>
-#include "Korva/Serialization/TVectorSerializer.h"
+#include "Korva/Serialization/Serializers/TVectorSerializer.h"
 #include "Support/ModelObjectsTestSupport.h"
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Common/Korva/Audio/Plugin/PluginTestSupport.h"

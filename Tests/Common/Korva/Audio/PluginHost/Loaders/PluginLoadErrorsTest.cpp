@@ -4,7 +4,7 @@
 #include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include "Common/Korva/Audio/PluginHost/PluginHostTestSupport.h"
 #include "Support/CRecordingPluginHostDialogs.h"

@@ -5,8 +5,8 @@
 #include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include "Support/IncrementalStreamView.h"
 

@@ -3,8 +3,8 @@
 #include "Common/Korva/Audio/PluginHost/PluginHostTestSupport.h"
 
 #include "Korva/Audio/PluginHost/Values/CAudioPluginWrapper.h"
-#include "Korva/Serialization/CIncrementalMemDataObject.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CIncrementalMemDataObject.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include "Common/Korva/Audio/PluginHost/PluginHostTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "Korva/Audio/VST3Host/Module/CVST3MemoryStream.h"
 #include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Audio/VST3Host/Values/CVST3PluginAdapter.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 
 #include <gtest/gtest.h>

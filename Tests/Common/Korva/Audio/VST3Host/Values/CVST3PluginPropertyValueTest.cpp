@@ -15,7 +15,7 @@
 #include "Korva/Audio/VST3Host/Module/VST3MovedBundleSearch.h"
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/NamedObjectPersistence.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
-#include "Korva/Serialization/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "Common/Korva/DataModel/DataModelTestSupport.h"
 #include "Korva/Math/FunctionsLibrary.h"
 #include "Korva/Runtime/CObjectsFactory.h"
-#include "Korva/Serialization/CMemDataObject.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
 
 #include <gtest/gtest.h>
 

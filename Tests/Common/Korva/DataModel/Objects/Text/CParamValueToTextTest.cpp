@@ -7,9 +7,9 @@
 #include "Korva/Math/CConstant.h"
 #include "Korva/Math/CConstantComposition.h"
 #include "Korva/Math/FunctionsLibrary.h"
-#include "Korva/Serialization/CTypeSerializer.h"
-#include "Korva/Serialization/CXmlDataObject.h"
-#include "Korva/Serialization/TRuntimeDeSerializer.h"
+#include "Korva/Serialization/Serializers/CTypeSerializer.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"
 
 #include <gtest/gtest.h>
 

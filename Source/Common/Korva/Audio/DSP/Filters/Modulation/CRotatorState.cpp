@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Modulation/CRotatorState.h"
 
-#include "Korva/Serialization/IReadDataStream.h"
-#include "Korva/Serialization/IWriteDataStream.h"
+#include "Korva/Serialization/Streams/IReadDataStream.h"
+#include "Korva/Serialization/Streams/IWriteDataStream.h"
 
 namespace Korva::Audio::DSP::Filters {
 

@@ -1,7 +1,7 @@
 #include "Common/Korva/Audio/DSP/Filters/CEffectBench.h"
 
 #include "Korva/Audio/DSP/Filters/Modulation/CRotator.h"
-#include "Korva/Serialization/CMemDataObject.h"
+#include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 
