@@ -4,7 +4,7 @@
 // cross-thread relay: a listener that only raises an atomic flag.
 #include "BenchmarkMain.h"
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CaptureObjectMTProxies.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 

@@ -5,7 +5,7 @@
 // directly with the same buffers (the cost of the cell: its channel views,
 // caps and pass-through over the plug-in's own work).
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Products/Trellion/CCellSlot.h"
 
 #include "Support/CTestCellPlugin.h"

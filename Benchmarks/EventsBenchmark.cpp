@@ -4,8 +4,8 @@
 // guarded by a std::mutex).
 #include "BenchmarkMain.h"
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <functional>

@@ -30,7 +30,7 @@
 #include "Korva/Audio/DSP/Filters/Files/ConvolverImpulse.h"
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Korva/Audio/IO/CAudioDataPropertyValue.h"
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 
 #include <benchmark/benchmark.h>
 #include <sched.h>

@@ -6,7 +6,7 @@
 // written inline.
 #include "RatioReporter.h"
 
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/CoreUtilities/ThreadCLocale.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"

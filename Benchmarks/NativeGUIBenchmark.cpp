@@ -18,7 +18,7 @@
 #include "RatioReporter.h"
 
 #include "Common/Korva/GUI/LightWidgetTestSupport.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
 #include "Korva/GUI/Native/CNativeThreadInvoker.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"

@@ -5,7 +5,7 @@
 // against a plain atomic load.
 #include "RatioReporter.h"
 
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 

@@ -8,7 +8,7 @@
 #include "RatioReporter.h"
 
 #include "Korva/AppEngine/SkinParser/CSkinParserToXmlString.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 
 #include <benchmark/benchmark.h>

@@ -4,9 +4,9 @@
 
 #include "BenchmarkMain.h"
 
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/IntToString.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Text/IntToString.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 
 #include <benchmark/benchmark.h>
 

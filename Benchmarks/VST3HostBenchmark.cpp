@@ -25,7 +25,7 @@
 #include "Korva/Audio/VST3Host/Module/CVST3Module.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3ParameterChanges.h"
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 #include "Korva/Audio/PluginHost/Values/BuiltInEffects.h"
 #include "Korva/Audio/PluginHost/Loaders/CAudioPlayerLoader.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/System/Files/PathUtilities.h"
 #include "Korva/System/Files/StandardFolders.h"
 

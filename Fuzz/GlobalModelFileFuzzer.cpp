@@ -8,8 +8,8 @@
 
 #include "Korva/Audio/Plugin/State/CGlobalModelAutoLoadSaveUtility.h"
 #include "Korva/Audio/Plugin/Editor/ISkinModel.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IDestroy.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Lifetime/IDestroy.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/Serialization/Streams/IReadDataStream.h"
 #include "Korva/Serialization/Streams/IWriteDataStream.h"

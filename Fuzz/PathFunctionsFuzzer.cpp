@@ -5,7 +5,7 @@
 #include "FuzzCheck.h"
 #include "SplitInput.h"
 
-#include <Korva/Core/CCharString.h>
+#include <Korva/Core/Text/CCharString.h>
 #include <Korva/System/Files/PathUtilities.h>
 
 #include <cstdint>

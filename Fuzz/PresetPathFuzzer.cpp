@@ -12,7 +12,7 @@
 #include <Korva/AppEngine/PluginEditor/CEditorPresets.h>
 #include <Korva/AppEngine/PluginEditor/IEditorPresetsHost.h>
 #include <Korva/AppEngine/PluginEditor/SkinPathCodec.h>
-#include <Korva/Core/ICommand.h>
+#include <Korva/Core/Events/ICommand.h>
 
 #include <cstdint>
 #include <string>

@@ -21,7 +21,7 @@
 #include "Korva/AppEngine/SkinUI/CObjectFileDataReceiver.h"
 #include "Korva/AppEngine/SkinUI/SubSkinSourcePath.h"
 #include "Korva/AppEngine/SkinUI/CSubSkinPersistentData.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/System/Files/CPathList.h"
 #include "Korva/System/Files/PathUtilities.h"
 

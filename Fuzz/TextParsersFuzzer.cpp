@@ -6,9 +6,9 @@
 #include "FuzzCheck.h"
 #include "SplitInput.h"
 
-#include <Korva/Core/CCharString.h>
-#include <Korva/Core/CCharStringTokenizer.h>
-#include <Korva/Core/IntToString.h>
+#include <Korva/Core/Text/CCharString.h>
+#include <Korva/Core/Text/CCharStringTokenizer.h>
+#include <Korva/Core/Text/IntToString.h>
 #include <Korva/CoreUtilities/TextFunctions.h>
 
 #include <cmath>

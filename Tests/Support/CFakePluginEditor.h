@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/Editor/ICustomPluginGUI.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Serialization/Streams/IReadDataStream.h"
 #include "Korva/Serialization/Streams/IWriteDataStream.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/PluginHost/Loaders/IPluginHostDialogs.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <deque>

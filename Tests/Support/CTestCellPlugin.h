@@ -8,8 +8,8 @@
 #include "Korva/Audio/MIDI/IMIDITarget.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 // analysis: compiled as it is, every use is right and must be accepted;
 // each KORVA_WRONG_* macro swaps one in for a wrong use that the analysis
 // must reject (Tests/CMakeLists.txt, ThreadSafetyAnalysis.*).
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Threads/CThreadRole.h"
 

@@ -4,8 +4,8 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariationsAdapter.h"
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 #include "Products/Trellion/CGainWindow.h"
 
 namespace Korva::Audio::DSP {

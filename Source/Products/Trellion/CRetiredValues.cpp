@@ -1,6 +1,6 @@
 #include "Products/Trellion/CRetiredValues.h"
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/System/Threads/CWorkerThreadsPool.h"
 #include "Korva/System/Threads/RealtimeScope.h"
 

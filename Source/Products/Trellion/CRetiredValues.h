@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/DSP/FilterBase/IFilterProperties.h"
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 #include <atomic>

@@ -10,7 +10,7 @@
 #include "Korva/Audio/DSP/FilterBase/CTransportInfoAdapter.h"
 #include "Korva/Audio/MIDI/CMIDIRouter.h"
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 #include "Products/Trellion/CCellSlot.h"
 #include "Products/Trellion/CGainWindow.h"
 #include "Products/Trellion/CGridShape.h"

@@ -2,7 +2,7 @@
 
 #include "Common/Korva/Audio/PluginHost/PluginHostTestSupport.h"
 
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 
 #include <gtest/gtest.h>
 

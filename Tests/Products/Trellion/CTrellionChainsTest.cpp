@@ -8,7 +8,7 @@
 
 #include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/System/Threads/CWorkerThreadsPool.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "CTestGrid.h"
 
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/System/Threads/CWorkerThreadsPool.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Threads/CWorkerThreadsPool.h"
 #include "Korva/System/Threads/RealtimeScope.h"

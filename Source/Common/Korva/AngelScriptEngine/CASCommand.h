@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/AngelScriptEngine/IASScript.h"
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 
 namespace Korva::AngelScriptEngine {
 

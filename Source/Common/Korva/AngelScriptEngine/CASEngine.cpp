@@ -9,7 +9,7 @@
 #include "Korva/AngelScriptEngine/AddOns/ThreadWrapper.h"
 #include "Korva/AngelScriptEngine/AddOns/Utf8Iterator.h"
 #include "Korva/AngelScriptEngine/ScriptTextCheck.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/System/Processes/DesktopFunctions.h"
 #include "Korva/System/Files/WholeFiles.h"

@@ -7,7 +7,7 @@
 #include "Korva/AngelScriptEngine/IASScript.h"
 #include "Korva/AngelScriptEngine/ScriptCalls.h"
 #include "Korva/Core/RandomGenerator.h"
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/System/CFolderConfinement.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "Korva/AngelScriptEngine/CScriptRunControl.h"
 
 #include "Korva/AngelScriptEngine/ScriptUserDataKeys.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/System/Clocks/CPreciseCPUWatch.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "Korva/Containers/IFolder.h"
 #include "Korva/Containers/ValueVector.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 
 namespace Korva::Containers {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CColor.h"
+#include "Korva/Core/Geometry/CColor.h"
 
 namespace Korva::Containers {
 class IConstNamedAttributes;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IConstValueVector.h"
-#include "Korva/Core/TValueIdentityConverter.h"
+#include "Korva/Core/Values/TValueIdentityConverter.h"
 
 namespace Korva::Containers {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TIdentityConverter.h"
+#include "Korva/Core/Values/TIdentityConverter.h"
 
 #include <concepts>
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Containers/IVector.h"
 #include "Korva/Containers/TSourceAccess.h"
-#include "Korva/Core/TIdentityConverter.h"
+#include "Korva/Core/Values/TIdentityConverter.h"
 
 namespace Korva::Containers {
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Containers/IConstVector.h"
 #include "Korva/Containers/IVector.h"
-#include "Korva/Core/Array.h"
+#include "Korva/Core/Buffers/Array.h"
 
 namespace Korva::Containers {
 

@@ -2,8 +2,8 @@
 
 #include "Korva/Containers/IValueVector.h"
 #include "Korva/Containers/TClearNewSlots.h"
-#include "Korva/Core/TDynamicVector.h"
-#include "Korva/Core/RefCountItemPtr.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
+#include "Korva/Core/Lifetime/RefCountItemPtr.h"
 
 namespace Korva::Containers {
 

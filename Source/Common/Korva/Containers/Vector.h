@@ -3,8 +3,8 @@
 #include "Korva/Containers/ICount.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/Containers/TClearNewSlots.h"
-#include "Korva/Core/TDynamicVector.h"
-#include "Korva/Core/TIdentityConverter.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
+#include "Korva/Core/Values/TIdentityConverter.h"
 
 namespace Korva::Containers {
 

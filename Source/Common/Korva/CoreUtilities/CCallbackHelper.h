@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Events/IEventProvider.h"
 
 namespace Korva::CoreUtilities {
 // Registers a listener for the lifetime of a scope. Neither the provider nor

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/IDestroy.h"
+#include "Korva/Core/Lifetime/IDestroy.h"
 
 namespace Korva::CoreUtilities {
 // Gives any object the IDestroy face, so that an owner keeping a list of

@@ -2,7 +2,7 @@
 
 #include "Korva/Containers/IConstVector.h"
 #include "Korva/Containers/IVector.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 
 #include <type_traits>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Korva/Core/CCharStringTokenizer.h"
+#include "Korva/Core/Text/CCharStringTokenizer.h"
 #include "Korva/CoreUtilities/ThreadCLocale.h"
 
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CGatedInvoker.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/System/Locks/CPostGate.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 

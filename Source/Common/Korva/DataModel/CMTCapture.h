@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/ICapture.h"
+#include "Korva/Core/Values/ICapture.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TLazyEventProvider.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TLazyEventProvider.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/DataModel/IConstObjectInfo.h"
 
 namespace Korva::DataModel {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CObjectInfo.h"
 #include "Korva/DataModel/IDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/IObjectsGroup.h"

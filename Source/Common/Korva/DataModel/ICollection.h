@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/Containers/ICount.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/TArgEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Events/TArgEventProvider.h"
 #include "Korva/DataModel/IConstObjectInfo.h"
 #include "Korva/Runtime/IDynamicObject.h"
 

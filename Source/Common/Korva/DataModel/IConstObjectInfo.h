@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/IDisconnect.h"
+#include "Korva/Core/Events/IDisconnect.h"
 
 namespace Korva::DataModel {
 // What an owner of links needs: drop every connection, or silence them for a

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/ICapture.h"
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Values/ICapture.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/DataModel/IConstObjectInfo.h"
 #include "Korva/Runtime/IConstDynamicObjectsDictionary.h"
 #include "Korva/Runtime/IDynamicObject.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/ILock.h"
+#include "Korva/Core/Locks/ILock.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 
 namespace Korva::DataModel {

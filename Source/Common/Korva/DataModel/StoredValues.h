@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/ValueText.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IEnable.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Values/IEnable.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/IDisconnectAndPause.h"
 
 namespace Korva::DataModel {

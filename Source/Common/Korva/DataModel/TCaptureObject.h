@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/CScopedLock.h"
-#include "Korva/Core/TLazyEventProvider.h"
-#include "Korva/Core/ILock.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Locks/CScopedLock.h"
+#include "Korva/Core/Events/TLazyEventProvider.h"
+#include "Korva/Core/Locks/ILock.h"
 #include "Korva/DataModel/StoredValues.h"
 
 #include <atomic>

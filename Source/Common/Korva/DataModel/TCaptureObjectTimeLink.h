@@ -5,8 +5,8 @@
 #include <functional>
 #include <utility>
 
-#include "Korva/Core/IRefreshTime.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Values/IRefreshTime.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/TBaseCaptureObjectLink.h"
 #include "Korva/System/Clocks/CPreciseCPUWatch.h"
 #include "Korva/System/Invokers/ITimerProvider.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CCapture.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Values/CCapture.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/DataModel/DefaultGetValueConverter.h"
 #include "Korva/DataModel/StoredValues.h"
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/CScopedLock.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Locks/CScopedLock.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CGatedInvoker.h"
 #include "Korva/DataModel/InvokerLocks.h"
 #include "Korva/DataModel/StoredValues.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/CEventProviderWrapper.h"
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProviderWrapper.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/TICaptureObject.h"
 
 #include <algorithm>

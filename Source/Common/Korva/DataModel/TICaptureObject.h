@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/ICapture.h"
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/TIValue.h"
+#include "Korva/Core/Values/ICapture.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Values/TIValue.h"
 
 namespace Korva::DataModel {
 // An observable value with a capture state: the span of one user gesture.

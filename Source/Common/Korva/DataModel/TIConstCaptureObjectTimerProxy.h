@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/IRefreshTime.h"
+#include "Korva/Core/Values/IRefreshTime.h"
 #include "Korva/DataModel/TIConstCaptureObjectProxy.h"
 
 namespace Korva::DataModel {

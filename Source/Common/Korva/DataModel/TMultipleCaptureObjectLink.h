@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IEnable.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Values/IEnable.h"
 #include "Korva/DataModel/IDisconnectAndPause.h"
 
 namespace Korva::DataModel {

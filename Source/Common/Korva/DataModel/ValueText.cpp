@@ -1,6 +1,6 @@
 #include "Korva/DataModel/ValueText.h"
 
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/DataModel/Objects/Params/CDynamicUnit.h"
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"

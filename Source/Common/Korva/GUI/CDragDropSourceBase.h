@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/CEnable.h"
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Values/CEnable.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/GUI/DragDropInterfaces.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TArgEventProvider.h"
+#include "Korva/Core/Events/TArgEventProvider.h"
 #include "Korva/GUI/IKeyEventFilter.h"
 
 #include <map>

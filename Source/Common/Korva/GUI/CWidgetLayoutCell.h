@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/WidgetInterfaces.h"
 #include "Korva/Layout/CGroupLayoutCell.h"
 

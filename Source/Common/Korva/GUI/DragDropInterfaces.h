@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IConstValueIterator.h"
-#include "Korva/Core/C2DPoint.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
 #include "Korva/GUI/InputEvents.h"
 #include "Korva/Graphics/Drawing/I2DGraphics.h"
 #include "Korva/System/Clipboard/IClipboard.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/TStdConstValueIterator.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 
 namespace Korva::GUI::Detail {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/C2DVector.h"
+#include "Korva/Core/Geometry/C2DVector.h"
 #include "Korva/GUI/InputTargets.h"
 
 namespace Korva::GUI::Private {

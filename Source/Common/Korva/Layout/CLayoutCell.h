@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CDirty.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Values/CDirty.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Layout/CLayoutOptions.h"
 #include "Korva/Layout/ILayoutCell.h"
 

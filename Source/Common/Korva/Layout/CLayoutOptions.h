@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Layout/ILayoutOptions.h"
 
 namespace Korva::Layout {

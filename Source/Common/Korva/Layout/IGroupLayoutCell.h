@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/Align.h"
+#include "Korva/Core/Buffers/Align.h"
 #include "Korva/Layout/ILayoutCell.h"
 
 namespace Korva::Layout {

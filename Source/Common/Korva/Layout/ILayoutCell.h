@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Core/C2DDoublePoint.h"
-#include "Korva/Core/C2DPoint.h"
-#include "Korva/Core/C2DSize.h"
-#include "Korva/Core/C2DVector.h"
+#include "Korva/Core/Geometry/C2DDoublePoint.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
+#include "Korva/Core/Geometry/C2DSize.h"
+#include "Korva/Core/Geometry/C2DVector.h"
 #include "Korva/Graphics/Drawing/I2DGraphics.h"
 
 namespace Korva::Layout {

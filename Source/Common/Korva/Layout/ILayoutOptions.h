@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/Align.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Buffers/Align.h"
+#include "Korva/Core/Events/IEventProvider.h"
 
 namespace Korva::Layout {
 

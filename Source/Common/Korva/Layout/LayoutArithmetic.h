@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/C2DSize.h"
+#include "Korva/Core/Geometry/C2DSize.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/Math/IFunction.h"
 
 namespace Korva::Math {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/Math/IFunction.h"
 
 namespace Korva::Math {

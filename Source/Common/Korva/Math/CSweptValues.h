@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/Copier.h"
-#include "Korva/Core/GrowthStrategy.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Buffers/Copier.h"
+#include "Korva/Core/Buffers/GrowthStrategy.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 #include "Korva/Math/IFunction.h"
 #include "Korva/Math/SweptRing.h"
 

@@ -1,4 +1,4 @@
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/CoreUtilities/ThreadCLocale.h"
 #include "Korva/Math/BinaryFunctionsLibrary.h"
 #include "Korva/Math/CBinaryFunctionComposition.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/Serialization/Streams/IReadDataStream.h"
 #include "Korva/Serialization/Serializers/ITypeSerializable.h"
 #include "Korva/Serialization/Streams/IWriteDataStream.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/Containers/ICount.h"
-#include "Korva/Core/Copier.h"
-#include "Korva/Core/GrowthStrategy.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Buffers/Copier.h"
+#include "Korva/Core/Buffers/GrowthStrategy.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 #include "Korva/Math/LookupTableInterpolators.h"
 
 namespace Korva::Core {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IConstIterator.h"
-#include "Korva/Core/TIValue.h"
+#include "Korva/Core/Values/TIValue.h"
 
 namespace Korva::Math {
 

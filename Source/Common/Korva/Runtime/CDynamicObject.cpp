@@ -1,6 +1,6 @@
 #include "Korva/Runtime/CDynamicObject.h"
 
-#include "Korva/Core/IDestroy.h"
+#include "Korva/Core/Lifetime/IDestroy.h"
 
 #include <cstring>
 

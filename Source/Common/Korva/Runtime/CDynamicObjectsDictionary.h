@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/TArgEventProvider.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Events/TArgEventProvider.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/Runtime/IConstDynamicObjectsDictionary.h"
 #include "Korva/Runtime/IDynamicObject.h"
 

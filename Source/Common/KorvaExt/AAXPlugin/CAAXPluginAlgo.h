@@ -4,7 +4,7 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Containers/TPointersVectorView.h"
-#include "Korva/Core/Array.h"
+#include "Korva/Core/Buffers/Array.h"
 #include "Platform/AAX/AAXHostInterfaces.h"
 
 #include <atomic>

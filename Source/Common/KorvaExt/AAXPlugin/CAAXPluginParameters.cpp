@@ -6,7 +6,7 @@
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Graphics/Text/TextLayout.h"
 #include "Korva/Math/IFunction.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"

@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/Plugin/Internals/CHostParamAdapter.h"
 #include "Korva/Audio/Plugin/Factories/AudioPluginModuleServices.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "KorvaExt/AAXPlugin/CAAXPluginAlgo.h"
 #include "Platform/AAX/AAXHostInterfaces.h"

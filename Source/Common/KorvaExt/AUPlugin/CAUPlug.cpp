@@ -10,7 +10,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Audio/Plugin/MIDI/SysExPieces.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/DataModel/Objects/Params/EParamType.h"
 #include "Korva/DataModel/Objects/Params/CDynamicUnit.h"
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"

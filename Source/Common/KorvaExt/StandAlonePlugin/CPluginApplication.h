@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Actions/TActionWrapper.h"
 #include "Korva/GUI/Application/IApplication.h"
 #include "Korva/Serialization/History/IHistoryManager.h"

@@ -1,7 +1,7 @@
 #include "KorvaExt/StandAlonePlugin/CPluginEditorWindow.h"
 
 #include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
 #include "Platform/NativeGUI/INativeWindow.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/C2DSize.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Geometry/C2DSize.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/Menus/CMenuBarWidget.h"
 #include "Korva/GUI/Native/CWindowBase.h"

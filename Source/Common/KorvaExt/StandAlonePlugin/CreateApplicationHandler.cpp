@@ -8,7 +8,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "KorvaExt/StandAlonePlugin/ApplicationMain.h"
 #include "KorvaExt/StandAlonePlugin/CPluginApplication.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "KorvaExt/StandAlonePlugin/Engine/AudioMIDISetupFile.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CLibraryMessagesRoute.h"

@@ -1,7 +1,7 @@
 #include "KorvaExt/VST3Plugin/CVST3Controller.h"
 
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Korva/DataModel/Objects/Text/ParamValueText.h"

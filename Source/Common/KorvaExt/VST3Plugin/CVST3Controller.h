@@ -3,7 +3,7 @@
 #include "Korva/Audio/Plugin/Internals/CHostParamAdapter.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "KorvaExt/VST3Plugin/VST3ParamLayout.h"
 

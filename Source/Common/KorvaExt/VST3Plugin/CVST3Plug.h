@@ -8,8 +8,8 @@
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 #include "Korva/Audio/VST3Host/Module/IVTAExtensionInterface.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3MIDITarget.h"
-#include "Korva/Core/Array.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Buffers/Array.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Audio/DSP/Streams/CHostBufferChannels.h"
 
 #include <array>

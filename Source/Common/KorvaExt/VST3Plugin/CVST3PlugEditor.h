@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
-#include "Korva/Core/C2DSize.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Geometry/C2DSize.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/Application/CEditorPlaceholder.h"
 
 #include <atomic>

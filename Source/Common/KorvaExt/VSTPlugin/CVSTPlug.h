@@ -9,7 +9,7 @@
 #include "Korva/Audio/Plugin/Processing/ProcessingSettings.h"
 #include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "KorvaExt/VSTPlugin/CVSTEventsReader.h"
 #include "Korva/Audio/DSP/Streams/CHostBufferChannels.h"
 #include "KorvaExt/VSTPlugin/VSTChannelConfiguration.h"

@@ -1,7 +1,7 @@
 #include "KorvaExt/VSTPlugin/CVSTPlugEditor.h"
 
 #include "Korva/Audio/Plugin/Editor/ICustomPluginGUI.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/GUI/Application/PluginHostGUI.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"

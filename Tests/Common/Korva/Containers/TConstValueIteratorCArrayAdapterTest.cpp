@@ -1,5 +1,5 @@
 #include "Korva/Containers/TConstValueIteratorCArrayAdapter.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 
 #include <gtest/gtest.h>
 

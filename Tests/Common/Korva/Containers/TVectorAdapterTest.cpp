@@ -3,7 +3,7 @@
 #include "Korva/Containers/TVectorAdapter.h"
 #include "Korva/Containers/ValueVector.h"
 #include "Korva/Containers/Vector.h"
-#include "Korva/Core/Array.h"
+#include "Korva/Core/Buffers/Array.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 
 #include "Common/Korva/Containers/TestElements.h"

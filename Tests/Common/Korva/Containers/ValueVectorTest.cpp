@@ -1,6 +1,6 @@
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Containers/ValueVector.h"
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 
 #include "Common/Korva/Containers/TestElements.h"
 

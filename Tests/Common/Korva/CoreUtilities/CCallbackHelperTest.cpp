@@ -1,7 +1,7 @@
 #include "Korva/CoreUtilities/CCallbackHelper.h"
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 
 #include <gtest/gtest.h>
 

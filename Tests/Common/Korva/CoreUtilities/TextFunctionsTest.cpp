@@ -1,6 +1,6 @@
 #include "Korva/CoreUtilities/TextFunctions.h"
 
-#include "Korva/Core/IntToString.h"
+#include "Korva/Core/Text/IntToString.h"
 #include "Korva/CoreUtilities/ThreadCLocale.h"
 
 #include "Common/Korva/CoreUtilities/DecimalCommaLocale.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Events/IEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 #include "Korva/System/Threads/CMessageLoopThread.h"
 #include "Korva/System/Invokers/ITimerProvider.h"

@@ -2,9 +2,9 @@
 
 #include "DataModelTestSupport.h"
 
-#include "Korva/Core/C2DPoint.h"
-#include "Korva/Core/C2DSize.h"
-#include "Korva/Core/CColor.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
+#include "Korva/Core/Geometry/C2DSize.h"
+#include "Korva/Core/Geometry/CColor.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 
 #include <gtest/gtest.h>

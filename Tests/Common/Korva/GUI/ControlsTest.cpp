@@ -13,7 +13,7 @@
 #include "Korva/GUI/Widgets/CPopupList.h"
 #include "Korva/GUI/Widgets/CScrollablePane.h"
 #include "Korva/GUI/Widgets/CTabWidget.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Graphics/Text/CFontManager.h"
 #include "Korva/Graphics/Text/CSharedFont.h"
 #include "OffscreenWidgets.h"

@@ -1,5 +1,5 @@
 #include "Korva/Containers/TStdConstValueIterator.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/CDragDropSourceBase.h"
 #include "Korva/GUI/CDragDropTargetBase.h"
 #include "Korva/GUI/DragDropRegistration.h"

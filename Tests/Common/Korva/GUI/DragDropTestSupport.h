@@ -5,7 +5,7 @@
 // drags ended; the target takes text (checking that it is there and not
 // over a size) with the operations it is given.
 #include "Korva/Containers/TStdConstValueIterator.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/CDragDropSourceBase.h"
 #include "Korva/GUI/CDragDropTargetBase.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"

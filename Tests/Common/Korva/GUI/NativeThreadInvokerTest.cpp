@@ -1,4 +1,4 @@
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/GUI/Native/CNativeThreadInvoker.h"
 #include "Korva/GUI/Native/CNativeTimerProvider.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"

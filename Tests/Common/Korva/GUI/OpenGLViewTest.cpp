@@ -1,7 +1,7 @@
 // The OpenGL view: its test scene rendered off-screen and its pixels
 // checked, and its trackball, pan and wheel maths against GLU's own
 // projection.
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/GUI/OpenGL/CGUI3DObjectViewer.h"
 #include "Korva/GUI/OpenGL/COpenGLWidget.h"
 #include "Korva/GUI/Native/CWindowBase.h"

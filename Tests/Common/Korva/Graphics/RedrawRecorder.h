@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/C2DRectangle.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Geometry/C2DRectangle.h"
+#include "Korva/Core/Events/ICommand.h"
 
 #include <vector>
 

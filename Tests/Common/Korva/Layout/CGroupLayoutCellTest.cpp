@@ -1,4 +1,4 @@
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Layout/CGroupLayoutCell.h"
 #include "Common/Korva/Layout/LayoutTestCells.h"
 

@@ -1,4 +1,4 @@
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Math/BinaryFunctionsLibrary.h"
 #include "Korva/Math/CConstantFunction.h"
 #include "Korva/Math/CFunctionsComposition.h"

@@ -1,6 +1,6 @@
 #include "Korva/Runtime/CDynamicObject.h"
 
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Containers/IIterator.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "Common/Korva/Serialization/Xml/XmlLint.h"
 
 #include <Korva/Containers/CNamedAttributes.h>
-#include <Korva/Core/Copier.h>
-#include <Korva/Core/TDynamicVector.h>
-#include <Korva/Core/GrowthStrategy.h>
+#include <Korva/Core/Buffers/Copier.h>
+#include <Korva/Core/Buffers/TDynamicVector.h>
+#include <Korva/Core/Buffers/GrowthStrategy.h>
 #include <Korva/Runtime/CObjectsFactory.h>
 #include <Korva/Runtime/TObjectFactory.h>
 #include <Korva/Serialization/DataObjects/CIncrementalMemDataObject.h>

@@ -6,7 +6,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Containers/TPointersValueVector.h"
-#include "Korva/Core/CDirty.h"
+#include "Korva/Core/Values/CDirty.h"
 #include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
 #include "Korva/Math/CConstantFunction.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"

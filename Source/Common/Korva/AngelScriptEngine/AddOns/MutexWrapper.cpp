@@ -2,7 +2,7 @@
 
 #include "Korva/AngelScriptEngine/CScriptRunControl.h"
 #include "Korva/AngelScriptEngine/ScriptCalls.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 
 namespace Korva::AngelScriptEngine {
 

@@ -3,7 +3,7 @@
 #include "Korva/AngelScriptEngine/CScriptRunControl.h"
 #include "Korva/AngelScriptEngine/ScriptCalls.h"
 #include "Korva/AngelScriptEngine/ScriptUserDataKeys.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 
 #include <angelscript/scriptany.h>
 

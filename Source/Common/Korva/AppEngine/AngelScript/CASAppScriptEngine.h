@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/AngelScript/IASProxyHost.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngine.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngineFactory.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Runtime/IConstDynamicObjectsDictionary.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/AngelScript/CASProxyPool.h"
 #include "Korva/AppEngine/AngelScript/IASProxyHost.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 
 #include <cstddef>
 #include <vector>

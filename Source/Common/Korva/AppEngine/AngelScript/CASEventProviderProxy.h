@@ -2,8 +2,8 @@
 
 #include "Korva/AppEngine/AngelScript/CASProxyPool.h"
 #include "Korva/AppEngine/AngelScript/IASProxyHost.h"
-#include "Korva/Core/IEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/IEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 
 namespace Korva::Containers {
 class IConstNamedAttributes;

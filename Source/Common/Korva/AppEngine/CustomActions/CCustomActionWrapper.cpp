@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/CustomActions/CCustomActionWrapper.h"
 
 #include "Korva/AppEngine/CustomActions/ICustomAction.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 
 namespace Korva::AppEngine {
 CCustomActionWrapper::CCustomActionWrapper(ICustomAction* action) : m_action(action)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 
 namespace Korva::Containers {
 class IConstNamedAttributes;

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
 #include "Korva/AppEngine/GUIActions/CObjectDataProvider.h"
 #include "Korva/AppEngine/GUIActions/CObjectDataReceiver.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 
 namespace Korva::System {
 class IClipboard;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/IDisconnect.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Events/IDisconnect.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 
 namespace Korva::Runtime {

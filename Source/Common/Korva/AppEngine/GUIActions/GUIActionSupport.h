@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 
 #include <cmath>
 

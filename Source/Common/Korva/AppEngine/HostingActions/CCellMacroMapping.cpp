@@ -5,7 +5,7 @@
 #include "Korva/Audio/PluginHost/Macros/CMappedParameter.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
-#include "Korva/Core/ICapture.h"
+#include "Korva/Core/Values/ICapture.h"
 
 #include <algorithm>
 #include "Korva/DataModel/MetadataItems.h"

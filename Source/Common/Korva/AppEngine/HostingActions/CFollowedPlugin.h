@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
-#include "Korva/Core/IRefCountItem.h"
+#include "Korva/Core/Lifetime/IRefCountItem.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 
 namespace Korva::AppEngine::HostingActions {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/HostingActions/CFollowedPlugin.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 
 namespace Korva::AppEngine::HostingActions {
 

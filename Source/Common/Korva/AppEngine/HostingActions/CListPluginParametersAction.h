@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
 #include "Korva/AppEngine/HostingActions/CDeferredRun.h"
 #include "Korva/AppEngine/HostingActions/CHostedParamWatch.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 
 #include <memory>
 #include <string>

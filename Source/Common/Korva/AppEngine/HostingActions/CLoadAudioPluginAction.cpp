@@ -22,7 +22,7 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
-#include "Korva/Core/ICapture.h"
+#include "Korva/Core/Values/ICapture.h"
 #include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
 #include "Korva/System/Invokers/CCancellableThreadInvoker.h"
 #include "Korva/System/Clipboard/CClipboard.h"

@@ -4,8 +4,8 @@
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
 #include "Korva/AppEngine/HostingActions/CCellMacroMapping.h"
 #include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
-#include "Korva/Core/C2DPoint.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
+#include "Korva/Core/Events/TCommand.h"
 
 #include <atomic>
 #include <cstdint>

@@ -11,8 +11,8 @@
 #include "Korva/Audio/PluginHost/Loaders/IPluginHostDialogs.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
-#include "Korva/Core/ICapture.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Values/ICapture.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
-#include "Korva/Core/ICapture.h"
+#include "Korva/Core/Values/ICapture.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/System/Invokers/CCancellableThreadInvoker.h"
 #include "Korva/System/Invokers/ITimerProvider.h"

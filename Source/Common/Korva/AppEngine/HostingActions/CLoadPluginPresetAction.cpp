@@ -5,7 +5,7 @@
 #include "Korva/Audio/Plugin/State/IPresetsManager.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 
 namespace Korva::AppEngine::HostingActions {
 

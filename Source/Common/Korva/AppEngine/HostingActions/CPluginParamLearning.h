@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/HostingActions/CTouchedParamLearner.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
-#include "Korva/Core/IRefCountItem.h"
+#include "Korva/Core/Lifetime/IRefCountItem.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 
 #include <vector>

@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
 #include "Korva/AppEngine/HostingActions/HostingActionLookups.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 

@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
 #include "Korva/AppEngine/HostingActions/CHostedParamActionBase.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 
 namespace Korva::AppEngine::HostingActions {
 

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/HostingActions/CDeferredRun.h"
 #include "Korva/AppEngine/HostingActions/CHostedParamActionBase.h"
 #include "Korva/AppEngine/HostingActions/CHostedParamWatch.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 
 namespace Korva::DataModel::Objects {
 class IConstAction;

@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/HostingActions/CellClipboard.h"
 
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
-#include "Korva/Core/IConstBuffer.h"
+#include "Korva/Core/Buffers/IConstBuffer.h"
 #include "Korva/Serialization/History/CObjectClipboard.h"
 #include "Korva/System/Clipboard/IClipboard.h"
 

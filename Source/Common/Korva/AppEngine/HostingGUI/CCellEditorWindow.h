@@ -2,8 +2,8 @@
 
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWindow.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 
 namespace Korva::Audio::PluginHost {
 

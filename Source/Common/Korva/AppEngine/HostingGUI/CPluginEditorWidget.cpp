@@ -9,7 +9,7 @@
 #include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Core/IRefCountItem.h"
+#include "Korva/Core/Lifetime/IRefCountItem.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/System/Invokers/ITimerProvider.h"
 #include "Platform/NativeGUI/GUIThread.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/SkinUI/CustomWidgets/ICustomWidget.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 
 #include <memory>

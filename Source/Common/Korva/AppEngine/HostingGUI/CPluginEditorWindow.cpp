@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWindow.h"
 
 #include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/DataModel/IConstObjectInfo.h"
 #include "Korva/GUI/INativeEvent.h"

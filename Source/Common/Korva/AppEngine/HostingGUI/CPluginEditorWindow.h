@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/InputTargets.h"
 #include "Korva/GUI/Native/CWindowBase.h"

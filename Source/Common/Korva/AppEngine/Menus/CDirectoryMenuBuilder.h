@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/AppEngine/Menus/CFakeMenu.h"
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/System/Files/CPathList.h"
 

@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/ModelActions/CHttpTransfer.h"
 
-#include "Korva/Core/CScopedLock.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Locks/CScopedLock.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/System/Threads/CCommandThread.h"
 #include "Korva/System/Locks/CWaitableEvent.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/ModelActions/HttpUrl.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 #include <atomic>

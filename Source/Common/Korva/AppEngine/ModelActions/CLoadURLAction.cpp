@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/System/Invokers/CCancellableThreadInvoker.h"

@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/CustomActions/CCustomActionWrapper.h"
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/Core/CCharStringTokenizer.h"
+#include "Korva/Core/Text/CCharStringTokenizer.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/IDestroy.h"
+#include "Korva/Core/Lifetime/IDestroy.h"
 
 #include <memory>
 

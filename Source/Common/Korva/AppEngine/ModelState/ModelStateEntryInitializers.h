@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
 
 namespace Korva::AppEngine {

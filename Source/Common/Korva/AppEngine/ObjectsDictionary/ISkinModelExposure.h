@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 
 namespace Korva::AppEngine {
 // Which identifiers a skin model publishes: the objects its skin and scripts

@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/ObjectsDictionary/InfoObjects.h"
 
 #include "Korva/AppEngine/ObjectsDictionary/ISkinModelExposure.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/Runtime/CDynamicObject.h"
 #include "Korva/Runtime/IConstDynamicObjectsDictionary.h"
 

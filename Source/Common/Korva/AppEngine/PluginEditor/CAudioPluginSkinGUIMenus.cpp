@@ -11,7 +11,7 @@
 #include "Korva/Audio/Plugin/MIDI/IMIDIController.h"
 #include "Korva/Audio/Plugin/Editor/IPluginGUIConnections.h"
 #include "Korva/Audio/Plugin/State/IPresetsManager.h"
-#include "Korva/Core/TIValue.h"
+#include "Korva/Core/Values/TIValue.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
 #include "Korva/Serialization/History/IHistoryManager.h"
 #include "Korva/System/Files/FileSystem.h"

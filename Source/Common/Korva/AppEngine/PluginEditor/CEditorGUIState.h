@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/PluginEditor/SkinPathCodec.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 
 #include <optional>
 #include <string>

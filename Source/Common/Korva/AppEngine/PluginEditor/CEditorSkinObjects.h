@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/MIDI/CMIDILearner.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"

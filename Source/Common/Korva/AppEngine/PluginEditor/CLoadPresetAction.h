@@ -2,8 +2,8 @@
 
 #include "Korva/AppEngine/CustomActions/CBaseCustomAction.h"
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/System/Files/CPathList.h"
 #include "Korva/System/Locks/CPostGate.h"

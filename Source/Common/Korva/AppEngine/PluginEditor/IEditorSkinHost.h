@@ -2,9 +2,9 @@
 
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/PluginEditor/AboutText.h"
-#include "Korva/Core/C2DPoint.h"
-#include "Korva/Core/C2DSize.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
+#include "Korva/Core/Geometry/C2DSize.h"
+#include "Korva/Core/Text/CCharString.h"
 
 #include <functional>
 #include <utility>

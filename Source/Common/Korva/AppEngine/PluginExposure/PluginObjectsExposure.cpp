@@ -13,7 +13,7 @@
 #include "Korva/Audio/Plugin/MIDI/IMIDIController.h"
 #include "Korva/Audio/Plugin/Atomics/TCaptureObjectTimerProxy.h"
 #include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/CoreUtilities/CCallbackHelper.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/DataModel/MetadataItems.h"

@@ -2,7 +2,7 @@
 
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Core/IntToString.h"
+#include "Korva/Core/Text/IntToString.h"
 #include "Korva/Serialization/DataObjects/CNamedAttributesSerializer.h"
 #include "Korva/Serialization/Streams/IReadDataStream.h"
 #include "Korva/Serialization/Streams/IWriteDataStream.h"

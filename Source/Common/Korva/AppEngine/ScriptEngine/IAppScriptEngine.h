@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/ScriptEngine/IScriptLoader.h"
-#include "Korva/Core/IDisconnect.h"
+#include "Korva/Core/Events/IDisconnect.h"
 
 namespace Korva::AppEngine {
 class IConstAppObjectsDictionary;

@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/SkinModel/CActionTrigger.h"
 
-#include "Korva/Core/ICapture.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Values/ICapture.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 
 namespace Korva::AppEngine {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IEnable.h"
-#include "Korva/Core/IRefreshTime.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Values/IEnable.h"
+#include "Korva/Core/Values/IRefreshTime.h"
 #include "Korva/DataModel/IDisconnectAndPause.h"
 
 namespace Korva::System {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Events/IEventProvider.h"
 
 namespace Korva::AppEngine {
 // The listening of a command on an event, which the skin model disconnects

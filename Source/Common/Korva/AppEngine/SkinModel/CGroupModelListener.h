@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Runtime/IConstDynamicObjectsDictionary.h"
 
 #include <string>

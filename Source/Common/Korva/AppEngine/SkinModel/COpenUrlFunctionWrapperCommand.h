@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/TIConnect.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Events/TIConnect.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 
 namespace Korva::Core {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/AppEngine/SkinModel/ISkinCollectionItemFactory.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TArgEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TArgEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/ICollection.h"
 
 #include <memory>

@@ -18,7 +18,7 @@
 #include "Korva/AppEngine/SkinParser/SkinAttributeServices.h"
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Actions/CAction.h"
 
 #include <cstdio>

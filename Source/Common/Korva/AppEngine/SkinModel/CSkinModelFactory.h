@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/SkinModel/CSkinModelExposure.h"
 #include "Korva/AppEngine/SkinModel/ICustomAppModel.h"
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/Math/ValuesMuxFunctions.h"
 
 #include <memory>

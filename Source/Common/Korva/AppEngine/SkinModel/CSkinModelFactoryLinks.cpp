@@ -11,7 +11,7 @@
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/DataModel/Objects/Links/CCaptureParamConnection.h"
 #include "Korva/DataModel/Objects/Links/CCaptureParamLink.h"
 #include "Korva/DataModel/Objects/Links/CMultipleCaptureCurveLink.h"

@@ -7,7 +7,7 @@
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/System/Files/PathUtilities.h"
 

@@ -10,7 +10,7 @@
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/AppEngine/SkinParser/SkinAttributeServices.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 
 #include <memory>
 #include <string>

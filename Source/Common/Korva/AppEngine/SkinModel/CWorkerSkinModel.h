@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/System/Threads/CMessageLoop.h"
 
 namespace Korva::AppEngine {

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/ObjectsDictionary/ISkinModelExposure.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/Containers/IConstValueIterator.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/DataModel/CEventProviderMTProxy.h"
 #include "Korva/DataModel/CaptureObjectMTProxies.h"
 #include "Korva/DataModel/Objects/Actions/CConstActionMTProxy.h"

@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/Preprocessor/CDefineParser.h"
 #include "Korva/AppEngine/SkinParser/CTemplateParser.h"
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 
 namespace Korva::Core {
 class IMessageLog;

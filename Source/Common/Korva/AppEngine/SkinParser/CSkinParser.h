@@ -4,8 +4,8 @@
 #include "Korva/AppEngine/SkinParser/CSkinParseScope.h"
 #include "Korva/AppEngine/SkinParser/CTemplateParser.h"
 #include "Korva/AppEngine/SkinParser/IParserElementHandler.h"
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/Math/IConstant.h"
 #include "Korva/System/CFolderConfinement.h"
 

@@ -4,11 +4,11 @@
 
 #include "Korva/AppEngine/SkinParser/SkinAttributeServices.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
-#include "Korva/Core/CCharStringTokenizer.h"
-#include "Korva/Core/DoubleToText.h"
+#include "Korva/Core/Text/CCharStringTokenizer.h"
+#include "Korva/Core/Text/DoubleToText.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Core/IntToString.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Text/IntToString.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/Math/CConstantFormulaBuilder.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Containers/INamedAttributes.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/SkinParser/SkinLoadReport.h"
 
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/CoreUtilities/CFileMessageLog.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"

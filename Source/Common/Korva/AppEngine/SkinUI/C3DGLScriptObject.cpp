@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/SkinUI/C3DGLScriptObject.h"
 
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 
 namespace Korva::AppEngine {
 void C3DGLScriptObject::DrawContent()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/IDisconnect.h"
+#include "Korva/Core/Events/IDisconnect.h"
 #include "Korva/GUI/OpenGL/C3DObjectBase.h"
 
 namespace Korva::Core {

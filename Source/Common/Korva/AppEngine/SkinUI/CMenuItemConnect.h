@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/SkinUI/CObjectFileDataReceiver.h"
 
 #include "Korva/AppEngine/GUIActions/CObjectDataProvider.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/System/Clipboard/ClipboardFormats.h"
 #include "Korva/System/Files/PathUtilities.h"
 

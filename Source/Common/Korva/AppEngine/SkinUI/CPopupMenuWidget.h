@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CCapture.h"
-#include "Korva/Core/IDisconnect.h"
+#include "Korva/Core/Values/CCapture.h"
+#include "Korva/Core/Events/IDisconnect.h"
 #include "Korva/GUI/Menus/CPopupMenu.h"
 
 namespace Korva::GUI {

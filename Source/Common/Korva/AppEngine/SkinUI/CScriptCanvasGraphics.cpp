@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/SkinUI/CScriptCanvasGraphics.h"
 
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/Graphics/Surfaces/CurrentDrawSurface.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/AppEngine/SkinUI/FontWrapper.h"
-#include "Korva/Core/CColor.h"
-#include "Korva/Core/IDisconnect.h"
+#include "Korva/Core/Geometry/CColor.h"
+#include "Korva/Core/Events/IDisconnect.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 #include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 #include "Korva/AppEngine/SkinUI/SkinExposure.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"

@@ -10,7 +10,7 @@
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
 #include "Korva/AppEngine/SkinUI/SkinExposure.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 

@@ -8,7 +8,7 @@
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
 #include "Korva/AppEngine/SkinUI/SkinExposure.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysStringEditBox.h"
 #include "Korva/DataModel/GUIWidgets/Text/CGUIStringEditableViewer.h"
 #include "Korva/DataModel/GUIWidgets/Text/CGUIStringViewer.h"

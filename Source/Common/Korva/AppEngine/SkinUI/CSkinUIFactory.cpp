@@ -10,7 +10,7 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
 #include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"

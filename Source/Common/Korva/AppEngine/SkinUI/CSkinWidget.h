@@ -2,8 +2,8 @@
 
 #include "Korva/AppEngine/SkinUI/CSkinUI.h"
 #include "Korva/AppEngine/SkinUI/ISkinWidget.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/Graphics/Drawing/I2DGraphics.h"
 
 #include <memory>

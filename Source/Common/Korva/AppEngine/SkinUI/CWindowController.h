@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/AppEngine/SkinUI/Hosting/CWidgetOpenList.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Events/TCommand.h"
 
 namespace Korva::GUI {
 class IWindow;

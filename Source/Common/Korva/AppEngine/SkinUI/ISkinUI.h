@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/ICapture.h"
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IDisconnect.h"
+#include "Korva/Core/Values/ICapture.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Events/IDisconnect.h"
 
 namespace Korva::Core {
 class IEventProvider;

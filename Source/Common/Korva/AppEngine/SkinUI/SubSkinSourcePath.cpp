@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/SkinUI/SubSkinSourcePath.h"
 
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/System/CFolderConfinement.h"
 #include "Korva/System/Files/PathUtilities.h"
 

@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/WidgetBindings/CModelDragSourceCapture.h"
 
-#include "Korva/Core/IEnable.h"
+#include "Korva/Core/Values/IEnable.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/DataModel/NamedObjectPersistence.h"
 #include "Korva/Runtime/IDynamicObject.h"

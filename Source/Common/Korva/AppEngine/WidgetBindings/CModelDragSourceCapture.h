@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CCapture.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Values/CCapture.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/GUI/CDragDropSourceBase.h"
 
 namespace Korva::Core {

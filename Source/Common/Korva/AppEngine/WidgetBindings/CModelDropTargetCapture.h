@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CCapture.h"
+#include "Korva/Core/Values/CCapture.h"
 #include "Korva/GUI/CDragDropTargetBase.h"
 
 namespace Korva::AppEngine {

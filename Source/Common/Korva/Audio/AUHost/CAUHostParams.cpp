@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/AUHost/CAUInstance.h"
 #include "Korva/Audio/PluginHost/Macros/HostedParamMetadata.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/DataModel/Objects/Params/EParamType.h"
 
 namespace Korva::Audio::AUHost {

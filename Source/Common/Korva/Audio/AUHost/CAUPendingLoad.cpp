@@ -3,7 +3,7 @@
 
 #include "Korva/Audio/AUHost/CAUInstance.h"
 #include "Korva/Audio/AUHost/CAUPluginAdapter.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 
 #include <string>
 #include <cstdio>

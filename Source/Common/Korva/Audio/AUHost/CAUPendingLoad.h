@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Platform/AudioUnit/AudioComponents.h"
 

@@ -5,7 +5,7 @@
 #include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"
 #include "Korva/Audio/PluginHost/Values/PluginReferences.h"
 #include "Korva/Audio/PluginHost/Values/TPluginValueFactory.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <string>

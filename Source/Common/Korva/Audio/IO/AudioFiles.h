@@ -1,7 +1,7 @@
 #pragma once
 
 #include <Korva/Audio/DSP/Buffers/IAudioData.h>
-#include <Korva/Core/CCharString.h>
+#include <Korva/Core/Text/CCharString.h>
 
 namespace Korva::Audio {
 

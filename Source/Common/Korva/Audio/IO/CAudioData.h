@@ -3,8 +3,8 @@
 #include <Korva/Audio/DSP/Streams/CAudioStream.h>
 #include <Korva/Audio/DSP/Buffers/IAudioData.h>
 #include <Korva/Containers/TVectorAdapter.h>
-#include <Korva/Core/Array.h>
-#include <Korva/Core/RefCountItem.h>
+#include <Korva/Core/Buffers/Array.h>
+#include <Korva/Core/Lifetime/RefCountItem.h>
 
 #include <cstdint>
 

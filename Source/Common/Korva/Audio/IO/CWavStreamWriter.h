@@ -2,7 +2,7 @@
 
 #include <Korva/Audio/DSP/Streams/CAudioStream.h>
 #include <Korva/Audio/IO/CWavCodec.h>
-#include <Korva/Core/Array.h>
+#include <Korva/Core/Buffers/Array.h>
 
 #include <memory>
 

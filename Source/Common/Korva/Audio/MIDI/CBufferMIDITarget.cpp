@@ -1,7 +1,7 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 
 #include "Korva/Audio/MIDI/SortMIDIEvents.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "Korva/Containers/IVector.h"
 #include "Korva/Containers/TConstVectorAdapter.h"
 #include "Korva/Containers/TVectorAdapter.h"
-#include "Korva/Core/Array.h"
-#include "Korva/Core/ILock.h"
+#include "Korva/Core/Buffers/Array.h"
+#include "Korva/Core/Locks/ILock.h"
 
 #include <atomic>
 #include <typeinfo>

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
-#include "Korva/Core/Array.h"
+#include "Korva/Core/Buffers/Array.h"
 
 namespace Korva::System {
 class CCriticalSection;

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/MIDI/CMIDIRouter.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 
 #include <algorithm>
 #include <iterator>

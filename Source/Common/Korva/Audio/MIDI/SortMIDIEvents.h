@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
-#include "Korva/Core/Array.h"
+#include "Korva/Core/Buffers/Array.h"
 
 namespace Korva::Audio::MIDI {
 

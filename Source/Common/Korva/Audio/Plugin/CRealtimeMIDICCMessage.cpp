@@ -1,7 +1,7 @@
 #include "Korva/Audio/Plugin/CRealtimeMIDICCMessage.h"
 
 #include "Korva/Audio/MIDI/MIDIMessage.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/System/Threads/RealtimeScope.h"
 
 #include <cstring>

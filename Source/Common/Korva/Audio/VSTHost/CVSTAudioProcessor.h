@@ -8,7 +8,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/VSTHost/CVSTHostParamsAdapter.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 #include "Platform/VST2/VST2Interface.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Platform/VST2/VST2Interface.h"
 
 namespace Korva::Audio::VSTHost {

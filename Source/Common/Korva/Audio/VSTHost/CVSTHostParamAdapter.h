@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Korva/DataModel/Objects/Params/PositionMappers.h"

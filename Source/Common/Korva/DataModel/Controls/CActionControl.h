@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korva/Core/CCapture.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TIConnect.h"
+#include "Korva/Core/Values/CCapture.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Events/TIConnect.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 namespace Korva::DataModel::Controls {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/IUpdate.h"
-#include "Korva/Core/TIConnect.h"
+#include "Korva/Core/Events/IUpdate.h"
+#include "Korva/Core/Events/TIConnect.h"
 #include "Korva/DataModel/Controls/CGestureCapture.h"
 #include "Korva/DataModel/Controls/IParamTextViewer.h"
 #include "Korva/DataModel/Objects/Text/CParamDataToText.h"

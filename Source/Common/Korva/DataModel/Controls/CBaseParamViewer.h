@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CCapture.h"
-#include "Korva/Core/IUpdate.h"
+#include "Korva/Core/Values/CCapture.h"
+#include "Korva/Core/Events/IUpdate.h"
 #include "Korva/DataModel/Controls/CGestureCapture.h"
 #include "Korva/DataModel/Controls/CParamViewerConfig.h"
 #include "Korva/DataModel/Controls/IParamViewer.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TIConnect.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Events/TIConnect.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Controls/CGestureCapture.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/ICapture.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Values/ICapture.h"
 
 namespace Korva::DataModel::Controls {
 // A widget's own gesture, passed on to the model object it changes: the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CEnable.h"
+#include "Korva/Core/Values/CEnable.h"
 #include "Korva/DataModel/Controls/CBaseParamViewer.h"
 
 namespace Korva::DataModel::Controls {

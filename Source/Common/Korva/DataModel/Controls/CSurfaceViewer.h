@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TIConnect.h"
+#include "Korva/Core/Events/TIConnect.h"
 #include "Korva/DataModel/Controls/TAxesViewer.h"
 
 namespace Korva::DataModel::Controls {

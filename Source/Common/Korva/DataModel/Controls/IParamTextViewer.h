@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/TIValue.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Values/TIValue.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 
 namespace Korva::DataModel::Controls {

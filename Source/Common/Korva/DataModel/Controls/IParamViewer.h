@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/ICapture.h"
-#include "Korva/Core/IEnable.h"
+#include "Korva/Core/Values/ICapture.h"
+#include "Korva/Core/Values/IEnable.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Controls/IParamViewerConfig.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/DataModel/IReverse.h"
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/ICapture.h"
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/IUpdate.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Values/ICapture.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Events/IUpdate.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Controls/CParamViewerConfig.h"
 
 #include <array>

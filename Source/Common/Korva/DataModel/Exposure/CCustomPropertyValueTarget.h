@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TIValueFactory.h"
+#include "Korva/Core/Values/TIValueFactory.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 
 namespace Korva::DataModel {

@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
 
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/DataModel/Exposure/CCustomPropertyDeSerializer.h"
 #include "Korva/DataModel/Exposure/CCustomPropertyFileLoader.h"
 #include "Korva/DataModel/Exposure/CCustomPropertyFileSaver.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/ICollection.h"
 #include "Korva/DataModel/IDataModelPersistencyPolicy.h"

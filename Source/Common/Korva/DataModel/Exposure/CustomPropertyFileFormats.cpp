@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Exposure/CustomPropertyFileFormats.h"
 
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/System/Files/PathUtilities.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/ICapture.h"
+#include "Korva/Core/Values/ICapture.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/DataModel/IConstObjectInfo.h"
 #include "Korva/Runtime/CDynamicObject.h"

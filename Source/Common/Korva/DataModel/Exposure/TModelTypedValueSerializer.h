@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Exposure/MissingValueRule.h"
 #include "Korva/DataModel/MetadataItems.h"

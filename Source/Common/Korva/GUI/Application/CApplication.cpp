@@ -1,6 +1,6 @@
 #include "Korva/GUI/Application/CApplication.h"
 
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/DataModel/Objects/Actions/TActionWrapper.h"
 #include "Korva/GUI/Dialogs/AboutBox.h"

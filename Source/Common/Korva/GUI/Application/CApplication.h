@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/TPointersValueVector.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/Application/IApplication.h"
 
 namespace Korva::GUI {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IConstValueVector.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 
 namespace Korva::GUI {
 class IApplicationHandler;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CColor.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Geometry/CColor.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CCaptureText.h"
 #include "Korva/GUI/Dialogs/CTabFocusCycle.h"
 #include "Korva/GUI/Native/CWindowBase.h"

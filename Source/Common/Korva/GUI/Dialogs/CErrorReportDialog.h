@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/Dialogs/CLogTextDrawer.h"
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
 #include "Korva/GUI/LightWidgets/CGraphicsLightWidget.h"

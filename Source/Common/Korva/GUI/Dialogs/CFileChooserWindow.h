@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CCaptureText.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 #include "Korva/GUI/Dialogs/CTabFocusCycle.h"

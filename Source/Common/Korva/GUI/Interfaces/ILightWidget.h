@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/I2WaysIterator.h"
-#include "Korva/Core/TIValue.h"
+#include "Korva/Core/Values/TIValue.h"
 #include "Korva/GUI/InputTargets.h"
 #include "Korva/GUI/Interfaces/IWidgetBase.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 
 namespace Korva::DataModel::Objects {
 class IConstAction;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Core/C2DPoint.h"
-#include "Korva/Core/C2DVector.h"
-#include "Korva/Core/IEnable.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
+#include "Korva/Core/Geometry/C2DVector.h"
+#include "Korva/Core/Values/IEnable.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/GUI/InputEvents.h"
 #include "Korva/Graphics/Drawing/I2DGraphics.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/C2DRectangle.h"
-#include "Korva/Core/C2DSize.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Geometry/C2DRectangle.h"
+#include "Korva/Core/Geometry/C2DSize.h"
+#include "Korva/Core/Events/IEventProvider.h"
 
 namespace Korva::System {
 class IThreadInvoker;

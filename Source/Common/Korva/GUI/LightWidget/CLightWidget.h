@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TArgEventProvider.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TOwnership.h"
-#include "Korva/Core/TValue.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TArgEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
+#include "Korva/Core/Values/TValue.h"
 #include "Korva/GUI/CKeyEventsManager.h"
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Interfaces/IInputManager.h"
 #include "Korva/GUI/InputTargets.h"

@@ -5,7 +5,7 @@
 
 #include "Korva/GUI/LightWidget/CLightWidget.h"
 
-#include "Korva/Core/TArgCommandWrapper.h"
+#include "Korva/Core/Events/TArgCommandWrapper.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
 
 namespace Korva::GUI {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/GUI/LightWidget/CLightWidget.h"
 
 namespace Korva::GUI::LightWidgets {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
 #include "Platform/NativeGUI/INativeMenu.h"
 

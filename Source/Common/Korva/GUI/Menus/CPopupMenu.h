@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/C2DPoint.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
 #include "Platform/NativeGUI/INativeView.h"
 

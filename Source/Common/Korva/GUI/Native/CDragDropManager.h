@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/C2DPoint.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
 #include "Korva/GUI/DragDropRegistration.h"
 #include "Korva/GUI/INativeEvent.h"
 #include "Platform/NativeGUI/INativeView.h"

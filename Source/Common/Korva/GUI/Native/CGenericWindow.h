@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CColor.h"
+#include "Korva/Core/Geometry/CColor.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "Korva/GUI/Native/CNativeThreadInvoker.h"
 
-#include "Korva/Core/CScopedLock.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Locks/CScopedLock.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 

@@ -1,6 +1,6 @@
 #include "Korva/GUI/Native/CNativeTimerProvider.h"
 
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Korva/GUI/Native/CWidgetAdapter.h"
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/GUI/System/NativeUtilities.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Platform/NativeGUI/INativeGUI.h"

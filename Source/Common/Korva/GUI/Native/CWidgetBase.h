@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/Native/CNativeThreadInvoker.h"
 #include "Korva/GUI/Native/CNativeTimerProvider.h"
 #include "Korva/GUI/Roots/CWidgetRoot.h"

@@ -1,6 +1,6 @@
 #include "Korva/GUI/Native/CWindowBase.h"
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/GUI/Interfaces/IButton.h"
 #include "Korva/GUI/Resources/CDefaultButtonManager.h"
 #include "Korva/GUI/System/NativeUtilities.h"

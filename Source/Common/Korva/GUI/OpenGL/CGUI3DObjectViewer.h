@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/OpenGL/COpenGLWidget.h"
 #include "Korva/GUI/OpenGL/I3DObject.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CCapture.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Values/CCapture.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/OpenGL/COpenGLWidgetBase.h"
 #include "Korva/GUI/OpenGL/OpenGLViewMath.h"

@@ -1,6 +1,6 @@
 #include "Korva/GUI/Resources/CResourcesManager.h"
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/GUI/Resources/CCursor.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
 #include "Korva/Graphics/Text/CFontManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/GUI/Interfaces/IResourcesManager.h"
 #include "Korva/Graphics/Resources/CGraphicResourcesManager.h"
 #include "Korva/Graphics/Resources/CGraphicResourcesManagerProxy.h"

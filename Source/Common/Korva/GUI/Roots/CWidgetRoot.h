@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TArgEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TArgEventProvider.h"
 #include "Korva/GUI/CKeyEventsManager.h"
 #include "Korva/GUI/InputTargets.h"
 #include "Korva/GUI/Interfaces/IWidget.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TArgEventProvider.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TArgEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/GUI/InputTargets.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/GUI/Interfaces/IWindow.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Core/C2DPoint.h"
-#include "Korva/Core/C2DRectangle.h"
-#include "Korva/Core/C2DSize.h"
-#include "Korva/Core/CColor.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
+#include "Korva/Core/Geometry/C2DRectangle.h"
+#include "Korva/Core/Geometry/C2DSize.h"
+#include "Korva/Core/Geometry/CColor.h"
 
 namespace Korva::Platform::NativeGUI {
 class INativeCursor;

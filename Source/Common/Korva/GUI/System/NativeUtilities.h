@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Core/C2DPoint.h"
-#include "Korva/Core/C2DRectangle.h"
-#include "Korva/Core/C2DSize.h"
-#include "Korva/Core/C2DVector.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
+#include "Korva/Core/Geometry/C2DRectangle.h"
+#include "Korva/Core/Geometry/C2DSize.h"
+#include "Korva/Core/Geometry/C2DVector.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/GUI/INativeEvent.h"
-#include "Korva/Core/C2DRectangle.h"
+#include "Korva/Core/Geometry/C2DRectangle.h"
 #include "Korva/GUI/InputEvents.h"
 
 // The toolkit's events over the data a native back end delivers

@@ -1,6 +1,6 @@
 #include "Korva/GUI/System/RunTimeClasses.h"
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Platform/CoreFoundation/UnicodeText.h"
 #include "Platform/NativeGUI/ModuleClassNames.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/C2DPoint.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
 #include "Platform/NativeGUI/INativeMenu.h"
 #include "Platform/NativeGUI/INativeWindow.h"
 

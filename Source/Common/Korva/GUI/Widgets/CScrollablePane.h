@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Native/CWidget.h"
 #include "Korva/GUI/Widgets/CScrollBar.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TIValue.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Values/TIValue.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/GUI/Interfaces/ISystemObject.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/GUI/Native/CWidget.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/C2DRectangle.h"
-#include "Korva/Core/CColor.h"
+#include "Korva/Core/Geometry/C2DRectangle.h"
+#include "Korva/Core/Geometry/CColor.h"
 #include "Korva/Graphics/Surfaces/IDrawSurface.h"
 
 namespace Korva::Graphics {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/C2DPoint.h"
-#include "Korva/Core/CColor.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
+#include "Korva/Core/Geometry/CColor.h"
 
 namespace Korva::Graphics {
 // Reads and writes single pixels of a bitmap as opaque colours. These entry

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CColor.h"
+#include "Korva/Core/Geometry/CColor.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"
 
 namespace Korva::Graphics {

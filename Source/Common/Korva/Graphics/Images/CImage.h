@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/C2DSize.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Geometry/C2DSize.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Graphics/Bitmaps/ImageFunctions.h"
 
 #include <atomic>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korva/Core/C2DPoint.h"
-#include "Korva/Core/C2DRectangle.h"
-#include "Korva/Core/Copier.h"
-#include "Korva/Core/GrowthStrategy.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
+#include "Korva/Core/Geometry/C2DRectangle.h"
+#include "Korva/Core/Buffers/Copier.h"
+#include "Korva/Core/Buffers/GrowthStrategy.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 #include "Korva/Graphics/Resources/ISharedImageResource.h"
 #include "Korva/Graphics/Surfaces/Rectangle.h"
 

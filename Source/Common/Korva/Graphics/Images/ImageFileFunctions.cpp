@@ -1,6 +1,6 @@
 #include "Korva/Graphics/Images/ImageFileFunctions.h"
 
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/Graphics/Bitmaps/BitmapContextFunctions.h"
 #include "Korva/Graphics/Surfaces/IDrawPath.h"
 #include "Korva/Graphics/Surfaces/IDrawPattern.h"

@@ -1,6 +1,6 @@
 #include "Korva/Graphics/Resources/CGraphicResourcesManagerBase.h"
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
 #include "Korva/Graphics/Resources/CSharedBitmapResource.h"
 #include "Korva/Graphics/SVG/CSharedSVGResource.h"

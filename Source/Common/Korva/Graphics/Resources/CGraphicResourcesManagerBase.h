@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Core/IRefCountItem.h"
-#include "Korva/Core/RefCountItem.h"
-#include "Korva/Core/RefCountItemPtr.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Lifetime/IRefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItemPtr.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/Graphics/SVG/CNanoSVGImage.h"
 #include "Korva/Graphics/Resources/IGraphicResourcesManager.h"
 #include "Korva/Graphics/Images/ImageBudget.h"

@@ -1,6 +1,6 @@
 #include "Korva/Graphics/Resources/CGraphicResourcesManagerProxy.h"
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmapProxy.h"
 
 namespace Korva::Graphics {

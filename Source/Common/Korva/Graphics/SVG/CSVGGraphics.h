@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"
 #include "Korva/Graphics/SVG/CNanoSVGImage.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/Graphics/SVG/CSVGGraphics.h"
 
 #include <cstdint>

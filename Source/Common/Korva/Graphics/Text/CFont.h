@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Graphics/Text/CFontDescription.h"
 #include "Korva/Graphics/Text/IFont.h"
 #include "Platform/CoreGraphics/GraphicsHandles.h"

@@ -1,7 +1,7 @@
 #include "Korva/Graphics/Text/CFontManager.h"
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Graphics/Text/CFont.h"
 #include "Korva/Graphics/Text/CSharedFont.h"
 #include "Korva/Graphics/Text/FontFunctions.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/CColor.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TIValue.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Geometry/CColor.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Values/TIValue.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"
 #include "Korva/Graphics/Text/CTextFormat.h"
 #include "Korva/Graphics/Surfaces/Rectangle.h"

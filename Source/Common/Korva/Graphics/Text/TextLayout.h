@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/C2DRectangle.h"
-#include "Korva/Core/C2DSize.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Geometry/C2DRectangle.h"
+#include "Korva/Core/Geometry/C2DSize.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/Graphics/Text/CTextFormat.h"
 #include "Korva/Graphics/Surfaces/Rectangle.h"
 

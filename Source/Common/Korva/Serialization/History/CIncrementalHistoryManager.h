@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Serialization/History/IHistoryManager.h"
 
 #include <list>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Korva/Serialization/Serializers/IDeSerialize.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <Korva/Core/CCharString.h>
-#include <Korva/Core/ICommand.h>
-#include <Korva/Core/RefCountItem.h>
-#include <Korva/Core/RefCountItemPtr.h>
+#include <Korva/Core/Text/CCharString.h>
+#include <Korva/Core/Events/ICommand.h>
+#include <Korva/Core/Lifetime/RefCountItem.h>
+#include <Korva/Core/Lifetime/RefCountItemPtr.h>
 #include <Korva/Serialization/Serializers/CTypeSerializer.h>
 #include <Korva/Serialization/Serializers/ISerializable.h>
 #include <Korva/Serialization/Serializers/TRuntimeDeSerializer.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Korva/Core/CCharString.h>
+#include <Korva/Core/Text/CCharString.h>
 #include <Korva/Serialization/Streams/IReadDataStream.h>
 #include <Korva/Serialization/Serializers/ISerializable.h>
 #include <Korva/Serialization/Streams/IWriteDataStream.h>

@@ -1,6 +1,6 @@
 #include <Korva/Serialization/Xml/CXmlTree.h>
 
-#include <Korva/Core/CScopedLock.h>
+#include <Korva/Core/Locks/CScopedLock.h>
 #include <Korva/Serialization/Xml/CXmlParser.h>
 #include <Korva/Serialization/Xml/CXmlPrinter.h>
 #include <Korva/Serialization/Xml/XmlCodec.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IConstValueIterator.h"
-#include "Korva/Core/IConstBuffer.h"
+#include "Korva/Core/Buffers/IConstBuffer.h"
 
 namespace Korva::System {
 // A system clipboard: byte data under named formats, a change count and the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 
 namespace Korva::System {
 // A timer provider that takes fractional periods, for timers that follow an

@@ -1,7 +1,7 @@
 #include "Korva/System/Files/FileSystem.h"
 
 #include "Korva/CoreUtilities/TextFunctions.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/System/Files/CDirectoryWalker.h"
 #include "Korva/System/Files/PathUtilities.h"
 #include "Platform/Locale/LowerCase.h"

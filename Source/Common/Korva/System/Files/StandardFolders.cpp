@@ -2,8 +2,8 @@
 
 #include "Korva/CoreUtilities/TextFunctions.h"
 
-#include "Korva/Core/CScopedLock.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Locks/CScopedLock.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 #include <cstdlib>

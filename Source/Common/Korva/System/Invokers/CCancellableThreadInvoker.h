@@ -5,8 +5,8 @@
 #include <list>
 #include <memory>
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/THolder.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Lifetime/THolder.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 namespace Korva::System {

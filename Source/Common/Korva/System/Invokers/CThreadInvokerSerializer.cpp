@@ -1,6 +1,6 @@
 #include "Korva/System/Invokers/CThreadInvokerSerializer.h"
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 
 #include <utility>
 

@@ -4,10 +4,10 @@
 #include <list>
 #include <memory>
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IRefreshTime.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Values/IRefreshTime.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Locks/CPostGate.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"

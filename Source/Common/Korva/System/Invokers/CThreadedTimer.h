@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/IEnable.h"
+#include "Korva/Core/Values/IEnable.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 #include "Korva/System/Threads/CMessageLoop.h"
 #include "Korva/System/Invokers/CTimerWithThreadSynchronization.h"

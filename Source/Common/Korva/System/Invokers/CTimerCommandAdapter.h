@@ -2,10 +2,10 @@
 
 #include <atomic>
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IRefreshTime.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Values/IRefreshTime.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/System/Invokers/ITimerProvider.h"
 
 namespace Korva::System {

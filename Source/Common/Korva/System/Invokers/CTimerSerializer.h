@@ -2,9 +2,9 @@
 
 #include <list>
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IEnable.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Values/IEnable.h"
 #include "Korva/System/Invokers/ITimerProvider.h"
 
 namespace Korva::System {

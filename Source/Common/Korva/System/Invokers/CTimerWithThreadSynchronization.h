@@ -2,9 +2,9 @@
 
 #include <unordered_map>
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/TArgCommandWrapper.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Events/TArgCommandWrapper.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Locks/CPostGate.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/ILock.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Locks/ILock.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CBlockGate.h"
 
 namespace Korva::System {

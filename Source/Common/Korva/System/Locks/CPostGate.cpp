@@ -1,7 +1,7 @@
 #include "Korva/System/Locks/CPostGate.h"
 
-#include "Korva/Core/CScopedLock.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Locks/CScopedLock.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/ITryLock.h"
+#include "Korva/Core/Locks/ITryLock.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Korva/System/Processes/COpenCommand.h"
 
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/System/Files/PathUtilities.h"
 
 #include <cerrno>

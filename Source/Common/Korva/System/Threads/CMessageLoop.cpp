@@ -1,6 +1,6 @@
 #include "Korva/System/Threads/CMessageLoop.h"
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/System/Threads/CThreadRole.h"
 
 #include <algorithm>

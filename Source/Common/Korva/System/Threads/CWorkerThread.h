@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/System/Threads/CCommandThread.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Locks/CWaitableEvent.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/System/Threads/CCommandThread.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Locks/CWaitableEvent.h"

@@ -5,7 +5,7 @@
 
 #include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/IO/Devices/IAudioSession.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/System/Threads/CMessageLoop.h"
 
 namespace KorvaExt::StandAlonePlugin {

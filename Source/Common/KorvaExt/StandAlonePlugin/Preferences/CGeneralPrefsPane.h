@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Korva/Audio/Plugin/MIDI/CMIDICCMessage.h"
-#include "Korva/Core/CCapture.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TArgCommandWrapper.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Values/CCapture.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TArgCommandWrapper.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
 #include "Korva/GUI/Native/CWidget.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Korva/Core/TArgCommandWrapper.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TArgCommandWrapper.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/Widgets/CDropDownListWidgetBase.h"
 #include "Korva/GUI/Widgets/CScrollablePane.h"
 

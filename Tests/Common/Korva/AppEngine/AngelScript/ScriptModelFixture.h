@@ -2,9 +2,9 @@
 
 #include "Korva/AppEngine/AngelScript/CASAppScriptEngine.h"
 #include "Korva/AppEngine/ObjectsDictionary/CAppObjectsDictionary.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TArgEventProvider.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TArgEventProvider.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/CObjectsGroup.h"
 #include "Korva/DataModel/Exposure/CObjectsGroupContentValueSerializer.h"

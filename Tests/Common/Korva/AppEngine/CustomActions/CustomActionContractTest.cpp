@@ -11,8 +11,8 @@
 #include "../AppEngineTestSupport.h"
 
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/CCharStringTokenizer.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Text/CCharStringTokenizer.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <gtest/gtest.h>

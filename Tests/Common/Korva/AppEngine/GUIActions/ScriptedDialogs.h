@@ -4,7 +4,7 @@
 // asked to show and answers with the next queued path (none: cancel).
 
 #include "Korva/AppEngine/GUIActions/IDialogFactory.h"
-#include "Korva/Core/CColor.h"
+#include "Korva/Core/Geometry/CColor.h"
 #include "Korva/GUI/Dialogs/CColorDialog.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 #include "Korva/GUI/Dialogs/CFolderSelectDialog.h"

@@ -6,7 +6,7 @@
 
 #include "../ActionTestModel.h"
 #include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/Runtime/CDynamicObject.h"

@@ -8,7 +8,7 @@
 #include "../ActionTestModel.h"
 #include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
 #include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/CDynamicObject.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"

@@ -6,7 +6,7 @@
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 
 #include "HostingActionsTestSupport.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/TPluginValueFactory.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IDestroy.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Lifetime/IDestroy.h"
 #include "Korva/System/Clipboard/CClipboard.h"
 #include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
 #include "Support/BuiltInTestEffects.h"

@@ -8,7 +8,7 @@
 #include "HostingActionsTestSupport.h"
 #include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
 #include "Korva/AppEngine/ObjectsDictionary/AppObjectIds.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysStringFineEditDialog.h"
 #include "Korva/GUI/System/PlatformEvents.h"
 #include "Korva/Runtime/CDynamicObject.h"

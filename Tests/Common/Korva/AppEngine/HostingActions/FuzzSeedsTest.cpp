@@ -7,7 +7,7 @@
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMapClipboardList.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
-#include "Korva/Core/IConstBuffer.h"
+#include "Korva/Core/Buffers/IConstBuffer.h"
 #include "Korva/Serialization/History/CObjectClipboard.h"
 #include "Korva/System/Clipboard/CClipboard.h"
 #include "Korva/System/Files/FileSystem.h"

@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/Menus/CDirectoryMenuBuilder.h"
 
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
 #include "Korva/GUI/Menus/CMenuBase.h"

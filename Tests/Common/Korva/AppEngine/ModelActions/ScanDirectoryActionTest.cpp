@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/ModelActions/CScanDirectoryAction.h"
 
 #include "../ActionTestModel.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/DataModel/ICollection.h"
 #include "Korva/System/Invokers/ITimerProvider.h"
 #include "Support/CQueueInvoker.h"

@@ -8,7 +8,7 @@
 
 #include "Korva/AppEngine/ObjectsDictionary/CAppObjectsDictionary.h"
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/CObjectsGroup.h"
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"

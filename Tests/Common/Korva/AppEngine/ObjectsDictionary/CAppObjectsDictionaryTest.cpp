@@ -2,8 +2,8 @@
 
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
 #include "Korva/AppEngine/CustomActions/IAppModelConnect.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/CObjectsGroup.h"
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"

@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/PluginEditor/IEditorPresetsHost.h"
 #include "Korva/Audio/Plugin/State/IPresetsManager.h"
 #include "Korva/Containers/Folder.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Serialization/Streams/IReadDataStream.h"
 #include "Korva/Serialization/Serializers/ISerializable.h"
 #include "Korva/Serialization/Streams/IWriteDataStream.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/Editor/IPluginGUIConnections.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 
 namespace Korva::Testing {
 

@@ -3,7 +3,7 @@
 #include "Korva/Audio/Plugin/State/IPreset.h"
 #include "Korva/Audio/Plugin/State/IPresetsManager.h"
 #include "Korva/Containers/Folder.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 
 #include <cstring>
 #include <filesystem>

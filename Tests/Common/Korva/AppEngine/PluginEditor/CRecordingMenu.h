@@ -2,7 +2,7 @@
 
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 
 #include <memory>
 #include <string>

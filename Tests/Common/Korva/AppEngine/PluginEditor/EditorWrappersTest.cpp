@@ -1,5 +1,5 @@
-#include "Korva/Core/CCapture.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Values/CCapture.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CThreadSafeEventProvider.h"
 #include "Korva/DataModel/Objects/Actions/TConstAsyncActionWrapper.h"
 #include "Korva/System/Invokers/TAsyncCommand.h"

@@ -12,7 +12,7 @@
 #include "Korva/Audio/Plugin/Internals/ICustomPropertyFactory.h"
 #include "Korva/DataModel/Objects/Properties/CCaptureCustomProperty.h"
 #include "Korva/Audio/Plugin/Processing/ITransportControl.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Audio/Plugin/Atomics/TAtomicValue.h"
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/DataModel/DataModelIds.h"

@@ -6,7 +6,7 @@
 #include "Common/Korva/CoreUtilities/DecimalCommaLocale.h"
 #include "Support/TestFolder.h"
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "SkinParserTestSupport.h"
 
 #include "Korva/AppEngine/SkinParser/CTemplateParser.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <gtest/gtest.h>

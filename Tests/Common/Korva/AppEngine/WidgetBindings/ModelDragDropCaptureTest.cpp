@@ -6,7 +6,7 @@
 #include "Korva/AppEngine/WidgetBindings/CModelDragSourceCapture.h"
 #include "Korva/AppEngine/WidgetBindings/CModelDropTargetCapture.h"
 #include "Korva/Containers/TStdConstValueIterator.h"
-#include "Korva/Core/CEnable.h"
+#include "Korva/Core/Values/CEnable.h"
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/Runtime/IDynamicObject.h"

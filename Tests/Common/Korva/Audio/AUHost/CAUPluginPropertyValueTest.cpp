@@ -15,7 +15,7 @@
 #include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/DataModel/Objects/Params/EParamType.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"

@@ -6,7 +6,7 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Containers/ValueVector.h"
-#include "Korva/Core/CDirty.h"
+#include "Korva/Core/Values/CDirty.h"
 #include "Korva/Math/CConstantFunction.h"
 
 #include <string>

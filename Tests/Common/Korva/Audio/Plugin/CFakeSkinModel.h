@@ -3,8 +3,8 @@
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
 #include "Korva/Audio/Plugin/Editor/ISkinModel.h"
 #include "Korva/Audio/Plugin/Editor/ISkinModelLoader.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IDestroy.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Lifetime/IDestroy.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 

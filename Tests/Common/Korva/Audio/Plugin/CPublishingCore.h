@@ -4,7 +4,7 @@
 
 #include "Korva/Audio/DSP/FilterBase/CDynamicParamsValues.h"
 #include "Korva/Audio/DSP/FilterBase/CDynamicStringsValues.h"
-#include "Korva/Core/CDirty.h"
+#include "Korva/Core/Values/CDirty.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
 
 namespace Korva::Audio::Plugin::Testing {

@@ -9,8 +9,8 @@
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/PositionMappers.h"
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/Serialization/Serializers/ISerializable.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"

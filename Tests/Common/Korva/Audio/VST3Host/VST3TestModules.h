@@ -5,7 +5,7 @@
 #include "VST3TestPluginControl.h"
 
 #include "Korva/Audio/VST3Host/Module/CVST3Module.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 
 #include <gtest/gtest.h>
 

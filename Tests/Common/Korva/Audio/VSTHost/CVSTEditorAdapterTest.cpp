@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/VSTHost/VSTExtension.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/PluginHost/Macros/CMappedParameter.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 

@@ -6,8 +6,8 @@
 // the test moves, a recorder of a parameter's gestures and rendering into
 // image surfaces.
 
-#include "Korva/Core/CColor.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Geometry/CColor.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/GUI/InputEvents.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"

@@ -2,7 +2,7 @@
 
 #include "Common/Korva/Graphics/CairoReference.h"
 #include "Common/Korva/Graphics/RedrawRecorder.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Graphics/Drawing/C2DEmptyGraphics.h"
 #include "Korva/Graphics/Drawing/C2DRectangleGraphics.h"
 #include "Korva/Graphics/Drawing/CColorDrawer.h"

@@ -1,6 +1,6 @@
 #include "Common/Korva/Graphics/FakeImageResource.h"
 #include "Common/Korva/Graphics/RedrawRecorder.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Graphics/Images/CImageGraphics.h"
 #include "Korva/Graphics/Images/CSharedImage.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"

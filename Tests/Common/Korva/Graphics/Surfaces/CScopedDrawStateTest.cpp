@@ -1,7 +1,7 @@
 #include "Korva/Graphics/Surfaces/CScopedDrawState.h"
 
 #include "Common/Korva/Graphics/FakeImageResource.h"
-#include "Korva/Core/TValue.h"
+#include "Korva/Core/Values/TValue.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
 #include "Korva/Graphics/Drawing/DrawingFunctions.h"
 #include "Korva/Graphics/Images/CImageCatalog.h"

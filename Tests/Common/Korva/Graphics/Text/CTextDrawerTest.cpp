@@ -1,7 +1,7 @@
 #include "Korva/Graphics/Text/CTextDrawer.h"
 
 #include "Common/Korva/Graphics/CairoReference.h"
-#include "Korva/Core/TValue.h"
+#include "Korva/Core/Values/TValue.h"
 #include "Korva/Graphics/Text/CFont.h"
 #include "Korva/Graphics/Text/CFontManager.h"
 #include "Korva/Graphics/Text/CSharedFont.h"

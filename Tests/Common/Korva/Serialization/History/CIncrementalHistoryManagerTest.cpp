@@ -1,7 +1,7 @@
 #include "Korva/Serialization/History/CIncrementalHistoryManager.h"
 
 #include "Korva/Containers/IConstNamedAttributes.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/Serializers/ISerializable.h"
 

@@ -1,9 +1,9 @@
 #include "Common/Korva/Serialization/Xml/XmlLint.h"
 #include "Common/Korva/Serialization/Xml/XmlScratch.h"
 
-#include <Korva/Core/Copier.h>
-#include <Korva/Core/TDynamicVector.h>
-#include <Korva/Core/GrowthStrategy.h>
+#include <Korva/Core/Buffers/Copier.h>
+#include <Korva/Core/Buffers/TDynamicVector.h>
+#include <Korva/Core/Buffers/GrowthStrategy.h>
 #include <Korva/Runtime/CObjectsFactory.h>
 #include <Korva/Runtime/TObjectFactory.h>
 #include <Korva/Serialization/Streams/Base64.h>

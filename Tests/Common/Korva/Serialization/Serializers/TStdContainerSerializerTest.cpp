@@ -1,7 +1,7 @@
 #include "Common/Korva/Serialization/StreamTestSupport.h"
 #include "Common/Korva/Serialization/Xml/XmlScratch.h"
 
-#include <Korva/Core/ICommand.h>
+#include <Korva/Core/Events/ICommand.h>
 #include <Korva/Serialization/DataObjects/CMemDataObject.h>
 #include <Korva/Serialization/Serializers/TSerializableNamedValue.h>
 #include <Korva/Serialization/Serializers/TStdContainerSerializer.h>

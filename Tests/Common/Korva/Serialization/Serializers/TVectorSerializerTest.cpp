@@ -1,9 +1,9 @@
 #include "Common/Korva/Serialization/Xml/XmlScratch.h"
 
-#include <Korva/Core/Array.h>
-#include <Korva/Core/Copier.h>
-#include <Korva/Core/TDynamicVector.h>
-#include <Korva/Core/GrowthStrategy.h>
+#include <Korva/Core/Buffers/Array.h>
+#include <Korva/Core/Buffers/Copier.h>
+#include <Korva/Core/Buffers/TDynamicVector.h>
+#include <Korva/Core/Buffers/GrowthStrategy.h>
 #include <Korva/Serialization/DataObjects/CMemDataObject.h>
 #include <Korva/Serialization/Serializers/TVectorSerializer.h>
 

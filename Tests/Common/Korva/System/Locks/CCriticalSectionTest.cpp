@@ -1,4 +1,4 @@
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Locks/CLockableBool.h"
 

@@ -1,5 +1,5 @@
 #include "Korva/System/Threads/CMessageLoopThread.h"
-#include "Korva/Core/TSingletonInstance.h"
+#include "Korva/Core/Lifetime/TSingletonInstance.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 #include "Common/Korva/System/LoopTestCommands.h"

@@ -1,6 +1,6 @@
 #include "Korva/System/Threads/CThreadRole.h"
 
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/System/Locks/CEvent.h"
 #include "Korva/System/Threads/CMessageLoopThread.h"
 #include "Platform/NativeGUI/GUIThread.h"

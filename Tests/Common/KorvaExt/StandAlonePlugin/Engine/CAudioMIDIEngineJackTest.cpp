@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Audio/IO/PortAudio/CAudioSession.h"
 #include "Korva/Audio/IO/PortAudio/CAudioSystem.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CEngineControl.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CTransportInfo.h"

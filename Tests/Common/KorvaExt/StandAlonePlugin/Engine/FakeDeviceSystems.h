@@ -13,7 +13,7 @@
 #include "Korva/Audio/IO/MIDIDevices/IMIDIDevice.h"
 #include "Korva/Audio/IO/MIDIDevices/IMIDISystem.h"
 #include "Korva/Containers/Vector.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Serialization/Streams/IReadDataStream.h"
 #include "Korva/Serialization/Serializers/ISerializable.h"
 #include "Korva/Serialization/Streams/IWriteDataStream.h"

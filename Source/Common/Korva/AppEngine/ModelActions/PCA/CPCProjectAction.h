@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/CustomActions/CBaseCustomAction.h"
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
 #include "Korva/AppEngine/ModelActions/PCA/CPCADataPropertyValue.h"
-#include "Korva/Core/CCharStringTokenizer.h"
+#include "Korva/Core/Text/CCharStringTokenizer.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/ICapture.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Values/ICapture.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CEventProviderProxy.h"
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"

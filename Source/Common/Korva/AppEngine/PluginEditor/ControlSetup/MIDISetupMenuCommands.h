@@ -4,10 +4,10 @@
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIControlSetupDialog.h"
 #include "Korva/AppEngine/PluginEditor/ControlSetup/IMIDISetupHost.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDILearner.h"
-#include "Korva/Core/ICapture.h"
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TIValue.h"
+#include "Korva/Core/Values/ICapture.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Values/TIValue.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/Plugin/MIDI/IMIDIActionTriggerSetting.h"
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
-#include "Korva/Core/IEnable.h"
+#include "Korva/Core/Values/IEnable.h"
 #include "Korva/DataModel/DefaultGetValueConverter.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/MIDI/IConstMIDICCMessage.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IEnable.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Values/IEnable.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TIValue.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Values/TIValue.h"
 #include "Korva/DataModel/CCaptureText.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/GUI/Widgets/CButton.h"

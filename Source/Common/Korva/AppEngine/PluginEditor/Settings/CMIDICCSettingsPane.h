@@ -3,7 +3,7 @@
 #include "Korva/Audio/Plugin/MIDI/IConstMIDICCMessage.h"
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
 #include "Korva/Containers/IVector.h"
-#include "Korva/Core/TIValue.h"
+#include "Korva/Core/Values/TIValue.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/GUI/Widgets/CScrollablePane.h"
 

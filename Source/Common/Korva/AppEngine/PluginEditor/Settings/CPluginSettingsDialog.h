@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/PluginEditor/Settings/CGeneralSettingsPane.h"
 #include "Korva/AppEngine/PluginEditor/Settings/CMIDICCSettingsPane.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CButton.h"
 #include "Korva/GUI/Widgets/CTabWidget.h"

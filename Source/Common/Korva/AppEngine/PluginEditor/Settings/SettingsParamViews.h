@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
-#include "Korva/Core/IEnable.h"
-#include "Korva/Core/TIValue.h"
+#include "Korva/Core/Values/IEnable.h"
+#include "Korva/Core/Values/TIValue.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/EParamType.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"

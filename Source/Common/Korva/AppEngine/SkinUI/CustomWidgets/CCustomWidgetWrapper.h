@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/CustomActions/IAppGuiNotifier.h"
 #include "Korva/AppEngine/SkinUI/CustomWidgets/ICustomWidget.h"
-#include "Korva/Core/IDisconnect.h"
+#include "Korva/Core/Events/IDisconnect.h"
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/LightWidget/CLightWidget.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"

@@ -3,8 +3,8 @@
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CWidgetOpenList.h"
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinWidget.h"
 
 #include "Korva/AppEngine/SkinParser/SkinLoadReport.h"
-#include "Korva/Core/IRefreshTime.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Values/IRefreshTime.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/GUI/System/NativeUtilities.h"

@@ -6,7 +6,7 @@
 #include "Korva/AppEngine/SkinUI/SubSkinSourcePath.h"
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/Graphics/Drawing/C2DEmptyGraphics.h"
 #include "Korva/System/Files/FileSystem.h"

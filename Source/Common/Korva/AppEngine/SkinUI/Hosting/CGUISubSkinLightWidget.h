@@ -8,7 +8,7 @@
 #include "Korva/AppEngine/SkinUI/Hosting/CSkinWidgetMouseTarget.h"
 #include "Korva/AppEngine/SkinUI/Hosting/GraphicsWrapper.h"
 #include "Korva/AppEngine/SkinUI/ISkinWidget.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/GUI/LightWidget/CLightWidget.h"
 #include "Korva/System/Invokers/CCancellableThreadInvoker.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TArgEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Events/TArgEventProvider.h"
 #include "Korva/Graphics/Drawing/I2DGraphics.h"
 
 #include <memory>

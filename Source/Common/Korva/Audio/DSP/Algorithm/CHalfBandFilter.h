@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/Array.h"
+#include "Korva/Core/Buffers/Array.h"
 
 namespace Korva::Audio::DSP::Algorithm {
 

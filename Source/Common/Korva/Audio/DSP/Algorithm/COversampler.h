@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/DSP/Algorithm/CHalfBandFilter.h"
-#include "Korva/Core/Array.h"
+#include "Korva/Core/Buffers/Array.h"
 
 namespace Korva::Audio::DSP::Algorithm {
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/Buffers/IAudioData.h"
 #include "Korva/Audio/DSP/Buffers/IAudioDataFormat.h"
-#include "Korva/Core/IRefCountItem.h"
+#include "Korva/Core/Lifetime/IRefCountItem.h"
 #include "Korva/Math/IFunction.h"
 #include "Korva/Runtime/IDynamicObject.h"
 

@@ -1,8 +1,8 @@
 #include "Korva/Audio/DSP/Buffers/CBackgroundProcessBuffer.h"
 
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
-#include "Korva/Core/CScopedLock.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Locks/CScopedLock.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/System/Threads/CWorkerThreadsPool.h"
 #include "Korva/System/Threads/RealtimeScope.h"
 

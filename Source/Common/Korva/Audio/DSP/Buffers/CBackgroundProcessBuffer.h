@@ -4,8 +4,8 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
-#include "Korva/Core/TDynamicVector.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/DSP/Streams/IAudioStream.h"
-#include "Korva/Core/Array.h"
-#include "Korva/Core/TCircularBuffer.h"
+#include "Korva/Core/Buffers/Array.h"
+#include "Korva/Core/Buffers/TCircularBuffer.h"
 
 namespace Korva::Audio::DSP {
 

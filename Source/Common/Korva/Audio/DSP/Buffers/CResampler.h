@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/DSP/Streams/IAudioStream.h"
-#include "Korva/Core/Array.h"
+#include "Korva/Core/Buffers/Array.h"
 
 struct SRC_STATE_tag;
 

@@ -5,7 +5,7 @@
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Containers/TVectorMapper.h"
-#include "Korva/Core/Array.h"
+#include "Korva/Core/Buffers/Array.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 #include "Korva/Serialization/Serializers/ISerializable.h"
 

@@ -9,7 +9,7 @@
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/MIDI/IConstMIDIEvent.h"
 #include "Korva/Containers/TPointersValueVector.h"
-#include "Korva/Core/CDirty.h"
+#include "Korva/Core/Values/CDirty.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/DSP/FilterBase/IFilter.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 
 namespace Korva::Audio::DSP {
 

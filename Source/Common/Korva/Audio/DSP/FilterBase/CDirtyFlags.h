@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Containers/IVector.h"
-#include "Korva/Core/CDirty.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Values/CDirty.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 
 namespace Korva::Audio::DSP {
 

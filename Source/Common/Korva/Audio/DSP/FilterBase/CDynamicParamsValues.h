@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IValueVector.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 
 namespace Korva::Audio::DSP {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Containers/IValueVector.h"
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 
 namespace Korva::Audio::DSP {
 

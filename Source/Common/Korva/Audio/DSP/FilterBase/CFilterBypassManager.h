@@ -4,7 +4,7 @@
 #include "Korva/Audio/DSP/Streams/CEmptyStreams.h"
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Containers/TVectorMapper.h"
-#include "Korva/Core/THolder.h"
+#include "Korva/Core/Lifetime/THolder.h"
 
 namespace Korva::Audio::DSP {
 

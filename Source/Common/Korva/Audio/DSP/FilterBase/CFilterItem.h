@@ -3,8 +3,8 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterBypassManager.h"
 #include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 #include "Korva/Audio/DSP/FilterBase/IFilter.h"
-#include "Korva/Core/TDynamicVector.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 
 #include <memory>
 

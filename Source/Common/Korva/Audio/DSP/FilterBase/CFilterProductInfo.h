@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/DataModel/CObjectInfo.h"
 #include "Korva/DataModel/Objects/Params/CProductInfo.h"
 

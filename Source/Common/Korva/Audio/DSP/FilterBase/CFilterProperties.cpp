@@ -1,8 +1,8 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 
 #include "Korva/Audio/DSP/FilterBase/IFilter.h"
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"

@@ -4,7 +4,7 @@
 #include "Korva/Audio/DSP/FilterBase/CDynamicParamsValues.h"
 #include "Korva/Audio/DSP/FilterBase/IFilterProperties.h"
 #include "Korva/Containers/ValueVector.h"
-#include "Korva/Core/RefCountItemPtr.h"
+#include "Korva/Core/Lifetime/RefCountItemPtr.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 
 namespace Korva::Audio::DSP {

@@ -4,7 +4,7 @@
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Containers/IConstValueVector.h"
 #include "Korva/Containers/IConstVector.h"
-#include "Korva/Core/IDirty.h"
+#include "Korva/Core/Values/IDirty.h"
 
 #include <optional>
 

@@ -4,8 +4,8 @@
 #include "Korva/Containers/IConstVector.h"
 #include "Korva/Containers/IValueVector.h"
 #include "Korva/Containers/IVector.h"
-#include "Korva/Core/IDirty.h"
-#include "Korva/Core/IRefCountItem.h"
+#include "Korva/Core/Values/IDirty.h"
+#include "Korva/Core/Lifetime/IRefCountItem.h"
 
 namespace Korva::DataModel::Objects {
 class IDynamicPropertyValue;

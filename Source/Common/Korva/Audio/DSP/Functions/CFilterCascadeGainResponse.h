@@ -3,9 +3,9 @@
 #include "Korva/Audio/DSP/Algorithm/BiquadFiltersCascadeProc.h"
 #include "Korva/Audio/DSP/Functions/CBiquadFrequencyResponse.h"
 #include "Korva/Audio/DSP/Functions/CMonoQuadFrequencyResponse.h"
-#include "Korva/Core/Copier.h"
-#include "Korva/Core/GrowthStrategy.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Buffers/Copier.h"
+#include "Korva/Core/Buffers/GrowthStrategy.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 
 namespace Korva::Audio::DSP::Functions {
 

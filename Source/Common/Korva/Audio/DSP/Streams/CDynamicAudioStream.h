@@ -3,7 +3,7 @@
 #include "Korva/Audio/DSP/Streams/FindExactStreams.h"
 #include "Korva/Audio/DSP/Streams/IAudioStream.h"
 #include "Korva/Audio/DSP/Streams/IAudioStreamsGeneration.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 
 

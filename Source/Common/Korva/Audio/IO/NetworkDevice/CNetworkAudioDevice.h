@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/IO/Devices/IAudioDevice.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Serialization/Serializers/ISerializable.h"
 
 #include <atomic>

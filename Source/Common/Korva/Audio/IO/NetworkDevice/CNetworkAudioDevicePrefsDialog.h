@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinWidget.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Params/CProductInfo.h"
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Native/CWindowBase.h"

@@ -10,7 +10,7 @@
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
 #include "Korva/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 
 #include <algorithm>
 #include <chrono>

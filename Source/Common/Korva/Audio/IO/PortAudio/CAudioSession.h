@@ -7,7 +7,7 @@
 #include "Korva/Audio/DSP/Streams/CAudioStream.h"
 #include "Korva/Audio/IO/Devices/AudioIOTimeInfo.h"
 #include "Korva/Audio/IO/Devices/IAudioSession.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 typedef void PaStream;

@@ -3,8 +3,8 @@
 #include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
 #include "Korva/Audio/DSP/Streams/IAudioStream.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
-#include "Korva/Core/CScopedLock.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Locks/CScopedLock.h"
+#include "Korva/Core/Events/ICommand.h"
 
 #include <algorithm>
 #include <cmath>

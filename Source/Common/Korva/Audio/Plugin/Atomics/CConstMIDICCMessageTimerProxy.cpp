@@ -1,7 +1,7 @@
 #include "Korva/Audio/Plugin/Atomics/CConstMIDICCMessageTimerProxy.h"
 
 #include "Korva/Audio/MIDI/MIDIMessage.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "Korva/Audio/Plugin/MIDI/CMIDICCMessage.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IRefreshTime.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Values/IRefreshTime.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Invokers/ITimerProvider.h"
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "Korva/Audio/Plugin/Factories/CaptureObjectFactories.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/CScopedLock.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Locks/CScopedLock.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/StoredValues.h"
 #include "Korva/DataModel/TIConstCaptureObjectTimerProxy.h"
 #include "Korva/System/Locks/CCriticalSection.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/C2DPoint.h"
-#include "Korva/Core/C2DSize.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
+#include "Korva/Core/Geometry/C2DSize.h"
 #include "Korva/Serialization/Serializers/IDeSerialize.h"
 #include "Korva/Serialization/Serializers/ISerialize.h"
 

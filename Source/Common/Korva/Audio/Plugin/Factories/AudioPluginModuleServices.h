@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/Settings/IAudioPluginStaticSettings.h"
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/TSingletonInstance.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Lifetime/TSingletonInstance.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Threads/CMessageLoopThread.h"
 

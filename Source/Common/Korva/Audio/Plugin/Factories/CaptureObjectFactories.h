@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/Audio/DSP/FilterBase/IFilterProperties.h"
-#include "Korva/Core/ICapture.h"
-#include "Korva/Core/IEventProvider.h"
-#include "Korva/Core/TIValueFactory.h"
+#include "Korva/Core/Values/ICapture.h"
+#include "Korva/Core/Events/IEventProvider.h"
+#include "Korva/Core/Values/TIValueFactory.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/DataModel/IConstObjectInfo.h"
 #include "Korva/DataModel/Objects/Curves/CCurveInfo.h"

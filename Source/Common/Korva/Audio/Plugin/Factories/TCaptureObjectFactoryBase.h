@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "Korva/Audio/Plugin/Factories/CaptureObjectFactories.h"
-#include "Korva/Core/ILock.h"
+#include "Korva/Core/Locks/ILock.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 
 namespace Korva::Audio::Plugin {

@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "Korva/Audio/Plugin/Factories/TCaptureObjectFactoryBase.h"
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/CScopedLock.h"
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Locks/CScopedLock.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 

@@ -8,7 +8,7 @@
 #include "Korva/Audio/Plugin/Internals/CustomPropertyValueInit.h"
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/Factories/SetUpFactories.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"

@@ -31,7 +31,7 @@
 #include "Korva/Audio/Plugin/Internals/CSelectedIOConfigurationValue.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Audio/Plugin/Processing/ProcessingSettings.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CObjectInfo.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"

@@ -10,7 +10,7 @@
 #include "Korva/Audio/Plugin/Atomics/TAtomicValue.h"
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Containers/TPointersVectorView.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/DataModel/CGatedInvoker.h"
 #include "Korva/DataModel/CMTCapture.h"

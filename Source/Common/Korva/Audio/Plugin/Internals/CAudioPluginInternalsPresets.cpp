@@ -4,7 +4,7 @@
 #include "Korva/Audio/Plugin/Internals/CDSPStateProperty.h"
 #include "Korva/Containers/Folder.h"
 #include "Korva/Containers/TPointersVectorView.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 
 namespace Korva::Audio::Plugin {

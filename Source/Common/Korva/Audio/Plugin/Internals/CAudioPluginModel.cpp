@@ -6,7 +6,7 @@
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
 #include "Korva/Audio/Plugin/Editor/ISkinModel.h"
 #include "Korva/Audio/Plugin/Editor/ISkinModelLoader.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 
 #include <memory>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/Plugin/Internals/CDSPStatePropertyValue.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Serialization/Serializers/ISerializable.h"
 
 namespace Korva::Audio::Plugin {

@@ -4,7 +4,7 @@
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
 #include "Korva/Audio/Plugin/Internals/IThreadUpdateNotifier.h"
 #include "Korva/Audio/Plugin/MIDI/MIDIParamMapping.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/DataModel/Objects/Params/MetadataReaders.h"
 
 #include <algorithm>

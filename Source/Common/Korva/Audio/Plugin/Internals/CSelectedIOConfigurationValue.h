@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TIValue.h"
+#include "Korva/Core/Values/TIValue.h"
 
 namespace Korva::Audio::Plugin {
 

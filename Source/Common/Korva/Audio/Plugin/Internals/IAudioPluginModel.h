@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/IEnable.h"
+#include "Korva/Core/Values/IEnable.h"
 
 namespace Korva::AppEngine {
 class ISkinModel;

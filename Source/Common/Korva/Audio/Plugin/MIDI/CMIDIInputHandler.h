@@ -3,8 +3,8 @@
 #include "Korva/Audio/Plugin/Atomics/TRelaxedAtomic.h"
 
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
-#include "Korva/Core/Array.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Buffers/Array.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/DataModel/TICaptureObject.h"
 
 #include <atomic>

@@ -3,9 +3,9 @@
 #include "Korva/Audio/Plugin/MIDI/IConstMIDICCMessage.h"
 #include "Korva/Audio/Plugin/MIDI/IMIDIActionTriggerSetting.h"
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IEnable.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Values/IEnable.h"
+#include "Korva/Core/Events/TCommand.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/MIDI/IConstMIDIEvent.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 
 namespace Korva::Audio::Plugin {
 

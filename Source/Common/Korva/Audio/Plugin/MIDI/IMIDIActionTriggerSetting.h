@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Korva/Containers/IVector.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 
 namespace Korva::Serialization {
 class IReadDataStream;

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/IObjectStateLock.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 

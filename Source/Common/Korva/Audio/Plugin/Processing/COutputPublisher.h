@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/Factories/TMTCaptureObjectFactory.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"

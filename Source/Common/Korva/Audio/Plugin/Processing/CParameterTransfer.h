@@ -4,7 +4,7 @@
 #include "Korva/Audio/DSP/FilterBase/CParamsValues.h"
 #include "Korva/Audio/Plugin/Processing/CChangeSignal.h"
 #include "Korva/Containers/IVector.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/Processing/CChangeSignal.h"
-#include "Korva/Core/ILock.h"
+#include "Korva/Core/Locks/ILock.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 namespace Korva::Audio::Plugin {

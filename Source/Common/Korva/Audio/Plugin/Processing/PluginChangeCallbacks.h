@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Core/ICapture.h"
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Values/ICapture.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Events/IEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 
 #include <memory>
 

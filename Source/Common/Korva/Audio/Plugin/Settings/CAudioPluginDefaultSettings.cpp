@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/Serialization/Streams/IReadDataStream.h"
 #include "Korva/Serialization/Streams/IWriteDataStream.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Korva/Audio/Plugin/Settings/IAudioPluginStaticSettings.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/Atomics/TRelaxedAtomic.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 
 namespace Korva::Audio::Plugin {
 

@@ -1,7 +1,7 @@
 #include "Korva/Audio/Plugin/State/CGlobalModelAutoLoadSaveUtility.h"
 
 #include "Korva/Audio/Plugin/Editor/ISkinModel.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/System/Files/PathUtilities.h"
 

@@ -8,7 +8,7 @@
 
 #include "Korva/Audio/Plugin/State/ApplicativeContext.h"
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/System/Files/CSortedDirectoryWalker.h"
 #include "Korva/System/Files/FileSystem.h"

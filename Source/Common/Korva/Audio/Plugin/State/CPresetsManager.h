@@ -10,7 +10,7 @@
 #include "Korva/Audio/Plugin/State/IPresetsManager.h"
 #include "Korva/Containers/Folder.h"
 #include "Korva/Containers/TPointersVectorView.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/Serialization/Streams/IReadDataStream.h"
 #include "Korva/Serialization/Streams/IWriteDataStream.h"
 #include "Korva/System/Locks/CCriticalSection.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/State/IPluginStateOwner.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 namespace Korva::Audio::Plugin {

@@ -3,7 +3,7 @@
 #include "Korva/Audio/Plugin/State/IPreset.h"
 #include "Korva/Containers/IFolder.h"
 #include "Korva/Containers/IVector.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 
 namespace Korva::Audio::Plugin {
 

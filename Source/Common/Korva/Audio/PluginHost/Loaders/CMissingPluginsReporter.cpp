@@ -1,7 +1,7 @@
 #include "Korva/Audio/PluginHost/Loaders/CMissingPluginsReporter.h"
 
 #include "Korva/Audio/PluginHost/Loaders/IPluginHostDialogs.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/System/Processes/CModuleInfo.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 

@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 #include <dirent.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 
 namespace Korva::Audio::PluginHost {
 // The loaded code of a hosted plug-in: a VST2 module ("NAME.so") or a VST3

@@ -4,7 +4,7 @@
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValueFactory.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"
 #include "Korva/Containers/TStdConstIterator.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/System/Files/PathUtilities.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/System/Files/PathUtilities.h"

@@ -5,7 +5,7 @@
 #include "Korva/Audio/PluginHost/Macros/CHostMacroMappingsCache.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/Macros/PluginParamData.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 
 #include <atomic>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/PluginHost/Macros/PluginParamData.h"
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/CEventProviderWrapper.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Events/CEventProviderWrapper.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"

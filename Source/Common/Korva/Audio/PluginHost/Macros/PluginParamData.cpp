@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Macros/PluginParamData.h"
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/Runtime/TInterfaceTraits.h"

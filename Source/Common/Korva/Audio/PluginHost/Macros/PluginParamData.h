@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
-#include "Korva/Core/IRefCountItem.h"
-#include "Korva/Core/RefCountItem.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Lifetime/IRefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 #include "Korva/System/Locks/SharedMutex.h"
 

@@ -4,7 +4,7 @@
 #include "Korva/Audio/PluginHost/Scanning/ScanEntryPoint.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanPluginFormat.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/System/Processes/CModuleInfo.h"
 #include "Korva/System/Processes/CProcess.h"

@@ -1,7 +1,7 @@
 #include "Korva/Audio/PluginHost/Scanning/CPluginScanProgressDialog.h"
 
-#include "Korva/Core/CScopedLock.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Locks/CScopedLock.h"
+#include "Korva/Core/Events/ICommand.h"
 
 namespace Korva::Audio::PluginHost {
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanRecords.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/System/Threads/CCommandThread.h"
 #include "Korva/System/Files/CDirectoryWalker.h"

@@ -2,9 +2,9 @@
 
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanPluginFormat.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 #include <array>

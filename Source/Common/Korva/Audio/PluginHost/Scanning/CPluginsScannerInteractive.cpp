@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Scanning/CPluginsScannerInteractive.h"
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 
 namespace Korva::Audio::PluginHost {
 

@@ -3,7 +3,7 @@
 #include "Korva/Audio/PluginHost/Scanning/CPluginScanProgressDialog.h"
 #include "Korva/Audio/PluginHost/Scanning/CPluginsScanner.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/CoreUtilities/CAggregateMessageLog.h"
 #include "Korva/CoreUtilities/CFileMessageLog.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValueFactory.h"
-#include "Korva/Core/CCharString.h"
+#include "Korva/Core/Text/CCharString.h"
 #include "Korva/Containers/IConstIterator.h"
 
 namespace Korva::Audio::PluginHost {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/PluginHost/Scanning/ScanPluginFormat.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 
 #include <atomic>
 #include <map>

@@ -1,7 +1,7 @@
 #include "Korva/Audio/PluginHost/Values/BuiltInPlugins.h"
 
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 

@@ -4,8 +4,8 @@
 #include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
-#include "Korva/Core/RefCountItem.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/DataModel/IObjectStateLock.h"
 
 #include <atomic>

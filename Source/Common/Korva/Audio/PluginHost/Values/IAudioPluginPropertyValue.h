@@ -3,7 +3,7 @@
 #include "Korva/Audio/DSP/FilterBase/IAudioInit.h"
 #include "Korva/Audio/Plugin/Internals/IMetadataConnect.h"
 #include "Korva/Audio/Plugin/Internals/IPreferencesConnect.h"
-#include "Korva/Core/IRefCountItem.h"
+#include "Korva/Core/Lifetime/IRefCountItem.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 
 namespace Korva::Audio::Plugin {

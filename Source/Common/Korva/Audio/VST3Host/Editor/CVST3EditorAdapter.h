@@ -4,8 +4,8 @@
 #include "Korva/Audio/VST3Host/Editor/CVST3RunLoop.h"
 #include "Korva/Audio/VST3Host/Module/IVTAExtensionInterface.h"
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
-#include "Korva/Core/C2DSize.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Geometry/C2DSize.h"
+#include "Korva/Core/Events/CEventProvider.h"
 
 namespace Korva::Audio::VST3Host {
 // The editor view of a hosted VST3 plug-in as the framework's editor, and

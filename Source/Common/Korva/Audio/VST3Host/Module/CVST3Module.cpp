@@ -1,7 +1,7 @@
 #include "Korva/Audio/VST3Host/Module/CVST3Module.h"
 
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 #include <dlfcn.h>

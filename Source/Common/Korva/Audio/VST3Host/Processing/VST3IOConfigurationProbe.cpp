@@ -1,7 +1,7 @@
 #include "Korva/Audio/VST3Host/Processing/VST3IOConfigurationProbe.h"
 
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Threads/RealtimeScope.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CEnable.h"
+#include "Korva/Core/Values/CEnable.h"
 #include "Korva/DataModel/Controls/CBaseParamTextViewer.h"
 #include "Korva/DataModel/Controls/CParamControl.h"
 #include "Korva/DataModel/Controls/CParamViewerConfig.h"

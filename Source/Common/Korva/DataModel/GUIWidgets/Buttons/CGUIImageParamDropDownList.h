@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/THolder.h"
+#include "Korva/Core/Lifetime/THolder.h"
 #include "Korva/DataModel/GUIWidgets/Buttons/CDropDownListButtonAction.h"
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageActionButton.h"
 #include "Korva/DataModel/GUIWidgets/Buttons/CSkinParamDropDownUserControl.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CColor.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Geometry/CColor.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Controls/IParamViewerConfig.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/DataModel/Controls/CCurveViewer.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/CGUICurveOverTimeColorMapDrawer.h"
 #include "Korva/GUI/LightWidget/CLightWidget.h"

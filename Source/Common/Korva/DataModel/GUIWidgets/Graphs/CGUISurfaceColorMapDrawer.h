@@ -3,7 +3,7 @@
 #include "Korva/DataModel/Controls/CSurfaceViewer.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/CGraphGraphicsBase.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Graphics/Drawing/CHSVColorRange.h"
 
 #include <memory>

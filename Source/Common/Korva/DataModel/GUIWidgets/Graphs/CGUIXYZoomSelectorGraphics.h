@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"
 #include "Korva/Graphics/Drawing/C2DRectangleGraphics.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/CColor.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Geometry/CColor.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/C2DRectangle.h"
+#include "Korva/Core/Geometry/C2DRectangle.h"
 #include "Korva/Graphics/Drawing/CHSVColorRange.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/C2DPoint.h"
+#include "Korva/Core/Geometry/C2DPoint.h"
 #include "Korva/DataModel/Controls/IParamViewer.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 

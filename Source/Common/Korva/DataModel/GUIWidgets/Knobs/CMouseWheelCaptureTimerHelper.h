@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/ICapture.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Values/ICapture.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/System/Invokers/ITimerProvider.h"
 
 namespace Korva::DataModel::GUIWidgets {

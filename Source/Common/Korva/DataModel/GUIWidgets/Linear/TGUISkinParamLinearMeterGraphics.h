@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/C2DDoublePoint.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Geometry/C2DDoublePoint.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Controls/IParamViewer.h"
 #include "Korva/DataModel/GUIWidgets/States/CMultiBitmapLinearDrawer.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Controls/IParamViewer.h"
 #include "Korva/DataModel/GUIWidgets/States/CPushableWidgetState.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"

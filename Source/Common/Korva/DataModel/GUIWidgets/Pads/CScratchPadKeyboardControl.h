@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CEnable.h"
+#include "Korva/Core/Values/CEnable.h"
 #include "Korva/DataModel/Controls/IParamViewer.h"
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"

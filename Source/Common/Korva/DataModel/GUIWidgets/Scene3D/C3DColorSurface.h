@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CColor.h"
+#include "Korva/Core/Geometry/CColor.h"
 #include "Korva/DataModel/Controls/CSurfaceViewer.h"
 #include "Korva/GUI/OpenGL/C3DObjectBase.h"
 #include "Korva/Graphics/Drawing/CHSVColorRange.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IUpdate.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TValue.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/IUpdate.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Values/TValue.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 
 #include <cstdint>

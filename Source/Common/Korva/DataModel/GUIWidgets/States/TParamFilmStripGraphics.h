@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TIValue.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Values/TIValue.h"
 #include "Korva/DataModel/Controls/IParamViewer.h"
 #include "Korva/DataModel/GUIWidgets/States/CInactiveWidgetState.h"
 #include "Korva/DataModel/GUIWidgets/States/CPushableWidgetState.h"

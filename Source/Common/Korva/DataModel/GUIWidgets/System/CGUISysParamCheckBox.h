@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Controls/CParamControl.h"
 #include "Korva/GUI/Widgets/CCheckBoxBase.h"
 

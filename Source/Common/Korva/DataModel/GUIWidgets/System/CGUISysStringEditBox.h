@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/THolder.h"
+#include "Korva/Core/Lifetime/THolder.h"
 #include "Korva/DataModel/Controls/CBaseStringViewer.h"
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"
 

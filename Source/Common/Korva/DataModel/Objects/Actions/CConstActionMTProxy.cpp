@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Objects/Actions/CConstActionMTProxy.h"
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 
 namespace Korva::DataModel::Objects {
 CConstActionMTProxy::CConstActionMTProxy(IConstAction& action, System::IThreadInvoker* consumerInvoker,

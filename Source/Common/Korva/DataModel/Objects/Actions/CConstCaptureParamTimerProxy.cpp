@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Objects/Actions/CConstCaptureParamTimerProxy.h"
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/DataModel/Objects/Params/IPublishedValue.h"
 
 #include <algorithm>

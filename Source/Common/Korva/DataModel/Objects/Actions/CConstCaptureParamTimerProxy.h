@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Params/CPublishedValues.h"
 #include "Korva/DataModel/TIConstCaptureObjectTimerProxy.h"

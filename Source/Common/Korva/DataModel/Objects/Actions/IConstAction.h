@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/IEnable.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Values/IEnable.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/DataModel/IProxyValueUpdate.h"
 #include "Korva/DataModel/Objects/Actions/IActionInfo.h"

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <memory>
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/ICapture.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Values/ICapture.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CEventProviderMTProxy.h"
 #include "Korva/DataModel/CGatedInvoker.h"
 #include "Korva/DataModel/CObjectInfo.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/ICapture.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Values/ICapture.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Actions/CActionInfo.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/System/Locks/CPostGate.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CObjectInfo.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 

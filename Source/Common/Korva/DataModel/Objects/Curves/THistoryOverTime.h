@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IDisconnect.h"
-#include "Korva/Core/IRefreshTime.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/IDisconnect.h"
+#include "Korva/Core/Values/IRefreshTime.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/System/Clocks/CPreciseCPUWatch.h"
 #include "Korva/System/Invokers/ITimerProvider.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TValue.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Values/TValue.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/IReverse.h"
 #include "Korva/DataModel/TMultipleCaptureObjectLink.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/IEnable.h"
-#include "Korva/Core/IRefreshTime.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TIConnect.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Values/IEnable.h"
+#include "Korva/Core/Values/IRefreshTime.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Events/TIConnect.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/IDisconnectAndPause.h"
 #include "Korva/DataModel/Objects/Links/CCaptureParamTimeLink.h"

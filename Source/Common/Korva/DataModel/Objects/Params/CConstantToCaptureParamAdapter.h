@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/Math/IConstant.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IConstValueIterator.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/DataModel/TCaptureObject.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/ITryLock.h"
+#include "Korva/Core/Locks/ITryLock.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 

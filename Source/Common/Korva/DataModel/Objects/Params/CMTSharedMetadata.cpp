@@ -1,7 +1,7 @@
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 
 #include "Korva/Containers/TConstValueIteratorMux.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Factories/StoredObjectExposure.h"
 

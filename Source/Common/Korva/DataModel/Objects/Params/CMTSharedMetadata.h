@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureObjects.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/DataModel/Objects/Factories/CNamedObjectsFactoryAggregate.h"

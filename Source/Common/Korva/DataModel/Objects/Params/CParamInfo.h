@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/DataModel/CObjectInfo.h"
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/CCapture.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Values/CCapture.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/CPublishedValues.h"

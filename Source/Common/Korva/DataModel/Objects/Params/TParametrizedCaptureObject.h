@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/IEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/IEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/TICaptureObject.h"
 #include "Korva/Math/TIParametrizedFunction.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IDestroy.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TIValueFactory.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Lifetime/IDestroy.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Values/TIValueFactory.h"
 #include "Korva/DataModel/CGatedInvoker.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IDestroy.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Lifetime/IDestroy.h"
 
 namespace Korva::DataModel::Objects {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CGatedInvoker.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"

@@ -9,7 +9,7 @@
 
 #include "PCAActionsTestSupport.h"
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 
 #include <gtest/gtest.h>
 

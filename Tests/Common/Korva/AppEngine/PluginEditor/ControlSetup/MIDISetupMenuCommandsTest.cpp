@@ -10,7 +10,7 @@
 #include "Korva/AppEngine/PluginEditor/ControlSetup/MIDISetupMenuCommands.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDIActionTriggerSetting.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
-#include "Korva/Core/TValue.h"
+#include "Korva/Core/Values/TValue.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 

@@ -5,8 +5,8 @@
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/Plugin/MIDI/IConstMIDICCMessage.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/ICapture.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Values/ICapture.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 

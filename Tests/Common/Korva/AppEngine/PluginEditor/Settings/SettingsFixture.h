@@ -6,7 +6,7 @@
 #include "Korva/Audio/Plugin/MIDI/CMIDICCMessage.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
-#include "Korva/Core/TValue.h"
+#include "Korva/Core/Values/TValue.h"
 #include "Korva/DataModel/CCaptureText.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 

@@ -6,7 +6,7 @@
 #include "Common/Korva/Audio/Plugin/CTestPluginHost.h"
 #include "Korva/AppEngine/PluginEditor/Settings/CPluginSettingsDialog.h"
 #include "Korva/AppEngine/PluginEditor/Settings/CSettingsParamsView.h"
-#include "Korva/Core/TValue.h"
+#include "Korva/Core/Values/TValue.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/Plugin/Atomics/CConstMIDICCMessageTimerProxy.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDIController.h"

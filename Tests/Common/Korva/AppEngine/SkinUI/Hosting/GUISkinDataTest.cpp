@@ -2,8 +2,8 @@
 // activity of a child under its parent, the open list, and the order in which
 // a skin is stopped, disconnected and cleared.
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinData.h"
-#include "Korva/Core/CEventProvider.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/CEventProvider.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/Interfaces/ISystemObject.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/Buffers/CAudioDataCurve.h"
 #include "Korva/Audio/DSP/Streams/CAudioStreams.h"
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 

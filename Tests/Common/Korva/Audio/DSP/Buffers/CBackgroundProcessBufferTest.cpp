@@ -2,7 +2,7 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Containers/Vector.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/System/Threads/CWorkerThreadsPool.h"
 
 #include "Common/Korva/Audio/DSP/CTestGainFilter.h"

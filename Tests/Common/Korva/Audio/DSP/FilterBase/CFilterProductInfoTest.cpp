@@ -1,6 +1,6 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 
 #include <gtest/gtest.h>
 

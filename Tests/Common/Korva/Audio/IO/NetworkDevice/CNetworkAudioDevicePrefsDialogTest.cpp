@@ -4,7 +4,7 @@
 // drop the edits, and the conditional rows follow their values.
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevice.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevicePrefsDialog.h"
-#include "Korva/Core/ICommand.h"
+#include "Korva/Core/Events/ICommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/GUI/Interfaces/IButton.h"

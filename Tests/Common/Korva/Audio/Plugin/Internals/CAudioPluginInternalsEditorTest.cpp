@@ -7,7 +7,7 @@
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Editor/PluginEditorHooks.h"
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Core/CEventProvider.h"
+#include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/DataModel/CMTCapture.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"

@@ -3,7 +3,7 @@
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Internals/CDSPStateProperty.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Korva/System/Threads/RealtimeScope.h"
 

@@ -5,7 +5,7 @@
 #include "Common/Korva/Audio/Plugin/PluginTestSupport.h"
 
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginCoreWrapper.h"
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/Settings/CPackageInfo.h"

@@ -7,7 +7,7 @@
 #include "Korva/Audio/DSP/Composites/CIOConfiguration.h"
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/FilterBase/CDynamicStringsValues.h"
-#include "Korva/Core/CDirty.h"
+#include "Korva/Core/Values/CDirty.h"
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"

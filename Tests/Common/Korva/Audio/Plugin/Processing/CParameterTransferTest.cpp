@@ -3,7 +3,7 @@
 
 #include "Korva/Audio/Plugin/Processing/CParameterTransfer.h"
 #include "Korva/Containers/TPointersVectorView.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Macros/CMappedParameter.h"
 
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/System/Locks/CCriticalSection.h"

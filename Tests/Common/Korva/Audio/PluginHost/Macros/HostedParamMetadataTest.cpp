@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Macros/HostedParamMetadata.h"
-#include "Korva/Core/ICommand.h"
-#include "Korva/Core/IEventProvider.h"
+#include "Korva/Core/Events/ICommand.h"
+#include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"

@@ -1,4 +1,4 @@
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Curves/CCaptureCurve.h"
 #include "Korva/DataModel/Objects/Curves/CCaptureCurveValueParam.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"

@@ -1,7 +1,7 @@
 #include "Korva/DataModel/Objects/Factories/CNamedObjectsMTProxyFactory.h"
 
 #include "Common/Korva/DataModel/ProxyTestSupport.h"
-#include "Korva/Core/TOwnership.h"
+#include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/DataModel/CaptureObjectMTProxies.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/Runtime/CDynamicObject.h"

@@ -134,9 +134,9 @@ TEST(CParamInfo, CopyFromCopiesEverythingAndFiresOnce)
 } // namespace
 } // namespace Korva::DataModel::Objects
 
-#include "Korva/Core/Copier.h"
-#include "Korva/Core/GrowthStrategy.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Buffers/Copier.h"
+#include "Korva/Core/Buffers/GrowthStrategy.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 #include "Korva/CoreUtilities/TCollection.h"
 
 namespace Korva::DataModel::Objects {

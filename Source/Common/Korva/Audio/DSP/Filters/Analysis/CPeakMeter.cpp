@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 

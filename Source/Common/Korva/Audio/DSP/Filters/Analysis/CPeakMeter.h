@@ -4,8 +4,8 @@
 #include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
 #include "Korva/Audio/DSP/FilterBase/CDynamicParamsValues.h"
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 
 namespace Korva::Audio::DSP::Filters {
 

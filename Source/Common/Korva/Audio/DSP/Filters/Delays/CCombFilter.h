@@ -6,9 +6,9 @@
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/Functions/CCombFilterFrequencyResponse.h"
 #include "Korva/Containers/TPointersValueVector.h"
-#include "Korva/Core/Array.h"
-#include "Korva/Core/CDirty.h"
-#include "Korva/Core/TCircularBuffer.h"
+#include "Korva/Core/Buffers/Array.h"
+#include "Korva/Core/Values/CDirty.h"
+#include "Korva/Core/Buffers/TCircularBuffer.h"
 #include "Korva/Math/CFunctionsComposition.h"
 
 namespace Korva::Audio::DSP::Filters {

@@ -5,8 +5,8 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/Streams/CPerSampleIO.h"
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
-#include "Korva/Core/Array.h"
-#include "Korva/Core/TCircularBuffer.h"
+#include "Korva/Core/Buffers/Array.h"
+#include "Korva/Core/Buffers/TCircularBuffer.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include "Korva/Audio/DSP/FilterBase/CParamsValues.h"
 #include "Korva/Audio/DSP/Streams/CPerSampleIO.h"
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
-#include "Korva/Core/TDynamicVector.h"
+#include "Korva/Core/Buffers/TDynamicVector.h"
 
 namespace Korva::Audio::DSP::Filters {
 

@@ -6,8 +6,8 @@
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/Functions/CBiquadFrequencyResponse.h"
 #include "Korva/Containers/TPointersValueVector.h"
-#include "Korva/Core/Array.h"
-#include "Korva/Core/CDirty.h"
+#include "Korva/Core/Buffers/Array.h"
+#include "Korva/Core/Values/CDirty.h"
 #include "Korva/Math/CFunctionsComposition.h"
 
 namespace Korva::Audio::DSP::Filters {

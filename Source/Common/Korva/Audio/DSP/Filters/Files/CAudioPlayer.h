@@ -10,8 +10,8 @@
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/Filters/Frames/CFixedTextValues.h"
 #include "Korva/Containers/TPointersValueVector.h"
-#include "Korva/Core/CDirty.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Values/CDirty.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 
 #include <atomic>

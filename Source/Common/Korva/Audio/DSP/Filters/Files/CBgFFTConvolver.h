@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/DSP/Convolution/CNonUniformConvolver.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Events/TCommand.h"
 
 #include <memory>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "Korva/Audio/DSP/Convolution/RealFFT.h"
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Korva/Audio/IO/CAudioFilePropertyLoaders.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"

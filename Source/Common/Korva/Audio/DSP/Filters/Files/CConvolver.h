@@ -7,8 +7,8 @@
 #include "Korva/Audio/DSP/Buffers/IAudioData.h"
 #include "Korva/Audio/DSP/Filters/Files/CBgFFTConvolver.h"
 #include "Korva/Containers/TPointersValueVector.h"
-#include "Korva/Core/CDirty.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Values/CDirty.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 #include "Korva/Math/CConstantFunction.h"
 

@@ -3,7 +3,7 @@
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 #include "Korva/Audio/DSP/Filters/Pitch/PitchEffectsSupport.h"
 #include "Korva/Audio/MIDI/ITransportInfo.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"

@@ -7,9 +7,9 @@
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/Filters/Frames/CFixedTextValues.h"
 #include "Korva/Audio/IO/CWavStreamWriter.h"
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/CDirty.h"
-#include "Korva/Core/TCommand.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Values/CDirty.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IConstValueVector.h"
-#include "Korva/Core/CDirty.h"
+#include "Korva/Core/Values/CDirty.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 #include "Korva/Math/IFunction.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/DSP/Streams/FlushTiny.h"
-#include "Korva/Core/TCircularBuffer.h"
+#include "Korva/Core/Buffers/TCircularBuffer.h"
 
 #include <algorithm>
 #include <vector>

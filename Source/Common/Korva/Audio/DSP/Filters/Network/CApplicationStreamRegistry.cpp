@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Network/CApplicationStreamRegistry.h"
 
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 
 namespace Korva::Audio::DSP::Filters {
 

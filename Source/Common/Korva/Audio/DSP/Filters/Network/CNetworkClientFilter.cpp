@@ -4,7 +4,7 @@
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 #include "Korva/Audio/DSP/Filters/Network/CApplicationStreamRegistry.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
-#include "Korva/Core/CScopedLock.h"
+#include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 #include "Korva/System/Threads/CAudioWorkInterval.h"

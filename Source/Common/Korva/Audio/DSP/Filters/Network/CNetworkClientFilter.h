@@ -8,9 +8,9 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIClockGenerator.h"
 #include "Korva/Audio/MIDI/CMTCGenerator.h"
-#include "Korva/Core/CDirty.h"
-#include "Korva/Core/TCommand.h"
-#include "Korva/Core/ThreadAnnotations.h"
+#include "Korva/Core/Values/CDirty.h"
+#include "Korva/Core/Events/TCommand.h"
+#include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 

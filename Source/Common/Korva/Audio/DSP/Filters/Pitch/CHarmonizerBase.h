@@ -7,7 +7,7 @@
 #include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
 #include "Korva/Audio/DSP/Streams/CPerSampleIO.h"
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
-#include "Korva/Core/Array.h"
+#include "Korva/Core/Buffers/Array.h"
 
 namespace Korva::Audio::DSP::Filters {
 

@@ -6,8 +6,8 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/Streams/CPerSampleIO.h"
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
-#include "Korva/Core/Array.h"
-#include "Korva/Core/TCircularBuffer.h"
+#include "Korva/Core/Buffers/Array.h"
+#include "Korva/Core/Buffers/TCircularBuffer.h"
 
 namespace Korva::Audio::DSP::Filters {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/Core/Array.h"
-#include "Korva/Core/TCircularBuffer.h"
+#include "Korva/Core/Buffers/Array.h"
+#include "Korva/Core/Buffers/TCircularBuffer.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 
 namespace Korva::Audio::DSP::Filters {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/DSP/Algorithm/CLFO.h"
-#include "Korva/Core/TCircularBuffer.h"
+#include "Korva/Core/Buffers/TCircularBuffer.h"
 
 #include <array>
 #include <vector>

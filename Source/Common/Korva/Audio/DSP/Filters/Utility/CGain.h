@@ -3,8 +3,8 @@
 #include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Containers/TPointersValueVector.h"
-#include "Korva/Core/CCharString.h"
-#include "Korva/Core/CDirty.h"
+#include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Values/CDirty.h"
 #include "Korva/Math/CConstantFunction.h"
 
 namespace Korva::Audio::DSP::Filters {

@@ -4,7 +4,7 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Korva/Audio/IO/CAudioDataPropertyValue.h"
-#include "Korva/Core/RefCountItem.h"
+#include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/Audio/DSP/Streams/IAudioStream.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
