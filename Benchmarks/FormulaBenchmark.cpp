@@ -8,10 +8,10 @@
 // call_ratio against the C++ called through a function pointer per point,
 // which the compiler cannot vectorise or fold across points.
 
-#include "Korva/Math/BinaryFunctionsLibrary.h"
-#include "Korva/Math/CFunctionFormulaBuilder.h"
-#include "Korva/Math/FunctionsLibrary.h"
-#include "Korva/Math/TLUTFunction.h"
+#include "Korva/Math/Functions/BinaryFunctionsLibrary.h"
+#include "Korva/Math/Formula/CFunctionFormulaBuilder.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
+#include "Korva/Math/LookupTables/TLUTFunction.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,7 +16,7 @@
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
-#include "Korva/Math/TParametrizedFunctionFormulaBuilder.h"
+#include "Korva/Math/Formula/TParametrizedFunctionFormulaBuilder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -24,8 +24,8 @@
 #include "Korva/DataModel/Objects/Curves/CCaptureCurve.h"
 #include "Korva/Graphics/Drawing/CHSVColorRange.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
-#include "Korva/Math/IBinaryFunction.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IBinaryFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -10,9 +10,9 @@
 #include "Korva/CoreUtilities/ThreadCLocale.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
-#include "Korva/Math/CConstant.h"
-#include "Korva/Math/CConstantComposition.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/CConstant.h"
+#include "Korva/Math/Compositions/CConstantComposition.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 
 #include <benchmark/benchmark.h>
 

@@ -40,7 +40,7 @@
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 #include "Korva/System/Threads/CWorkerTasksScheduler.h"
 #include "Korva/System/Threads/CWorkerThreadsPool.h"
 #include "Products/Trellion/CTrellion.h"

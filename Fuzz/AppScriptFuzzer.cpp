@@ -14,7 +14,7 @@
 #include "FuzzCheck.h"
 #include "SplitInput.h"
 
-#include <Korva/Math/CConstantFunction.h>
+#include <Korva/Math/Functions/CConstantFunction.h>
 
 #include <chrono>
 #include <cstdint>

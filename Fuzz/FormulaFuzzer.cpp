@@ -8,9 +8,9 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/Math/CConstantFormulaBuilder.h"
-#include "Korva/Math/CFormulaSyntaxTree.h"
-#include "Korva/Math/CFunctionFormulaBuilder.h"
+#include "Korva/Math/Formula/CConstantFormulaBuilder.h"
+#include "Korva/Math/Formula/CFormulaSyntaxTree.h"
+#include "Korva/Math/Formula/CFunctionFormulaBuilder.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Korva/Serialization/Serializers/CTypeSerializer.h"
 #include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"

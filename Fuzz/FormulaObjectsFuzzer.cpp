@@ -8,9 +8,9 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/Math/IBinaryFunction.h"
-#include "Korva/Math/IConstant.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IBinaryFunction.h"
+#include "Korva/Math/Functions/IConstant.h"
+#include "Korva/Math/Functions/IFunction.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Korva/Serialization/Serializers/CTypeSerializer.h"
 #include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"

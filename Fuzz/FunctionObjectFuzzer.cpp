@@ -7,10 +7,10 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/Math/CConstantComposition.h"
-#include "Korva/Math/IBinaryFunction.h"
-#include "Korva/Math/IConstant.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Compositions/CConstantComposition.h"
+#include "Korva/Math/Functions/IBinaryFunction.h"
+#include "Korva/Math/Functions/IConstant.h"
+#include "Korva/Math/Functions/IFunction.h"
 #include "Korva/Serialization/Serializers/CTypeSerializer.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"

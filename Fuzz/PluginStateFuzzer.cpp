@@ -21,7 +21,7 @@
 #include <Korva/DataModel/Objects/Params/CMTSharedMetadata.h>
 #include <Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h>
 #include <Korva/Runtime/TObjectFactory.h>
-#include <Korva/Math/CConstantFunction.h>
+#include <Korva/Math/Functions/CConstantFunction.h>
 #include <Korva/Serialization/Xml/CXmlDataObject.h>
 #include <Korva/Serialization/Streams/IReadDataStream.h>
 #include <Korva/Serialization/Streams/IWriteDataStream.h>

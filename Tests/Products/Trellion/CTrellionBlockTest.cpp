@@ -1,6 +1,6 @@
 #include "CTestGrid.h"
 
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 #include "Products/Trellion/CTrellionVariants.h"
 
 #include <gtest/gtest.h>

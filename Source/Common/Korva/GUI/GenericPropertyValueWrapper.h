@@ -2,8 +2,8 @@
 
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
-#include "Korva/Math/IBinaryFunction.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IBinaryFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 #include "Korva/Serialization/Serializers/CTypeDeSerializerTester.h"
 #include "Korva/Serialization/Serializers/CTypeSerializer.h"
 #include "Korva/Serialization/Streams/IReadDataStream.h"

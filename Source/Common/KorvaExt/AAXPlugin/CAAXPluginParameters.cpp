@@ -8,7 +8,7 @@
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Graphics/Text/TextLayout.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "KorvaExt/AAXPlugin/AAXStateChunk.h"
 

@@ -6,7 +6,7 @@
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
-#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
 #include "Korva/System/Invokers/CMutexThreadInvoker.h"
 #include "ProxyTestSupport.h"
 

@@ -14,7 +14,7 @@
 #include "Korva/DataModel/Objects/Factories/StoredObjectExposure.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
 #include "Support/CountingAllocator.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Korva/Serialization/Streams/CWriteDataStreamAttribute.h"
 #include "Korva/System/Locks/CCriticalSection.h"

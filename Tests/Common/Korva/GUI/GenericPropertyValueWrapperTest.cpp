@@ -1,6 +1,6 @@
 #include "Korva/GUI/GenericPropertyValueWrapper.h"
-#include "Korva/Math/CConstantBinaryFunction.h"
-#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/Functions/CConstantBinaryFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"

@@ -8,7 +8,7 @@
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Core/Values/CDirty.h"
 #include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
-#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "KorvaExt/AAXPlugin/AAXStateChunk.h"

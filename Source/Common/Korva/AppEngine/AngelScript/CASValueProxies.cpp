@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/AngelScript/CASValueProxies.h"
 
 #include "Korva/AppEngine/AngelScript/ProxyKinds.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 namespace Korva::AppEngineAngelScript {
 

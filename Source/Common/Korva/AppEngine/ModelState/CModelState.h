@@ -2,8 +2,8 @@
 
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
-#include "Korva/Math/IBinaryFunction.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IBinaryFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 #include "Korva/Serialization/Serializers/ISerializable.h"
 #include "Korva/Serialization/Serializers/TSerializableNamedTypedPointer.h"
 #include "Korva/Serialization/Serializers/TSerializableNamedValue.h"

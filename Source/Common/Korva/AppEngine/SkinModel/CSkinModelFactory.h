@@ -6,7 +6,7 @@
 #include "Korva/AppEngine/SkinModel/ICustomAppModel.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Core/Events/ICommand.h"
-#include "Korva/Math/ValuesMuxFunctions.h"
+#include "Korva/Math/Compositions/ValuesMuxFunctions.h"
 
 #include <memory>
 #include <string>

@@ -18,7 +18,7 @@
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
 #include "Korva/DataModel/Objects/Params/CConstantToCaptureParamAdapter.h"
 #include "Korva/DataModel/Objects/Params/TParametrizedCaptureObject.h"
-#include "Korva/Math/TParametrizedFunctionFormulaBuilder.h"
+#include "Korva/Math/Formula/TParametrizedFunctionFormulaBuilder.h"
 
 #include <cstring>
 #include <memory>

@@ -23,8 +23,8 @@
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
-#include "Korva/Math/CFunctionFormulaBuilder.h"
-#include "Korva/Math/TFunctionsOperation.h"
+#include "Korva/Math/Formula/CFunctionFormulaBuilder.h"
+#include "Korva/Math/Compositions/TFunctionsOperation.h"
 
 #include <cstring>
 #include <memory>

@@ -19,7 +19,7 @@
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Actions/TActionWrapper.h"
-#include "Korva/Math/TParametrizedFunctionFormulaBuilder.h"
+#include "Korva/Math/Formula/TParametrizedFunctionFormulaBuilder.h"
 
 #include <cstring>
 #include <memory>

@@ -28,9 +28,9 @@
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/TParametrizedCaptureObject.h"
 #include "Korva/DataModel/TCaptureValueWrapper.h"
-#include "Korva/Math/CConstantBinaryFunction.h"
-#include "Korva/Math/CConstantFunction.h"
-#include "Korva/Math/TParametrizedFunctionFormulaBuilder.h"
+#include "Korva/Math/Functions/CConstantBinaryFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
+#include "Korva/Math/Formula/TParametrizedFunctionFormulaBuilder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/CoreUtilities/ThreadCLocale.h"
-#include "Korva/Math/CConstantFormulaBuilder.h"
+#include "Korva/Math/Formula/CConstantFormulaBuilder.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
 

@@ -6,7 +6,7 @@
 #include "Korva/AppEngine/SkinParser/IParserElementHandler.h"
 #include "Korva/Core/Text/CCharString.h"
 #include "Korva/Core/Events/ICommand.h"
-#include "Korva/Math/IConstant.h"
+#include "Korva/Math/Functions/IConstant.h"
 #include "Korva/System/CFolderConfinement.h"
 
 #include <xercesc/sax2/DefaultHandler.hpp>

@@ -10,7 +10,7 @@
 #include "Korva/Core/Text/IntToString.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
-#include "Korva/Math/CConstantFormulaBuilder.h"
+#include "Korva/Math/Formula/CConstantFormulaBuilder.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Controls/CCurveViewer.h"
 
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
 #include "Korva/DataModel/Objects/Params/PositionMappers.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 #include <algorithm>
 #include <cmath>

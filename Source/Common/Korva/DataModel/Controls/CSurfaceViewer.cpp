@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Controls/CSurfaceViewer.h"
 
-#include "Korva/Math/IBinaryFunction.h"
+#include "Korva/Math/Functions/IBinaryFunction.h"
 
 #include <algorithm>
 

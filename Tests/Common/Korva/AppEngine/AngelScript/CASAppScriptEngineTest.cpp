@@ -2,9 +2,9 @@
 #include "Korva/GUI/GenericPropertyValueWrapper.h"
 
 #include "Korva/AngelScriptEngine/CASCommand.h"
-#include "Korva/Math/CConstantBinaryFunction.h"
-#include "Korva/Math/CConstantFunction.h"
-#include "Korva/Math/CFunctionFormulaBuilder.h"
+#include "Korva/Math/Functions/CConstantBinaryFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
+#include "Korva/Math/Formula/CFunctionFormulaBuilder.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
-#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <gtest/gtest.h>

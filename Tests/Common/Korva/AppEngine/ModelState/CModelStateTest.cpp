@@ -7,8 +7,8 @@
 #include "Support/ModelValueTestSupport.h"
 
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/Math/CConstantBinaryFunction.h"
-#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/Functions/CConstantBinaryFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 
 #include <gtest/gtest.h>

@@ -18,8 +18,8 @@
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Values/TIValue.h"
-#include "Korva/Math/CConstantFunction.h"
-#include "Korva/Math/TNFunctionsAggregate.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
+#include "Korva/Math/Compositions/TNFunctionsAggregate.h"
 
 #include <gtest/gtest.h>
 

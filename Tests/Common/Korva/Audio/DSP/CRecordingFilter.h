@@ -7,7 +7,7 @@
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Containers/ValueVector.h"
 #include "Korva/Core/Values/CDirty.h"
-#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
 
 #include <string>
 #include <vector>

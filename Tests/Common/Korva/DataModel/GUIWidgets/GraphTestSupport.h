@@ -4,8 +4,8 @@
 // pixel pictures of drawings written as rows of characters, one a pixel.
 
 #include "Korva/DataModel/Objects/Curves/CCaptureCurve.h"
-#include "Korva/Math/IBinaryFunction.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IBinaryFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 #include "WidgetTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Math/TLUTFunction.h"
+#include "Korva/Math/LookupTables/TLUTFunction.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Core/Buffers/Array.h"
 #include "Korva/Core/Buffers/TCircularBuffer.h"
-#include "Korva/Math/TLookupTable.h"
+#include "Korva/Math/LookupTables/TLookupTable.h"
 
 namespace Korva::Audio::DSP::Algorithm {
 

@@ -3,7 +3,7 @@
 #include "Korva/Audio/DSP/Buffers/IAudioData.h"
 #include "Korva/Audio/DSP/Buffers/IAudioDataFormat.h"
 #include "Korva/Core/Lifetime/IRefCountItem.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 #include "Korva/Runtime/IDynamicObject.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
 #include "Korva/Audio/DSP/Composites/IOConfigurationFunctions.h"
-#include "Korva/Math/IBinaryFunction.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IBinaryFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 #include <algorithm>
 

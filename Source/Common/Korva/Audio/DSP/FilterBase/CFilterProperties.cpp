@@ -8,8 +8,8 @@
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
 #include "Korva/DataModel/Objects/Curves/CSurfaceInfo.h"
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
-#include "Korva/Math/IBinaryFunction.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IBinaryFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 namespace Korva::Audio::DSP::Functions {
 

@@ -5,7 +5,7 @@
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
 #include "Korva/DataModel/Objects/Params/PositionMappers.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
 #include "Korva/DataModel/Objects/Curves/CSurfaceInfo.h"
 #include "Korva/DataModel/TCaptureObject.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 
 namespace Korva::DataModel::Objects {
 // Curves and surfaces: a set stores an owned clone of any other object than

@@ -1,7 +1,7 @@
 #include "Korva/DataModel/Objects/Curves/CCaptureSurfaceFromCurveOverTime.h"
 
 #include "Korva/DataModel/ValueText.h"
-#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
 
 namespace Korva::DataModel::Objects {
 

@@ -3,7 +3,7 @@
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Curves/CSurfaceInfo.h"
 #include "Korva/DataModel/Objects/Curves/THistoryOverTime.h"
-#include "Korva/Math/CSweptCurvesFunction.h"
+#include "Korva/Math/Swept/CSweptCurvesFunction.h"
 
 namespace Korva::DataModel::Objects {
 

@@ -3,7 +3,7 @@
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
 #include "Korva/DataModel/Objects/Curves/THistoryOverTime.h"
-#include "Korva/Math/CSweptValues.h"
+#include "Korva/Math/Swept/CSweptValues.h"
 
 namespace Korva::DataModel::Objects {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/DataModel/Objects/Curves/TAxesFunctionInfo.h"
-#include "Korva/Math/CConstantFunction.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 namespace Korva::DataModel::Objects {
 class IConstCurveInfo : public virtual IConstObjectInfo

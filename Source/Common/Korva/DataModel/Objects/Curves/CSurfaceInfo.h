@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/DataModel/Objects/Curves/TAxesFunctionInfo.h"
-#include "Korva/Math/CConstantBinaryFunction.h"
-#include "Korva/Math/IBinaryFunction.h"
+#include "Korva/Math/Functions/CConstantBinaryFunction.h"
+#include "Korva/Math/Functions/IBinaryFunction.h"
 
 namespace Korva::DataModel::Objects {
 class IConstSurfaceInfo : public virtual IConstObjectInfo

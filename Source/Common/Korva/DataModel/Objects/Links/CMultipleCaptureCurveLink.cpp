@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Objects/Links/CMultipleCaptureCurveLink.h"
 
-#include "Korva/Math/TFunctionsOperation.h"
+#include "Korva/Math/Compositions/TFunctionsOperation.h"
 
 namespace Korva::DataModel::Objects {
 

@@ -4,7 +4,7 @@
 
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/TMultipleCaptureObjectLink.h"
-#include "Korva/Math/TNFunctionsAggregate.h"
+#include "Korva/Math/Compositions/TNFunctionsAggregate.h"
 
 namespace Korva::DataModel::Objects {
 // Curves joined many to many: a function operation (a sum unless set

@@ -7,7 +7,7 @@
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/IReverse.h"
 #include "Korva/DataModel/TMultipleCaptureObjectLink.h"
-#include "Korva/Math/ValuesMuxFunctions.h"
+#include "Korva/Math/Compositions/ValuesMuxFunctions.h"
 
 namespace Korva::DataModel::Objects {
 // Parameters joined many to many: a multiplexing function combines the

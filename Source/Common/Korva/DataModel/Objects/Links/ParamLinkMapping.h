@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 namespace Korva::DataModel::Objects {
 // How parameter links and connections carry a value from one parameter to

@@ -1,7 +1,7 @@
 #include "Korva/DataModel/Objects/Params/CConstantToCaptureParamAdapter.h"
 
 #include "Korva/DataModel/ValueText.h"
-#include "Korva/Math/CConstant.h"
+#include "Korva/Math/Functions/CConstant.h"
 
 namespace Korva::DataModel::Objects {
 CConstantToCaptureParamAdapter::CConstantToCaptureParamAdapter(const Math::IConstant* constant, bool owned)

@@ -4,7 +4,7 @@
 #include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
-#include "Korva/Math/IConstant.h"
+#include "Korva/Math/Functions/IConstant.h"
 
 namespace Korva::DataModel::Objects {
 // A formula constant seen as a read-only parameter, so that a skin shows or

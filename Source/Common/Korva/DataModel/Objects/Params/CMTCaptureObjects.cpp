@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Objects/Params/CMTCaptureObjects.h"
 
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 
 namespace Korva::DataModel::Objects {
 CMTCaptureCurve::CMTCaptureCurve(Core::ILock* lock) : TMTCaptureObject(lock)

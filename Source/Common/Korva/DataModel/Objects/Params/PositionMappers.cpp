@@ -1,8 +1,8 @@
 #include "Korva/DataModel/Objects/Params/PositionMappers.h"
 
 #include "Korva/DataModel/Objects/Text/ParamValueText.h"
-#include "Korva/Math/FunctionsLibrary.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/CaptureObjectTypes.h"
 #include "Korva/DataModel/TICaptureObject.h"
-#include "Korva/Math/TIParametrizedFunction.h"
+#include "Korva/Math/Functions/TIParametrizedFunction.h"
 
 #include <memory>
 #include <string>

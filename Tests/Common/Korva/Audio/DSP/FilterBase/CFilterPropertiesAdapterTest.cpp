@@ -1,7 +1,7 @@
 #include "Common/Korva/Audio/DSP/CTestGainFilter.h"
 
 #include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariationsAdapter.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/Streams/CEmptyStreams.h"
 #include "Korva/Containers/TPointersVectorView.h"
-#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
 
 #include <gtest/gtest.h>
 

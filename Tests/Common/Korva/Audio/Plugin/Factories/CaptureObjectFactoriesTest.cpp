@@ -8,7 +8,7 @@
 #include "Korva/Audio/Plugin/Factories/TMTCaptureObjectFactory.h"
 #include "Korva/Audio/Plugin/Factories/TMTRefCountCaptureObjectFactory.h"
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
-#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Common/Korva/Audio/Plugin/PluginTestSupport.h"
 #include "Support/CountingAllocator.h"

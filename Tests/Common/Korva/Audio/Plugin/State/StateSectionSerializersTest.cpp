@@ -4,7 +4,7 @@
 
 #include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
 #include "Korva/Audio/Plugin/State/TInputObjectsSerializer.h"
-#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
 #include "Korva/Serialization/DataObjects/CEmptyDataObject.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include <cmath>

@@ -5,12 +5,12 @@
 #include "Korva/DataModel/Objects/Curves/CCaptureSurfaceFromCurveOverTime.h"
 #include "Korva/DataModel/Objects/Curves/CCaptureSurfaceValueParam.h"
 #include "Korva/DataModel/Objects/Curves/CCurveFromParamOverTime.h"
-#include "Korva/Math/BinaryFunctionsLibrary.h"
-#include "Korva/Math/CSweptCurvesFunction.h"
-#include "Korva/Math/CSweptValues.h"
-#include "Korva/Math/FunctionsLibrary.h"
-#include "Korva/Math/TBinaryFunction.h"
-#include "Korva/Math/TFunction.h"
+#include "Korva/Math/Functions/BinaryFunctionsLibrary.h"
+#include "Korva/Math/Swept/CSweptCurvesFunction.h"
+#include "Korva/Math/Swept/CSweptValues.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
+#include "Korva/Math/Functions/TBinaryFunction.h"
+#include "Korva/Math/Functions/TFunction.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
-#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "Korva/DataModel/Objects/Curves/CCaptureCurve.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
-#include "Korva/Math/FunctionsLibrary.h"
-#include "Korva/Math/TFunctionsOperation.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
+#include "Korva/Math/Compositions/TFunctionsOperation.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 
 #include "Common/Korva/DataModel/DataModelTestSupport.h"
-#include "Korva/Math/CConstantFunction.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 
 #include <gtest/gtest.h>
 

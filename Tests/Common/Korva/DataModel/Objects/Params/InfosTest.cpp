@@ -6,7 +6,7 @@
 #include "Korva/DataModel/Objects/Curves/CSurfaceInfo.h"
 
 #include "Common/Korva/DataModel/DataModelTestSupport.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Korva/Serialization/Serializers/CTypeSerializer.h"
@@ -135,7 +135,7 @@ TEST(CustomPropertyInfo, EmptyDefaultClonesAndFactory)
 } // namespace Korva::DataModel::Objects
 
 #include "Korva/DataModel/Objects/Params/CConstantToCaptureParamAdapter.h"
-#include "Korva/Math/CConstant.h"
+#include "Korva/Math/Functions/CConstant.h"
 
 namespace Korva::DataModel::Objects {
 namespace {

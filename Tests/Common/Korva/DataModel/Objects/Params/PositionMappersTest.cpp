@@ -1,7 +1,7 @@
 #include "Korva/DataModel/Objects/Params/PositionMappers.h"
 
-#include "Korva/Math/FunctionsLibrary.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CConstantToCaptureParamAdapter.h"
-#include "Korva/Math/TParametrizedFunctionFormulaBuilder.h"
+#include "Korva/Math/Formula/TParametrizedFunctionFormulaBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "Common/Korva/CoreUtilities/DecimalCommaLocale.h"
 #include "Common/Korva/DataModel/DataModelTestSupport.h"
 
-#include "Korva/Math/CConstant.h"
-#include "Korva/Math/CConstantComposition.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/CConstant.h"
+#include "Korva/Math/Compositions/CConstantComposition.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 #include "Korva/Serialization/Serializers/CTypeSerializer.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/Serialization/Serializers/TRuntimeDeSerializer.h"

@@ -4,7 +4,7 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 #include "Korva/Core/Locks/CScopedLock.h"
-#include "Korva/Math/CFunctionMTRefCountProxy.h"
+#include "Korva/Math/Proxies/CFunctionMTRefCountProxy.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "Korva/Core/Buffers/Array.h"
 #include "Korva/Core/Values/CDirty.h"
 #include "Korva/Core/Buffers/TCircularBuffer.h"
-#include "Korva/Math/CFunctionsComposition.h"
+#include "Korva/Math/Compositions/CFunctionsComposition.h"
 
 namespace Korva::Audio::DSP::Filters {
 

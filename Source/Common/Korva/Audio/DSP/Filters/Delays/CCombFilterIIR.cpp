@@ -5,7 +5,7 @@
 #include "Korva/Audio/DSP/Filters/Frames/EffectBlockFunctions.h"
 #include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/Filters/Frames/CEffectCurves.h"
 #include "Korva/Audio/DSP/Functions/CCombFilterFrequencyResponse.h"
-#include "Korva/Math/CFunctionsComposition.h"
+#include "Korva/Math/Compositions/CFunctionsComposition.h"
 
 namespace Korva::Audio::DSP::Filters {
 

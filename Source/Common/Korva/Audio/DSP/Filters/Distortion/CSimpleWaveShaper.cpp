@@ -3,7 +3,7 @@
 #include "Korva/Audio/DSP/Filters/Frames/CDenormalsGuard.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 #include "Korva/DataModel/Objects/Params/PositionMappers.h"
-#include "Korva/Math/FunctionsLibrary.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 namespace Korva::Audio::DSP::Filters {
 

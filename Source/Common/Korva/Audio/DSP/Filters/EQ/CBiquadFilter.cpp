@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/Filters/Frames/CDenormalsGuard.h"
 #include "Korva/Audio/DSP/Filters/Frames/EffectTables.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Core/Buffers/Array.h"
 #include "Korva/Core/Values/CDirty.h"
-#include "Korva/Math/CFunctionsComposition.h"
+#include "Korva/Math/Compositions/CFunctionsComposition.h"
 
 namespace Korva::Audio::DSP::Filters {
 

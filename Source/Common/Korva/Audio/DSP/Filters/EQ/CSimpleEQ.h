@@ -8,9 +8,9 @@
 #include "Korva/Audio/DSP/Filters/Files/CConvolver.h"
 #include "Korva/Audio/DSP/Filters/Utility/CGain.h"
 #include "Korva/Audio/DSP/Filters/Analysis/CSpectrumAnalyzer.h"
-#include "Korva/Math/BinaryFunctionsLibrary.h"
-#include "Korva/Math/CFunctionsComposition.h"
-#include "Korva/Math/TFunctionsOperation.h"
+#include "Korva/Math/Functions/BinaryFunctionsLibrary.h"
+#include "Korva/Math/Compositions/CFunctionsComposition.h"
+#include "Korva/Math/Compositions/TFunctionsOperation.h"
 
 #include <array>
 #include <memory>

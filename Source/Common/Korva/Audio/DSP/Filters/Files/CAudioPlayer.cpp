@@ -10,7 +10,7 @@
 #include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 #include "Korva/System/Files/PathUtilities.h"
 #include "Korva/System/Files/StandardFolders.h"
 

@@ -14,7 +14,7 @@
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Korva/DataModel/Objects/Params/PositionMappers.h"
-#include "Korva/Math/TLUTFunction.h"
+#include "Korva/Math/LookupTables/TLUTFunction.h"
 
 #include <algorithm>
 #include <cmath>

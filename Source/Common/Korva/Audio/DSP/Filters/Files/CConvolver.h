@@ -10,7 +10,7 @@
 #include "Korva/Core/Values/CDirty.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
-#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
 
 #include <cstdint>
 #include <vector>

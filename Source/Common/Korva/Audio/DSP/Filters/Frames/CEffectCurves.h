@@ -3,7 +3,7 @@
 #include "Korva/Containers/IConstValueVector.h"
 #include "Korva/Core/Values/CDirty.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "Korva/Audio/DSP/Filters/Frames/CRampedParamValues.h"
 
 #include "Korva/Audio/DSP/Filters/Frames/EffectBlockFunctions.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
 #include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 
 namespace Korva::Audio::DSP::Filters {
 

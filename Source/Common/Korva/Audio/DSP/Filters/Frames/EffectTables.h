@@ -6,7 +6,7 @@
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
-#include "Korva/Math/CFunctionsComposition.h"
+#include "Korva/Math/Compositions/CFunctionsComposition.h"
 
 #include <cmath>
 #include <initializer_list>

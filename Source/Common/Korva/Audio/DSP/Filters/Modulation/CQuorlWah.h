@@ -6,7 +6,7 @@
 #include "Korva/Audio/DSP/Filters/Frames/CEffectCurves.h"
 #include "Korva/Audio/DSP/Filters/Modulation/TModulationEffect.h"
 #include "Korva/Audio/DSP/Functions/CBiquadFrequencyResponse.h"
-#include "Korva/Math/CFunctionsComposition.h"
+#include "Korva/Math/Compositions/CFunctionsComposition.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/Filters/Modulation/CModulationLFOs.h"
 #include "Korva/Audio/DSP/Filters/Modulation/TModulationEffect.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 
 namespace Korva::Audio::DSP::Filters {
 

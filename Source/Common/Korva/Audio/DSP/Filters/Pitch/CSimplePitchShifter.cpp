@@ -6,7 +6,7 @@
 #include "Korva/Audio/DSP/Filters/Pitch/PitchEffectsSupport.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 
 #include <algorithm>
 #include <cmath>

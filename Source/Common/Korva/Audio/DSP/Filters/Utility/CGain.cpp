@@ -6,7 +6,7 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "Korva/Containers/TPointersValueVector.h"
 #include "Korva/Core/Text/CCharString.h"
 #include "Korva/Core/Values/CDirty.h"
-#include "Korva/Math/CConstantFunction.h"
+#include "Korva/Math/Functions/CConstantFunction.h"
 
 namespace Korva::Audio::DSP::Filters {
 

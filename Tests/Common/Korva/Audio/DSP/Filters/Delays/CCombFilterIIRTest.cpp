@@ -1,7 +1,7 @@
 #include "Common/Korva/Audio/DSP/Filters/CEffectBench.h"
 
 #include "Korva/Audio/DSP/Filters/Delays/CCombFilterIIR.h"
-#include "Korva/Math/IFunction.h"
+#include "Korva/Math/Functions/IFunction.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Containers/TPointersVectorView.h"
-#include "Korva/Math/FunctionsLibrary.h"
+#include "Korva/Math/Functions/FunctionsLibrary.h"
 #include "Support/TestAudioStreams.h"
 
 #include <gtest/gtest.h>
