@@ -8,8 +8,8 @@
 // read from the processor, and a tree of plain entries (text, check, children)
 // with the same cuts; no commands. Aim: within 3.
 #include "Korva/AppEngine/CustomActions/IAppModelConnect.h"
-#include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
-#include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
+#include "Korva/AppEngine/HostingActions/Cells/CCellMenuModel.h"
+#include "Korva/AppEngine/HostingActions/LoadPlugin/CLoadAudioPluginAction.h"
 #include "Korva/AppEngine/ObjectsDictionary/CAppObjectsDictionary.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"

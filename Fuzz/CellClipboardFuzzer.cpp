@@ -11,8 +11,8 @@
 #include "FuzzWorkFolder.h"
 
 #include "Korva/AppEngine/CustomActions/IAppModelConnect.h"
-#include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
-#include "Korva/AppEngine/HostingActions/CellClipboard.h"
+#include "Korva/AppEngine/HostingActions/LoadPlugin/CLoadAudioPluginAction.h"
+#include "Korva/AppEngine/HostingActions/Cells/CellClipboard.h"
 #include "Korva/AppEngine/ObjectsDictionary/CAppObjectsDictionary.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMapClipboardList.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"

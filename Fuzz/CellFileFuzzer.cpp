@@ -10,7 +10,7 @@
 
 #include "Common/Korva/AppEngine/GUIActions/ScriptedDialogs.h"
 #include "Korva/AppEngine/CustomActions/IAppModelConnect.h"
-#include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
+#include "Korva/AppEngine/HostingActions/LoadPlugin/CLoadAudioPluginAction.h"
 #include "Korva/AppEngine/ObjectsDictionary/CAppObjectsDictionary.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"

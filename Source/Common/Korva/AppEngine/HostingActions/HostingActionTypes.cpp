@@ -1,12 +1,12 @@
 #include "Korva/AppEngine/HostingActions/HostingActionTypes.h"
 
-#include "Korva/AppEngine/HostingActions/CAssignPluginParametersAction.h"
-#include "Korva/AppEngine/HostingActions/CLearnPluginParameterAction.h"
-#include "Korva/AppEngine/HostingActions/CListPluginParametersAction.h"
-#include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
+#include "Korva/AppEngine/HostingActions/Parameters/CAssignPluginParametersAction.h"
+#include "Korva/AppEngine/HostingActions/Parameters/CLearnPluginParameterAction.h"
+#include "Korva/AppEngine/HostingActions/Parameters/CListPluginParametersAction.h"
+#include "Korva/AppEngine/HostingActions/LoadPlugin/CLoadAudioPluginAction.h"
 #include "Korva/AppEngine/HostingActions/CLoadPluginPresetAction.h"
-#include "Korva/AppEngine/HostingActions/CPluginParameterValueToStringAction.h"
-#include "Korva/AppEngine/HostingActions/CPluginParameterWatchActions.h"
+#include "Korva/AppEngine/HostingActions/Parameters/CPluginParameterValueToStringAction.h"
+#include "Korva/AppEngine/HostingActions/Parameters/CPluginParameterWatchActions.h"
 #include "Korva/AppEngine/HostingActions/CScanPluginsAction.h"
 
 namespace Korva::AppEngine::HostingActions {

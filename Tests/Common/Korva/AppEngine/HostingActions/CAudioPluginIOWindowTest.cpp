@@ -7,7 +7,7 @@
 
 #include "../ActionTestModel.h"
 #include "Common/Korva/GUI/OffscreenWidgets.h"
-#include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
+#include "Korva/AppEngine/HostingActions/LoadPlugin/CLoadAudioPluginAction.h"
 #include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"

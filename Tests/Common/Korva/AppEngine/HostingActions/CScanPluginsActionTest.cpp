@@ -6,8 +6,8 @@
 #include "Korva/AppEngine/HostingActions/CScanPluginsAction.h"
 
 #include "../ActionTestModel.h"
-#include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
-#include "Korva/AppEngine/HostingActions/CCellMenuModel.h"
+#include "Korva/AppEngine/HostingActions/LoadPlugin/CLoadAudioPluginAction.h"
+#include "Korva/AppEngine/HostingActions/Cells/CCellMenuModel.h"
 #include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/CDynamicObject.h"

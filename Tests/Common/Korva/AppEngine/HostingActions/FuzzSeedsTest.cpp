@@ -1,5 +1,5 @@
-#include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
-#include "Korva/AppEngine/HostingActions/CellClipboard.h"
+#include "Korva/AppEngine/HostingActions/LoadPlugin/CLoadAudioPluginAction.h"
+#include "Korva/AppEngine/HostingActions/Cells/CellClipboard.h"
 
 #include "../GUIActions/ScriptedDialogs.h"
 #include "HostingActionsTestSupport.h"

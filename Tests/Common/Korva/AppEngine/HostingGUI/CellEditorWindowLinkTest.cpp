@@ -5,7 +5,7 @@
 #include "Korva/AppEngine/HostingGUI/CCellEditorWindow.h"
 
 #include "HostingGUITestSupport.h"
-#include "Korva/AppEngine/HostingActions/CLoadAudioPluginAction.h"
+#include "Korva/AppEngine/HostingActions/LoadPlugin/CLoadAudioPluginAction.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
