@@ -18,9 +18,9 @@
 #include "SplitInput.h"
 #include "StoredForms.h"
 
-#include "Korva/AppEngine/SkinUI/CObjectFileDataReceiver.h"
-#include "Korva/AppEngine/SkinUI/SubSkinSourcePath.h"
-#include "Korva/AppEngine/SkinUI/CSubSkinPersistentData.h"
+#include "Korva/AppEngine/SkinUI/Connections/CObjectFileDataReceiver.h"
+#include "Korva/AppEngine/SkinUI/SubSkins/SubSkinSourcePath.h"
+#include "Korva/AppEngine/SkinUI/SubSkins/CSubSkinPersistentData.h"
 #include "Korva/Core/Text/CCharString.h"
 #include "Korva/System/Files/CPathList.h"
 #include "Korva/System/Files/PathUtilities.h"

@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/SkinModel/ISkinCollectionItemFactory.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
-#include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
+#include "Korva/AppEngine/SkinUI/Elements/CSkinUIElementsHandler.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
+#include "Korva/AppEngine/SkinUI/Elements/CSkinUIElementsHandler.h"
 
 #include <string>
 #include <utility>

@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/ObjectsDictionary/IAppObjectsDictionary.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
-#include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
+#include "Korva/AppEngine/SkinUI/Elements/CSkinUIElementsHandler.h"
 #include "Korva/AppEngine/SkinUI/CustomWidgets/CCustomWidgetWrapper.h"
 #include "Korva/AppEngine/SkinUI/ISkinUI.h"
 #include "Korva/Containers/CNamedAttributes.h"

@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/ObjectsDictionary/ISkinModelExposure.h"
 #include "Korva/AppEngine/SkinParser/SkinLoadReport.h"
-#include "Korva/AppEngine/SkinUI/SubSkinSourcePath.h"
+#include "Korva/AppEngine/SkinUI/SubSkins/SubSkinSourcePath.h"
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/Events/TCommand.h"

@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/SkinParser/CSkinParseScope.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
-#include "Korva/AppEngine/SkinUI/CSkinUIElementsHandler.h"
+#include "Korva/AppEngine/SkinUI/Elements/CSkinUIElementsHandler.h"
 #include "Korva/AppEngine/SkinUI/CSkinUIFactory.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinData.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CSkinWidgetMouseTarget.h"

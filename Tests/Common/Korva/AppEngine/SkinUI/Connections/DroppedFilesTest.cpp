@@ -1,0 +1,151 @@
+// Files dropped on a skin's drop target: which files are taken (their type,
+// with its case), and which root folder they lie under (whole path
+// elements, after normalisation); the bound objects that learn it.
+#include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
+#include "Korva/AppEngine/SkinUI/Connections/CObjectFileDataReceiver.h"
+#include "Korva/System/Clipboard/CClipboard.h"
+#include "Korva/System/Clipboard/ClipboardFormats.h"
+#include "Common/Korva/AppEngine/SkinUI/SkinUITestSupport.h"
+#include "Support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace Korva::AppEngine {
+namespace {
+using Testing::CLoadedSkin;
+
+class DroppedFiles : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(skin.Load("<SKIN><STRING id='target'/><STRING id='path'/><STRING id='name'/>"
+                          "<PARAM id='root' min='-1' max='5' default='-2'/><PARAM id='gain' max='10'/>"
+                          "<EXPOSED_OBJECTS object_ids='target;path;name;root;gain'/></SKIN>"))
+        << skin.AllMessages();
+    for (const char* id : {"target", "path", "name", "root", "gain"})
+      ASSERT_NE(Object(id), nullptr) << id;
+    receiver.GetLoader().applicativeType = "system::filepath";
+    receiver.GetLoader().SetObject(Object("target"));
+    receiver.SetFilePathString(skin.String("path"));
+    receiver.SetFileNameString(skin.String("name"));
+    receiver.SetRootIndexParam(skin.Param("root"));
+  }
+  Runtime::IDynamicObject* Object(const char* id)
+  {
+    return skin.widget.GetSkin().GetModel().GetObjects().GetObject(id);
+  }
+  System::CClipboard& Dropped(const std::string& path)
+  {
+    clipboard.Clear();
+    EXPECT_TRUE(System::SetClipboardFileURL(clipboard, path.c_str()));
+    return clipboard;
+  }
+
+  CLoadedSkin skin;
+  CObjectFileDataReceiver receiver;
+  System::CClipboard clipboard;
+};
+
+TEST_F(DroppedFiles, TypesAreMatchedWithTheirCase)
+{
+  const struct
+  {
+    const char* types;
+    const char* file;
+    bool taken;
+  } cases[] = {
+      {"*.preset,*.fxp", "/x/a.preset", true}, {"*.preset,*.fxp", "/x/a.fxp", true},
+      {"*.preset,*.fxp", "/x/a.PRESET", false}, {"*.preset", "/x/a.txt", false},
+      {"*.preset", "/x/noextension", false},    {"*.*", "/x/a.PRESET", true},
+      {"", "/x/anything", true},                {"*.pre", "/x/a.preset", false},
+  };
+  for (const auto& test : cases)
+  {
+    receiver.SetFileTypes(test.types);
+    EXPECT_EQ(receiver.CanReceive(Dropped(test.file)), test.taken) << test.types << " " << test.file;
+  }
+  System::CClipboard empty;
+  EXPECT_FALSE(receiver.CanReceive(empty)) << "no file at all";
+}
+
+TEST_F(DroppedFiles, RootFoldersMatchWholeElementsOfNormalisedPaths)
+{
+  receiver.SetRootPaths("/x/Presets;/x/User/");
+  const struct
+  {
+    const char* dropped;
+    int root;
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"/x/Presets/Bass/deep.preset", 0, "Bass/deep.preset", "deep"},
+      {"/x/User/mine.preset", 1, "mine.preset", "mine"},
+      {"/X/USER/Mine.preset", 1, "Mine.preset", "Mine"}, // roots written by hand: case not compared
+      {"/x/PresetsOther/a.preset", -1, "/x/PresetsOther/a.preset", "a"},
+      {"/x/Presets/../etc/passwd", -1, "/x/etc/passwd", "passwd"},
+      {"/x/Presets/./Lead//a.b.preset", 0, "Lead/a.b.preset", "a.b"},
+      {"/elsewhere/z.preset", -1, "/elsewhere/z.preset", "z"},
+  };
+  for (const auto& test : cases)
+  {
+    ASSERT_TRUE(receiver.Receive(Dropped(test.dropped))) << test.dropped;
+    EXPECT_EQ(skin.Param("root")->GetValue(), test.root) << test.dropped;
+    EXPECT_STREQ(skin.String("path")->GetValue(), test.path) << test.dropped;
+    EXPECT_STREQ(skin.String("name")->GetValue(), test.name) << test.dropped;
+  }
+}
+
+// Roots may be written relative ("..", "presets"): a dropped path is under
+// one only when it stays inside it after normalisation.
+TEST_F(DroppedFiles, RelativeRootsHoldOnlyWhatStaysInsideThem)
+{
+  receiver.SetRootPaths("..;presets");
+  const struct
+  {
+    const char* dropped;
+    int root;
+    const char* path;
+  } cases[] = {
+      {"../../x.obj", -1, "../../x.obj"},
+      {"../x.obj", 0, "x.obj"},
+      {"../sub/../x.obj", 0, "x.obj"},
+      {"..", 0, ""},
+      {"../..", -1, "../.."},
+      {"presets/a/../../../y.obj", 0, "y.obj"},
+      {"presets/../../y.obj", 0, "y.obj"},
+      {"presets/./b.obj", 1, "b.obj"},
+      {"presets/../../../y.obj", -1, "../../y.obj"},
+  };
+  for (const auto& test : cases)
+  {
+    std::string path = test.dropped;
+    EXPECT_EQ(receiver.FindRoot(path), test.root) << test.dropped;
+    EXPECT_EQ(path, test.path) << test.dropped;
+  }
+}
+
+TEST_F(DroppedFiles, AFileTheObjectRefusesChangesNothing)
+{
+  Korva::Testing::CTestFolder folder;
+  const std::string saved = folder.Join("gain.obj");
+  skin.Param("gain")->SetValue(7);
+  ASSERT_TRUE(SaveObjectToFile(*Object("gain"), saved.c_str(), "", ""));
+  skin.Param("gain")->SetValue(1);
+  receiver.GetLoader().applicativeType = "";
+  receiver.GetLoader().SetObject(Object("gain"));
+  skin.String("path")->SetValue("before");
+  const std::string broken = folder.Join("broken.obj");
+  std::ofstream(broken) << "<not an object file";
+  EXPECT_FALSE(receiver.Receive(Dropped(broken)));
+  EXPECT_EQ(skin.Param("gain")->GetValue(), 1);
+  EXPECT_STREQ(skin.String("path")->GetValue(), "before");
+  ASSERT_TRUE(receiver.Receive(Dropped(saved)));
+  EXPECT_EQ(skin.Param("gain")->GetValue(), 7);
+  EXPECT_EQ(std::string(skin.String("path")->GetValue()), saved);
+}
+} // namespace
+} // namespace Korva::AppEngine
