@@ -5,7 +5,7 @@
 #include "BenchmarkMain.h"
 
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CaptureObjectMTProxies.h"
+#include "Korva/DataModel/Proxies/CaptureObjectMTProxies.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <atomic>

@@ -13,7 +13,7 @@
 // (the iteration time of the pop-up, a thousandth of the typing's).
 #include "RatioReporter.h"
 
-#include "Korva/DataModel/CCaptureText.h"
+#include "Korva/DataModel/Capture/CCaptureText.h"
 #include "Korva/GUI/Widgets/CPopupList.h"
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"
 #include "Platform/NativeGUI/INativeGUI.h"

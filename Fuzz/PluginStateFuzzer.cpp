@@ -16,7 +16,7 @@
 #include <Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h>
 #include <Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h>
 #include <Korva/Containers/CNamedAttributes.h>
-#include <Korva/DataModel/IObjectStateLock.h>
+#include <Korva/DataModel/Proxies/IObjectStateLock.h>
 #include <Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h>
 #include <Korva/DataModel/Objects/Params/CMTSharedMetadata.h>
 #include <Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h>

@@ -2,7 +2,7 @@
 
 #include "Korva/Containers/TStdConstValueIterator.h"
 #include "Korva/Core/Lifetime/TOwnership.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
 #include "Korva/DataModel/Objects/Factories/StoredObjectExposure.h"

@@ -22,7 +22,7 @@
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyLoader.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Platform/NativeGUI/INativeGUI.h"

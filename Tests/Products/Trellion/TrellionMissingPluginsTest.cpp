@@ -19,7 +19,7 @@
 #include "Korva/Audio/VST3Host/Values/CVST3PluginPropertyLoader.h"
 #include "Korva/Audio/VSTHost/CVSTPluginPropertyLoader.h"
 #include "Korva/Audio/VSTHost/VSTMovedBundleSearch.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/GUI/Dialogs/CErrorReportDialog.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 #include "Korva/Graphics/Drawing/I2DGraphics.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/IConstObjectInfo.h"
 
 // Reading the well-known items of an info's metadata. An item is a named object

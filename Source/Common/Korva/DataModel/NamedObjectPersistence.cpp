@@ -3,7 +3,7 @@
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/Properties/CustomPropertyDefault.h"
-#include "Korva/DataModel/StoredValues.h"
+#include "Korva/DataModel/Capture/StoredValues.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Korva/Serialization/DataObjects/CEmptyDataObject.h"
 #include "Korva/Serialization/Streams/CReadDataStreamAttribute.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/IDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/IObjectsGroup.h"
 #include "Korva/Runtime/IConstDynamicObjectsDictionary.h"

@@ -3,7 +3,7 @@
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
-#include "Korva/DataModel/ValueText.h"
+#include "Korva/DataModel/Capture/ValueText.h"
 
 #include <gtest/gtest.h>
 

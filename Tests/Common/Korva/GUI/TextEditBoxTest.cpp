@@ -1,7 +1,7 @@
 // The toolkit-drawn text field over the off-screen back end: UTF-8 typing
 // and selection, the capture brackets of an edit, Enter, and copy and
 // paste through the process's clipboard.
-#include "Korva/DataModel/CCaptureText.h"
+#include "Korva/DataModel/Capture/CCaptureText.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"
 #include "Korva/System/Clipboard/CClipboard.h"

@@ -1,6 +1,6 @@
 // Tooltips over the off-screen back end: which text an area shows where,
 // and the pop-up window that shows it.
-#include "Korva/DataModel/CCaptureText.h"
+#include "Korva/DataModel/Capture/CCaptureText.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CTooltipBase.h"
 #include "OffscreenWidgets.h"

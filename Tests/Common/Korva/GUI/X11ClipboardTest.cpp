@@ -1,7 +1,7 @@
 // The text field on a real X server of the test's own, keys pressed with
 // XTEST: what the keyboard types, and copy and paste, where xclip reads what
 // the field copied and the field pastes what xclip set.
-#include "Korva/DataModel/CCaptureText.h"
+#include "Korva/DataModel/Capture/CCaptureText.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"
 #include "Platform/NativeGUI/GUIThread.h"

@@ -1,7 +1,7 @@
 // A tooltip on a real X server of the test's own: the pointer, moved with
 // XTEST, rests over an area and its text appears in an override-redirect
 // window beside it; a press hides it.
-#include "Korva/DataModel/CCaptureText.h"
+#include "Korva/DataModel/Capture/CCaptureText.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CTooltipBase.h"
 #include "Platform/NativeGUI/GUIThread.h"

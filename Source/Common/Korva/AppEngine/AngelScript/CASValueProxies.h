@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/AngelScript/CASProxyPool.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
 #include "Korva/Containers/CNamedAttributes.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Serialization/History/CObjectClipboard.h"

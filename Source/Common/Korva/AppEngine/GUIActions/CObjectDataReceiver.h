@@ -2,7 +2,7 @@
 
 #include "Korva/Core/Text/CCharString.h"
 #include "Korva/Core/Events/IDisconnect.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/GUI/DragDropInterfaces.h"
 
 namespace Korva::Runtime {

@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/CustomActions/CBaseCustomAction.h"
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
 #include "Korva/Core/Text/CCharString.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/System/Files/CPathList.h"
 
 namespace Korva::AppEngine::GUIActions {

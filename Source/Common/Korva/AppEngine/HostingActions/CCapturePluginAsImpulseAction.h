@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/CustomActions/CBaseCustomAction.h"
 #include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Core/Lifetime/IRefCountItem.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 
 namespace Korva::AppEngine::HostingActions {
 

@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
 #include "Korva/AppEngine/HostingActions/HostingActionLookups.h"
 #include "Korva/Core/IMessageLog.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
 

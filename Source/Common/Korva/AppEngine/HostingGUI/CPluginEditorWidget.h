@@ -2,7 +2,7 @@
 
 #include "Korva/AppEngine/SkinUI/CustomWidgets/ICustomWidget.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 
 #include <memory>
 #include <string>

@@ -7,7 +7,7 @@
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/Core/Locks/ThreadAnnotations.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
 #include <atomic>

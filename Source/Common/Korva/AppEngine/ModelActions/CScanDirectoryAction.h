@@ -6,7 +6,7 @@
 #include "Korva/Core/Text/CCharString.h"
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/System/Files/CPathList.h"
 
 #include <atomic>

@@ -7,7 +7,7 @@
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/Containers/IIterator.h"
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/ICollection.h"
 #include "Korva/DataModel/IObjectsGroup.h"
 #include "Korva/DataModel/NamedObjectPersistence.h"

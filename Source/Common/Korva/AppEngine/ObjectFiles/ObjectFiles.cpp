@@ -3,7 +3,7 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Containers/IConstValueIterator.h"
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/DataModel/Exposure/IFileLoader.h"
 #include "Korva/DataModel/Exposure/IFileSaver.h"

@@ -12,7 +12,7 @@
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/Core/Locks/ThreadAnnotations.h"
-#include "Korva/DataModel/CThreadSafeEventProvider.h"
+#include "Korva/DataModel/Proxies/CThreadSafeEventProvider.h"
 #include "Korva/DataModel/Objects/Actions/TActionWrapper.h"
 #include "Korva/DataModel/Objects/Actions/TConstAsyncActionWrapper.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"

@@ -13,7 +13,7 @@
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/MIDI/IMIDIController.h"
 #include "Korva/Core/Values/TValue.h"
-#include "Korva/DataModel/CCaptureText.h"
+#include "Korva/DataModel/Capture/CCaptureText.h"
 #include "Korva/Serialization/History/IHistoryManager.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"

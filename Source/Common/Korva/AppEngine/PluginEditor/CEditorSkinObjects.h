@@ -5,7 +5,7 @@
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 
 #include <memory>
 

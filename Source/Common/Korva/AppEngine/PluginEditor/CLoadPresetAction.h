@@ -4,7 +4,7 @@
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
 #include "Korva/Core/Text/CCharString.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/System/Files/CPathList.h"
 #include "Korva/System/Locks/CPostGate.h"
 

@@ -22,7 +22,7 @@
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/Events/ICommand.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/IDisconnectAndPause.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 

@@ -3,7 +3,7 @@
 #include "Korva/Core/Events/ICommand.h"
 #include "Korva/Core/Events/IDisconnect.h"
 #include "Korva/Core/Events/TIConnect.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 
 namespace Korva::Core {
 class IMessageLog;

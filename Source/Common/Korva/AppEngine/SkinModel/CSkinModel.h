@@ -10,12 +10,12 @@
 #include "Korva/Core/Values/IEnable.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
 #include "Korva/DataModel/IDisconnectAndPause.h"
-#include "Korva/DataModel/IProxyValueUpdate.h"
-#include "Korva/DataModel/TIConstCaptureObjectProxy.h"
-#include "Korva/DataModel/TIConstCaptureObjectTimerProxy.h"
+#include "Korva/DataModel/Proxies/IProxyValueUpdate.h"
+#include "Korva/DataModel/Proxies/TIConstCaptureObjectProxy.h"
+#include "Korva/DataModel/Proxies/TIConstCaptureObjectTimerProxy.h"
 
 #include <list>
 #include <memory>

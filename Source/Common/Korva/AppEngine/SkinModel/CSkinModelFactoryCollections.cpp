@@ -15,7 +15,7 @@
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 
 #include <algorithm>
 #include <climits>

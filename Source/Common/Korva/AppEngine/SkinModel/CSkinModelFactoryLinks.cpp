@@ -22,7 +22,7 @@
 #include "Korva/DataModel/Objects/Links/CCaptureParamToStringLink.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 #include "Korva/Math/Formula/CFunctionFormulaBuilder.h"
 #include "Korva/Math/Compositions/TFunctionsOperation.h"
 

@@ -15,7 +15,7 @@
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/CoreUtilities/CEventProviderMux.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Actions/TActionWrapper.h"

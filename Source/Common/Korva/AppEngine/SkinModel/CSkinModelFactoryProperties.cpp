@@ -12,8 +12,8 @@
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
-#include "Korva/DataModel/TConstCaptureObjectSelector.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/TConstCaptureObjectSelector.h"
 
 #include <string>
 

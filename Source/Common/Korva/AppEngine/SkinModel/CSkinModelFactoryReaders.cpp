@@ -17,8 +17,8 @@
 #include "Korva/Core/Values/IEnable.h"
 #include "Korva/Core/Values/IRefreshTime.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
-#include "Korva/DataModel/IReverse.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/IReverse.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 

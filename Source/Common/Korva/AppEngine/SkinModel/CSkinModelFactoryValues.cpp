@@ -27,7 +27,7 @@
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/TParametrizedCaptureObject.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 #include "Korva/Math/Functions/CConstantBinaryFunction.h"
 #include "Korva/Math/Functions/CConstantFunction.h"
 #include "Korva/Math/Formula/TParametrizedFunctionFormulaBuilder.h"

@@ -16,7 +16,7 @@
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 
 #include <cstring>
 #include <limits>

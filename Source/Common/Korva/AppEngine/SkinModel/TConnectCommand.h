@@ -6,7 +6,7 @@
 #include "Korva/Audio/Plugin/Editor/ISkinModel.h"
 #include "Korva/Core/Events/ICommand.h"
 #include "Korva/Core/Events/IEventProvider.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/ICollection.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"

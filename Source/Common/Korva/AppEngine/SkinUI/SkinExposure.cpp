@@ -5,12 +5,12 @@
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Korva/DataModel/Objects/Params/PositionMappers.h"
-#include "Korva/DataModel/TICaptureObject.h"
+#include "Korva/DataModel/Capture/TICaptureObject.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 #include "Platform/VST2/VST2Interface.h"
 

@@ -7,7 +7,7 @@
 #include "Korva/Audio/VSTHost/CVSTEditorAdapter.h"
 #include "Korva/Audio/VSTHost/CVSTPresetFile.h"
 #include "Korva/Core/Locks/ThreadAnnotations.h"
-#include "Korva/DataModel/IObjectStateLock.h"
+#include "Korva/DataModel/Proxies/IObjectStateLock.h"
 #include "Platform/VST2/VST2Interface.h"
 
 #include <atomic>

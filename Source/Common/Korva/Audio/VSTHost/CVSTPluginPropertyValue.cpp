@@ -5,7 +5,7 @@
 #include "Korva/Audio/VSTHost/VSTMovedBundleSearch.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
 #include "Korva/Audio/VSTHost/VSTScanRecords.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
 

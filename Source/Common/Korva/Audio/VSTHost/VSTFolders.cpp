@@ -1,6 +1,6 @@
 #include "Korva/Audio/VSTHost/VSTFolders.h"
 
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
 #include "Korva/System/Files/FileSystem.h"
 

@@ -4,7 +4,7 @@
 #include "Korva/Core/Events/IDisconnect.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/Core/Events/TIConnect.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Controls/CGestureCapture.h"
 
 namespace Korva::DataModel::Controls {

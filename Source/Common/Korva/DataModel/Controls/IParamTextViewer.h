@@ -2,7 +2,7 @@
 
 #include "Korva/Core/Events/IDisconnect.h"
 #include "Korva/Core/Values/TIValue.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 
 namespace Korva::DataModel::Controls {
 // A parameter shown as text; the value changed event tells that the text

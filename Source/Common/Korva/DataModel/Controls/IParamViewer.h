@@ -2,7 +2,7 @@
 
 #include "Korva/Core/Values/ICapture.h"
 #include "Korva/Core/Values/IEnable.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Controls/IParamViewerConfig.h"
 
 namespace Korva::DataModel::Controls {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/Events/IEventProvider.h"
-#include "Korva/DataModel/IReverse.h"
+#include "Korva/DataModel/Capture/IReverse.h"
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 
 namespace Korva::Math {

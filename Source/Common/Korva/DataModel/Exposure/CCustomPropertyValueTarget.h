@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/Values/TIValueFactory.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 
 namespace Korva::DataModel {
 // A writable custom property as the target of a delay-load handler, which

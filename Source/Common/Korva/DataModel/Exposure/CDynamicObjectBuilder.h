@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/Events/IEventProvider.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/ICollection.h"
 #include "Korva/DataModel/IDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/IObjectsGroup.h"

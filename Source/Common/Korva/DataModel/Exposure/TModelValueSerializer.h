@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Exposure/MissingValueRule.h"
 #include "Korva/Serialization/Serializers/IValueSerialize.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CCaptureText.h"
+#include "Korva/DataModel/Capture/CCaptureText.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 #include "Korva/GUI/Dialogs/CTabFocusCycle.h"
 #include "Korva/GUI/Native/CWindowBase.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/DataModel/CCaptureText.h"
+#include "Korva/DataModel/Capture/CCaptureText.h"
 #include "Korva/GUI/LightWidget/CLightWidget.h"
 #include "Korva/Graphics/Text/CTextDrawer.h"
 

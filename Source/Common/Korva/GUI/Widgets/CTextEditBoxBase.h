@@ -3,7 +3,7 @@
 #include "Korva/Core/Geometry/CColor.h"
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/TICaptureObject.h"
+#include "Korva/DataModel/Capture/TICaptureObject.h"
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Native/CWidget.h"
 #include "Korva/GUI/Widgets/CTextEditState.h"

@@ -11,7 +11,7 @@
 #include "Korva/Core/Events/TArgCommandWrapper.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 #include "Korva/GUI/Native/CWidget.h"
 #include "Korva/GUI/Widgets/CButton.h"
 #include "Korva/GUI/Widgets/CDropDownListWidgetBase.h"

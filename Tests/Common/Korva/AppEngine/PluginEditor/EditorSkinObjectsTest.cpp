@@ -19,7 +19,7 @@
 #include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
 #include "Korva/Audio/Plugin/Processing/ITransportControlSettings.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Serialization/History/IHistoryManager.h"

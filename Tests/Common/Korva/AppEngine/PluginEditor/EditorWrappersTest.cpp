@@ -1,6 +1,6 @@
 #include "Korva/Core/Values/CCapture.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CThreadSafeEventProvider.h"
+#include "Korva/DataModel/Proxies/CThreadSafeEventProvider.h"
 #include "Korva/DataModel/Objects/Actions/TConstAsyncActionWrapper.h"
 #include "Korva/System/Invokers/TAsyncCommand.h"
 #include "Support/CQueueInvoker.h"

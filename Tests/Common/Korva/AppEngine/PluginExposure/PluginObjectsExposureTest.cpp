@@ -19,7 +19,7 @@
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/CPublishedParam.h"
 #include "Korva/DataModel/Objects/Params/CPublishedValues.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 
 #include "Support/CountingAllocator.h"
 #include "Support/LockCounter.h"

@@ -5,7 +5,7 @@
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
-#include "Korva/DataModel/TConstCaptureObjectSelector.h"
+#include "Korva/DataModel/Capture/TConstCaptureObjectSelector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Korva/AppEngine/SkinModel/CWorkerSkinModel.h"
 
-#include "Korva/DataModel/CaptureObjectMTProxies.h"
+#include "Korva/DataModel/Proxies/CaptureObjectMTProxies.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <gtest/gtest.h>

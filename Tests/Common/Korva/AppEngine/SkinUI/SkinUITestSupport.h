@@ -9,7 +9,7 @@
 #include "Korva/AppEngine/SkinUI/CSkinUIFactory.h"
 #include "Korva/AppEngine/SkinUI/CSkinWidget.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 #include "Korva/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Korva/Graphics/Drawing/C2DEmptyGraphics.h"

@@ -4,7 +4,7 @@
 #include "Korva/Audio/DSP/FilterBase/ISampleRate.h"
 #include "Korva/Audio/Plugin/Internals/IMetadataConnect.h"
 #include "Korva/Audio/Plugin/Internals/IPreferencesConnect.h"
-#include "Korva/DataModel/IObjectStateLock.h"
+#include "Korva/DataModel/Proxies/IObjectStateLock.h"
 #include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Korva/Serialization/Streams/IReadDataStream.h"

@@ -3,7 +3,7 @@
 #include "Korva/Audio/PluginHost/Macros/CMappedParameter.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 
 #include <cstdio>

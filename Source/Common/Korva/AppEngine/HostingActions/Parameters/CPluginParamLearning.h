@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/HostingActions/Parameters/CTouchedParamLearner.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Core/Lifetime/IRefCountItem.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 
 #include <string>
 

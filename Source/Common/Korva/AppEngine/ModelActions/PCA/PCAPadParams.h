@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/Text/CCharString.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Values/ICapture.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CEventProviderProxy.h"
+#include "Korva/DataModel/Proxies/CEventProviderProxy.h"
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"

@@ -3,9 +3,9 @@
 #include "Korva/Audio/Plugin/MIDI/IMIDIActionTriggerSetting.h"
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
 #include "Korva/Core/Values/IEnable.h"
-#include "Korva/DataModel/DefaultGetValueConverter.h"
+#include "Korva/DataModel/Capture/DefaultGetValueConverter.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/Core/Values/TIValue.h"
-#include "Korva/DataModel/CCaptureText.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CCaptureText.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/GUI/Widgets/CButton.h"
 #include "Korva/GUI/Widgets/CScrollablePane.h"
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"

@@ -4,7 +4,7 @@
 #include "Korva/Audio/Plugin/MIDI/IMIDICCSetting.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/Core/Values/TIValue.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/GUI/Widgets/CScrollablePane.h"
 
 #include <memory>

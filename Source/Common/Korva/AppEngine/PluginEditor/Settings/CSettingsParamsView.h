@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Containers/IVector.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 
 namespace Korva::Audio::Plugin {
 

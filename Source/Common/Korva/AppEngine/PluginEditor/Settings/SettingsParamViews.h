@@ -5,7 +5,7 @@
 #include "Korva/Core/Values/TIValue.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/EParamType.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 
 namespace Korva::Audio::Plugin {
 

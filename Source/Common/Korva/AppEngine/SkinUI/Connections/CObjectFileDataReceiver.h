@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/GUIActions/CObjectFileLoader.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/GUI/DragDropInterfaces.h"
 #include "Korva/System/Files/CPathList.h"
 

@@ -8,7 +8,7 @@
 #include "Korva/AppEngine/WidgetBindings/TOpenWindowCommand.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
 #include "Korva/CoreUtilities/TDestroyAdapter.h"
-#include "Korva/DataModel/CCaptureText.h"
+#include "Korva/DataModel/Capture/CCaptureText.h"
 #include "Korva/DataModel/Controls/CBaseParamTextViewer.h"
 #include "Korva/DataModel/Controls/CBaseStringViewer.h"
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageActionButton.h"

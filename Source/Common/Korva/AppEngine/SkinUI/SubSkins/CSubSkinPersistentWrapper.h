@@ -3,7 +3,7 @@
 #include "Korva/AppEngine/SkinUI/SubSkins/CSubSkinPersistentData.h"
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevice.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkDeviceSettingsModel.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/Resources/CDefaultButtonManager.h"
 #include "Korva/GUI/Widgets/CButton.h"

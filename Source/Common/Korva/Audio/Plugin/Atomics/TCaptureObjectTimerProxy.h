@@ -8,8 +8,8 @@
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/StoredValues.h"
-#include "Korva/DataModel/TIConstCaptureObjectTimerProxy.h"
+#include "Korva/DataModel/Capture/StoredValues.h"
+#include "Korva/DataModel/Proxies/TIConstCaptureObjectTimerProxy.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Invokers/ITimerProvider.h"
 

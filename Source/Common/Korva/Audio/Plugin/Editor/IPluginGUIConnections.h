@@ -3,7 +3,7 @@
 #include "Korva/Audio/Plugin/Factories/CaptureObjectFactories.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Containers/IVector.h"
-#include "Korva/DataModel/TICaptureObject.h"
+#include "Korva/DataModel/Capture/TICaptureObject.h"
 
 namespace Korva::Core {
 class ICapture;

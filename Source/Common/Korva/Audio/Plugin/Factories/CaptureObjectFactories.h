@@ -11,7 +11,7 @@
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
 #include "Korva/DataModel/Objects/Curves/CSurfaceInfo.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
-#include "Korva/DataModel/StoredValues.h"
+#include "Korva/DataModel/Capture/StoredValues.h"
 
 // Capture object factories: objects that look like capture objects but never
 // lend their value out. A reader gets a fresh copy made under a lock shared

@@ -9,7 +9,7 @@
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/Internals/IModelObjectProvider.h"
 #include "Korva/Core/Locks/CScopedLock.h"
-#include "Korva/DataModel/IObjectStateLock.h"
+#include "Korva/DataModel/Proxies/IObjectStateLock.h"
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
 #include "Korva/System/Threads/RealtimeScope.h"
 

@@ -1,7 +1,7 @@
 #include "Korva/Audio/Plugin/Internals/CCustomPropertyValuePostCreateCallback.h"
 
 #include "Korva/Audio/Plugin/Internals/CustomPropertyValueInit.h"
-#include "Korva/DataModel/IObjectStateLock.h"
+#include "Korva/DataModel/Proxies/IObjectStateLock.h"
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 

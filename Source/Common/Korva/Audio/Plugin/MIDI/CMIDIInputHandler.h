@@ -5,7 +5,7 @@
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Core/Buffers/Array.h"
 #include "Korva/Core/Locks/ThreadAnnotations.h"
-#include "Korva/DataModel/TICaptureObject.h"
+#include "Korva/DataModel/Capture/TICaptureObject.h"
 
 #include <atomic>
 #include <vector>

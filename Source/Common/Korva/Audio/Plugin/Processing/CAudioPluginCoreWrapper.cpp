@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
-#include "Korva/DataModel/CMTCapture.h"
+#include "Korva/DataModel/Capture/CMTCapture.h"
 
 namespace Korva::Audio::Plugin {
 namespace {

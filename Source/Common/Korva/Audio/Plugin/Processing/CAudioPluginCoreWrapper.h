@@ -3,7 +3,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/IObjectStateLock.h"
+#include "Korva/DataModel/Proxies/IObjectStateLock.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <atomic>

@@ -9,7 +9,7 @@
 #include "Korva/Audio/MIDI/SortMIDIEvents.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Editor/CPluginEditor.h"
-#include "Korva/DataModel/CMTCapture.h"
+#include "Korva/DataModel/Capture/CMTCapture.h"
 #include "Korva/Containers/IConstValueVector.h"
 #include "Korva/Containers/TPointersVectorView.h"
 

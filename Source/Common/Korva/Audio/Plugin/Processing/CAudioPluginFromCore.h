@@ -5,7 +5,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Core/Buffers/Array.h"
-#include "Korva/DataModel/IObjectStateLock.h"
+#include "Korva/DataModel/Proxies/IObjectStateLock.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"

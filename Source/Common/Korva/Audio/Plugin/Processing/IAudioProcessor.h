@@ -5,7 +5,7 @@
 #include "Korva/Containers/IVector.h"
 #include "Korva/Audio/Plugin/Factories/CaptureObjectFactories.h"
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
-#include "Korva/DataModel/TICaptureObject.h"
+#include "Korva/DataModel/Capture/TICaptureObject.h"
 
 #include <optional>
 

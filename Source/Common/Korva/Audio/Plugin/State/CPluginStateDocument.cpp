@@ -12,7 +12,7 @@
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/CObjectInfo.h"
-#include "Korva/DataModel/IObjectStateLock.h"
+#include "Korva/DataModel/Proxies/IObjectStateLock.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/NamedObjectPersistence.h"
 #include "Korva/Serialization/DataObjects/CEmptyDataObject.h"

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
 #include "Korva/Containers/IVector.h"
-#include "Korva/DataModel/TICaptureObject.h"
+#include "Korva/DataModel/Capture/TICaptureObject.h"
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "Korva/Audio/PluginHost/Macros/CSharedPluginParamMetadataFactory.h"
 
 #include "Korva/Containers/TConstValueIteratorCArrayAdapter.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Params/CDynamicUnit.h"
 #include "Korva/DataModel/Objects/Params/MetadataReaders.h"
 #include "Korva/Runtime/TInterfaceTraits.h"

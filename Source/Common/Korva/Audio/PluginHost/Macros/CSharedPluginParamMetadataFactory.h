@@ -5,7 +5,7 @@
 #include "Korva/Core/Events/CEventProviderWrapper.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
-#include "Korva/DataModel/TCaptureValueWrapper.h"
+#include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 

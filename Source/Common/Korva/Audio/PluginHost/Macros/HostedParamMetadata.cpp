@@ -1,6 +1,6 @@
 #include "Korva/Audio/PluginHost/Macros/HostedParamMetadata.h"
 
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"

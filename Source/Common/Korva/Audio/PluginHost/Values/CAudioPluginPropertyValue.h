@@ -6,7 +6,7 @@
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/Core/Locks/ThreadAnnotations.h"
-#include "Korva/DataModel/IObjectStateLock.h"
+#include "Korva/DataModel/Proxies/IObjectStateLock.h"
 
 #include <atomic>
 

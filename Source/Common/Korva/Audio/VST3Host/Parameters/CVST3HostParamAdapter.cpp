@@ -6,7 +6,7 @@
 #include "Korva/Audio/VST3Host/Parameters/CParamRefreshRequests.h"
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 #include "Korva/DataModel/Objects/Text/ParamValueText.h"
-#include "Korva/DataModel/ValueText.h"
+#include "Korva/DataModel/Capture/ValueText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"

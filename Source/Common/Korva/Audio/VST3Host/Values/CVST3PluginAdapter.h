@@ -10,8 +10,8 @@
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/Core/Locks/ThreadAnnotations.h"
-#include "Korva/DataModel/CMTCapture.h"
-#include "Korva/DataModel/IObjectStateLock.h"
+#include "Korva/DataModel/Capture/CMTCapture.h"
+#include "Korva/DataModel/Proxies/IObjectStateLock.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CGatedInvoker.h"
+#include "Korva/DataModel/Proxies/CGatedInvoker.h"
 #include "Korva/DataModel/Objects/Actions/CActionInfo.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/System/Locks/CCriticalSection.h"

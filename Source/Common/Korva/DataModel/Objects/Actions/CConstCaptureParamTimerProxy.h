@@ -5,9 +5,9 @@
 
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Params/CPublishedValues.h"
-#include "Korva/DataModel/TIConstCaptureObjectTimerProxy.h"
+#include "Korva/DataModel/Proxies/TIConstCaptureObjectTimerProxy.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Invokers/ITimerProvider.h"
 

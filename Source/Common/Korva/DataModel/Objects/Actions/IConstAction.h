@@ -4,7 +4,7 @@
 #include "Korva/Core/Events/IDisconnect.h"
 #include "Korva/Core/Values/IEnable.h"
 #include "Korva/DataModel/DataModelIds.h"
-#include "Korva/DataModel/IProxyValueUpdate.h"
+#include "Korva/DataModel/Proxies/IProxyValueUpdate.h"
 #include "Korva/DataModel/Objects/Actions/IActionInfo.h"
 
 namespace Korva::DataModel::Objects {

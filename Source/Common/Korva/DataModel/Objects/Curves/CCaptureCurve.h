@@ -2,7 +2,7 @@
 
 #include "Korva/DataModel/Objects/Curves/CCurveInfo.h"
 #include "Korva/DataModel/Objects/Curves/CSurfaceInfo.h"
-#include "Korva/DataModel/TCaptureObject.h"
+#include "Korva/DataModel/Capture/TCaptureObject.h"
 #include "Korva/Math/Functions/FunctionsLibrary.h"
 
 namespace Korva::DataModel::Objects {

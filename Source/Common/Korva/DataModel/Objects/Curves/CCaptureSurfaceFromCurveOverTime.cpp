@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Objects/Curves/CCaptureSurfaceFromCurveOverTime.h"
 
-#include "Korva/DataModel/ValueText.h"
+#include "Korva/DataModel/Capture/ValueText.h"
 #include "Korva/Math/Functions/CConstantFunction.h"
 
 namespace Korva::DataModel::Objects {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Curves/CSurfaceInfo.h"
 #include "Korva/DataModel/Objects/Curves/THistoryOverTime.h"
 #include "Korva/Math/Swept/CSweptCurvesFunction.h"

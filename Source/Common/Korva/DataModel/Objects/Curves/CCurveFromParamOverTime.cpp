@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Objects/Curves/CCurveFromParamOverTime.h"
 
-#include "Korva/DataModel/ValueText.h"
+#include "Korva/DataModel/Capture/ValueText.h"
 
 namespace Korva::DataModel::Objects {
 

@@ -1,7 +1,7 @@
 #include "Korva/DataModel/Objects/Factories/CNamedObjectsMTProxyFactory.h"
 
-#include "Korva/DataModel/CEventProviderMTProxy.h"
-#include "Korva/DataModel/CaptureObjectMTProxies.h"
+#include "Korva/DataModel/Proxies/CEventProviderMTProxy.h"
+#include "Korva/DataModel/Proxies/CaptureObjectMTProxies.h"
 #include "Korva/DataModel/Objects/Actions/CConstActionMTProxy.h"
 #include "Korva/DataModel/Objects/Actions/NamedObjectProxies.h"
 #include "Korva/Runtime/IDynamicObject.h"

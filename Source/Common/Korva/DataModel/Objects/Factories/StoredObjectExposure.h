@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/Lifetime/TOwnership.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Exposure/TModelValueSerializer.h"
 #include "Korva/Runtime/CDynamicObject.h"
 #include "Korva/Runtime/TInterfaceTraits.h"

@@ -3,9 +3,9 @@
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Values/IEnable.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/IDisconnectAndPause.h"
-#include "Korva/DataModel/IReverse.h"
+#include "Korva/DataModel/Capture/IReverse.h"
 #include "Korva/DataModel/Objects/Links/ParamLinkMapping.h"
 
 namespace Korva::DataModel::Objects {

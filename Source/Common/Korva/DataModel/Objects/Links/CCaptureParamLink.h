@@ -2,10 +2,10 @@
 
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/IReverse.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/IReverse.h"
 #include "Korva/DataModel/Objects/Links/ParamLinkMapping.h"
-#include "Korva/DataModel/TBaseCaptureObjectLink.h"
+#include "Korva/DataModel/Capture/TBaseCaptureObjectLink.h"
 
 namespace Korva::DataModel::Objects {
 // A parameter following another through a mapping (response function,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/TCaptureObjectTimeLink.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/TCaptureObjectTimeLink.h"
 
 namespace Korva::DataModel::Objects {
 // Glides a parameter linearly from its value to the source's (no mapping).

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Text/CParamDataToText.h"
-#include "Korva/DataModel/TBaseCaptureObjectLink.h"
+#include "Korva/DataModel/Capture/TBaseCaptureObjectLink.h"
 
 namespace Korva::DataModel::Objects {
 // Writes a parameter's value as text into a string, formatted by a template

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/TMultipleCaptureObjectLink.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/TMultipleCaptureObjectLink.h"
 #include "Korva/Math/Compositions/TNFunctionsAggregate.h"
 
 namespace Korva::DataModel::Objects {

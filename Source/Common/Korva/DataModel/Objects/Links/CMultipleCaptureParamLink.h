@@ -4,9 +4,9 @@
 
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Values/TValue.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/IReverse.h"
-#include "Korva/DataModel/TMultipleCaptureObjectLink.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/IReverse.h"
+#include "Korva/DataModel/Capture/TMultipleCaptureObjectLink.h"
 #include "Korva/Math/Compositions/ValuesMuxFunctions.h"
 
 namespace Korva::DataModel::Objects {

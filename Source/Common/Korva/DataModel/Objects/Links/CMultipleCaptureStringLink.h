@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Core/Text/CCharString.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/TMultipleCaptureObjectLink.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/TMultipleCaptureObjectLink.h"
 
 namespace Korva::DataModel::Objects {
 // Strings joined many to many: the sources' texts in order, separated.

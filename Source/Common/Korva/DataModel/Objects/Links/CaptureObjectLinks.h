@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/TBaseCaptureObjectLink.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/TBaseCaptureObjectLink.h"
 
 // The links that copy their source's value unchanged. The destination decides
 // what a copy is (strings copy the text, the object kinds store a clone).

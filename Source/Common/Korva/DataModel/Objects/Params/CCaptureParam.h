@@ -2,7 +2,7 @@
 
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
-#include "Korva/DataModel/TCaptureObject.h"
+#include "Korva/DataModel/Capture/TCaptureObject.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Objects/Params/CCaptureParamAnimation.h"
 
-#include "Korva/DataModel/ValueText.h"
+#include "Korva/DataModel/Capture/ValueText.h"
 
 #include <cmath>
 

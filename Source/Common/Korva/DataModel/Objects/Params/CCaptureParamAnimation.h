@@ -5,7 +5,7 @@
 #include "Korva/Core/Values/IRefreshTime.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/Core/Events/TIConnect.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/IDisconnectAndPause.h"
 #include "Korva/DataModel/Objects/Links/CCaptureParamTimeLink.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"

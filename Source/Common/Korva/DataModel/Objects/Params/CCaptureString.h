@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
-#include "Korva/DataModel/TCaptureObject.h"
+#include "Korva/DataModel/Capture/TCaptureObject.h"
 
 namespace Korva::DataModel::Objects {
 // The stored text: an owned copy, compared by bytes. Built with null it holds

@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Objects/Params/CConstantToCaptureParamAdapter.h"
 
-#include "Korva/DataModel/ValueText.h"
+#include "Korva/DataModel/Capture/ValueText.h"
 #include "Korva/Math/Functions/CConstant.h"
 
 namespace Korva::DataModel::Objects {

@@ -2,7 +2,7 @@
 
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Lifetime/TOwnership.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/Math/Functions/IConstant.h"
 

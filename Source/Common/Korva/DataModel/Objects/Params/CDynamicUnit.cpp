@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Objects/Params/CDynamicUnit.h"
 
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/MetadataItems.h"
 
 namespace Korva::DataModel::Objects {

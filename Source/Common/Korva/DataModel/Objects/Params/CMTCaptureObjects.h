@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Korva/Core/Locks/CScopedLock.h"
-#include "Korva/DataModel/TCaptureObject.h"
+#include "Korva/DataModel/Capture/TCaptureObject.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Objects/Params/CPublishedParam.h"
 
-#include "Korva/DataModel/StoredValues.h"
+#include "Korva/DataModel/Capture/StoredValues.h"
 
 namespace Korva::DataModel::Objects {
 

@@ -2,7 +2,7 @@
 
 #include "Korva/Core/Values/CCapture.h"
 #include "Korva/Core/Events/CEventProvider.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 #include "Korva/DataModel/Objects/Params/CPublishedValues.h"
 #include "Korva/DataModel/Objects/Params/IPublishedValue.h"

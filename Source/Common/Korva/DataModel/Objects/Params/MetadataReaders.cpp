@@ -1,6 +1,6 @@
 #include "Korva/DataModel/Objects/Params/MetadataReaders.h"
 
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/Params/IParamPositionMapper.h"
 

@@ -3,9 +3,9 @@
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Events/IDisconnect.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
-#include "Korva/DataModel/ValueText.h"
+#include "Korva/DataModel/Capture/ValueText.h"
 
 #include <array>
 #include <memory>

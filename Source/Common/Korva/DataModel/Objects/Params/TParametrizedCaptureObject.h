@@ -2,8 +2,8 @@
 
 #include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
-#include "Korva/DataModel/TICaptureObject.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/TICaptureObject.h"
 #include "Korva/Math/Functions/TIParametrizedFunction.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "Korva/Core/Events/ICommand.h"
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyInfo.h"
-#include "Korva/DataModel/TCaptureObject.h"
+#include "Korva/DataModel/Capture/TCaptureObject.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "Korva/Core/Lifetime/IDestroy.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/Core/Values/TIValueFactory.h"
-#include "Korva/DataModel/CGatedInvoker.h"
+#include "Korva/DataModel/Proxies/CGatedInvoker.h"
 #include "Korva/System/Invokers/CMTEventProvider.h"
 
 #include <atomic>

@@ -3,8 +3,8 @@
 #include "Korva/Core/Text/CCharString.h"
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Events/TCommand.h"
-#include "Korva/DataModel/CGatedInvoker.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Proxies/CGatedInvoker.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 
 #include <atomic>

@@ -7,7 +7,7 @@
 #include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
 #include "Korva/Core/Values/TValue.h"
-#include "Korva/DataModel/CCaptureText.h"
+#include "Korva/DataModel/Capture/CCaptureText.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 // window opacity both ways.
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinWidget.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/GUI/Native/CWindowBase.h"

@@ -3,7 +3,7 @@
 // and reloads posted before the widget went.
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISubSkinLightWidget.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"

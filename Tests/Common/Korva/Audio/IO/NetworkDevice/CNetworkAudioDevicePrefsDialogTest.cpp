@@ -5,7 +5,7 @@
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevice.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevicePrefsDialog.h"
 #include "Korva/Core/Events/ICommand.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/GUI/Interfaces/IButton.h"
 #include "Korva/GUI/Resources/CDefaultButtonManager.h"

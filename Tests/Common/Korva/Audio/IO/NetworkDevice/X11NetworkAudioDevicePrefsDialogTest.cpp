@@ -4,7 +4,7 @@
 // pictures are saved under the build folder (NetworkDevice-settings*.png).
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevice.h"
 #include "Korva/Audio/IO/NetworkDevice/CNetworkAudioDevicePrefsDialog.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Support/CX11ServerTest.h"
 #include "Support/CX11WindowPicture.h"
 

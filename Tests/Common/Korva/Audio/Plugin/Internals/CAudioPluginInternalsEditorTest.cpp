@@ -8,7 +8,7 @@
 #include "Korva/Audio/Plugin/Editor/PluginEditorHooks.h"
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Core/Events/CEventProvider.h"
-#include "Korva/DataModel/CMTCapture.h"
+#include "Korva/DataModel/Capture/CMTCapture.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"

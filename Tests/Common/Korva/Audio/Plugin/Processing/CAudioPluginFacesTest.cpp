@@ -11,7 +11,7 @@
 #include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
 #include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Audio/Plugin/State/IPresetsManager.h"
-#include "Korva/DataModel/IObjectStateLock.h"
+#include "Korva/DataModel/Proxies/IObjectStateLock.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/System/Files/FileSystem.h"
 

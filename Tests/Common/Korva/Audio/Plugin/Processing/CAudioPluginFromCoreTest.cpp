@@ -16,7 +16,7 @@
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDllFilePaths.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
-#include "Korva/DataModel/CMTCapture.h"
+#include "Korva/DataModel/Capture/CMTCapture.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
 #include "Korva/System/Files/FileSystem.h"

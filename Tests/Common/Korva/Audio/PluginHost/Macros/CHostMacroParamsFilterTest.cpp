@@ -7,7 +7,7 @@
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/Macros/HostedParamMetadata.h"
 #include "Korva/Core/Events/ICommand.h"
-#include "Korva/DataModel/CaptureObjectTypes.h"
+#include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 #include "Korva/DataModel/Objects/Params/MetadataReaders.h"

@@ -2,7 +2,7 @@
 
 #include "Common/Korva/DataModel/ProxyTestSupport.h"
 #include "Korva/Core/Lifetime/TOwnership.h"
-#include "Korva/DataModel/CaptureObjectMTProxies.h"
+#include "Korva/DataModel/Proxies/CaptureObjectMTProxies.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/Runtime/CDynamicObject.h"
 #include "Korva/Runtime/CDynamicObjectsDictionary.h"
