@@ -21,7 +21,7 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValue.h"
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Products/Trellion/CTrellion.h"

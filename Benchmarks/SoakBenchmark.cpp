@@ -26,7 +26,7 @@
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValue.h"
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
 #include "Products/Trellion/TrellionDefinition.h"

@@ -16,7 +16,7 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValue.h"
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Products/Trellion/CCellSlot.h"
 

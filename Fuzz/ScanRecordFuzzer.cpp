@@ -10,7 +10,7 @@
 #include <Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h>
 #include <Korva/Audio/PluginHost/Scanning/ScanRecords.h>
 #include <Korva/Audio/VST3Host/Module/CVST3ScanPluginFormat.h>
-#include <Korva/Audio/VSTHost/CVSTScanPluginFormat.h>
+#include <Korva/Audio/VSTHost/Scanning/CVSTScanPluginFormat.h>
 
 #include <cstddef>
 #include <cstdint>

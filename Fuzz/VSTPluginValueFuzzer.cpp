@@ -7,8 +7,8 @@
 
 #include "PluginValueRoundTrip.h"
 
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
-#include "Korva/Audio/VSTHost/VSTMovedBundleSearch.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/Scanning/VSTMovedBundleSearch.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
 

@@ -4,7 +4,7 @@
 
 #include "FuzzCheck.h"
 
-#include "Korva/Audio/VSTHost/VSTPresetFormat.h"
+#include "Korva/Audio/VSTHost/State/VSTPresetFormat.h"
 
 #include <cstdint>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyLoader.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyLoader.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionLayout.h"

@@ -21,7 +21,7 @@
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyLoader.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyLoader.h"
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Core/IMessageLog.h"

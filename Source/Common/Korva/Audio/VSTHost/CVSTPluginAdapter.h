@@ -5,7 +5,7 @@
 #include "Korva/Audio/Plugin/State/IPreset.h"
 #include "Korva/Audio/VSTHost/CVSTAudioProcessor.h"
 #include "Korva/Audio/VSTHost/CVSTEditorAdapter.h"
-#include "Korva/Audio/VSTHost/CVSTPresetFile.h"
+#include "Korva/Audio/VSTHost/State/CVSTPresetFile.h"
 #include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/DataModel/Proxies/IObjectStateLock.h"
 #include "Platform/VST2/VST2Interface.h"

@@ -1,7 +1,7 @@
 #include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
 
-#include "Korva/Audio/VSTHost/CVSTPresetFile.h"
-#include "Korva/Audio/VSTHost/CVSTShellIterator.h"
+#include "Korva/Audio/VSTHost/State/CVSTPresetFile.h"
+#include "Korva/Audio/VSTHost/Scanning/CVSTShellIterator.h"
 #include "Korva/Audio/VSTHost/VSTExtension.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"

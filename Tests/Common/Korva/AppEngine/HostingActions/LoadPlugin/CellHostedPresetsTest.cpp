@@ -10,7 +10,7 @@
 #include "Korva/AppEngine/HostingActions/Cells/CCellMenuModel.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValue.h"
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Support/TestFolder.h"
 

@@ -9,7 +9,7 @@
 #include "Common/Korva/AppEngine/HostingActions/HostingActionsTestSupport.h"
 #include "Korva/AppEngine/HostingActions/Cells/CCellMenuModel.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValue.h"
 #include "Support/CRecordingPluginHostDialogs.h"
 #include "Support/TestFolder.h"
 

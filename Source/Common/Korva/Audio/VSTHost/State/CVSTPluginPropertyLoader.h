@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyValueFactory.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValueFactory.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "Korva/Audio/VSTHost/CVSTPluginFileChecker.h"
+#include "Korva/Audio/VSTHost/Scanning/CVSTPluginFileChecker.h"
 
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
 

@@ -1,10 +1,10 @@
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValue.h"
 
 #include "Korva/Audio/PluginHost/Values/TPluginValueFactory.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
-#include "Korva/Audio/VSTHost/VSTMovedBundleSearch.h"
+#include "Korva/Audio/VSTHost/Scanning/VSTMovedBundleSearch.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
-#include "Korva/Audio/VSTHost/VSTScanRecords.h"
+#include "Korva/Audio/VSTHost/Scanning/VSTScanRecords.h"
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"

@@ -1,4 +1,4 @@
-#include "Korva/Audio/VSTHost/CVSTPluginIterator.h"
+#include "Korva/Audio/VSTHost/Scanning/CVSTPluginIterator.h"
 
 namespace Korva::Audio::VSTHost {
 

@@ -1,6 +1,6 @@
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyValueFactory.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValueFactory.h"
 
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValue.h"
 
 #include <memory>
 

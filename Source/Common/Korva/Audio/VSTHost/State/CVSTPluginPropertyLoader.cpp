@@ -1,8 +1,8 @@
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyLoader.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyLoader.h"
 
 #include "Korva/Audio/PluginHost/Loaders/TPluginFormatLoader.h"
-#include "Korva/Audio/VSTHost/CVSTPluginIterator.h"
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/Scanning/CVSTPluginIterator.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValue.h"
 
 namespace Korva::Audio::VSTHost {
 

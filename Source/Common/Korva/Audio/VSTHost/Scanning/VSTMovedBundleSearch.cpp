@@ -1,8 +1,8 @@
-#include "Korva/Audio/VSTHost/VSTMovedBundleSearch.h"
+#include "Korva/Audio/VSTHost/Scanning/VSTMovedBundleSearch.h"
 
 #include "Korva/Audio/PluginHost/Loaders/MovedBundleSearch.h"
 #include "Korva/Audio/PluginHost/Scanning/NamedEntryPoints.h"
-#include "Korva/Audio/VSTHost/CVSTPluginFileChecker.h"
+#include "Korva/Audio/VSTHost/Scanning/CVSTPluginFileChecker.h"
 #include "Korva/System/Files/FileSystem.h"
 
 #include <cstdlib>

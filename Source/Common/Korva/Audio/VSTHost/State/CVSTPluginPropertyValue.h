@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/PluginHost/Values/TPluginFilePropertyValue.h"
-#include "Korva/Audio/VSTHost/CVSTStateData.h"
-#include "Korva/Audio/VSTHost/VSTFolders.h"
+#include "Korva/Audio/VSTHost/State/CVSTStateData.h"
+#include "Korva/Audio/VSTHost/Scanning/VSTFolders.h"
 #include "Korva/System/Files/CPathList.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Korva/Audio/VSTHost/VSTScanRecords.h"
+#include "Korva/Audio/VSTHost/Scanning/VSTScanRecords.h"
 
 #include "Korva/Audio/PluginHost/Scanning/CPluginsScanner.h"
 #include "Korva/Audio/PluginHost/Scanning/CScannedPluginPaths.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/Audio/VSTHost/VSTPresetFormat.h"
+#include "Korva/Audio/VSTHost/State/VSTPresetFormat.h"
 #include "Korva/System/Files/IFileLoader.h"
 #include "Korva/System/Files/IFileSaver.h"
 #include "Platform/VST2/VST2Interface.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Korva/Audio/PluginHost/Scanning/ScanPluginFormat.h"
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyValueFactory.h"
-#include "Korva/Audio/VSTHost/CVSTShellIterator.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValueFactory.h"
+#include "Korva/Audio/VSTHost/Scanning/CVSTShellIterator.h"
 
 namespace Korva::Audio::VSTHost {
 

@@ -1,4 +1,4 @@
-#include "Korva/Audio/VSTHost/CVSTShellIterator.h"
+#include "Korva/Audio/VSTHost/Scanning/CVSTShellIterator.h"
 
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"

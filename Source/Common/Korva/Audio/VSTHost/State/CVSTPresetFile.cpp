@@ -1,4 +1,4 @@
-#include "Korva/Audio/VSTHost/CVSTPresetFile.h"
+#include "Korva/Audio/VSTHost/State/CVSTPresetFile.h"
 
 #include "Korva/Audio/PluginHost/Loaders/PluginPresetFolder.h"
 #include "Korva/Audio/VSTHost/VSTChunk.h"

@@ -1,4 +1,4 @@
-#include "Korva/Audio/VSTHost/VSTPresetFormat.h"
+#include "Korva/Audio/VSTHost/State/VSTPresetFormat.h"
 
 #include <cstring>
 

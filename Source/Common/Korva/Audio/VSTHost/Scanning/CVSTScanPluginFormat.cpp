@@ -1,9 +1,9 @@
-#include "Korva/Audio/VSTHost/CVSTScanPluginFormat.h"
+#include "Korva/Audio/VSTHost/Scanning/CVSTScanPluginFormat.h"
 
 #include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
-#include "Korva/Audio/VSTHost/CVSTPluginIterator.h"
-#include "Korva/Audio/VSTHost/VSTFolders.h"
-#include "Korva/Audio/VSTHost/VSTScanRecords.h"
+#include "Korva/Audio/VSTHost/Scanning/CVSTPluginIterator.h"
+#include "Korva/Audio/VSTHost/Scanning/VSTFolders.h"
+#include "Korva/Audio/VSTHost/Scanning/VSTScanRecords.h"
 
 #include <sys/stat.h>
 

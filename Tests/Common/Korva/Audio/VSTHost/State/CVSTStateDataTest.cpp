@@ -1,4 +1,4 @@
-#include "Korva/Audio/VSTHost/CVSTStateData.h"
+#include "Korva/Audio/VSTHost/State/CVSTStateData.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Korva/Audio/VSTHost/VSTFolders.h"
+#include "Korva/Audio/VSTHost/Scanning/VSTFolders.h"
 
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"

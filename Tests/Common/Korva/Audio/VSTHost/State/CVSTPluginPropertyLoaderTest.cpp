@@ -1,8 +1,8 @@
 #include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
 
-#include "Korva/Audio/VSTHost/CVSTPluginIterator.h"
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyLoader.h"
-#include "Korva/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/Scanning/CVSTPluginIterator.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyLoader.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
 #include "Support/CRecordingPluginHostDialogs.h"
 
