@@ -8,7 +8,7 @@
 #include "Korva/AngelScriptEngine/ScriptCalls.h"
 #include "Korva/Core/RandomGenerator.h"
 #include "Korva/Core/Lifetime/RefCountItem.h"
-#include "Korva/System/CFolderConfinement.h"
+#include "Korva/System/Files/CFolderConfinement.h"
 
 #include <cstddef>
 #include <memory>

@@ -3,7 +3,7 @@
 #include <mutex>
 
 // The lock of the platform layer's run loop, with the same compile-time
-// checks the framework's locks carry (Korva/Core/ThreadAnnotations.h sits
+// checks the framework's locks carry (Korva/Core/Locks/ThreadAnnotations.h sits
 // above this layer, so the attributes are spelled out here). Not recursive:
 // the loop never calls out while holding it.
 #if defined(__clang__)

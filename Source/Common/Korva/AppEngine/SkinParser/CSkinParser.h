@@ -7,7 +7,7 @@
 #include "Korva/Core/Text/CCharString.h"
 #include "Korva/Core/Events/ICommand.h"
 #include "Korva/Math/Functions/IConstant.h"
-#include "Korva/System/CFolderConfinement.h"
+#include "Korva/System/Files/CFolderConfinement.h"
 
 #include <xercesc/sax2/DefaultHandler.hpp>
 

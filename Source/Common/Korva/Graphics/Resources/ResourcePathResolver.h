@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korva/System/CFolderConfinement.h"
+#include "Korva/System/Files/CFolderConfinement.h"
 
 #include <string>
 #include <vector>

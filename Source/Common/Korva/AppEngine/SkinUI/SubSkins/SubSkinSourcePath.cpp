@@ -1,7 +1,7 @@
 #include "Korva/AppEngine/SkinUI/SubSkins/SubSkinSourcePath.h"
 
 #include "Korva/Core/Text/CCharString.h"
-#include "Korva/System/CFolderConfinement.h"
+#include "Korva/System/Files/CFolderConfinement.h"
 #include "Korva/System/Files/PathUtilities.h"
 
 namespace Korva::AppEngine {

@@ -2,7 +2,7 @@
 
 #include "Korva/Audio/Plugin/MIDI/CMIDIActionTriggerSetting.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
-#include "Korva/Audio/Plugin/CRealtimeMIDICCMessage.h"
+#include "Korva/Audio/Plugin/MIDI/CRealtimeMIDICCMessage.h"
 #include "Korva/Audio/Plugin/MIDI/IMIDIController.h"
 #include "Korva/Audio/Plugin/Atomics/TRelaxedAtomic.h"
 #include "Korva/CoreUtilities/TDynamicCollection.h"

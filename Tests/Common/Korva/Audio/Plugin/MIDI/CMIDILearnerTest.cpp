@@ -9,7 +9,7 @@
 #include "Korva/Audio/Plugin/MIDI/CMIDICCMessage.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDILearner.h"
-#include "Korva/Audio/Plugin/CRealtimeMIDICCMessage.h"
+#include "Korva/Audio/Plugin/MIDI/CRealtimeMIDICCMessage.h"
 #include "Common/Korva/Audio/Plugin/PluginTestSupport.h"
 #include "Support/CountingAllocator.h"
 #include "Support/LockCounter.h"

@@ -1,4 +1,4 @@
-#include "Korva/System/CFolderConfinement.h"
+#include "Korva/System/Files/CFolderConfinement.h"
 
 #include <filesystem>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "Korva/Audio/Plugin/CRealtimeMIDICCMessage.h"
+#include "Korva/Audio/Plugin/MIDI/CRealtimeMIDICCMessage.h"
 
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Core/Locks/CScopedLock.h"
