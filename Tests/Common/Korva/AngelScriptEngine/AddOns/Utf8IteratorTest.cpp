@@ -1,4 +1,4 @@
-#include "ScriptTestSupport.h"
+#include "Common/Korva/AngelScriptEngine/ScriptTestSupport.h"
 
 #include "Korva/AngelScriptEngine/AddOns/Utf8Iterator.h"
 

@@ -14,7 +14,7 @@
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenWindow.h"
 #include "Support/TestFolder.h"
-#include "Engine/FakeDeviceSystems.h"
+#include "Common/KorvaExt/StandAlonePlugin/Engine/FakeDeviceSystems.h"
 
 namespace {
 using KorvaExt::StandAlonePlugin::CAudioMIDIEngine;

@@ -2,8 +2,8 @@
 // objects answer for their native views and windows, plain native ones for
 // themselves.
 #include "Korva/GUI/System/GUISystemFunctions.h"
-#include "LightWidgetTestSupport.h"
-#include "OffscreenWidgets.h"
+#include "Common/Korva/GUI/LightWidgetTestSupport.h"
+#include "Common/Korva/GUI/OffscreenWidgets.h"
 
 #include <gtest/gtest.h>
 

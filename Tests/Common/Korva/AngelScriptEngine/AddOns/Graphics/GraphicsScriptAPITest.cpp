@@ -1,4 +1,4 @@
-#include "ScriptTestSupport.h"
+#include "Common/Korva/AngelScriptEngine/ScriptTestSupport.h"
 
 #include "Common/Korva/Graphics/ImageComparison.h"
 #include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
