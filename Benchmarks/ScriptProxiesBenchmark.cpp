@@ -7,6 +7,7 @@
 //   the same size (aim: within 2x).
 
 #include "BenchmarkMain.h"
+#include "InterleavedRun.h"
 
 #include "Korva/AngelScriptEngine/CASEngine.h"
 #include "Korva/AppEngine/AngelScript/CASAppScriptEngine.h"
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,38 +70,65 @@ struct CParamsModel
   bool ready = false;
 };
 
-void CheckParams(benchmark::State& state, const CParamsModel& model, double expected)
+// The two sides of the pair on one model: each block adds 1 to every
+// parameter once, by the script or through the C++ interfaces, and the
+// values tell afterwards that every block did its work.
+struct CScriptSide
 {
+  explicit CScriptSide(CParamsModel& model) : model(model) {}
+  const char* Error() const
+  {
+    return model.ready && model.step != nullptr ? nullptr : "the script model cannot be built";
+  }
+  void Block()
+  {
+    if (!model.step->Execute(nullptr))
+      failed = true;
+    ++blocks;
+  }
+
+  CParamsModel& model;
+  std::int64_t blocks = 0;
+  bool failed = false;
+};
+
+struct CCppSide
+{
+  explicit CCppSide(CParamsModel& model) : model(model) {}
+  const char* Error() const { return nullptr; }
+  void Block()
+  {
+    for (DataModel::ICaptureParam* param : model.params)
+      param->SetValue(param->GetValue() + 1.0);
+    ++blocks;
+  }
+
+  CParamsModel& model;
+  std::int64_t blocks = 0;
+};
+
+// Blocks of each side a stretch: about 1 ms of script, so that a stretch is
+// long against the clock reads and short against the load's time slices.
+constexpr int kParamBlocks = 16;
+// Stretches a case: about 2 s for both sides together, so that two runs on a
+// loaded machine agree within a few per cent.
+constexpr int kParamStretches = 1500;
+
+void ParamProxies(benchmark::State& state, bool ours)
+{
+  CParamsModel model;
+  CScriptSide script(model);
+  CCppSide cpp(model);
+  if (!Korva::Benchmarks::InterleaveBlocks(state, ours, kParamBlocks, script, cpp))
+    return;
+  const double expected = static_cast<double>(script.blocks + cpp.blocks);
   for (const DataModel::ICaptureParam* param : model.params)
-    if (param->GetValue() != expected)
+    if (script.failed || param->GetValue() != expected)
     {
       state.SkipWithError("a parameter holds a wrong value");
       return;
     }
-}
-
-void ParamProxiesKorva(benchmark::State& state)
-{
-  CParamsModel model;
-  if (!model.ready || model.step == nullptr)
-  {
-    state.SkipWithError("the script model cannot be built");
-    return;
-  }
-  for (auto _ : state)
-    model.step->Execute(nullptr);
-  CheckParams(state, model, static_cast<double>(state.iterations()));
-  state.SetItemsProcessed(state.iterations() * kParams);
-}
-
-void ParamProxiesCpp(benchmark::State& state)
-{
-  CParamsModel model;
-  for (auto _ : state)
-    for (DataModel::ICaptureParam* param : model.params)
-      param->SetValue(param->GetValue() + 1.0);
-  CheckParams(state, model, static_cast<double>(state.iterations()));
-  state.SetItemsProcessed(state.iterations() * kParams);
+  state.SetItemsProcessed(state.iterations() * kParamBlocks * kParams);
 }
 
 constexpr const char* kCanvasScript = R"(
@@ -157,8 +186,17 @@ void ScriptCanvasCairo(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kShapes);
 }
 
-BENCHMARK(ParamProxiesKorva)->Name("ScriptParamProxiesVsCpp/Korva")->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParamProxiesCpp)->Name("ScriptParamProxiesVsCpp/Std")->Unit(benchmark::kMicrosecond);
+// An interleaved pair: each case runs both sides (see InterleavedRun.h).
+BENCHMARK_CAPTURE(ParamProxies, Korva, true)
+    ->Name("ScriptParamProxiesVsCpp/Korva")
+    ->UseManualTime()
+    ->Iterations(kParamStretches)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ParamProxies, Std, false)
+    ->Name("ScriptParamProxiesVsCpp/Std")
+    ->UseManualTime()
+    ->Iterations(kParamStretches)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScriptCanvasKorva)->Name("ScriptCanvasVsCairo/Korva")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScriptCanvasCairo)->Name("ScriptCanvasVsCairo/Std")->Unit(benchmark::kMicrosecond);
 
