@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -95,7 +97,6 @@ struct CScriptSide
 struct CCppSide
 {
   explicit CCppSide(CParamsModel& model) : model(model) {}
-  const char* Error() const { return nullptr; }
   void Block()
   {
     for (DataModel::ICaptureParam* param : model.params)
@@ -114,13 +115,54 @@ constexpr int kParamBlocks = 16;
 // loaded machine agree within a few per cent.
 constexpr int kParamStretches = 1500;
 
+// Like Korva::Benchmarks::InterleaveBlocks, but the counter "ratio" is the
+// median of the stretches' ratios: on a loaded machine a time slice lost to
+// another process falls on one stretch of one side, and moves a ratio of
+// totals by more than the aim's margin.
+double MedianStretchRatio(benchmark::State& state, bool ours, CScriptSide& script, CCppSide& cpp)
+{
+  std::vector<double> ratios;
+  ratios.reserve(kParamStretches);
+  bool scriptFirst = true;
+  for (auto _ : state)
+  {
+    double scriptSeconds = 0.0;
+    double cppSeconds = 0.0;
+    const auto runScript = [&] { scriptSeconds = Korva::Benchmarks::SecondsOf(kParamBlocks, [&] { script.Block(); }); };
+    const auto runCpp = [&] { cppSeconds = Korva::Benchmarks::SecondsOf(kParamBlocks, [&] { cpp.Block(); }); };
+    if (scriptFirst)
+    {
+      runScript();
+      runCpp();
+    }
+    else
+    {
+      runCpp();
+      runScript();
+    }
+    scriptFirst = !scriptFirst;
+    if (cppSeconds > 0.0)
+      ratios.push_back(scriptSeconds / cppSeconds);
+    state.SetIterationTime(ours ? scriptSeconds : cppSeconds);
+  }
+  if (ratios.empty())
+    return 0.0;
+  const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+  std::nth_element(ratios.begin(), middle, ratios.end());
+  return *middle;
+}
+
 void ParamProxies(benchmark::State& state, bool ours)
 {
   CParamsModel model;
   CScriptSide script(model);
   CCppSide cpp(model);
-  if (!Korva::Benchmarks::InterleaveBlocks(state, ours, kParamBlocks, script, cpp))
+  if (const char* error = script.Error())
+  {
+    state.SkipWithError(error);
     return;
+  }
+  state.counters["ratio"] = MedianStretchRatio(state, ours, script, cpp);
   const double expected = static_cast<double>(script.blocks + cpp.blocks);
   for (const DataModel::ICaptureParam* param : model.params)
     if (script.failed || param->GetValue() != expected)
