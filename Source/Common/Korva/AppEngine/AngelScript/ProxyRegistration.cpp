@@ -80,8 +80,17 @@ private:
 // The reference behaviours, as free functions taking the object last: the
 // library calls these for every handle a script statement copies (each call
 // of a proxy's method holds one for its time), and natively it reaches such
-// a function more cheaply than a member function.
-void AddPoolRefOf(CASProxyBase* self) { self->AddPoolRef(); }
+// a function more cheaply than a member function. That reference comes just
+// before the call of a parameter's operator: the time to fetch the
+// parameter's memory.
+void AddPoolRefOf(CASProxyBase* self)
+{
+  if (self->GetKind() == kParamKind)
+    static_cast<CASCaptureParamProxy*>(self)->Prefetch();
+  else if (self->GetKind() == kConstParamKind)
+    static_cast<CASConstCaptureParamProxy*>(self)->Prefetch();
+  self->AddPoolRef();
+}
 void ReleasePoolRefOf(CASProxyBase* self) { self->ReleasePoolRef(); }
 
 CASProxyBase* CastProxy(CASProxyBase* self)
