@@ -138,8 +138,8 @@ public:
       m_objects[index] = {model.params[index], &m_references};
       m_bank[index] = &m_objects[index];
       const std::string name = "p" + std::to_string(index);
-      m_engine->RegisterObjectProperty("Bank", ("P " + name).c_str(), 0,
-                                       static_cast<int>(index * sizeof(SObject*)), true);
+      m_engine->RegisterObjectProperty("Bank", ("P " + name).c_str(), 0, static_cast<int>(index * sizeof(SObject*)),
+                                       true);
       body += "  bank." + name + " += 1;\n";
     }
     body += "}\n";
