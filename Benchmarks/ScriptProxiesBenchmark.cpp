@@ -1,12 +1,15 @@
 // Scripts against the same work in C++:
 // - a script that reads and writes 1,000 parameter proxies per call (each
 //   parameter += 1), against the same through the parameters' C++ capture
-//   interfaces (aim: within 5x);
+//   interfaces (aim: within 5x), and against a bare AngelScript host whose
+//   script does the same on the same parameters through the least a counted
+//   script object can be (what the library itself costs, for reference);
 // - a script canvas drawing 200 filled shapes through "Kv::Graphics" on the
 //   current render's surface, against the same cairo calls on an image of
 //   the same size (aim: within 2x).
 
 #include "BenchmarkMain.h"
+#include "InterleavedRun.h"
 
 #include "Korva/AngelScriptEngine/CASEngine.h"
 #include "Korva/AppEngine/AngelScript/CASAppScriptEngine.h"
@@ -20,6 +23,10 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,38 +75,217 @@ struct CParamsModel
   bool ready = false;
 };
 
-void CheckParams(benchmark::State& state, const CParamsModel& model, double expected)
+// The two sides of the pair on one model: each block adds 1 to every
+// parameter once, by the script or through the C++ interfaces, and the
+// values tell afterwards that every block did its work.
+struct CScriptSide
 {
+  explicit CScriptSide(CParamsModel& model) : model(model) {}
+  const char* Error() const
+  {
+    return model.ready && model.step != nullptr ? nullptr : "the script model cannot be built";
+  }
+  void Block()
+  {
+    if (!model.step->Execute(nullptr))
+      failed = true;
+    ++blocks;
+  }
+
+  CParamsModel& model;
+  std::int64_t blocks = 0;
+  bool failed = false;
+};
+
+struct CCppSide
+{
+  explicit CCppSide(CParamsModel& model) : model(model) {}
+  void Block()
+  {
+    for (DataModel::ICaptureParam* param : model.params)
+      param->SetValue(param->GetValue() + 1.0);
+    ++blocks;
+  }
+
+  CParamsModel& model;
+  std::int64_t blocks = 0;
+};
+
+// The bare host: the library's engine with our engine's properties, one
+// counted script type "P" whose generic "+=" calls the parameter's C++
+// interface, and a global "bank" holding the 1,000 as indirect members, the
+// form our proxies take. Its reference behaviours count one plain integer.
+class CBareHostSide
+{
+public:
+  explicit CBareHostSide(const CParamsModel& model)
+  {
+    using namespace AngelScript;
+    m_engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+    m_engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 1);
+    m_engine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, 1);
+    m_engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, 1);
+    m_engine->RegisterObjectType("P", 0, asOBJ_REF);
+    m_engine->RegisterObjectBehaviour("P", asBEHAVE_ADDREF, "void f()", asFUNCTION(AddRef), asCALL_CDECL_OBJLAST);
+    m_engine->RegisterObjectBehaviour("P", asBEHAVE_RELEASE, "void f()", asFUNCTION(Release), asCALL_CDECL_OBJLAST);
+    m_engine->RegisterObjectMethod("P", "P& opAddAssign(double)", asFUNCTION(AddAssign), asCALL_GENERIC);
+    m_engine->RegisterObjectType("Bank", 0, asOBJ_REF | asOBJ_NOCOUNT);
+    m_objects.resize(model.params.size());
+    m_bank.resize(model.params.size());
+    std::string body = "void Step() {\n";
+    for (std::size_t index = 0; index < model.params.size(); ++index)
+    {
+      m_objects[index] = {model.params[index], &m_references};
+      m_bank[index] = &m_objects[index];
+      const std::string name = "p" + std::to_string(index);
+      m_engine->RegisterObjectProperty("Bank", ("P " + name).c_str(), 0, static_cast<int>(index * sizeof(SObject*)),
+                                       true);
+      body += "  bank." + name + " += 1;\n";
+    }
+    body += "}\n";
+    m_engine->RegisterGlobalProperty("Bank bank", m_bank.data());
+    asIScriptModule* module = m_engine->GetModule("bare", asGM_ALWAYS_CREATE);
+    if (module->AddScriptSection("bare", body.c_str()) < 0 || module->Build() < 0)
+      return;
+    m_step = module->GetFunctionByName("Step");
+    m_context = m_engine->CreateContext();
+  }
+  ~CBareHostSide()
+  {
+    if (m_context != nullptr)
+      m_context->Release();
+    m_engine->ShutDownAndRelease();
+  }
+  CBareHostSide(const CBareHostSide&) = delete;
+  CBareHostSide& operator=(const CBareHostSide&) = delete;
+
+  const char* Error() const { return m_context == nullptr ? "the bare host's script does not build" : nullptr; }
+  void Block()
+  {
+    m_context->Prepare(m_step);
+    if (m_context->Execute() != AngelScript::asEXECUTION_FINISHED)
+      failed = true;
+    ++blocks;
+  }
+
+  std::int64_t blocks = 0;
+  bool failed = false;
+
+private:
+  struct SObject
+  {
+    DataModel::ICaptureParam* param;
+    int* references;
+  };
+
+  static void AddRef(SObject* object) { ++*object->references; }
+  static void Release(SObject* object) { --*object->references; }
+  static void AddAssign(AngelScript::asIScriptGeneric* generic)
+  {
+    auto* object = static_cast<SObject*>(generic->GetObject());
+    double value = 0.0;
+    std::memcpy(&value, generic->GetAddressOfArg(0), sizeof value);
+    object->param->SetValue(object->param->GetValue() + value);
+    generic->SetReturnAddress(object);
+  }
+
+  AngelScript::asIScriptEngine* m_engine = nullptr;
+  AngelScript::asIScriptFunction* m_step = nullptr;
+  AngelScript::asIScriptContext* m_context = nullptr;
+  std::vector<SObject> m_objects;
+  std::vector<SObject*> m_bank;
+  int m_references = 0;
+};
+
+// Blocks of each side a stretch: about 1 ms of script, so that a stretch is
+// long against the clock reads and short against the load's time slices.
+constexpr int kParamBlocks = 16;
+// Stretches a case: about 2 s for both sides together, so that two runs on a
+// loaded machine agree within a few per cent.
+constexpr int kParamStretches = 1500;
+
+// Like Korva::Benchmarks::InterleaveBlocks, but the counter "ratio" is the
+// median of the stretches' ratios: on a loaded machine a time slice lost to
+// another process falls on one stretch of one side, and moves a ratio of
+// totals by more than the aim's margin.
+template <class Theirs>
+double MedianStretchRatio(benchmark::State& state, bool ours, CScriptSide& script, Theirs& cpp)
+{
+  std::vector<double> ratios;
+  ratios.reserve(kParamStretches);
+  bool scriptFirst = true;
+  for (auto _ : state)
+  {
+    double scriptSeconds = 0.0;
+    double cppSeconds = 0.0;
+    const auto runScript = [&] { scriptSeconds = Korva::Benchmarks::SecondsOf(kParamBlocks, [&] { script.Block(); }); };
+    const auto runCpp = [&] { cppSeconds = Korva::Benchmarks::SecondsOf(kParamBlocks, [&] { cpp.Block(); }); };
+    if (scriptFirst)
+    {
+      runScript();
+      runCpp();
+    }
+    else
+    {
+      runCpp();
+      runScript();
+    }
+    scriptFirst = !scriptFirst;
+    if (cppSeconds > 0.0)
+      ratios.push_back(scriptSeconds / cppSeconds);
+    state.SetIterationTime(ours ? scriptSeconds : cppSeconds);
+  }
+  if (ratios.empty())
+    return 0.0;
+  const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+  std::nth_element(ratios.begin(), middle, ratios.end());
+  return *middle;
+}
+
+// Checks that every block of the two sides added its 1 to every parameter.
+template <class Theirs>
+void CheckParams(benchmark::State& state, const CParamsModel& model, const CScriptSide& script, const Theirs& theirs)
+{
+  const double expected = static_cast<double>(script.blocks + theirs.blocks);
   for (const DataModel::ICaptureParam* param : model.params)
-    if (param->GetValue() != expected)
+    if (script.failed || param->GetValue() != expected)
     {
       state.SkipWithError("a parameter holds a wrong value");
       return;
     }
+  state.SetItemsProcessed(state.iterations() * kParamBlocks * kParams);
 }
 
-void ParamProxiesKorva(benchmark::State& state)
+void ParamProxies(benchmark::State& state, bool ours)
 {
   CParamsModel model;
-  if (!model.ready || model.step == nullptr)
+  CScriptSide script(model);
+  CCppSide cpp(model);
+  if (const char* error = script.Error())
   {
-    state.SkipWithError("the script model cannot be built");
+    state.SkipWithError(error);
     return;
   }
-  for (auto _ : state)
-    model.step->Execute(nullptr);
-  CheckParams(state, model, static_cast<double>(state.iterations()));
-  state.SetItemsProcessed(state.iterations() * kParams);
+  state.counters["ratio"] = MedianStretchRatio(state, ours, script, cpp);
+  CheckParams(state, model, script, cpp);
 }
 
-void ParamProxiesCpp(benchmark::State& state)
+void ParamProxiesOverBareHost(benchmark::State& state, bool ours)
 {
   CParamsModel model;
-  for (auto _ : state)
-    for (DataModel::ICaptureParam* param : model.params)
-      param->SetValue(param->GetValue() + 1.0);
-  CheckParams(state, model, static_cast<double>(state.iterations()));
-  state.SetItemsProcessed(state.iterations() * kParams);
+  CScriptSide script(model);
+  CBareHostSide bare(model);
+  for (const char* error : {script.Error(), bare.Error()})
+    if (error != nullptr)
+    {
+      state.SkipWithError(error);
+      return;
+    }
+  state.counters["ratio"] = MedianStretchRatio(state, ours, script, bare);
+  if (bare.failed)
+    state.SkipWithError("the bare host's script failed");
+  else
+    CheckParams(state, model, script, bare);
 }
 
 constexpr const char* kCanvasScript = R"(
@@ -157,8 +343,27 @@ void ScriptCanvasCairo(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kShapes);
 }
 
-BENCHMARK(ParamProxiesKorva)->Name("ScriptParamProxiesVsCpp/Korva")->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParamProxiesCpp)->Name("ScriptParamProxiesVsCpp/Std")->Unit(benchmark::kMicrosecond);
+// An interleaved pair: each case runs both sides (see InterleavedRun.h).
+BENCHMARK_CAPTURE(ParamProxies, Korva, true)
+    ->Name("ScriptParamProxiesVsCpp/Korva")
+    ->UseManualTime()
+    ->Iterations(kParamStretches)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ParamProxies, Std, false)
+    ->Name("ScriptParamProxiesVsCpp/Std")
+    ->UseManualTime()
+    ->Iterations(kParamStretches)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ParamProxiesOverBareHost, Korva, true)
+    ->Name("ScriptParamProxiesVsBareHost/Korva")
+    ->UseManualTime()
+    ->Iterations(kParamStretches / 4)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ParamProxiesOverBareHost, Std, false)
+    ->Name("ScriptParamProxiesVsBareHost/Std")
+    ->UseManualTime()
+    ->Iterations(kParamStretches / 4)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScriptCanvasKorva)->Name("ScriptCanvasVsCairo/Korva")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScriptCanvasCairo)->Name("ScriptCanvasVsCairo/Std")->Unit(benchmark::kMicrosecond);
 
@@ -166,4 +371,6 @@ BENCHMARK(ScriptCanvasCairo)->Name("ScriptCanvasVsCairo/Std")->Unit(benchmark::k
 
 KORVA_PAIRED_BENCHMARK_MAIN(
   "Korva / Std: a script reading and writing 1,000 parameter proxies over the same through the C++ interfaces "
-  "(aim: at most 5), and a script canvas drawing 200 shapes over the same cairo calls (aim: at most 2).")
+  "(aim: at most 5) and over a bare AngelScript host doing the same with the least a counted script object can be "
+  "(the library's own cost, for reference), and a script canvas drawing 200 shapes over the same cairo calls (aim: "
+  "at most 2).")

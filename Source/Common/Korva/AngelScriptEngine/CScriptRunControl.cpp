@@ -14,8 +14,6 @@ using namespace AngelScript;
 namespace {
 // The control of the script thread running on this OS thread, if any.
 thread_local const CScriptRunControl* t_scriptThreadControl = nullptr;
-// Checks of this thread since its last clock read.
-thread_local unsigned t_checksSinceClock = 0;
 } // namespace
 
 void CScriptRunControl::Attach(asIScriptEngine* engine)
@@ -28,6 +26,7 @@ void CScriptRunControl::Attach(asIScriptEngine* engine)
     return;
   engine->SetUserData(this, kRunControlUserData);
   engine->SetContextCallbacks(&CScriptRunControl::RequestContext, &CScriptRunControl::ReturnContext, this);
+  engine->SetContextUserDataCleanupCallback(&CScriptRunControl::FreeWatch, kRunWatchUserData);
 }
 
 CScriptRunControl* CScriptRunControl::Of(const asIScriptEngine* engine)
@@ -37,8 +36,21 @@ CScriptRunControl* CScriptRunControl::Of(const asIScriptEngine* engine)
 
 void CScriptRunControl::Watch(asIScriptContext* context)
 {
-  if (context != nullptr)
-    context->SetLineCallback(asFUNCTION(&CScriptRunControl::LineCallback), this, asCALL_CDECL_OBJLAST);
+  if (context == nullptr)
+    return;
+  auto* watch = static_cast<SWatch*>(context->GetUserData(kRunWatchUserData));
+  if (watch == nullptr)
+  {
+    watch = new SWatch{this, 0};
+    context->SetUserData(watch, kRunWatchUserData);
+  }
+  watch->control = this;
+  context->SetLineCallback(asFUNCTION(&CScriptRunControl::LineCallback), watch, asCALL_CDECL_OBJLAST);
+}
+
+void CScriptRunControl::FreeWatch(asIScriptContext* context)
+{
+  delete static_cast<SWatch*>(context->GetUserData(kRunWatchUserData));
 }
 
 CScriptRunControl::CRunScope::CRunScope(CScriptRunControl* control) : m_control(control)
@@ -119,14 +131,15 @@ void CScriptRunControl::StopScriptThreads()
     m_threadsLock.Wait(m_threadsEnded);
 }
 
-void CScriptRunControl::LineCallback(asIScriptContext* context, CScriptRunControl* control)
+void CScriptRunControl::LineCallback(asIScriptContext* context, SWatch* watch)
 {
   // The usual check: no reason to stop is set and the clock is not due.
-  const bool clockDue = ++t_checksSinceClock >= kClockCheckPeriod;
+  CScriptRunControl* control = watch->control;
+  const bool clockDue = ++watch->checksSinceClock >= kClockCheckPeriod;
   if (!clockDue && control->m_stops.load(std::memory_order_relaxed) == 0) [[likely]]
     return;
   if (clockDue)
-    t_checksSinceClock = 0;
+    watch->checksSinceClock = 0;
   if (clockDue && context->GetCallstackSize() > kMaxCallDepth)
     control->RecordStop(EStop::kCallDepth, context);
   else if (control->MayGoOn(clockDue))

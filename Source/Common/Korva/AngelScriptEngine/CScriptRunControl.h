@@ -59,7 +59,7 @@ public:
   // the library requests for the engine (script threads, destructors run by
   // the garbage collector, global variables initialised by a build) is a new
   // watched one, released again when returned. Clears a previous
-  // StopScriptThreads.
+  // StopScriptThreads. Before the engine makes its first context.
   void Attach(AngelScript::asIScriptEngine* engine);
   // The engine's control, or null for an engine without one.
   static CScriptRunControl* Of(const AngelScript::asIScriptEngine* engine);
@@ -68,7 +68,8 @@ public:
   void SetTimeLimit(double milliseconds) { m_timeLimitMs = milliseconds > 0.0 ? milliseconds : 0.0; }
   double GetTimeLimit() const { return m_timeLimitMs; }
 
-  // Installs the checks as the context's line callback.
+  // Installs the checks as the context's line callback. The context belongs
+  // to the attached engine: the state of its checks is freed with it.
   void Watch(AngelScript::asIScriptContext* context);
 
   // One owner-side run. The outermost arms the deadline (with a limit set)
@@ -140,7 +141,18 @@ private:
   // that a loop pays a counter increment per iteration, not a clock read.
   static constexpr unsigned kClockCheckPeriod = 64;
 
-  static void LineCallback(AngelScript::asIScriptContext* context, CScriptRunControl* control);
+  // The line callback's object of one watched context. Only the thread that
+  // runs the context touches its count, so the usual check reaches it
+  // without a thread-local lookup (a call in a shared library) and writes
+  // nothing another thread reads.
+  struct SWatch
+  {
+    CScriptRunControl* control;
+    unsigned checksSinceClock;
+  };
+
+  static void LineCallback(AngelScript::asIScriptContext* context, SWatch* watch);
+  static void FreeWatch(AngelScript::asIScriptContext* context);
   static AngelScript::asIScriptContext* RequestContext(AngelScript::asIScriptEngine* engine, void* control);
   static void ReturnContext(AngelScript::asIScriptEngine* engine, AngelScript::asIScriptContext* context,
                             void* control);

@@ -20,5 +20,8 @@ inline constexpr AngelScript::asPWORD kCallFormUserData = 552;
 // that is the engine's default at the time.
 inline constexpr AngelScript::asPWORD kThreadTypeUserData = 553;
 inline constexpr AngelScript::asPWORD kXmlNodeArrayTypeUserData = 554;
+// Context: the state of its time-limit checks (CScriptRunControl), freed
+// with the context.
+inline constexpr AngelScript::asPWORD kRunWatchUserData = 555;
 
 } // namespace Korva::AngelScriptEngine

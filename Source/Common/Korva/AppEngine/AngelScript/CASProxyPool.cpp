@@ -54,10 +54,4 @@ void CASProxyPool::DisconnectAll()
     proxy->Disconnect();
 }
 
-void CASProxyPool::Release()
-{
-  if (--m_refCount == 0)
-    delete this;
-}
-
 } // namespace Korva::AppEngineAngelScript

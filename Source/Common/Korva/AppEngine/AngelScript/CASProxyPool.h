@@ -75,8 +75,12 @@ public:
 
   void AddRef() { ++m_refCount; }
   // At zero: disconnects and destroys every proxy, frees the blocks and the
-  // pool.
-  void Release();
+  // pool. Inline: scripts count the pool once per call of a proxy's method.
+  void Release()
+  {
+    if (--m_refCount == 0) [[unlikely]]
+      delete this;
+  }
 
   // The names of the children whose proxies fill a block's handle slots, in
   // slot order, so that a later update matches children by name and never

@@ -77,6 +77,22 @@ private:
   std::string m_previous;
 };
 
+// The reference behaviours, as free functions taking the object last: the
+// library calls these for every handle a script statement copies (each call
+// of a proxy's method holds one for its time), and natively it reaches such
+// a function more cheaply than a member function. That reference comes just
+// before the call of a parameter's operator: the time to fetch the
+// parameter's memory.
+void AddPoolRefOf(CASProxyBase* self)
+{
+  if (self->GetKind() == kParamKind)
+    static_cast<CASCaptureParamProxy*>(self)->Prefetch();
+  else if (self->GetKind() == kConstParamKind)
+    static_cast<CASConstCaptureParamProxy*>(self)->Prefetch();
+  self->AddPoolRef();
+}
+void ReleasePoolRefOf(CASProxyBase* self) { self->ReleasePoolRef(); }
+
 CASProxyBase* CastProxy(CASProxyBase* self)
 {
   self->AddPoolRef();
@@ -143,8 +159,8 @@ bool RegisterASObject(asIScriptEngine* engine, const char* className, const char
   const CScriptRegistrar script(engine);
   const EScriptCallForm form = script.GetForm();
   engine->RegisterObjectType(name, 0, asOBJ_REF);
-  script.Behaviour(name, asBEHAVE_ADDREF, "void f()", MethodCall<&CASProxyBase::AddPoolRef>(form));
-  script.Behaviour(name, asBEHAVE_RELEASE, "void f()", MethodCall<&CASProxyBase::ReleasePoolRef>(form));
+  script.Behaviour(name, asBEHAVE_ADDREF, "void f()", ObjectLastCall<&AddPoolRefOf>(form));
+  script.Behaviour(name, asBEHAVE_RELEASE, "void f()", ObjectLastCall<&ReleasePoolRefOf>(form));
   if (className != nullptr)
     RegisterCast(script, name, "Object");
   return true;
