@@ -197,9 +197,10 @@ private:
   CImage m_image;
 };
 
-// Both sides draw a frame in every iteration, one after the other
-// (InterleavedRun.h), each the same frame of the run into its own image: a
-// loaded machine then weighs on both alike.
+// Both sides draw a stretch of frames in every iteration, one after the
+// other (InterleavedRun.h), each the same frames of the run into its own
+// image: a loaded machine then weighs on both alike. The drawing runs on
+// this thread alone: its processor time is the measure.
 constexpr int kStretchFrames = 4;
 
 void Widgets(benchmark::State& state, bool ours)
@@ -212,8 +213,8 @@ void Widgets(benchmark::State& state, bool ours)
   int oursStep = 0;
   int theirsStep = 0;
   Korva::Benchmarks::Interleave(
-      state, ours, [&] { return Korva::Benchmarks::SecondsOf(kStretchFrames, [&] { widgets.Frame(++oursStep); }); },
-      [&] { return Korva::Benchmarks::SecondsOf(kStretchFrames, [&] { plain.Frame(++theirsStep); }); });
+      state, ours, [&] { return Korva::Benchmarks::ThreadSecondsOf(kStretchFrames, [&] { widgets.Frame(++oursStep); }); },
+      [&] { return Korva::Benchmarks::ThreadSecondsOf(kStretchFrames, [&] { plain.Frame(++theirsStep); }); });
   state.SetItemsProcessed(state.iterations());
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <ctime>
 #include <vector>
 
 namespace Korva::Benchmarks {
@@ -35,6 +36,22 @@ inline double MedianOf(std::vector<double>& values)
   if (values.size() % 2 != 0)
     return *middle;
   return 0.5 * (*middle + *std::max_element(values.begin(), middle));
+}
+
+// The same for single-threaded work, in the calling thread's processor
+// time: a stretch the scheduler cut into is not charged the time the thread
+// waited, which on a machine with more runnable threads than processors is
+// most of what moves a wall-clock ratio between runs.
+template <class Work>
+double ThreadSecondsOf(int blocks, Work&& work)
+{
+  timespec start{};
+  timespec end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  for (int b = 0; b < blocks; ++b)
+    work();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
 }
 
 // timeOurs and timeTheirs each run a stretch of one side and answer its

@@ -7,8 +7,9 @@
 // each in a context of its own; the sizes are of the whole ten seconds coded
 // in one context. Counters: "bytes" the compressed size, "size_vs_wavpack"
 // our size over libwavpack's (aim: 1.02 or below), "x_realtime" seconds of
-// audio per second of the case's own side's encoding on one core (aim: 50),
-// "ratio" our time over libwavpack's, iteration by iteration.
+// audio per second of the case's own side's encoding, in the thread's
+// processor time (aim: 50), "ratio" our time over libwavpack's, the median
+// of the iterations'.
 // The Packets cases code as the network send side does: a new encoder (and a
 // new libwavpack context) for every 640-sample packet.
 #include "InterleavedRun.h"
@@ -122,10 +123,11 @@ std::vector<uint8_t> EncodeWavpack(bool veryHigh, int32_t* samples, uint32_t fra
   return out;
 }
 
+// Both coders run on this thread alone: its processor time is the measure.
 template <class Work>
 double SecondsOfCall(Work&& work)
 {
-  return Korva::Benchmarks::SecondsOf(1, std::forward<Work>(work));
+  return Korva::Benchmarks::ThreadSecondsOf(1, std::forward<Work>(work));
 }
 
 // x_realtime: seconds of audio per second of the case's own side's coding.

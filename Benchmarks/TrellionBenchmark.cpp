@@ -52,11 +52,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -574,15 +576,21 @@ public:
   {
     return m_logs[static_cast<size_t>(row)];
   }
-  // How long after start the last row's work began, in microseconds.
-  double LastStartMicroseconds(std::chrono::steady_clock::time_point start) const
+  // How long after start the first and the last row's work began, in
+  // microseconds.
+  std::pair<double, double> StartsMicroseconds(std::chrono::steady_clock::time_point start) const
   {
     const int64_t startNanoseconds =
         std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+    int64_t first = std::numeric_limits<int64_t>::max();
     int64_t last = 0;
     for (const auto& log : m_logs)
-      last = std::max(last, log->lastWorkStart.load(std::memory_order_relaxed) - startNanoseconds);
-    return double(last) * 1e-3;
+    {
+      const int64_t at = log->lastWorkStart.load(std::memory_order_relaxed) - startNanoseconds;
+      first = std::min(first, at);
+      last = std::max(last, at);
+    }
+    return {double(first) * 1e-3, double(last) * 1e-3};
   }
   static bool IsLate(double lastStartMicroseconds)
   {
@@ -603,8 +611,9 @@ struct SPacedSide
     const auto start = std::chrono::steady_clock::now();
     block();
     const auto end = std::chrono::steady_clock::now();
-    const double lastStart = logs.LastStartMicroseconds(start);
+    const auto [firstStart, lastStart] = logs.StartsMicroseconds(start);
     lateBlocks += CRowLogs::IsLate(lastStart) ? 1 : 0;
+    firstStarts.push_back(firstStart);
     lastStarts.push_back(lastStart);
     ++blocks;
     if (paced)
@@ -617,6 +626,7 @@ struct SPacedSide
   bool paced;
   int lateBlocks = 0;
   int blocks = 0;
+  std::vector<double> firstStarts;
   std::vector<double> lastStarts;
 };
 
@@ -657,13 +667,20 @@ void MulticoreOverScheduler(benchmark::State& state, bool ours)
 
   SPacedSide gridSide{gridLogs, paced};
   SPacedSide taskSide{taskLogs, paced};
-  gridSide.lastStarts.reserve(static_cast<size_t>(state.max_iterations));
-  taskSide.lastStarts.reserve(static_cast<size_t>(state.max_iterations));
+  for (SPacedSide* side : {&gridSide, &taskSide})
+  {
+    side->firstStarts.reserve(static_cast<size_t>(state.max_iterations));
+    side->lastStarts.reserve(static_cast<size_t>(state.max_iterations));
+  }
   Korva::Benchmarks::Interleave(
       state, ours, [&] { return gridSide.Run([&] { grid.SteadyBlock(); }); },
       [&] { return taskSide.Run([&] { (void)scheduler.Run(); }); });
   state.counters["late_grid"] = gridSide.LateShare();
   state.counters["late_scheduler"] = taskSide.LateShare();
+  // When the first row's work began (the caller's own, after what the
+  // block does before its rows) and the last's (the latest helper's).
+  state.counters["first_start_grid_us"] = Median(gridSide.firstStarts);
+  state.counters["first_start_scheduler_us"] = Median(taskSide.firstStarts);
   state.counters["last_start_grid_us"] = Median(gridSide.lastStarts);
   state.counters["last_start_scheduler_us"] = Median(taskSide.lastStarts);
   state.counters["parallel_runs"] = grid.core.GetParallelRunsCount();
