@@ -6,13 +6,14 @@
 // device scales 1 and 2: the value's road through the parameter controls and
 // viewers, the frame choice, the redraw requests and the drawing. Against
 // the same frames blitted from the strip with plain cairo calls (the ideal:
-// the frame computed in place and one clipped paint per widget). Aim: within
-// 1.3 times the plain calls.
+// the frame computed in place and one clipped paint per widget), both sides
+// drawing a frame in every iteration. Aim: within 1.3 times the plain calls.
 //
 // Wheel step: one notch through a knob's mouse control to its parameter (the
 // fine mode, the step from the visible positions, the wheel burst's timer
 // restarted, the capture, the position turned into a value and stored)
 // against setting the same value on the parameter directly.
+#include "InterleavedRun.h"
 #include "KnobStripFixture.h"
 #include "RatioReporter.h"
 
@@ -85,50 +86,60 @@ struct CParams
   root.GetTreeGraphics()->Draw(surface);
 }
 
-void WidgetsKorva(benchmark::State& state)
+// The widget tree of the frames, bound to its parameters, and the image it
+// draws into.
+class CWidgetFrames
 {
-  const double scale = state.range(0) / 10.0;
-  const CWorkFolder folder;
-  const std::string strip = WriteStrip(folder);
-  Graphics::CGraphicResourcesManager manager;
-  CParams values;
-  auto* background = new Graphics::CColorDrawer(Core::CColor(48, 50, 56), true);
-  background->SetSize(C2DSize(kWidth, kHeight));
-  GUI::LightWidgets::CGraphicsLightWidget root(background, true);
-  for (int index = 0; index < kCount; ++index)
+public:
+  CWidgetFrames(const std::string& strip, double scale)
+      : m_root(MakeBackground(), true), m_image(scale), m_surface(m_image.context)
   {
-    DataModel::Objects::CCaptureParam& param = values.params[static_cast<size_t>(index)];
-    GUI::CLightWidget* widget = nullptr;
-    if (index % 2 == 0)
+    for (int index = 0; index < kCount; ++index)
     {
-      auto* knob = new W::CGUIImageParamKnob(&param, nullptr);
-      knob->GetKnobGraphics().SetImagesCount(kFrames);
-      for (int slot = 0; slot < W::PushableWidget::kStatesCount; ++slot)
-        knob->GetKnobGraphics().SetImage(slot, manager.CreateImageResource(strip.c_str(), 1.0), nullptr);
-      knob->GetKnobGraphics().SizeToImages();
-      widget = knob;
+      DataModel::Objects::CCaptureParam& param = m_values.params[static_cast<size_t>(index)];
+      GUI::CLightWidget* widget = nullptr;
+      if (index % 2 == 0)
+      {
+        auto* knob = new W::CGUIImageParamKnob(&param, nullptr);
+        knob->GetKnobGraphics().SetImagesCount(kFrames);
+        for (int slot = 0; slot < W::PushableWidget::kStatesCount; ++slot)
+          knob->GetKnobGraphics().SetImage(slot, m_manager.CreateImageResource(strip.c_str(), 1.0), nullptr);
+        knob->GetKnobGraphics().SizeToImages();
+        widget = knob;
+      }
+      else
+      {
+        auto* meter = new W::CGUIImageParamMeter(&param);
+        meter->GetMeterGraphics().SetImagesCount(kFrames);
+        for (int slot = 0; slot < W::InactiveWidget::kStatesCount; ++slot)
+          meter->GetMeterGraphics().SetImage(slot, m_manager.CreateImageResource(strip.c_str(), 1.0), nullptr);
+        meter->GetMeterGraphics().SizeToImages();
+        widget = meter;
+      }
+      widget->SetPosition(WidgetAt(index));
+      m_root.InsertChild(widget, true, nullptr);
     }
-    else
-    {
-      auto* meter = new W::CGUIImageParamMeter(&param);
-      meter->GetMeterGraphics().SetImagesCount(kFrames);
-      for (int slot = 0; slot < W::InactiveWidget::kStatesCount; ++slot)
-        meter->GetMeterGraphics().SetImage(slot, manager.CreateImageResource(strip.c_str(), 1.0), nullptr);
-      meter->GetMeterGraphics().SizeToImages();
-      widget = meter;
-    }
-    widget->SetPosition(WidgetAt(index));
-    root.InsertChild(widget, true, nullptr);
+    m_root.GetTreeGraphics()->Draw(m_surface); // the strip's device copy
   }
-  CImage image(scale);
-  Graphics::CairoDrawSurface surface(image.context);
-  root.GetTreeGraphics()->Draw(surface); // the strip's device copy
-  int step = 0;
-  for (auto _ : state)
-    WidgetsFrame(values, ++step, root, surface);
-  cairo_surface_flush(image.surface);
-  state.SetItemsProcessed(state.iterations());
-}
+  ~CWidgetFrames() { cairo_surface_flush(m_image.surface); }
+
+  void Frame(int step) { WidgetsFrame(m_values, step, m_root, m_surface); }
+
+private:
+  static Graphics::CColorDrawer* MakeBackground()
+  {
+    auto* background = new Graphics::CColorDrawer(Core::CColor(48, 50, 56), true);
+    background->SetSize(C2DSize(kWidth, kHeight));
+    return background;
+  }
+
+  // The resources outlive the widgets that hold them.
+  Graphics::CGraphicResourcesManager m_manager;
+  CParams m_values;
+  GUI::LightWidgets::CGraphicsLightWidget m_root;
+  CImage m_image;
+  Graphics::CairoDrawSurface m_surface;
+};
 
 // The strip at device resolution, as the image resources keep it.
 cairo_surface_t* DeviceStrip(const std::string& path, double scale)
@@ -165,19 +176,50 @@ cairo_surface_t* DeviceStrip(const std::string& path, double scale)
   }
 }
 
-void WidgetsStd(benchmark::State& state)
+// The same frames blitted with plain cairo calls, into an image of their own.
+class CPlainFrames
+{
+public:
+  CPlainFrames(const std::string& strip, double scale) : m_scale(scale), m_strip(DeviceStrip(strip, scale)), m_image(scale) {}
+  ~CPlainFrames()
+  {
+    cairo_surface_flush(m_image.surface);
+    cairo_surface_destroy(m_strip);
+  }
+  CPlainFrames(const CPlainFrames&) = delete;
+  CPlainFrames& operator=(const CPlainFrames&) = delete;
+
+  void Frame(int step) { PlainFrame(step, m_image.context, m_strip, m_scale); }
+
+private:
+  double m_scale;
+  cairo_surface_t* m_strip;
+  CImage m_image;
+};
+
+// Both sides draw a stretch of frames in every iteration, one after the
+// other (InterleavedRun.h), each the same frames of the run into its own
+// image: a loaded machine then weighs on both alike. The drawing runs on
+// this thread alone: its processor time is the measure.
+constexpr int kStretchFrames = 4;
+
+void Widgets(benchmark::State& state, bool ours)
 {
   const double scale = state.range(0) / 10.0;
   const CWorkFolder folder;
-  cairo_surface_t* strip = DeviceStrip(WriteStrip(folder), scale);
-  CImage image(scale);
-  int step = 0;
-  for (auto _ : state)
-    PlainFrame(++step, image.context, strip, scale);
-  cairo_surface_flush(image.surface);
-  cairo_surface_destroy(strip);
+  const std::string strip = WriteStrip(folder);
+  CWidgetFrames widgets(strip, scale);
+  CPlainFrames plain(strip, scale);
+  int oursStep = 0;
+  int theirsStep = 0;
+  Korva::Benchmarks::Interleave(
+      state, ours, [&] { return Korva::Benchmarks::ThreadSecondsOf(kStretchFrames, [&] { widgets.Frame(++oursStep); }); },
+      [&] { return Korva::Benchmarks::ThreadSecondsOf(kStretchFrames, [&] { plain.Frame(++theirsStep); }); });
   state.SetItemsProcessed(state.iterations());
 }
+
+void WidgetsKorva(benchmark::State& state) { Widgets(state, true); }
+void WidgetsStd(benchmark::State& state) { Widgets(state, false); }
 
 // ---- one wheel step --------------------------------------------------------
 
@@ -239,8 +281,10 @@ void WheelStepStd(benchmark::State& state)
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(WidgetsKorva)->Name("KnobsAndMeters500/Korva")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(WidgetsStd)->Name("KnobsAndMeters500/Std")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+// 300 frames of each side a case: the ratio then holds within a few percent
+// on a loaded machine, whatever --benchmark_min_time asks.
+BENCHMARK(WidgetsKorva)->Name("KnobsAndMeters500/Korva")->Arg(10)->Arg(20)->UseManualTime()->Iterations(75)->Unit(benchmark::kMillisecond);
+BENCHMARK(WidgetsStd)->Name("KnobsAndMeters500/Std")->Arg(10)->Arg(20)->UseManualTime()->Iterations(75)->Unit(benchmark::kMillisecond);
 BENCHMARK(WheelStepKorva)->Name("WheelStep/Korva")->Unit(benchmark::kNanosecond);
 BENCHMARK(WheelStepStd)->Name("WheelStep/Std")->Unit(benchmark::kNanosecond);
 } // namespace

@@ -6,7 +6,11 @@
 // caches as the other left them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <ctime>
+#include <vector>
 
 namespace Korva::Benchmarks {
 
@@ -20,14 +24,45 @@ double SecondsOf(int blocks, Work&& work)
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The median of the iterations' ratios: a stretch the scheduler cut into
+// (on a loaded machine, one side's stretch often is) moves a total by all
+// its lost time, the median not at all.
+inline double MedianOf(std::vector<double>& values)
+{
+  if (values.empty())
+    return 0.0;
+  const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  if (values.size() % 2 != 0)
+    return *middle;
+  return 0.5 * (*middle + *std::max_element(values.begin(), middle));
+}
+
+// The same for single-threaded work, in the calling thread's processor
+// time: a stretch the scheduler cut into is not charged the time the thread
+// waited, which on a machine with more runnable threads than processors is
+// most of what moves a wall-clock ratio between runs.
+template <class Work>
+double ThreadSecondsOf(int blocks, Work&& work)
+{
+  timespec start{};
+  timespec end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  for (int b = 0; b < blocks; ++b)
+    work();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+}
+
 // timeOurs and timeTheirs each run a stretch of one side and answer its
 // seconds. The case reports its own side's time (a case registered with
-// UseManualTime) and, as the counter "ratio", our total over theirs.
+// UseManualTime) and, as the counter "ratio", the median over the
+// iterations of our stretch's time over theirs.
 template <class Ours, class Theirs>
 void Interleave(benchmark::State& state, bool ours, Ours&& timeOurs, Theirs&& timeTheirs)
 {
-  double oursTotal = 0.0;
-  double theirsTotal = 0.0;
+  std::vector<double> ratios;
+  ratios.reserve(size_t(std::min<benchmark::IterationCount>(state.max_iterations, 1 << 16)));
   bool oursFirst = true;
   for (auto _ : state)
   {
@@ -44,11 +79,11 @@ void Interleave(benchmark::State& state, bool ours, Ours&& timeOurs, Theirs&& ti
       mine = timeOurs();
     }
     oursFirst = !oursFirst;
-    oursTotal += mine;
-    theirsTotal += other;
+    if (other > 0.0)
+      ratios.push_back(mine / other);
     state.SetIterationTime(ours ? mine : other);
   }
-  state.counters["ratio"] = theirsTotal > 0.0 ? oursTotal / theirsTotal : 0.0;
+  state.counters["ratio"] = MedianOf(ratios);
 }
 
 // Interleave over two runs that each say with Error() whether they are

@@ -2,12 +2,17 @@
 // the wavpack tool runs) on the same float material (10 s of 48 kHz stereo
 // music-like float samples), at the same block length (640 samples, one
 // network packet) and the matching modes: very high with extra level 1 (the
-// send side's, wavpack -hh -x1) and default (wavpack's default). Each case
-// codes the whole run in one context. Counters: "bytes" the compressed size,
-// "size_vs_wavpack" our size over libwavpack's (aim: 1.02 or below),
-// "x_realtime" seconds of audio per second of encoding on one core (aim: 50).
+// send side's, wavpack -hh -x1) and default (wavpack's default). The encode
+// pairs run both coders in every iteration, on the same half-second stretch,
+// each in a context of its own; the sizes are of the whole ten seconds coded
+// in one context. Counters: "bytes" the compressed size, "size_vs_wavpack"
+// our size over libwavpack's (aim: 1.02 or below), "x_realtime" seconds of
+// audio per second of the case's own side's encoding, in the thread's
+// processor time (aim: 50), "ratio" our time over libwavpack's, the median
+// of the iterations'.
 // The Packets cases code as the network send side does: a new encoder (and a
 // new libwavpack context) for every 640-sample packet.
+#include "InterleavedRun.h"
 #include "RatioReporter.h"
 
 #include <Korva/Audio/DSP/Streams/CAudioStream.h>
@@ -22,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace Korva::Audio::DSP;
@@ -62,7 +68,15 @@ int Collect(void* identifier, void* bytes, int32_t count)
   return 1;
 }
 
-std::vector<uint8_t> EncodeOurs(bool veryHigh)
+// A stretch of the material: the encode pairs code half a second a stretch,
+// each iteration the next half second of the ten, so that a case runs many
+// iterations and its ratio rests on all of them.
+constexpr uint32_t kStretchFrames = kRate / 2;
+constexpr uint32_t kStretches = kFrames / kStretchFrames;
+
+const int32_t* StretchAt(uint32_t stretch) { return Material().data() + size_t(stretch % kStretches) * kStretchFrames * kChannels; }
+
+std::vector<uint8_t> EncodeOurs(bool veryHigh, const int32_t* samples, uint32_t frames)
 {
   StreamCodecConfig config{};
   config.bitsPerSample = 32;
@@ -75,9 +89,10 @@ std::vector<uint8_t> EncodeOurs(bool veryHigh)
   config.sampleRate = kRate;
   config.customBlockSamples = kBlock;
   std::vector<uint8_t> out;
+  out.reserve(size_t(frames) * kChannels * 4);
   StreamCodecContext* context = OpenStreamEncoder(Collect, &out, nullptr);
   if (!SetStreamConfiguration(context, &config, -1, nullptr) || !InitStreamPacking(context) ||
-      !PackStreamSamples(context, Material().data(), kFrames) || !FlushStreamSamples(context))
+      !PackStreamSamples(context, samples, frames) || !FlushStreamSamples(context))
     out.clear();
   CloseStreamCodec(context);
   return out;
@@ -85,7 +100,8 @@ std::vector<uint8_t> EncodeOurs(bool veryHigh)
 
 int CollectWavpack(void* identifier, void* bytes, int32_t count) { return Collect(identifier, bytes, count); }
 
-std::vector<uint8_t> EncodeWavpack(bool veryHigh)
+// libwavpack takes its samples by a non-const pointer: it is given a copy.
+std::vector<uint8_t> EncodeWavpack(bool veryHigh, int32_t* samples, uint32_t frames)
 {
   WavpackConfig config{};
   config.bits_per_sample = 32;
@@ -98,14 +114,70 @@ std::vector<uint8_t> EncodeWavpack(bool veryHigh)
   config.flags = (veryHigh ? (CONFIG_VERY_HIGH_FLAG | CONFIG_HIGH_FLAG | CONFIG_EXTRA_MODE) : 0);
   config.xmode = veryHigh ? 1 : 0;
   std::vector<uint8_t> out;
+  out.reserve(size_t(frames) * kChannels * 4);
   WavpackContext* context = WavpackOpenFileOutput(CollectWavpack, &out, nullptr);
-  std::vector<int32_t> samples = Material();
-  if (!WavpackSetConfiguration64(context, &config, kFrames, nullptr) || !WavpackPackInit(context) ||
-      !WavpackPackSamples(context, samples.data(), kFrames) || !WavpackFlushSamples(context))
+  if (!WavpackSetConfiguration64(context, &config, frames, nullptr) || !WavpackPackInit(context) ||
+      !WavpackPackSamples(context, samples, frames) || !WavpackFlushSamples(context))
     out.clear();
   WavpackCloseFile(context);
   return out;
 }
+
+// Both coders run on this thread alone: its processor time is the measure.
+template <class Work>
+double SecondsOfCall(Work&& work)
+{
+  return Korva::Benchmarks::ThreadSecondsOf(1, std::forward<Work>(work));
+}
+
+// x_realtime: seconds of audio per second of the case's own side's coding.
+void ReportInterleaved(benchmark::State& state, double ownSeconds, size_t bytes, size_t peerBytes)
+{
+  state.counters["bytes"] = double(bytes);
+  if (peerBytes)
+    state.counters["size_vs_wavpack"] = double(bytes) / double(peerBytes);
+  const double audioSeconds = double(state.iterations()) * kStretchFrames / kRate;
+  state.counters["x_realtime"] = ownSeconds > 0.0 ? audioSeconds / ownSeconds : 0.0;
+}
+
+// Both coders on the same stretch in every iteration (InterleavedRun.h).
+// The sizes compare the whole ten seconds, coded once after the timing.
+void EncodeInterleaved(benchmark::State& state, bool ours, bool veryHigh)
+{
+  std::vector<int32_t> copy(size_t(kStretchFrames) * kChannels);
+  uint32_t oursStretch = 0;
+  uint32_t theirsStretch = 0;
+  double ownSeconds = 0.0;
+  const auto own = [&](double seconds, bool mine) {
+    if (mine)
+      ownSeconds += seconds;
+    return seconds;
+  };
+  Korva::Benchmarks::Interleave(
+      state, ours,
+      [&] {
+        const int32_t* samples = StretchAt(oursStretch++);
+        return own(SecondsOfCall([&] { benchmark::DoNotOptimize(EncodeOurs(veryHigh, samples, kStretchFrames)); }),
+                   ours);
+      },
+      [&] {
+        const int32_t* samples = StretchAt(theirsStretch++);
+        std::memcpy(copy.data(), samples, copy.size() * sizeof(int32_t));
+        return own(SecondsOfCall([&] { benchmark::DoNotOptimize(EncodeWavpack(veryHigh, copy.data(), kStretchFrames)); }),
+                   !ours);
+      });
+  std::vector<int32_t> whole = Material();
+  const size_t theirBytes = EncodeWavpack(veryHigh, whole.data(), kFrames).size();
+  if (ours)
+    ReportInterleaved(state, ownSeconds, EncodeOurs(veryHigh, Material().data(), kFrames).size(), theirBytes);
+  else
+    ReportInterleaved(state, ownSeconds, theirBytes, 0);
+}
+
+void BM_EncodeVeryHighX1_Korva(benchmark::State& state) { EncodeInterleaved(state, true, true); }
+void BM_EncodeVeryHighX1_Std(benchmark::State& state) { EncodeInterleaved(state, false, true); }
+void BM_EncodeDefault_Korva(benchmark::State& state) { EncodeInterleaved(state, true, false); }
+void BM_EncodeDefault_Std(benchmark::State& state) { EncodeInterleaved(state, false, false); }
 
 void Report(benchmark::State& state, size_t bytes, size_t peerBytes)
 {
@@ -114,38 +186,6 @@ void Report(benchmark::State& state, size_t bytes, size_t peerBytes)
     state.counters["size_vs_wavpack"] = double(bytes) / double(peerBytes);
   state.counters["x_realtime"] =
       benchmark::Counter(double(kFrames) / kRate, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-void BM_EncodeVeryHighX1_Korva(benchmark::State& state)
-{
-  std::vector<uint8_t> out;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(out = EncodeOurs(true));
-  Report(state, out.size(), EncodeWavpack(true).size());
-}
-
-void BM_EncodeVeryHighX1_Std(benchmark::State& state)
-{
-  std::vector<uint8_t> out;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(out = EncodeWavpack(true));
-  Report(state, out.size(), 0);
-}
-
-void BM_EncodeDefault_Korva(benchmark::State& state)
-{
-  std::vector<uint8_t> out;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(out = EncodeOurs(false));
-  Report(state, out.size(), EncodeWavpack(false).size());
-}
-
-void BM_EncodeDefault_Std(benchmark::State& state)
-{
-  std::vector<uint8_t> out;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(out = EncodeWavpack(false));
-  Report(state, out.size(), 0);
 }
 
 void BM_EncodePackets_Korva(benchmark::State& state)
@@ -213,7 +253,7 @@ void BM_EncodePackets_Std(benchmark::State& state)
 // Decoding as the receive side does: a decoder per frame (one block).
 void BM_DecodeVeryHighX1_Korva(benchmark::State& state)
 {
-  const std::vector<uint8_t> frames = EncodeOurs(true);
+  const std::vector<uint8_t> frames = EncodeOurs(true, Material().data(), kFrames);
   std::vector<int32_t> out(size_t(kBlock) * kChannels);
   for (auto _ : state)
   {
@@ -233,7 +273,8 @@ void BM_DecodeVeryHighX1_Korva(benchmark::State& state)
 
 void BM_DecodeVeryHighX1_Std(benchmark::State& state)
 {
-  const std::vector<uint8_t> frames = EncodeWavpack(true);
+  std::vector<int32_t> samples = Material();
+  const std::vector<uint8_t> frames = EncodeWavpack(true, samples.data(), kFrames);
   std::vector<int32_t> out(size_t(kBlock) * kChannels);
   for (auto _ : state)
   {
@@ -260,10 +301,13 @@ void BM_DecodeVeryHighX1_Std(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_EncodeVeryHighX1_Korva)->Name("EncodeVeryHighX1/Korva")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeVeryHighX1_Std)->Name("EncodeVeryHighX1/Std")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeDefault_Korva)->Name("EncodeDefault/Korva")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeDefault_Std)->Name("EncodeDefault/Std")->Unit(benchmark::kMillisecond);
+// The encode pairs interleave their two sides; 120 stretches each (six
+// passes over the material) hold the ratio within a few percent on a loaded
+// machine, whatever --benchmark_min_time asks.
+BENCHMARK(BM_EncodeVeryHighX1_Korva)->Name("EncodeVeryHighX1/Korva")->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeVeryHighX1_Std)->Name("EncodeVeryHighX1/Std")->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeDefault_Korva)->Name("EncodeDefault/Korva")->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeDefault_Std)->Name("EncodeDefault/Std")->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePackets_Korva)->Name("EncodePackets/Korva")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePackets_Std)->Name("EncodePackets/Std")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeVeryHighX1_Korva)->Name("DecodeVeryHighX1/Korva")->Unit(benchmark::kMillisecond);
@@ -272,5 +316,5 @@ BENCHMARK(BM_DecodeVeryHighX1_Std)->Name("DecodeVeryHighX1/Std")->Unit(benchmark
 int main(int argc, char** argv)
 {
   return Korva::Benchmarks::RunWithRatios(
-      argc, argv, "Korva / Std, our codec's time over libwavpack's on the same material; aim: encode 1.5 or below.");
+      argc, argv, "Korva / Std, our codec's time over libwavpack's on the same material; aim: encode 1.0 or below (or 50x real time).");
 }

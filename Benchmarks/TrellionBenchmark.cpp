@@ -27,8 +27,9 @@
 // allowed it).
 // - Multicore8RowsOverScheduler: the same parallel grid against a bare
 //   scheduler running 8 tasks that each run the same test plug-in on the
-//   same pool, paced alike: what the grid adds around its rows (aim:
-//   within 1.15x).
+//   same pool, paced alike, one block of each in every iteration: what the
+//   grid adds around its rows (aim: within 1.15x), beside the share of
+//   each side's blocks whose helpers woke late.
 #include "BenchmarkMain.h"
 #include "InterleavedRun.h"
 
@@ -51,11 +52,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -538,8 +541,8 @@ void RunPacedRows(benchmark::State& state, bool multicore)
 class CPluginRow : public Korva::Core::ICommand
 {
 public:
-  explicit CPluginRow(const Korva::Testing::STestPluginShape& shape)
-      : m_plugin(shape, std::make_shared<Korva::Testing::STestPluginLog>()), m_buffer(2, kFrames)
+  CPluginRow(const Korva::Testing::STestPluginShape& shape, std::shared_ptr<Korva::Testing::STestPluginLog> log)
+      : m_plugin(shape, std::move(log)), m_buffer(2, kFrames)
   {
     m_buffer.Fill([](int channel, int k) { return std::sin(0.01f * static_cast<float>(k) + static_cast<float>(channel)); });
     m_record.inputs = &m_buffer.Streams();
@@ -555,32 +558,132 @@ private:
   FilterProcessRecord m_record;
 };
 
-void BareSchedulerRows(benchmark::State& state)
+// The rows' logs, and whether the helpers of the block that started at
+// start woke late: a row whose work began more than half a row's work after
+// the block's start means the pool thread that ran it was not there when
+// the block asked (a helper the system ran late, or woke late).
+class CRowLogs
+{
+public:
+  static constexpr auto kLate = std::chrono::microseconds(50);
+
+  explicit CRowLogs(int rows)
+  {
+    for (int r = 0; r < rows; ++r)
+      m_logs.push_back(std::make_shared<Korva::Testing::STestPluginLog>());
+  }
+  const std::shared_ptr<Korva::Testing::STestPluginLog>& operator[](int row) const
+  {
+    return m_logs[static_cast<size_t>(row)];
+  }
+  // How long after start the first and the last row's work began, in
+  // microseconds.
+  std::pair<double, double> StartsMicroseconds(std::chrono::steady_clock::time_point start) const
+  {
+    const int64_t startNanoseconds =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+    int64_t first = std::numeric_limits<int64_t>::max();
+    int64_t last = 0;
+    for (const auto& log : m_logs)
+    {
+      const int64_t at = log->lastWorkStart.load(std::memory_order_relaxed) - startNanoseconds;
+      first = std::min(first, at);
+      last = std::max(last, at);
+    }
+    return {double(first) * 1e-3, double(last) * 1e-3};
+  }
+  static bool IsLate(double lastStartMicroseconds)
+  {
+    return lastStartMicroseconds > std::chrono::duration<double, std::micro>(kLate).count();
+  }
+
+private:
+  std::vector<std::shared_ptr<Korva::Testing::STestPluginLog>> m_logs;
+};
+
+// One side of the pair: runs one block, timed, then (paced) waits for the
+// next block's moment; counts the blocks whose helpers woke late.
+struct SPacedSide
+{
+  template <class Block>
+  double Run(Block&& block)
+  {
+    const auto start = std::chrono::steady_clock::now();
+    block();
+    const auto end = std::chrono::steady_clock::now();
+    const auto [firstStart, lastStart] = logs.StartsMicroseconds(start);
+    lateBlocks += CRowLogs::IsLate(lastStart) ? 1 : 0;
+    firstStarts.push_back(firstStart);
+    lastStarts.push_back(lastStart);
+    ++blocks;
+    if (paced)
+      std::this_thread::sleep_until(start + kBlockPeriod);
+    return std::chrono::duration<double>(end - start).count();
+  }
+  double LateShare() const { return blocks > 0 ? double(lateBlocks) / double(blocks) : 0.0; }
+
+  const CRowLogs& logs;
+  bool paced;
+  int lateBlocks = 0;
+  int blocks = 0;
+  std::vector<double> firstStarts;
+  std::vector<double> lastStarts;
+};
+
+// The grid's parallel block against the row tasks alone: each of 8 tasks
+// runs the test plug-in of a row (the same shape: 100 us of busy work, then
+// its gain over the block) on a stereo buffer of its own, with a scheduler
+// of their own on the pool the grid uses. Both run in every iteration, one
+// block each, paced alike (InterleavedRun.h): what the grid adds to a
+// parallel block is its time over this. late_grid and late_scheduler are
+// the shares of each side's blocks whose helpers woke late (CRowLogs): on a
+// loaded machine a parallel block waits for them, and the ratio holds only
+// as far as both sides meet them alike.
+void MulticoreOverScheduler(benchmark::State& state, bool ours)
 {
   const CAudioThreadScope audioThread;
   state.counters["realtime_caller"] = audioThread.IsRealtime() ? 1 : 0;
   const bool paced = state.range(0) != 0;
-  Korva::System::CWorkerTasksScheduler scheduler(&Korva::System::CWorkerThreadsPool::GetDefaultPool());
   Korva::Testing::STestPluginShape row;
   row.workMicroseconds = 100.0;
+
+  const CRowLogs gridLogs(8);
+  CGridDriver grid;
+  grid.Param(Param::kRows, 8.0);
+  grid.Param(Param::kColumns, 3.0);
+  grid.Param(Param::kMulticore, 1.0);
   for (int r = 0; r < 8; ++r)
-    (void)scheduler.AddTask(new CPluginRow(row), true);
+    grid.Property(Grid::GridCell(Grid::CRow(r), Grid::CColumn(1)),
+                  Korva::Testing::CTestCellValue::MakeItem(row, gridLogs[r]));
+  grid.Block();
+  grid.Block();
+
+  const CRowLogs taskLogs(8);
+  Korva::System::CWorkerTasksScheduler scheduler(&Korva::System::CWorkerThreadsPool::GetDefaultPool());
+  for (int r = 0; r < 8; ++r)
+    (void)scheduler.AddTask(new CPluginRow(row, taskLogs[r]), true);
   for (int warmUp = 0; warmUp < 2; ++warmUp)
     (void)scheduler.Run();
-  std::vector<double> blockMicroseconds;
-  blockMicroseconds.reserve(static_cast<size_t>(state.max_iterations));
-  for (auto _ : state)
+
+  SPacedSide gridSide{gridLogs, paced};
+  SPacedSide taskSide{taskLogs, paced};
+  for (SPacedSide* side : {&gridSide, &taskSide})
   {
-    const auto start = std::chrono::steady_clock::now();
-    (void)scheduler.Run();
-    const auto end = std::chrono::steady_clock::now();
-    if (paced)
-      std::this_thread::sleep_until(start + kBlockPeriod);
-    const double microseconds = std::chrono::duration<double, std::micro>(end - start).count();
-    state.SetIterationTime(microseconds * 1e-6);
-    blockMicroseconds.push_back(microseconds);
+    side->firstStarts.reserve(static_cast<size_t>(state.max_iterations));
+    side->lastStarts.reserve(static_cast<size_t>(state.max_iterations));
   }
-  state.counters["median_us"] = Median(blockMicroseconds);
+  Korva::Benchmarks::Interleave(
+      state, ours, [&] { return gridSide.Run([&] { grid.SteadyBlock(); }); },
+      [&] { return taskSide.Run([&] { (void)scheduler.Run(); }); });
+  state.counters["late_grid"] = gridSide.LateShare();
+  state.counters["late_scheduler"] = taskSide.LateShare();
+  // When the first row's work began (the caller's own, after what the
+  // block does before its rows) and the last's (the latest helper's).
+  state.counters["first_start_grid_us"] = Median(gridSide.firstStarts);
+  state.counters["first_start_scheduler_us"] = Median(taskSide.firstStarts);
+  state.counters["last_start_grid_us"] = Median(gridSide.lastStarts);
+  state.counters["last_start_scheduler_us"] = Median(taskSide.lastStarts);
+  state.counters["parallel_runs"] = grid.core.GetParallelRunsCount();
 }
 
 void MulticoreKorva(benchmark::State& state)
@@ -611,8 +714,10 @@ BENCHMARK(MulticoreKorva)->Name("Multicore8Rows/Korva")->Arg(1)->Arg(0)->UseManu
 BENCHMARK(MulticoreStd)->Name("Multicore8Rows/Std")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
 // The grid's parallel block against the bare scheduler running the same
 // row tasks (aim: within 1.15x).
-BENCHMARK(MulticoreKorva)->Name("Multicore8RowsOverScheduler/Korva")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
-BENCHMARK(BareSchedulerRows)->Name("Multicore8RowsOverScheduler/Std")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
+BENCHMARK_CAPTURE(MulticoreOverScheduler, Korva, true)
+    ->Name("Multicore8RowsOverScheduler/Korva")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
+BENCHMARK_CAPTURE(MulticoreOverScheduler, Std, false)
+    ->Name("Multicore8RowsOverScheduler/Std")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
 
 KORVA_PAIRED_BENCHMARK_MAIN("our time over the ideal doing the same work (memcpy of the buffers, a hand loop of the "
                             "same gains) and, for Multicore8Rows, the parallel rows over the same rows in order "

@@ -7,6 +7,9 @@
 //   cost of the host (the cell, the processor's pointers, MIDI and time
 //   bookkeeping) over the plug-in's own work; the aim is 1.1 or less from
 //   256 frames on.
+// - CheapCell is the same pair with DPF's MaBitcrush, whose block is cheap:
+//   the ratio is the cell's constant cost a block; the aim is 1.1 at 64
+//   frames.
 // - MIDI/Korva gives 4096 note events a block through the processor (the
 //   VstEvents block built from the host's events), MIDI/Std fills the same
 //   VstEvents records by hand and calls effProcessEvents and processReplacing:
@@ -39,6 +42,9 @@ using Korva::Audio::VSTHost::CVSTPluginPropertyValue;
 using Korva::Testing::CTestAudioStreams;
 
 constexpr const char* kPlugin = "/usr/lib/vst/3BandEQ-vst.so";
+// A plug-in whose own work is small (DPF's MaBitcrush): a block of it shows
+// the host's constant cost a block.
+constexpr const char* kCheapPlugin = "/usr/lib/vst/MaBitcrush-vst.so";
 constexpr int kBlocks = 200;
 constexpr int kMIDIEvents = 4096;
 constexpr int kMIDIFrames = 512;
@@ -46,10 +52,10 @@ constexpr int kMIDIFrames = 512;
 // A cell holding the plug-in, prepared for blocks of frames.
 struct SCell
 {
-  explicit SCell(int frames)
+  explicit SCell(int frames, const char* plugin = kPlugin)
   {
     auto* value = new CVSTPluginPropertyValue();
-    value->OpenPlugin(kPlugin, 0);
+    value->OpenPlugin(plugin, 0);
     Korva::Audio::DSP::AudioInitSettings settings;
     settings.sampleRate = 48000.0;
     settings.maxBlockSize = frames;
@@ -69,9 +75,9 @@ struct SCell
   CVSTPluginAdapter* adapter = nullptr;
 };
 
-bool Available(benchmark::State& state)
+bool Available(benchmark::State& state, const char* plugin = kPlugin)
 {
-  if (std::filesystem::exists(kPlugin))
+  if (std::filesystem::exists(plugin))
     return true;
   state.SkipWithError("dpf-plugins-vst is not installed (Scripts/setup.sh installs it)");
   return false;
@@ -83,12 +89,12 @@ double Seconds(Work work)
   return Korva::Benchmarks::SecondsOf(kBlocks, work);
 }
 
-void Cell(benchmark::State& state, bool ours)
+void Cell(benchmark::State& state, bool ours, const char* plugin = kPlugin)
 {
-  if (!Available(state))
+  if (!Available(state, plugin))
     return;
   const int frames = int(state.range(0));
-  SCell cell(frames);
+  SCell cell(frames, plugin);
   CTestAudioStreams streams(2, frames);
   streams.Fill([](int channel, int k) { return float(0.1 * std::sin(0.01 * k + channel)); });
   Korva::Audio::DSP::FilterProcessRecord record;
@@ -112,6 +118,16 @@ void CellKorva(benchmark::State& state)
 void CellStd(benchmark::State& state)
 {
   Cell(state, false);
+}
+
+void CheapCellKorva(benchmark::State& state)
+{
+  Cell(state, true, kCheapPlugin);
+}
+
+void CheapCellStd(benchmark::State& state)
+{
+  Cell(state, false, kCheapPlugin);
 }
 
 Korva::Audio::MIDI::CBufferMIDITarget MakeNotes()
@@ -185,6 +201,8 @@ void MIDIStd(benchmark::State& state)
 
 BENCHMARK(CellKorva)->Name("Cell/Korva")->RangeMultiplier(2)->Range(64, 4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(CellStd)->Name("Cell/Std")->RangeMultiplier(2)->Range(64, 4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(CheapCellKorva)->Name("CheapCell/Korva")->Arg(64)->Arg(256)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(CheapCellStd)->Name("CheapCell/Std")->Arg(64)->Arg(256)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(MIDIKorva)->Name("MIDI/Korva")->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(MIDIStd)->Name("MIDI/Std")->UseManualTime()->Unit(benchmark::kMicrosecond);
 

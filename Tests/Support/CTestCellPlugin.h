@@ -58,6 +58,10 @@ struct STestPluginLog
   std::atomic<int> reportedTail{kShapeTail};
   // How often the tail was asked for.
   std::atomic<int> tailReads{0};
+  // When the last block's busy work began (steady clock, nanoseconds since
+  // its epoch); 0 for a plug-in without work. A benchmark reads it to tell
+  // when the thread that ran the block woke.
+  std::atomic<int64_t> lastWorkStart{0};
 };
 
 // A plug-in of known gain, latency, channels and tail, processed in place or
@@ -186,8 +190,10 @@ private:
   {
     if (m_shape.workMicroseconds <= 0.0)
       return;
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::nanoseconds(static_cast<int64_t>(m_shape.workMicroseconds * 1000.0));
+    const auto start = std::chrono::steady_clock::now();
+    m_log->lastWorkStart.store(std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count(),
+                               std::memory_order_relaxed);
+    const auto end = start + std::chrono::nanoseconds(static_cast<int64_t>(m_shape.workMicroseconds * 1000.0));
     while (std::chrono::steady_clock::now() < end)
     {
     }

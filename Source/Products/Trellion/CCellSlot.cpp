@@ -181,8 +181,13 @@ void CCellSlot::ProcessUnmapped(const FilterProcessRecord& record, bool mute, in
   }
   if (record.outputs == nullptr || outputs != hostOutputs)
   {
-    m_outputs.Show(record.outputs, outputs);
-    own.outputs = &m_outputs;
+    // In place, one window serves both sides: the processor then sees the
+    // block as in place (one set for both) and takes its short road, as it
+    // does for a plug-in given the whole set.
+    const bool sameWindow = record.outputs == record.inputs && outputs == inputs && own.inputs == &m_inputs;
+    if (!sameWindow)
+      m_outputs.Show(record.outputs, outputs);
+    own.outputs = sameWindow ? &m_inputs : &m_outputs;
   }
   m_processor->Process(own);
 

@@ -518,22 +518,31 @@ void CVSTAudioProcessor::KeepBypassHistory(const DSP::FilterProcessRecord& recor
 }
 
 // Inline: the block's road takes it with no call of its own.
-inline bool CVSTAudioProcessor::PointInPlace(DSP::IAudioStreams& streams, int channels)
+inline bool CVSTAudioProcessor::PointInPlace(DSP::IAudioStreams& inputs, DSP::IAudioStreams& outputs,
+                                            int inputCount, int outputCount)
 {
   float** inputPointers = m_inputPointers.data();
   float** outputPointers = m_outputPointers.data();
-  for (int k = 0; k < channels; ++k)
+  const bool oneSet = &inputs == &outputs;
+  for (int k = 0; k < outputCount; ++k)
   {
-    DSP::IAudioStream* stream = streams.GetAt(k);
+    DSP::IAudioStream* stream = outputs.GetAt(k);
     if (stream == nullptr)
       return false;
     const DSP::AudioStreamView view = stream->GetReadView();
-    if (view.stride != 1 || view.silent || view.data == nullptr)
+    if (view.stride != 1 || view.data == nullptr)
       return false;
+    if (k < inputCount)
+    {
+      // Input k must be this very stream, with samples to read.
+      if (view.silent || (!oneSet && inputs.GetAt(k) != stream))
+        return false;
+      inputPointers[k] = const_cast<float*>(view.data);
+    }
+    // The write marks an output the plug-in only writes as not silent.
     float* data = stream->GetWriteData();
     if (data == nullptr)
       return false;
-    inputPointers[k] = const_cast<float*>(view.data);
     outputPointers[k] = data;
   }
   return true;
@@ -542,10 +551,13 @@ inline bool CVSTAudioProcessor::PointInPlace(DSP::IAudioStreams& streams, int ch
 bool CVSTAudioProcessor::ProcessInPlace(const DSP::FilterProcessRecord& record)
 {
   const int frames = record.samplesCount;
-  const int channels = m_effect->numInputs;
-  DSP::IAudioStreams* streams = record.inputs;
-  if (frames <= 0 || frames > GetPreparedSize() || streams != record.outputs || streams == nullptr ||
-      channels != m_effect->numOutputs || channels > streams->GetCount() || !PointInPlace(*streams, channels))
+  const int inputCount = m_effect->numInputs;
+  const int outputCount = m_effect->numOutputs;
+  DSP::IAudioStreams* inputs = record.inputs;
+  DSP::IAudioStreams* outputs = record.outputs;
+  if (frames <= 0 || frames > GetPreparedSize() || inputs == nullptr || outputs == nullptr ||
+      inputCount > outputCount || outputCount > outputs->GetCount() ||
+      (inputs != outputs && inputCount > inputs->GetCount()) || !PointInPlace(*inputs, *outputs, inputCount, outputCount))
     return false;
   if (record.midiInput != nullptr)
     SendMIDIInput(record, 0, frames, true);

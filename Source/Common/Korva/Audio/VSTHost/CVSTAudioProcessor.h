@@ -156,11 +156,14 @@ private:
   // road (what it already did it does again, to the same effect).
   bool PointAtStreams(const DSP::FilterProcessRecord& record, SBlockStreams streams, int offset, int inputs,
                       int outputs);
-  // The usual set in place: plug-in channel k reads and writes host stream
-  // k, contiguous, with memory, not silent. One pass, each stream asked for
-  // its view and its write memory; false leaves the rest to the roads above
-  // (what it did they do again, to the same effect).
-  bool PointInPlace(DSP::IAudioStreams& streams, int channels);
+  // The usual set in place: plug-in output k writes host output stream k,
+  // contiguous, with memory, and plug-in input k (there are no more inputs
+  // than outputs) reads that same stream, not silent; the input set may be
+  // a window on the first streams of the output set (a mono-input plug-in
+  // in a stereo cell). One pass, each stream asked for its view and its
+  // write memory; false leaves the rest to the roads above (what it did they
+  // do again, to the same effect).
+  bool PointInPlace(DSP::IAudioStreams& inputs, DSP::IAudioStreams& outputs, int inputCount, int outputCount);
   void PointChannelByChannel(const DSP::FilterProcessRecord& record, SBlockStreams streams, int offset, int count,
                              bool& scratchUsed, bool& direct);
   const float* InputPointer(const DSP::FilterProcessRecord& record, int streams, int channel, int offset, int count);

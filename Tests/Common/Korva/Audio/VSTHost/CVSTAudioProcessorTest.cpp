@@ -624,5 +624,56 @@ TEST_F(CVSTAudioProcessorTest, EachBlockInPlaceUsesItsStreamsAsTheyAreNow)
   }
 }
 
+// The first streams of another set, as a cell shows a plug-in that takes
+// fewer channels than the block has.
+class CFirstStreams : public DSP::IAudioStreams
+{
+public:
+  CFirstStreams(DSP::IAudioStreams& source, int count) : m_source(source), m_count(count) {}
+  int GetCount() const override { return m_count; }
+  const DSP::IAudioStream* GetAt(int index) const override { return m_source.GetAt(index); }
+  DSP::IAudioStream* GetAt(int index) override { return m_source.GetAt(index); }
+
+private:
+  DSP::IAudioStreams& m_source;
+  int m_count;
+};
+
+// A mono-input, stereo-output plug-in on a stereo block in place, its input
+// a window on the block's first stream: it reads that stream and writes
+// both. The same with the window on another set, or on a silent stream: it
+// reads what the window shows, never the output it writes.
+TEST_F(CVSTAudioProcessorTest, AMonoInputPlugInReadsTheStreamItsInputWindowShows)
+{
+  control.config.numInputs = 1;
+  control.config.numOutputs = 2;
+  Open();
+  Initialize(64);
+  enum class EInput { kFirstOutput, kOtherSet, kSilentFirstOutput };
+  for (EInput source : {EInput::kFirstOutput, EInput::kOtherSet, EInput::kSilentFirstOutput, EInput::kFirstOutput})
+  {
+    SCOPED_TRACE(static_cast<int>(source));
+    CTestAudioStreams block(2, 64);
+    block.Fill([](int channel, int k) { return 0.01f * static_cast<float>(k) + static_cast<float>(channel) + 1.0f; });
+    CTestAudioStreams other(1, 64);
+    other.Fill([](int, int k) { return -0.5f - 0.001f * static_cast<float>(k); });
+    if (source == EInput::kSilentFirstOutput)
+      block.Stream(0).SetSilent(true);
+    CFirstStreams window(source == EInput::kOtherSet ? other.Streams() : block.Streams(), 1);
+    const float expected[] = {source == EInput::kOtherSet ? other.Get(0, 40) : block.Get(0, 40), 0.0f};
+    DSP::FilterProcessRecord record;
+    record.inputs = &window;
+    record.outputs = &block.Streams();
+    record.samplesCount = 64;
+    Processor().Process(record);
+    // Unity gain on input 0; output 1 has no input.
+    for (int c = 0; c < 2; ++c)
+    {
+      EXPECT_FALSE(block.Stream(c).IsSilent()) << c;
+      EXPECT_FLOAT_EQ(block.Get(c, 40), expected[c]) << c;
+    }
+  }
+}
+
 } // namespace
 } // namespace Korva::Audio::VSTHost
