@@ -24,7 +24,8 @@ struct CDynamicObjectsDictionary::CNameOfEntry
   }
 };
 
-CDynamicObjectsDictionary::CDynamicObjectsDictionary()
+CDynamicObjectsDictionary::CDynamicObjectsDictionary(ESize size)
+    : m_objects(size == ESize::kSmall ? std::pmr::new_delete_resource() : &m_pool)
 {
   m_objects.max_load_factor(1.0f);
 }

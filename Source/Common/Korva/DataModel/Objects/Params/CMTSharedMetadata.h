@@ -102,7 +102,7 @@ private:
   // Every entry is built with the invoker's lock; declared first, destroyed
   // last.
   System::CMutexThreadInvoker m_invoker;
-  Runtime::CDynamicObjectsDictionary m_entries;
+  Runtime::CDynamicObjectsDictionary m_entries{Runtime::CDynamicObjectsDictionary::ESize::kSmall};
   CNamedObjectsMTProxyFactory m_proxies{m_entries, m_invoker};
   std::unique_ptr<CNamedObjectsFactoryAggregate> m_factories;
 };
