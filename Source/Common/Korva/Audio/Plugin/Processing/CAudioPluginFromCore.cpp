@@ -223,7 +223,13 @@ CAudioPluginFromCore::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase
     // included, where no lock may be waited for; a state load sets it
     // under the internals' lock. Both store atomically.
     auto copy = std::make_unique<DataModel::Objects::CMTCaptureParam>();
-    copy->GetWritableInfo() = DataModel::Objects::CParamInfo(info);
+    DataModel::Objects::CParamInfo& copiedInfo = copy->GetWritableInfo();
+    copiedInfo.CopyFromWithoutMetadata(info);
+    // The metadata is the internals' own, borrowed: their infos are filled
+    // at construction and outlive this processor, and one set of entries
+    // serves both faces (a lock set through the host's parameter is the one
+    // the state keeps) instead of a copy per parameter.
+    copiedInfo.AttachMetadata(info.GetMetadata(), /*owned=*/false);
     copy->SetValue(info.GetDefault());
     m_adapters.push_back(std::make_unique<CParamAdapter>(*copy));
     m_allParams.items.push_back(m_adapters.back().get());
