@@ -91,8 +91,9 @@ private:
   // have removed or replaced it while it was being notified.
   std::unique_ptr<CHolder> Unlink(const char* name, const CHolder* holder);
 
-  // Allocates nothing until the first entry; unused by a small dictionary.
-  std::pmr::unsynchronized_pool_resource m_pool;
+  // A large dictionary's only; declared before the table that allocates
+  // from it.
+  std::unique_ptr<std::pmr::unsynchronized_pool_resource> m_pool;
   CObjects m_objects;
   Core::TArgEventProvider<Entry&> m_added;
   Core::TArgEventProvider<Entry&> m_removed;
