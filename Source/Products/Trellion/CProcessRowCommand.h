@@ -55,6 +55,8 @@ public:
 
   // Outside processing.
   void Prepare(int channelsCount, int blockSize, int variationsReserve);
+  // What the row's MIDI merges dropped; any thread.
+  std::int64_t GetDroppedMIDIEventsCount() const { return m_midiPort.GetDroppedEventsCount(); }
   void SetContext(const RowContext* context) { m_context = context; }
   void SetTask(Korva::System::ScheduledWorkerTask* task) { m_task = task; }
   Korva::System::ScheduledWorkerTask* GetTask() const { return m_task; }

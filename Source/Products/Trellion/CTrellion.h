@@ -20,6 +20,7 @@
 #include "Products/Trellion/TrellionLayout.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace Korva::Audio::DSP::Filters {
@@ -89,6 +90,10 @@ public:
     return m_publishedTail.load(std::memory_order_relaxed);
   }
   bool PublishesTailSize() const override { return true; }
+  // The MIDI events between the cells that were dropped because a block
+  // brought more than the room sized at preparation (blocks never make
+  // more); any thread.
+  std::int64_t GetDroppedMIDIEventsCount() const;
   int GetLatency() const override;
   void SetSuspended(bool suspended) override;
   bool IsSpilloverEnabled() const override { return m_spilloverOn; }

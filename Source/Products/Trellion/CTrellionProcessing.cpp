@@ -147,6 +147,15 @@ void CTrellion::OnInitializeProcessing(const FilterInitRecord& record, bool)
   PublishTailSize();
 }
 
+std::int64_t CTrellion::GetDroppedMIDIEventsCount() const
+{
+  std::int64_t dropped = m_midiRouter.GetDroppedEventsCount() + m_midiPort.GetDroppedEventsCount();
+  for (const CProcessRowCommand* command : m_rowCommands)
+    if (command != nullptr)
+      dropped += command->GetDroppedMIDIEventsCount();
+  return dropped;
+}
+
 void CTrellion::SizeBuffers(int blockSize, int variationsReserve)
 {
   const int working = GetWorkingChannels();

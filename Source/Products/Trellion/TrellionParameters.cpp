@@ -5,16 +5,19 @@
 #include "Korva/Audio/PluginHost/Loaders/CAudioPlayerLoader.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
+#include "Korva/DataModel/Objects/Params/CCopyOnUseMetadata.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 #include "Products/Trellion/TrellionLayout.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace PluginsFilters::TrellionDeclarations {
 
 namespace {
 
+using Korva::DataModel::Objects::CCopyOnUseMetadata;
 using Korva::DataModel::Objects::CCustomPropertyInfo;
 using Korva::DataModel::Objects::CEnumToText;
 using Korva::DataModel::Objects::CMTSharedMetadata;
@@ -114,6 +117,25 @@ CParamInfo MetadataSwitch(const char* name, const char* description, const char*
   return CParamInfo(kBoolean, name, nullptr, description, new CEnumToText(texts, 0, false), 0.0, 1.0, defaultValue);
 }
 
+// The metadata every instance of the module starts with, built on first use
+// and shared by the instances' infos until one changes or reads its own
+// (each then gets a copy). Held by function statics: the module frees them
+// when it is unloaded, after its last instance.
+using MetadataPrototype = std::shared_ptr<CMTSharedMetadata>;
+
+template <class TFill>
+MetadataPrototype MakePrototype(TFill fill)
+{
+  auto metadata = std::make_shared<CMTSharedMetadata>();
+  fill(*metadata);
+  return metadata;
+}
+
+void AttachShared(Korva::DataModel::CObjectInfo& info, const MetadataPrototype& prototype)
+{
+  info.AttachMetadata(new CCopyOnUseMetadata(prototype), /*owned=*/true);
+}
+
 } // namespace
 
 const CBaseCoreDSPFilter::CParamInfos& GetInputParamsTable()
@@ -124,44 +146,48 @@ const CBaseCoreDSPFilter::CParamInfos& GetInputParamsTable()
 
 void AttachInputParamsMetadata(CBaseCoreDSPFilter::CParamInfos& params)
 {
-  CMTSharedMetadata locked;
-  (void)locked.AddLockedParam(false);
+  static const MetadataPrototype locked = MakePrototype([](CMTSharedMetadata& metadata) {
+    (void)metadata.AddLockedParam(false);
+  });
   for (int index : {Param::kInGain, Param::kOutGain, Param::kLevelMeters})
-    params.GetItem(index).SetMetadata(&locked);
+    AttachShared(params.GetItem(index), locked);
 
-  CMTSharedMetadata spilloverLocked;
-  (void)spilloverLocked.AddParam(
-      "locked", MetadataSwitch("Locked", "Item is Locked when loading presets", "Off;On", 1.0));
-  params.GetItem(Param::kSpillover).SetMetadata(&spilloverLocked);
+  static const MetadataPrototype spilloverLocked = MakePrototype([](CMTSharedMetadata& metadata) {
+    (void)metadata.AddParam("locked",
+                            MetadataSwitch("Locked", "Item is Locked when loading presets", "Off;On", 1.0));
+  });
+  AttachShared(params.GetItem(Param::kSpillover), spilloverLocked);
 
-  CMTSharedMetadata notPersistent;
-  (void)notPersistent.AddPersistentParam(false);
+  static const MetadataPrototype notPersistent = MakePrototype([](CMTSharedMetadata& metadata) {
+    (void)metadata.AddPersistentParam(false);
+  });
   for (int cell = 0; cell < Grid::kCells; ++cell)
-    params.GetItem(Param::kDisplay + cell).SetMetadata(&notPersistent);
+    AttachShared(params.GetItem(Param::kDisplay + cell), notPersistent);
 }
 
 void DeclareCustomProperties(CBaseCoreDSPFilter::CCustomPropertyInfos& properties)
 {
   properties.SetSize(Property::kCount);
-  CMTSharedMetadata cellMetadata;
-  (void)cellMetadata.AddIsReferenceParam();
-  // The plug-in file loaders, the audio-file player loaders, then the
-  // automatic I/O mapper.
-  Korva::Audio::PluginHost::RegisterPluginFileLoaders(cellMetadata);
-  Korva::Audio::DSP::RegisterAudioPlayerLoaders(cellMetadata);
-  const Korva::Audio::DSP::CAutoAudioIOMappingFactory mapping;
-  cellMetadata.AddFactory(mapping);
+  static const MetadataPrototype cellMetadata = MakePrototype([](CMTSharedMetadata& metadata) {
+    (void)metadata.AddIsReferenceParam();
+    // The plug-in file loaders, the audio-file player loaders, then the
+    // automatic I/O mapper.
+    Korva::Audio::PluginHost::RegisterPluginFileLoaders(metadata);
+    Korva::Audio::DSP::RegisterAudioPlayerLoaders(metadata);
+    metadata.AddFactory(Korva::Audio::DSP::CAutoAudioIOMappingFactory());
+  });
   for (int cell = 0; cell < Grid::kCells; ++cell)
-    properties.GetItem(cell).SetMetadata(&cellMetadata);
+    AttachShared(properties.GetItem(cell), cellMetadata);
 
   Korva::Audio::MIDI::CMIDIRoutingTable routing;
   for (int cell = 0; cell < Grid::kCells; ++cell)
     (void)routing.AddConnection(Korva::Audio::MIDI::CMIDIRoutingTable::MIDIConnection(0, 0, 1, cell, 0));
   properties.GetItem(Property::kMIDIRouting).SetDefaultValue(routing);
 
-  CMTSharedMetadata privateObject;
-  privateObject.AddPrivateObjectMetadata();
-  properties.GetItem(Property::kSelfPlugin).SetMetadata(&privateObject);
+  static const MetadataPrototype privateObject = MakePrototype([](CMTSharedMetadata& metadata) {
+    metadata.AddPrivateObjectMetadata();
+  });
+  AttachShared(properties.GetItem(Property::kSelfPlugin), privateObject);
 }
 
 void DeclareMeterOutputs(CBaseCoreDSPFilter::CParamInfos& outputs, int inputsCount, int outputsCount)

@@ -1,5 +1,6 @@
 #include "CTestGrid.h"
 
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
@@ -90,6 +91,40 @@ TEST(CTrellionRealtimeTest, BlocksAllocateNothingAfterTheFirst)
   RunMulticoreBlocks(grid, 8);
   EXPECT_EQ(counter.GetAllocations(), 0);
   EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
+}
+
+// A block brings more MIDI than the room sized at preparation (one event per
+// frame): the cell's filtered input, merged in its row's port, keeps what
+// fits, the rest is dropped and counted for the message thread, and no block
+// allocates, the first dense one included.
+TEST(CTrellionRealtimeTest, DenserMIDIThanTheRoomIsDroppedAndCountedWithoutAllocating)
+{
+  constexpr int kBlock = 256;
+  CTestGrid grid(2, 2, kBlock);
+  grid.Initialize();
+  const int cell = Grid::GridCell(CRow(0), CColumn(1));
+  auto log = grid.Cell(cell, STestPluginShape{});
+  grid.Property(Property::kMIDIRouting, MakeRouting({{0, 0, 1, cell, 1}}));
+  Korva::Audio::MIDI::CBufferMIDITarget notes(4 * kBlock);
+  for (int index = 0; index < 4 * kBlock; ++index)
+  {
+    Korva::Audio::MIDI::CMIDIEvent note;
+    note.GetWritableData()[0] = 0x90;
+    note.GetWritableData()[1] = static_cast<uint8_t>(index % 128);
+    note.GetWritableData()[2] = 100;
+    note.SetSize(3);
+    note.SetTime(index % kBlock);
+    ASSERT_TRUE(notes.AddEvent(note));
+  }
+  grid.Block(); // applies the cell and the routes, without MIDI
+  EXPECT_EQ(grid.Core().GetDroppedMIDIEventsCount(), 0);
+  grid.midiInput = &notes.GetEvents();
+  Korva::Testing::CAllocationCounter counter;
+  for (int block = 0; block < 4; ++block)
+    grid.Block();
+  EXPECT_EQ(counter.GetAllocations(), 0);
+  EXPECT_EQ(log->lastMIDIInputs, kBlock);
+  EXPECT_EQ(grid.Core().GetDroppedMIDIEventsCount(), 4 * 3 * kBlock);
 }
 
 // The audio thread waits for no lock in a block, whatever moves: neither in

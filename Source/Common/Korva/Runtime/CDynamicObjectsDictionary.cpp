@@ -24,7 +24,10 @@ struct CDynamicObjectsDictionary::CNameOfEntry
   }
 };
 
-CDynamicObjectsDictionary::CDynamicObjectsDictionary()
+CDynamicObjectsDictionary::CDynamicObjectsDictionary(ESize size)
+    : m_pool(size == ESize::kLarge ? std::make_unique<std::pmr::unsynchronized_pool_resource>() : nullptr),
+      m_objects(m_pool != nullptr ? static_cast<std::pmr::memory_resource*>(m_pool.get())
+                                  : std::pmr::new_delete_resource())
 {
   m_objects.max_load_factor(1.0f);
 }

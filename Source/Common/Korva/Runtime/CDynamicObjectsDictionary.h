@@ -40,7 +40,16 @@ struct CNameEquals
 class CDynamicObjectsDictionary : public virtual IDynamicObjectsDictionary
 {
 public:
-  CDynamicObjectsDictionary();
+  // A large dictionary (a model's) keeps its entries in a pool of its own; a
+  // small one (a few metadata entries, of which an instance has hundreds)
+  // takes them from the heap, where a pool's first chunks would be mostly
+  // empty.
+  enum class ESize
+  {
+    kLarge,
+    kSmall,
+  };
+  explicit CDynamicObjectsDictionary(ESize size = ESize::kLarge);
   CDynamicObjectsDictionary(const CDynamicObjectsDictionary&) = delete;
   CDynamicObjectsDictionary& operator=(const CDynamicObjectsDictionary&) = delete;
 
@@ -82,8 +91,10 @@ private:
   // have removed or replaced it while it was being notified.
   std::unique_ptr<CHolder> Unlink(const char* name, const CHolder* holder);
 
-  std::pmr::unsynchronized_pool_resource m_pool;
-  CObjects m_objects{&m_pool};
+  // A large dictionary's only; declared before the table that allocates
+  // from it.
+  std::unique_ptr<std::pmr::unsynchronized_pool_resource> m_pool;
+  CObjects m_objects;
   Core::TArgEventProvider<Entry&> m_added;
   Core::TArgEventProvider<Entry&> m_removed;
 };

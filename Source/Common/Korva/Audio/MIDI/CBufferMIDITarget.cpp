@@ -28,7 +28,8 @@ CBufferMIDITarget::CBufferMIDITarget(const CBufferMIDITarget& source) : CBufferM
 }
 
 CBufferMIDITarget::CBufferMIDITarget(CBufferMIDITarget&& source) noexcept
-    : m_events(std::move(source.m_events)), m_sorted(source.m_sorted), m_lock(source.m_lock)
+    : m_events(std::move(source.m_events)), m_sorted(source.m_sorted), m_lock(source.m_lock),
+      m_fixedCapacity(source.m_fixedCapacity), m_dropped(source.GetDroppedCount())
 {
   m_readView.count = source.m_readView.count;
   m_mayHoldEvents.store(m_events.GetSize() > 0, std::memory_order_release);
@@ -70,6 +71,8 @@ void CBufferMIDITarget::EnsureCapacity(int count)
 
 bool CBufferMIDITarget::MakeRoom(int count)
 {
+  if (m_fixedCapacity)
+    return count <= m_events.GetCapacity();
   try
   {
     EnsureCapacity(count);
@@ -104,7 +107,10 @@ bool CBufferMIDITarget::AddEventSlowly(const IConstMIDIEvent& event)
   Core::CScopedLock lock(m_lock);
   const int count = m_events.GetSize();
   if (count >= m_events.GetCapacity() && !MakeRoom(count + 1))
+  {
+    CountDropped(1);
     return false;
+  }
   m_events[count].Assign(event);
   m_events.SetSize(count + 1);
   m_sorted = false;
@@ -122,13 +128,22 @@ const Core::Array<CMIDIEvent>* CBufferMIDITarget::StoredEventsOf(const Container
 
 bool CBufferMIDITarget::AddEvents(const Containers::IConstVector<IConstMIDIEvent>& events)
 {
-  const int added = events.GetCount();
-  if (added <= 0)
+  const int offered = events.GetCount();
+  if (offered <= 0)
     return true;
   Core::CScopedLock lock(m_lock);
   const int count = m_events.GetSize();
+  int added = offered;
   if (count + added > m_events.GetCapacity() && !MakeRoom(count + added))
-    return false;
+  {
+    // A fixed buffer keeps the earliest offered events that fit.
+    if (!m_fixedCapacity)
+    {
+      CountDropped(offered);
+      return false;
+    }
+    added = m_events.GetCapacity() - count;
+  }
   // The source may be a view of this very buffer: its first `added` events
   // are read from the array after it grew, into slots past them.
   CMIDIEvent* destination = m_events.GetData() + count;
@@ -140,7 +155,10 @@ bool CBufferMIDITarget::AddEvents(const Containers::IConstVector<IConstMIDIEvent
   m_events.SetSize(count + added);
   m_sorted = false;
   m_mayHoldEvents.store(true, std::memory_order_release);
-  return true;
+  if (added == offered)
+    return true;
+  CountDropped(offered - added);
+  return false;
 }
 
 void CBufferMIDITarget::SortEvents()

@@ -9,6 +9,7 @@
 #include "Korva/Core/Locks/ILock.h"
 
 #include <atomic>
+#include <cstdint>
 #include <typeinfo>
 
 namespace Korva::Audio::MIDI {
@@ -26,7 +27,9 @@ namespace Korva::Audio::MIDI {
 //
 // Nothing is allocated while the count stays within the capacity. Beyond it
 // the array grows to exactly the count needed, on the adding thread, which is
-// why users give their working size up front.
+// why users give their working size up front. A buffer filled on the audio
+// thread is given a fixed capacity instead: what does not fit is dropped and
+// counted, and the buffer never allocates after its preparation.
 class CBufferMIDITarget : public IMIDITarget
 {
 public:
@@ -36,7 +39,8 @@ public:
   // limit of the read view stay the copy's own (none and "all").
   CBufferMIDITarget(const CBufferMIDITarget& source);
   // Moving relocates the buffer whole (an array of buffers that grows):
-  // events, flag, end limit and lock. The source is left empty.
+  // events, flag, end limit, lock, fixed capacity and dropped count. The
+  // source is left empty.
   CBufferMIDITarget(CBufferMIDITarget&& source) noexcept;
   CBufferMIDITarget& operator=(const CBufferMIDITarget& source);
   ~CBufferMIDITarget() override;
@@ -80,8 +84,16 @@ public:
   bool MayHoldEvents() const { return m_mayHoldEvents.load(std::memory_order_acquire); }
   int GetCapacity() const { return m_events.GetCapacity(); }
   // Makes room for capacity events, keeping the stored ones; never shrinks.
-  // Allocates, so it belongs before processing starts.
+  // Allocates, so it belongs before processing starts (also with a fixed
+  // capacity).
   void Reserve(int capacity);
+  // With a fixed capacity, additions past it drop the events that do not fit
+  // (AddEvent and AddEvents answer false) instead of growing the array. For
+  // the owning thread before producers add.
+  void SetFixedCapacity(bool fixed) { m_fixedCapacity = fixed; }
+  bool HasFixedCapacity() const { return m_fixedCapacity; }
+  // The events dropped for want of room since construction; any thread.
+  std::int64_t GetDroppedCount() const { return m_dropped.load(std::memory_order_relaxed); }
 
   // Sorts the stored events by time (stable) unless they are known to be in
   // order.
@@ -124,8 +136,9 @@ private:
 
   // Grows the array to hold count events (exactly count when it must grow).
   void EnsureCapacity(int count);
-  // EnsureCapacity, false when memory ran out.
+  // EnsureCapacity, false when memory ran out or the capacity is fixed.
   bool MakeRoom(int count);
+  void CountDropped(int events) { m_dropped.fetch_add(events, std::memory_order_relaxed); }
   // AddEvent under the lock, or growing the array.
   bool AddEventSlowly(const IConstMIDIEvent& event);
   // The array behind events when they are the read view of a buffer (whose
@@ -145,6 +158,10 @@ private:
   CWriteView m_writeView{&m_events};
   Core::ILock* m_lock = nullptr;
   std::atomic<bool> m_mayHoldEvents{false};
+  // Set by the owner before producers add; read by the adding thread.
+  bool m_fixedCapacity = false;
+  // Written by the adding thread, read by any.
+  std::atomic<std::int64_t> m_dropped{0};
 };
 
 } // namespace Korva::Audio::MIDI

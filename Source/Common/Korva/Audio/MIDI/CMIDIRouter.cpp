@@ -10,6 +10,8 @@ CMIDIRouter::CMIDIRouter(int nodeCount, ENodeLocks locks, int nodeCapacity)
 {
   nodeCount = std::max(nodeCount, 0);
   m_nodes.SetSize(nodeCount);
+  for (CBufferMIDITarget& node : m_nodes)
+    node.SetFixedCapacity(true);
   Reserve(nodeCapacity);
   if (locks == ENodeLocks::kPerNode)
   {
@@ -51,6 +53,14 @@ void CMIDIRouter::Reserve(int events)
 {
   for (CBufferMIDITarget& node : m_nodes)
     node.Reserve(events);
+}
+
+std::int64_t CMIDIRouter::GetDroppedEventsCount() const
+{
+  std::int64_t dropped = 0;
+  for (const CBufferMIDITarget& node : m_nodes)
+    dropped += node.GetDroppedCount();
+  return dropped;
 }
 
 void CMIDIRouter::ClearNodes()

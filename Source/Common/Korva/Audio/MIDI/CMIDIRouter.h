@@ -4,6 +4,8 @@
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Korva/Core/Buffers/Array.h"
 
+#include <cstdint>
+
 namespace Korva::System {
 class CCriticalSection;
 }
@@ -67,8 +69,13 @@ public:
   // Empties every node for the next block.
   void ClearNodes();
   // Makes room for events in every node (never less than it has); allocates,
-  // so it belongs with the preparation, outside processing.
+  // so it belongs with the preparation, outside processing. A node is never
+  // given more room while slots add: the events past its room are dropped
+  // and counted.
   void Reserve(int events);
+  // The events the nodes dropped for want of room since construction; any
+  // thread (a node added to while this runs may count once more later).
+  std::int64_t GetDroppedEventsCount() const;
 
 private:
   const CMIDIRoutingTable* m_table = nullptr;

@@ -24,6 +24,7 @@ bool IsChannelMessage(const IConstMIDIEvent& event)
 
 CMIDIRouterPort::CMIDIRouterPort(CMIDIRouter* router, int mergeCapacity) : m_router(router), m_merge(mergeCapacity)
 {
+  m_merge.SetFixedCapacity(true);
   if (router != nullptr)
     m_output.SetCapacity(router->GetNodeCount());
 }

@@ -15,7 +15,8 @@ namespace Korva::Audio::MIDI {
 // no copy; several inputs, or a channel filter, are merged into the port's
 // buffer in time order. A port belongs to one thread at a time; each thread
 // that runs slots has its own. Nothing is allocated per block while a merge
-// holds no more events than the port's capacity.
+// holds no more events than the port's capacity, and what does not fit is
+// dropped (and counted), never made room for.
 class CMIDIRouterPort
 {
 public:
@@ -52,8 +53,12 @@ public:
     PrepareSlotAndNote(slot, mainInput, samplesCount, midi);
   }
   // Makes room for events in the merge buffer (never less than it has);
-  // allocates, so it belongs with the preparation.
+  // allocates, so it belongs with the preparation. A merge past the room
+  // drops the latest events and counts them: a block never allocates.
   void Reserve(int events) { m_merge.Reserve(events); }
+  // The events merges dropped for want of room since construction; any
+  // thread.
+  std::int64_t GetDroppedEventsCount() const { return m_merge.GetDroppedCount(); }
   // For a chain of slots run one after the other in a block, while nothing
   // changes the table or the nodes (both change only between blocks):
   // whether the roads the port keeps are those of the routes of the moment,

@@ -181,6 +181,47 @@ TEST(CBufferMIDITargetTest, GrowsBeyondItsCapacityAndAllocatesNothingWithinIt)
   EXPECT_EQ(buffer.GetEvents().GetAt(4096)->GetTime(), 4096.0);
 }
 
+// A buffer filled on the audio thread keeps its room: every road in drops
+// what does not fit, counts it, keeps the earliest offered, and allocates
+// nothing; Reserve still gives more room.
+TEST(CBufferMIDITargetTest, AFixedBufferDropsAndCountsWhatDoesNotFit)
+{
+  CBufferMIDITarget buffer(4);
+  buffer.SetFixedCapacity(true);
+  CBufferMIDITarget source(3);
+  for (int index = 0; index < 3; ++index)
+    source.AddEvent(MakeNote(10 + index));
+  CMIDIEvent foreign = MakeNote(7);
+  Korva::Testing::CAllocationCounter counter;
+  EXPECT_TRUE(buffer.AddEvent(MakeNote(1)));
+  EXPECT_TRUE(buffer.AddEvent(MakeNote(2)));
+  EXPECT_FALSE(buffer.AddEvents(source.GetEvents())); // one of three fits
+  EXPECT_FALSE(buffer.AddEvent(MakeNote(3)));          // the inline road
+  EXPECT_FALSE(buffer.AddEvent(static_cast<const IConstMIDIEvent&>(foreign)));
+  EXPECT_FALSE(buffer.AddEvents(source.GetEvents()));
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  EXPECT_EQ(buffer.GetCapacity(), 4);
+  EXPECT_EQ(Times(buffer.GetEvents()), (std::vector<double>{1, 2, 10, 11}));
+  EXPECT_EQ(buffer.GetDroppedCount(), 1 + 1 + 1 + 3);
+
+  Korva::System::CCriticalSection lock;
+  buffer.SetLock(&lock);
+  EXPECT_FALSE(buffer.AddEvent(MakeNote(4))); // under the lock as well
+  buffer.SetLock(nullptr);
+  EXPECT_EQ(buffer.GetDroppedCount(), 7);
+
+  buffer.Clear();
+  buffer.Reserve(8);
+  for (int index = 0; index < 8; ++index)
+    EXPECT_TRUE(buffer.AddEvent(MakeNote(index)));
+  EXPECT_EQ(buffer.GetDroppedCount(), 7);
+  // Moving (an array of buffers that grows) keeps the mode and the count.
+  CBufferMIDITarget moved(std::move(buffer));
+  EXPECT_TRUE(moved.HasFixedCapacity());
+  EXPECT_FALSE(moved.AddEvent(MakeNote(9)));
+  EXPECT_EQ(moved.GetDroppedCount(), 8);
+}
+
 TEST(CBufferMIDITargetTest, AddEventsAppendsInOrderAndAcceptsItsOwnView)
 {
   CBufferMIDITarget buffer(2);

@@ -503,7 +503,8 @@ TEST_F(CMIDIRouterTest, BlocksAllocateNothingAfterSetUp)
 // An owner that learns its block size late (the grid) makes its router and
 // ports without room and gives them a block's worth at preparation: one event
 // per frame, within 256 and 4096. A block within that allocates nothing; a
-// denser one still loses no event.
+// denser one allocates nothing either: the nodes and the port's merge drop
+// the events past their room and count them for any thread to read.
 TEST(CMIDIRouterCapacityTest, RoomGivenAtPreparationHoldsABlockWithoutAllocating)
 {
   const struct
@@ -528,8 +529,28 @@ TEST(CMIDIRouterCapacityTest, RoomGivenAtPreparationHoldsABlockWithoutAllocating
   for (int index = 0; index < events; ++index)
     ASSERT_TRUE(router.GetNode(1).AddEvent(MakeEvent({0x90, index % 128, double(index)})));
   EXPECT_EQ(counter.GetThreadAllocations(), 0);
-  EXPECT_TRUE(router.GetNode(1).AddEvent(MakeEvent({0x80, 1, 511.0})));
-  EXPECT_EQ(router.GetNode(1).GetStoredCount(), events + 1);
+  EXPECT_EQ(router.GetDroppedEventsCount(), 0);
+
+  // The node is full: one more, and a whole node's worth merged into another.
+  EXPECT_FALSE(router.GetNode(1).AddEvent(MakeEvent({0x80, 1, 511.0})));
+  ASSERT_TRUE(router.GetNode(2).AddEvent(MakeEvent({0x90, 1, 0.0})));
+  EXPECT_FALSE(router.GetNode(2).AddEvents(router.GetNode(1).GetEvents()));
+  EXPECT_EQ(router.GetNode(1).GetStoredCount(), events);
+  EXPECT_EQ(router.GetNode(2).GetStoredCount(), events);
+  EXPECT_EQ(router.GetDroppedEventsCount(), 2);
+
+  // Two full nodes merged into one slot's input: the merge keeps its room.
+  CMIDIRoutingTable table;
+  ASSERT_TRUE(table.AddConnection({kNode, 1, kSlot, 0}));
+  ASSERT_TRUE(table.AddConnection({kNode, 2, kSlot, 0}));
+  router.SetRoutingTable(&table);
+  CMIDIRouterPort::SlotMIDI midi;
+  counter.Reset();
+  port.PrepareSlot(0, nullptr, 512, midi);
+  ASSERT_NE(midi.input, nullptr);
+  EXPECT_EQ(midi.input->GetCount(), events);
+  EXPECT_EQ(port.GetDroppedEventsCount(), events);
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
 }
 
 // Slots on four threads write one node through their own ports' muxes.

@@ -117,6 +117,9 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
   if (m_formatName.size() > kMaxFormatNameLength)
     m_formatName.resize(kMaxFormatNameLength);
   m_midiQueue.SetLock(&m_midiQueueProducersLock);
+  // The core adds to the queue on the audio thread: a queue that is full
+  // drops (and counts) what does not fit instead of growing there.
+  m_midiQueue.SetFixedCapacity(true);
   const CParamInfos& privateInfos = m_core->GetPrivateInputParamsInfo();
   for (int i = 0; i < privateInfos.GetCount(); ++i)
   {

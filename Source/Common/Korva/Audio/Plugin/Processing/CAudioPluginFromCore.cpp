@@ -6,6 +6,7 @@
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
+#include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "Korva/Audio/MIDI/SortMIDIEvents.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Editor/CPluginEditor.h"
@@ -18,7 +19,6 @@
 
 namespace Korva::Audio::Plugin {
 namespace {
-constexpr int kEventBufferCapacity = 4096;
 // Inputs whose every sample's magnitude is below this count as silent.
 constexpr float kSilenceThreshold = 1e-10f;
 
@@ -223,7 +223,13 @@ CAudioPluginFromCore::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase
     // included, where no lock may be waited for; a state load sets it
     // under the internals' lock. Both store atomically.
     auto copy = std::make_unique<DataModel::Objects::CMTCaptureParam>();
-    copy->GetWritableInfo() = DataModel::Objects::CParamInfo(info);
+    DataModel::Objects::CParamInfo& copiedInfo = copy->GetWritableInfo();
+    copiedInfo.CopyFromWithoutMetadata(info);
+    // The metadata is the internals' own, borrowed: their infos are filled
+    // at construction and outlive this processor, and one set of entries
+    // serves both faces (a lock set through the host's parameter is the one
+    // the state keeps) instead of a copy per parameter.
+    copiedInfo.AttachMetadata(info.GetMetadata(), /*owned=*/false);
     copy->SetValue(info.GetDefault());
     m_adapters.push_back(std::make_unique<CParamAdapter>(*copy));
     m_allParams.items.push_back(m_adapters.back().get());
@@ -239,7 +245,6 @@ CAudioPluginFromCore::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase
   UpdateBypass();
   m_internals.GetReinitializedEvent().AddListener(&m_reinitializeCommand);
   m_internals.GetLatencyChangedEvent().AddListener(&m_latencyCommand);
-  m_events.SetCapacity(kEventBufferCapacity);
 }
 
 CAudioPluginFromCore::CAudioProcessor::~CAudioProcessor()
@@ -330,6 +335,11 @@ void CAudioPluginFromCore::CAudioProcessor::Initialize(const ProcessingSettings&
 {
   m_settings = settings;
   m_settings.resetToDefaults = false;
+  // Room for a block's host and queued events, as the MIDI buffers between
+  // the core's parts have; a block that brings more lets the queued ones
+  // wait (see MergeMIDI). Never less than it had.
+  if (const int events = MIDI::BlockEventCapacity(settings.maxBlockSize); events > m_events.GetCapacity())
+    m_events.SetCapacity(events);
   m_internals.Prepare(settings, sampleRate);
   {
     const CAudioPluginInternalsBase::CBlockScope block(m_internals, 0);
@@ -371,7 +381,7 @@ void CAudioPluginFromCore::CAudioProcessor::MergeMIDI(DSP::FilterProcessRecord& 
   if (!m_internals.GetMIDIQueue().MayHoldEvents())
     return;
   // The host's events and the queued ones must fit in the room sized at
-  // construction; when they do not, the queued ones wait for a later block
+  // preparation; when they do not, the queued ones wait for a later block
   // and the core reads the host's as they are.
   const int hostEvents = record.midiInput != nullptr ? record.midiInput->GetCount() : 0;
   if (hostEvents >= m_events.GetCapacity())

@@ -97,6 +97,19 @@ void CMTSharedMetadata::CopyEntry(const char* name, Runtime::IDynamicObject& sou
     (void)AddEventProvider(name);
 }
 
+bool CMTSharedMetadata::IsChangeableEntry(const char* name) const
+{
+  Runtime::IDynamicObject* entry = name != nullptr ? m_entries.GetObject(name) : nullptr;
+  if (entry == nullptr)
+    return false;
+  return entry->GetInterface(IdOf<TFaces<CMTCaptureParam>::IWritable>()) != nullptr ||
+         entry->GetInterface(IdOf<TFaces<CMTCaptureString>::IWritable>()) != nullptr ||
+         entry->GetInterface(IdOf<TFaces<CMTCaptureCurve>::IWritable>()) != nullptr ||
+         entry->GetInterface(IdOf<TFaces<CMTCaptureSurface>::IWritable>()) != nullptr ||
+         entry->GetInterface(IdOf<TFaces<CMTCaptureCustomProperty>::IWritable>()) != nullptr ||
+         entry->GetInterface(IdOf<Core::IEventProvider>()) != nullptr;
+}
+
 void* CMTSharedMetadata::CreateObject(const char* name, const char* interfaceId, void* consumerInvoker)
 {
   if (name == nullptr || interfaceId == nullptr)

@@ -88,6 +88,11 @@ public:
 
   Core::ILock& GetLock() { return m_invoker.GetLock(); }
 
+  // Whether the named entry can change through what CreateObject hands out:
+  // it has a writable face, or it is an event (a proxy may notify it). False
+  // for a read-only entry and for a name that is no entry.
+  bool IsChangeableEntry(const char* name) const;
+
 private:
   template <class CStored, class IConstXInfo>
   CStored* AddEntry(const char* name, const IConstXInfo& info,
@@ -97,7 +102,7 @@ private:
   // Every entry is built with the invoker's lock; declared first, destroyed
   // last.
   System::CMutexThreadInvoker m_invoker;
-  Runtime::CDynamicObjectsDictionary m_entries;
+  Runtime::CDynamicObjectsDictionary m_entries{Runtime::CDynamicObjectsDictionary::ESize::kSmall};
   CNamedObjectsMTProxyFactory m_proxies{m_entries, m_invoker};
   std::unique_ptr<CNamedObjectsFactoryAggregate> m_factories;
 };

@@ -782,6 +782,27 @@ TEST(CAudioPluginFromCore, AFloodOfHostEventsAllocatesNothing)
     EXPECT_EQ(counter.GetThreadAllocations(), 0) << flood << " host events";
   }
 }
+
+// The core adds to the queue on the audio thread: a full queue drops and
+// counts what does not fit, and never grows there.
+TEST(CAudioPluginFromCore, AFullMIDIQueueDropsAndCountsInsteadOfGrowing)
+{
+  CTestHost host;
+  MIDI::CBufferMIDITarget& queue = host.internals.GetMIDIQueue();
+  const int room = queue.GetCapacity();
+  ASSERT_GT(room, 0);
+  MIDI::CMIDIEvent note;
+  MIDI::SetMessageType(note, MIDI::kNoteOn);
+  MIDI::SetNoteNumber(note, 60);
+  MIDI::SetNoteVelocity(note, 100);
+  Korva::Testing::CAllocationCounter counter;
+  for (int i = 0; i < room + 10; ++i)
+    (void)queue.AddEvent(note);
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  EXPECT_EQ(queue.GetStoredCount(), room);
+  EXPECT_EQ(queue.GetDroppedCount(), 10);
+}
+
 TEST(CAudioPluginCoreWrapper, ShowsThePluginsOwnParametersAndBypassAndProcessesNothing)
 {
   CTestHost host;
