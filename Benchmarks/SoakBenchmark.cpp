@@ -4,18 +4,19 @@
 // every 1 to 4 ms (the indexes of rows, columns, mix, gains, power and a
 // bypass, as far as the effect has them); the creating thread
 // loads a new grid of real Debian VST2 plug-ins (DPF's and the MDA ports,
-// 2 rows of 3) or saves and restores the effect's state every 3 to 15 ms.
+// 2 rows of 3), saves and restores the effect's state or picks one of its
+// presets every 3 to 15 ms.
 //
 // The run alternates one second of that churn with one second of the same
 // blocks and parameter moves without it: SoakBlocks/Korva is the mean block
 // under churn, SoakBlocks/Std the mean block of the quiet seconds (the
 // ideal: the same blocks with nothing else going on), in the same run.
 // Counters: over_budget (blocks over the 2.67 ms period), worst_block_us,
-// grids and states (loads done), and the resident size's growth per hour
-// over the second half of the run (rss_MB_per_hour; its start and end in
-// rss_start_MB and rss_end_MB), and the same for the C heap's bytes in use
-// (heap_MB_per_hour, heap_end_MB), which tells held memory from a heap's
-// fragmentation.
+// grids, states and presets (loads done), and the resident size's growth
+// per hour over the second half of the run (rss_MB_per_hour; its start and
+// end in rss_start_MB and rss_end_MB), and the same for the C heap's bytes
+// in use (heap_MB_per_hour, heap_end_MB), which tells held memory from a
+// heap's fragmentation.
 //
 // The default run takes 20 s; --soak_seconds=N runs for N seconds (the
 // issue's session: 1290).
@@ -161,6 +162,17 @@ public:
     m_effect->dispatcher(m_effect, VST2::effSetChunk, 0, static_cast<intptr_t>(m_saved.size()), m_saved.data(), 0.0f);
     ++states;
   }
+  // One of the effect's presets, as a host's program menu picks it.
+  void PickPreset(std::mt19937& random)
+  {
+    if (m_effect->numPrograms <= 0)
+      return;
+    const auto program = static_cast<intptr_t>(random() % static_cast<unsigned>(m_effect->numPrograms));
+    m_effect->dispatcher(m_effect, VST2::effSetProgram, 0, program, nullptr, 0.0f);
+    char name[64] = {};
+    m_effect->dispatcher(m_effect, VST2::effGetProgramName, 0, 0, name, 0.0f);
+    ++presets;
+  }
   void SetParameter(int index, float value) { m_effect->setParameter(m_effect, index, value); }
   int ParameterCount() const { return m_effect->numParams; }
 
@@ -184,6 +196,7 @@ public:
 
   int grids = 0;
   int states = 0;
+  int presets = 0;
 
 private:
   VST2::AEffect* m_effect;
@@ -249,10 +262,13 @@ void SoakBlocks(benchmark::State& state, bool ours)
       const auto phaseEnd = Clock::now() + std::chrono::seconds(1);
       while (Clock::now() < phaseEnd)
       {
-        if (random() % 3 == 0)
+        const unsigned pick = random() % 6;
+        if (pick < 2)
           soak.LoadGrid(random);
-        else
+        else if (pick < 5)
           soak.SaveAndRestore();
+        else
+          soak.PickPreset(random);
         std::this_thread::sleep_for(std::chrono::milliseconds(3 + random() % 13));
       }
       churning.store(false);
@@ -285,6 +301,7 @@ void SoakBlocks(benchmark::State& state, bool ours)
   state.counters["worst_block_us"] = static_cast<double>(own.worstNanoseconds.load()) / 1e3;
   state.counters["grids"] = soak.grids;
   state.counters["states"] = soak.states;
+  state.counters["presets"] = soak.presets;
   state.counters["rss_start_MB"] = rssStart;
   state.counters["rss_end_MB"] = rssEnd;
   const bool measured = rssHalf >= 0.0 && secondHalfHours > 0.0;

@@ -7,7 +7,15 @@
 // frees and copies its objects make (through the interceptors) but not the
 // atomic reference counts that order them, so a message object released on
 // one script thread after another read it is reported; reports with a frame
-// in those libraries are left out too. Everything else is reported.
+// in those libraries are left out too. A program that ends with a JUCE-built
+// plug-in still open (our host leaves it unclosed then, as the module's
+// objects may be gone) has the peer's timer thread still running while the
+// peer's own static objects are destroyed: its lock is then used after the
+// peer's destructor ran, between two pieces of the peer alone, and those
+// reports are left out as its races are. A JACK client whose server died
+// is never closed (PortAudio's JACK host API cannot be shut down safely
+// then), so libjack never joins its ended thread: that leak is left out.
+// Everything else is reported.
 #if defined(__SANITIZE_THREAD__)
 #define KORVA_THREAD_SANITIZER 1
 #elif defined(__has_feature)
@@ -21,6 +29,8 @@ extern "C" const char* __tsan_default_suppressions();
 extern "C" const char* __tsan_default_suppressions()
 {
   return "race:juce::\n"
+         "mutex:juce::\n"
+         "thread:libjack.so\n"
          "race:libangelscript.so\n"
          "race:libangelscript-addon.so\n";
 }

@@ -6,6 +6,7 @@
 #include "Platform/VST2/VST2Interface.h"
 #include "VST2TestPluginControl.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -48,11 +49,26 @@ int ParamCount(const SPlugin& plugin)
   return count < 0 ? 0 : (count > VST2Test::kMaxParams ? VST2Test::kMaxParams : count);
 }
 
+// Instances live on several threads at once (a state loaded on a worker
+// opens one while a message loop closes another): a call claims its entry
+// of the log atomically. The entries are read by the test once the threads
+// that call the plug-ins are quiet.
 void Log(int32_t opcode, int32_t index, intptr_t value, float opt)
 {
   VST2Test::SState& state = g_control.state;
-  if (state.callCount < VST2Test::kMaxLog)
-    state.calls[state.callCount++] = {opcode, index, value, opt};
+  std::atomic_ref<int> count(state.callCount);
+  int slot = count.load(std::memory_order_relaxed);
+  do
+  {
+    if (slot >= VST2Test::kMaxLog)
+      return;
+  } while (!count.compare_exchange_weak(slot, slot + 1, std::memory_order_relaxed));
+  state.calls[slot] = {opcode, index, value, opt};
+}
+
+void CountInstance(int change)
+{
+  std::atomic_ref<int>(g_control.state.instances).fetch_add(change, std::memory_order_relaxed);
 }
 
 void CopyText(void* ptr, const char* text, size_t room)
@@ -139,7 +155,7 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
   switch (opcode)
   {
   case effClose:
-    --g_control.state.instances;
+    CountInstance(-1);
     delete &plugin;
     return 0;
   case effSetProgram:
@@ -410,7 +426,7 @@ AEffect* Create(HostCallback host)
   }
   for (float& value : plugin->params)
     value = 0.5f;
-  ++g_control.state.instances;
+  CountInstance(1);
   return &effect;
 }
 

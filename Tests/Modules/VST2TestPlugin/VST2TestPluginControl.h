@@ -75,6 +75,8 @@ struct SCall
 struct SState
 {
   SCall calls[kMaxLog];
+  // Changed atomically by the module (std::atomic_ref), as are instances:
+  // plug-ins may be called on several threads at once.
   int callCount = 0;
   int processCalls = 0;
   int processSizes[kMaxLog];
@@ -99,6 +101,8 @@ struct SState
   int32_t lastChunkIndex = -1;
   int lastChunkSize = 0;
   char lastStringGiven[64] = {};
+  // Read it atomically (std::atomic_ref) while plug-ins open or close on
+  // other threads.
   int instances = 0;
   // Read by the next processReplacing: 0 or more becomes the effect's
   // initialDelay there, reported through audioMasterIOChanged when

@@ -212,7 +212,7 @@ TEST_F(CTrellionHostedPluginsTest, PluginsDroppedByStatesLoadedFromAnotherThread
   const std::string loaded = SaveState(*plugin);
   ASSERT_TRUE(g_testPluginFolderListed);
   ASSERT_TRUE(LoadState(*plugin, empty));
-  const int before = control.state.instances;
+  const int before = std::atomic_ref<int>(control.state.instances).load();
   const int callsBefore = control.state.processCalls;
 
   std::atomic<bool> loading{true};
@@ -232,7 +232,7 @@ TEST_F(CTrellionHostedPluginsTest, PluginsDroppedByStatesLoadedFromAnotherThread
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       EXPECT_TRUE(LoadState(*plugin, empty));
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      most = std::max(most, control.state.instances - before);
+      most = std::max(most, std::atomic_ref<int>(control.state.instances).load() - before);
     }
   });
   worker.join();

@@ -49,6 +49,10 @@ cat >"$setup" <<'XML'
 XML
 printf 'leak:find_default_device\nleak:libfontconfig.so\nleak:FcInitLoadConfigAndFonts\nleak:libcairo.so\nleak:libOSMesa.so\nleak:libjack.so\nleak:libportaudio.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+# The client of the dead server is never closed (PortAudio's JACK host API
+# cannot be shut down after that), so libjack never joins its ended thread.
+printf 'thread:libjack.so\n' >"$work/tsan.supp"
+export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$work/tsan.supp"
 
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!

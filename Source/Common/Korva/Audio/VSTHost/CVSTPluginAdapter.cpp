@@ -4,6 +4,7 @@
 #include "Korva/Audio/VSTHost/VSTChunk.h"
 #include "Korva/Audio/VSTHost/VSTExtension.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
+#include "Korva/Audio/VSTHost/VSTPluginLoading.h"
 #include "Korva/Audio/VSTHost/VSTText.h"
 #include "Korva/Serialization/Streams/IReadDataStream.h"
 #include "Korva/Serialization/Streams/IWriteDataStream.h"
@@ -105,7 +106,7 @@ CVSTPluginAdapter::~CVSTPluginAdapter()
   m_editor.reset();
   // A plug-in is suspended before it is closed, whoever forgot to stop it.
   m_processor->Stop();
-  m_effect->dispatcher(m_effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+  CloseVSTEffect(m_effect);
   PluginHost::ReleasePluginBundle(m_bundle);
 }
 

@@ -48,6 +48,14 @@ VST2::AEffect* CallVSTEntryPoint(VSTEntryPoint entry, int32_t uniqueID)
   return effect;
 }
 
+void CloseVSTEffect(VST2::AEffect* effect)
+{
+  System::CCriticalSection& lock = EntryLock();
+  lock.Lock();
+  effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+  lock.Unlock();
+}
+
 int32_t GetVSTCurrentIdAnswer()
 {
   return g_currentIdAnswer.load();

@@ -25,6 +25,14 @@ VSTEntryPoint FindVSTEntryPoint(PluginHost::CPluginBundle* bundle);
 // not a VST2 effect (wrong magic, no dispatcher).
 VST2::AEffect* CallVSTEntryPoint(VSTEntryPoint entry, int32_t uniqueID);
 
+// Closes the effect (effClose) under the same entry lock. Plug-ins keep
+// lists of their instances that their entry point and their effClose both
+// change (DPF's do), expecting a host to call the two on one thread; ours
+// may close on another thread than the one that creates (retired plug-ins
+// are freed on any thread but the audio thread). The lock is a leaf: the
+// plug-in's callbacks from these two calls reach no adapter.
+void CloseVSTEffect(VST2::AEffect* effect);
+
 // The answer of audioMasterCurrentId.
 int32_t GetVSTCurrentIdAnswer();
 

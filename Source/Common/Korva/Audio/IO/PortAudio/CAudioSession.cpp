@@ -165,6 +165,24 @@ void CAudioSession::LeaveStream()
   m_left.store(true);
   m_started = false;
   g_leftStreams.fetch_add(1);
+  UnlinkStream();
+}
+
+void CAudioSession::UnlinkStream()
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kUnlinkWaitMs);
+  for (;;)
+  {
+    if (m_link->lock.TryLock())
+    {
+      m_link->session = nullptr;
+      m_link->lock.Unlock();
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= deadline)
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 bool CAudioSession::HasLostItsServer() const

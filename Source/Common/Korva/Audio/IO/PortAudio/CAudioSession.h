@@ -37,7 +37,8 @@ namespace Korva::Audio::IOPortAudioImpl {
 // - SetIOCallback takes the lock on the main thread, so once it answers the
 //   old callback is not in a block any more.
 // - Everything else runs on the main thread without the lock; Start, Stop
-//   and Abort wait only for PortAudio, and at most kStopTimeoutMs.
+//   and Abort wait only for PortAudio, and at most kStopTimeoutMs, except
+//   that a stream given up is unlinked under the lock (UnlinkStream).
 class CAudioSession : public virtual IO::IAudioSession
 {
 public:
@@ -109,7 +110,16 @@ private:
   // bounded in time; a stream given up or whose server went counts as
   // ended. True when it ended (or, with stoppedCounts, was stopped already).
   bool EndStream(int (*call)(PaStream*), bool stoppedCounts);
+  // Gives the stream up and unlinks the session from it (see UnlinkStream).
   void LeaveStream();
+  // A stream given up may still call back, and the caller of Stop goes on
+  // to stop its client: the link drops the session, so a late callback
+  // plays silence, and a block in progress ends before Stop answers (its
+  // lock orders the client's last block before what follows). The wait is
+  // for that block only, at most kUnlinkWaitMs: a client that hangs in its
+  // block keeps the link, and the stream it blocks calls back no more.
+  void UnlinkStream();
+  static constexpr int kUnlinkWaitMs = 200;
 
   PaStream* m_stream = nullptr;
   // What PortAudio's callback reaches: it stays valid after the session when

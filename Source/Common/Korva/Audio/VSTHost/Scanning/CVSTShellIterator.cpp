@@ -26,7 +26,7 @@ CVSTShellIterator::~CVSTShellIterator()
 void CVSTShellIterator::ForgetEffect()
 {
   if (m_effect != nullptr)
-    m_effect->dispatcher(m_effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+    CloseVSTEffect(m_effect);
   m_effect = nullptr;
 }
 

@@ -217,8 +217,15 @@ void CPeakMeter::SetProperties(const IConstFilterProperties& properties)
     m_exchange.WakeWorkerTask();
 }
 
+void CPeakMeter::Initialize(const FilterInitRecord& record, double sampleRate)
+{
+  m_exchange.StopWorkerTask();
+  CBaseCoreDSPFilter::Initialize(record, sampleRate);
+}
+
 void CPeakMeter::OnInitializeProcessing(const FilterInitRecord& record, bool)
 {
+  // Stopped already by Initialize; a derived frame may come here on its own.
   m_exchange.StopWorkerTask();
   const int inputs = std::min(m_inputsInUse, m_settings.channelsCount);
   for (int channel = 0; channel < m_settings.channelsCount; ++channel)

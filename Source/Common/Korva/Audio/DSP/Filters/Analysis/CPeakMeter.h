@@ -68,6 +68,9 @@ public:
   ~CPeakMeter() override = default;
 
   IFilter* Clone() const override { return new CPeakMeter(*this); }
+  // Stops the worker task before the base changes the sample rate and the
+  // channels in use, which the worker's step reads.
+  void Initialize(const FilterInitRecord& record, double sampleRate) override;
   void SetProperties(const IConstFilterProperties& properties) override;
   const IConstFilterProductInfo& GetProductInfo() const override;
   const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }

@@ -172,5 +172,26 @@ TEST(CPeakMeterTest, FourOrMoreChannelsMeasureOnTheWorker)
   EXPECT_TRUE(cleared);
 }
 
+// A host that prepares again (another rate) while the worker measures: the
+// worker stops before the rate and the channels in use change under it
+// (ThreadSanitizer sees the step read them otherwise), and the meter goes on
+// at the new rate.
+TEST(CPeakMeterTest, APreparationWhileTheWorkerMeasuresTakesTheNewRate)
+{
+  CMeterFixture eight(8);
+  ASSERT_TRUE(eight.meter.HasWorkerTask());
+  for (int round = 0; round < 20; ++round)
+  {
+    eight.Run(2, Sine);
+    FilterInitRecord init;
+    init.applyDefaults = true;
+    init.maxBlockSize = kBlock;
+    init.outputsCount = 0;
+    eight.meter.Initialize(init, round % 2 == 0 ? kSampleRate : 2.0 * kSampleRate);
+  }
+  EXPECT_TRUE(eight.meter.HasWorkerTask());
+  EXPECT_NEAR(eight.meter.GetTailSize(), 2 * 264000, 2) << "the tail at 96 kHz";
+}
+
 } // namespace
 } // namespace Korva::Audio::DSP::Filters

@@ -272,6 +272,17 @@ class CDerivedStreams : public CDynamicAudioStreams
 {
 };
 
+// The sounding channel's sample k. Two statements, so that no compiler
+// fuses the multiply and the subtraction: clang contracts "a * b - c" in one
+// expression into a multiply-add, which runs unfused where the processor has
+// no FMA but folds fused where the operands are constants, and the expected
+// samples would then differ from the filled ones in the last bit.
+float SoundingInput(int k)
+{
+  const float ramp = 0.01f * static_cast<float>(k);
+  return ramp - 0.3f;
+}
+
 // The channels of an in-place block: the first sounds, the second is
 // silent, the third holds a clear still pending (it reads as zeros).
 void FillInPlaceChannels(CDynamicAudioStreams& streams, int channels, int samples)
@@ -284,7 +295,7 @@ void FillInPlaceChannels(CDynamicAudioStreams& streams, int channels, int sample
     stream.SetSilent(false);
     float* data = stream.GetWriteData();
     for (int k = 0; k < samples; ++k)
-      data[k] = channel == 0 ? 0.01f * static_cast<float>(k) - 0.3f : 5.0f;
+      data[k] = channel == 0 ? SoundingInput(k) : 5.0f;
   }
   streams.GetItem(1).SetSilent(true);
   if (channels > 2)
@@ -332,7 +343,7 @@ TEST(CGainTest, InPlaceBlocksGiveTheSameSamplesThroughEverySetType)
       const CDynamicAudioStream& sounding = streams.GetItem(0);
       for (int k = 0; k < kSamples; ++k)
       {
-        const float input = 0.01f * static_cast<float>(k) - 0.3f;
+        const float input = SoundingInput(k);
         const float product = input * gain;
         const float expected = channels < 3 ? input : (std::fabs(product) < 1.1754944e-38f ? 0.0f : product);
         ASSERT_EQ(sounding.GetReadData()[k], expected) << "sample " << k;
