@@ -6,14 +6,17 @@
 // instances as the model does (open, audio set-up; untimed, off the block's
 // thread), runs 4 steady blocks of the current grid, then hands over the
 // new grid and runs its first 4 blocks; the retired plug-ins are released
-// afterwards, untimed. The argument 1 also runs one block of silence
+// afterwards, untimed. The benchmark keeps a reference to each grid's values
+// until then, as the plug-in internals keep theirs until their flush timer:
+// the block's own property sets (committed by this thread) never drop the
+// last one, whenever the release task runs. The argument 1 also runs one block of silence
 // through each new plug-in while it is prepared (see RunSilentBlock).
 //
 // GridSwapFirstBlocks/Korva times the 4 blocks after the hand-over,
 // GridSwapFirstBlocks/Std the 4 steady blocks before it, in the same
 // iterations (the ratio: aim 1.0, the first blocks cost what the others
 // do). Counters: first_block_us, the mean of the block that takes the new
-// grid; worst_first_us and worst_steady_us, the worst single block of each
+// grid, and swap_block_ratio, that mean over the mean steady block; worst_first_us and worst_steady_us, the worst single block of each
 // side; over_budget, the blocks after a hand-over that took longer than a
 // block's period.
 #include "BenchmarkMain.h"
@@ -179,8 +182,20 @@ void GridSwapFirstBlocks(benchmark::State& state, bool ours)
     state.SkipWithError("a plug-in did not open");
     return;
   }
-  for (int index = 0; index < kRows * kColumns; ++index)
-    grid.Property(CellOf(index), first[static_cast<size_t>(index)]);
+  auto install = [&grid](const std::vector<CustomPropertyItem*>& items) {
+    for (int index = 0; index < kRows * kColumns; ++index)
+    {
+      items[static_cast<size_t>(index)]->AddRef();
+      grid.Property(CellOf(index), items[static_cast<size_t>(index)]);
+    }
+  };
+  auto release = [](std::vector<CustomPropertyItem*>& items) {
+    for (CustomPropertyItem* item : items)
+      item->Release();
+    items.clear();
+  };
+  install(first);
+  std::vector<CustomPropertyItem*> current = std::move(first);
   for (int block = 0; block < 16; ++block)
     (void)grid.Block();
   double firstTotal = 0.0;
@@ -195,6 +210,7 @@ void GridSwapFirstBlocks(benchmark::State& state, bool ours)
     std::vector<CustomPropertyItem*> next = PrepareGrid(grid, warmUp);
     if (next.empty())
     {
+      release(current);
       state.SkipWithError("a plug-in did not open");
       return;
     }
@@ -205,8 +221,7 @@ void GridSwapFirstBlocks(benchmark::State& state, bool ours)
       steady += time;
       worstSteady = std::max(worstSteady, time);
     }
-    for (int index = 0; index < kRows * kColumns; ++index)
-      grid.Property(CellOf(index), next[static_cast<size_t>(index)]);
+    install(next);
     double after = 0.0;
     for (int block = 0; block < kFirstBlocks; ++block)
     {
@@ -218,11 +233,15 @@ void GridSwapFirstBlocks(benchmark::State& state, bool ours)
       overBudget += time > budget ? 1 : 0;
     }
     grid.core.ReleaseRetiredValues();
+    release(current);
+    current = std::move(next);
     firstTotal += after;
     steadyTotal += steady;
     state.SetIterationTime((ours ? after : steady) * 1e-6);
   }
+  release(current);
   state.counters["ratio"] = steadyTotal > 0.0 ? firstTotal / steadyTotal : 0.0;
+  state.counters["swap_block_ratio"] = steadyTotal > 0.0 ? takingTotal * kSteadyBlocks / steadyTotal : 0.0;
   state.counters["first_block_us"] = benchmark::Counter(takingTotal, benchmark::Counter::kAvgIterations);
   state.counters["worst_first_us"] = worstFirst;
   state.counters["worst_steady_us"] = worstSteady;

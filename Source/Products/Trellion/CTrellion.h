@@ -191,8 +191,12 @@ private:
   void ApplyHostMacros(const Korva::Audio::DSP::IConstFilterProperties& set);
   void ApplyProperties(const Korva::Audio::DSP::IConstFilterProperties& set);
   void ApplyCells(const Korva::Audio::DSP::IConstFilterProperties& set, int processingChannels);
-  void InstallCell(int cell, const Korva::Audio::DSP::IConstFilterProperties& set, int processingChannels,
-                   Korva::Audio::Plugin::IAudioPlugin** removed, int& removedCount);
+  // A cell that cannot be installed in this block keeps its value and mark
+  // in the pending set; one installed from there leaves it. Audio thread.
+  void KeepCellPending(const Korva::Audio::DSP::IConstFilterProperties& set, int property);
+  void TakePendingCell(int property);
+  // Clears the pending set's marks but those of cells still waiting.
+  void ClearPendingOutsideCells();
   void ApplyRoutingTable(const Korva::Audio::DSP::IConstFilterProperties& set);
   bool IsPluginInstalled(const Korva::Audio::Plugin::IAudioPlugin* plugin, int exceptSlot) const;
   // The latencies of the PRE column, the slowest row and the POST column,

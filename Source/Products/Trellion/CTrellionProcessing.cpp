@@ -137,7 +137,8 @@ void CTrellion::OnInitializeProcessing(const FilterInitRecord& record, bool)
   {
     m_hasPendingProperties = false;
     ApplyProperties(m_pendingProperties);
-    m_pendingProperties.ClearAllDirty();
+    // The cells clear their own marks; one that must wait keeps its mark.
+    ClearPendingOutsideCells();
   }
   if (!m_running)
     for (int cell = 0; cell < Grid::kCells; ++cell)
@@ -361,15 +362,16 @@ void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChan
     // cell waits for the next block, still marked changed.
     if (!m_retired.HasRoom(retiredCount + 1))
     {
-      m_pendingProperties.CopyValue(set, DSP::kInputCustomPropertiesGroup, property);
-      m_pendingProperties.GetFlags(DSP::kInputCustomPropertiesGroup).GetItem(property).SetDirty();
-      m_hasPendingProperties = true;
+      KeepCellPending(set, property);
       continue;
     }
     const int slot = property == Property::kSelfPlugin ? Grid::kSelfPluginSlot : property;
     DSP::CustomPropertyItem* previous = nullptr;
     Plugin::IAudioPlugin* before = m_cells[slot].GetPlugin();
-    if (!m_cells[slot].Assign(values.GetValue(property), previous))
+    const bool changed = m_cells[slot].Assign(values.GetValue(property), previous);
+    if (&set == &m_pendingProperties)
+      TakePendingCell(property);
+    if (!changed)
       continue;
     retired[retiredCount++] = previous;
     if (before != nullptr && slot != Grid::kSelfPluginSlot)
@@ -413,6 +415,42 @@ void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChan
     m_retired.RequestRelease();
 }
 
+// The cell waits for a later block: the pending set holds its value (a
+// reference of its own) and its mark.
+void CTrellion::KeepCellPending(const IConstFilterProperties& set, int property)
+{
+  if (&set != &m_pendingProperties)
+    m_pendingProperties.CopyValue(set, DSP::kInputCustomPropertiesGroup, property);
+  m_pendingProperties.GetFlags(DSP::kInputCustomPropertiesGroup).GetItem(property).SetDirty();
+  m_hasPendingProperties = true;
+}
+
+// The slot holds the value now, so the pending set's reference is never
+// the last one: dropping it here frees nothing, and the value does not
+// stay alive in the pending set after the grid lets it go (to be freed
+// later by this thread when another value takes its place).
+void CTrellion::TakePendingCell(int property)
+{
+  m_pendingProperties.GetInputCustomProperties().SetValue(property, nullptr);
+  m_pendingProperties.GetFlags(DSP::kInputCustomPropertiesGroup).GetItem(property).ClearDirty();
+}
+
+void CTrellion::ClearPendingOutsideCells()
+{
+  for (int group = 0; group < DSP::kPropertyGroupsCount; ++group)
+  {
+    DSP::CDirtyFlags& flags = m_pendingProperties.GetFlags(group);
+    if (group != DSP::kInputCustomPropertiesGroup)
+    {
+      flags.ClearAll();
+      continue;
+    }
+    for (int property = Grid::kCells; property < flags.GetCount(); ++property)
+      if (property != Property::kSelfPlugin)
+        flags.GetItem(property).ClearDirty();
+  }
+}
+
 void CTrellion::ApplyRoutingTable(const IConstFilterProperties& set)
 {
   const Korva::Containers::IConstValueVector<DSP::CustomPropertyItem*>& values = set.GetInputCustomProperties();
@@ -445,8 +483,9 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
   if (m_hasPendingProperties)
   {
     m_hasPendingProperties = false;
+    // Each cell clears its mark once installed; one that must wait again
+    // keeps it.
     ApplyCells(m_pendingProperties, GetProcessingChannels());
-    m_pendingProperties.ClearAllDirty();
     PublishTailSize();
   }
   // A table or plug-in handed to the macros' worker while it was busy goes
@@ -464,7 +503,12 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
     const IConstFilterProperties& start = block.variations->GetStartProperties();
     const IConstFilterProperties& end = block.variations->GetEndProperties();
     m_blockVariations = block.variations;
-    ApplyProperties(start);
+    // A start set without a mark is the last block's end set, applied by
+    // that block: applying it again would only repeat the walk over the
+    // cells, the macros' hand-over and the plug-ins' tail queries before
+    // the end set does them all once more.
+    if (start.IsAnyDirty())
+      ApplyProperties(start);
     ApplyProperties(end);
     for (int row = m_shape.GetRunningRowsCount(); row < Grid::kRows; ++row)
     {
