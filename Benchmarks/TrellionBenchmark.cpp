@@ -665,8 +665,8 @@ void MulticoreOverScheduler(benchmark::State& state, bool ours)
   for (int warmUp = 0; warmUp < 2; ++warmUp)
     (void)scheduler.Run();
 
-  SPacedSide gridSide{gridLogs, paced};
-  SPacedSide taskSide{taskLogs, paced};
+  SPacedSide gridSide{gridLogs, paced, 0, 0, {}, {}};
+  SPacedSide taskSide{taskLogs, paced, 0, 0, {}, {}};
   for (SPacedSide* side : {&gridSide, &taskSide})
   {
     side->firstStarts.reserve(static_cast<size_t>(state.max_iterations));
