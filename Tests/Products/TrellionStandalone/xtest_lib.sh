@@ -6,10 +6,13 @@
 set -euo pipefail
 work="$(mktemp -d)"
 pids=()
+# The programs go before the window manager and the X server they need, so
+# that each quits on its signal instead of losing its display mid-run.
 cleanup() {
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+  local index
+  for ((index = ${#pids[@]} - 1; index >= 0; index--)); do
+    kill "${pids[index]}" 2>/dev/null || true
+    wait "${pids[index]}" 2>/dev/null || true
   done
   rm -rf "$work"
 }
