@@ -204,42 +204,15 @@ constexpr int kParamBlocks = 16;
 // loaded machine agree within a few per cent.
 constexpr int kParamStretches = 1500;
 
-// Like Korva::Benchmarks::InterleaveBlocks, but the counter "ratio" is the
-// median of the stretches' ratios: on a loaded machine a time slice lost to
-// another process falls on one stretch of one side, and moves a ratio of
-// totals by more than the aim's margin.
+// Both sides a stretch in every iteration (Korva::Benchmarks::Interleave,
+// whose "ratio" is the median of the stretches' ratios: on a loaded machine
+// a time slice lost to another process falls on one stretch of one side).
 template <class Theirs>
-double MedianStretchRatio(benchmark::State& state, bool ours, CScriptSide& script, Theirs& cpp)
+void InterleaveStretches(benchmark::State& state, bool ours, CScriptSide& script, Theirs& theirs)
 {
-  std::vector<double> ratios;
-  ratios.reserve(kParamStretches);
-  bool scriptFirst = true;
-  for (auto _ : state)
-  {
-    double scriptSeconds = 0.0;
-    double cppSeconds = 0.0;
-    const auto runScript = [&] { scriptSeconds = Korva::Benchmarks::SecondsOf(kParamBlocks, [&] { script.Block(); }); };
-    const auto runCpp = [&] { cppSeconds = Korva::Benchmarks::SecondsOf(kParamBlocks, [&] { cpp.Block(); }); };
-    if (scriptFirst)
-    {
-      runScript();
-      runCpp();
-    }
-    else
-    {
-      runCpp();
-      runScript();
-    }
-    scriptFirst = !scriptFirst;
-    if (cppSeconds > 0.0)
-      ratios.push_back(scriptSeconds / cppSeconds);
-    state.SetIterationTime(ours ? scriptSeconds : cppSeconds);
-  }
-  if (ratios.empty())
-    return 0.0;
-  const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
-  std::nth_element(ratios.begin(), middle, ratios.end());
-  return *middle;
+  Korva::Benchmarks::Interleave(
+    state, ours, [&] { return Korva::Benchmarks::SecondsOf(kParamBlocks, [&] { script.Block(); }); },
+    [&] { return Korva::Benchmarks::SecondsOf(kParamBlocks, [&] { theirs.Block(); }); });
 }
 
 // Checks that every block of the two sides added its 1 to every parameter.
@@ -266,7 +239,7 @@ void ParamProxies(benchmark::State& state, bool ours)
     state.SkipWithError(error);
     return;
   }
-  state.counters["ratio"] = MedianStretchRatio(state, ours, script, cpp);
+  InterleaveStretches(state, ours, script, cpp);
   CheckParams(state, model, script, cpp);
 }
 
@@ -281,7 +254,7 @@ void ParamProxiesOverBareHost(benchmark::State& state, bool ours)
       state.SkipWithError(error);
       return;
     }
-  state.counters["ratio"] = MedianStretchRatio(state, ours, script, bare);
+  InterleaveStretches(state, ours, script, bare);
   if (bare.failed)
     state.SkipWithError("the bare host's script failed");
   else

@@ -458,15 +458,6 @@ private:
 // sleep between them as they would behind an audio device.
 const auto kBlockPeriod = std::chrono::microseconds(5333);
 
-double Median(std::vector<double>& values)
-{
-  if (values.empty())
-    return 0.0;
-  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
-}
-
 // One steady block's time in microseconds; paced, it then waits for the
 // next block's moment.
 double TimeSteadyBlock(CGridDriver& grid, bool paced)
@@ -486,7 +477,7 @@ double MedianBlockMicroseconds(CGridDriver& grid, bool paced, int count)
   blockMicroseconds.reserve(static_cast<size_t>(count));
   for (int block = 0; block < count; ++block)
     blockMicroseconds.push_back(TimeSteadyBlock(grid, paced));
-  return Median(blockMicroseconds);
+  return Korva::Benchmarks::MedianOf(blockMicroseconds);
 }
 
 void RunPacedRows(benchmark::State& state, bool multicore)
@@ -514,7 +505,7 @@ void RunPacedRows(benchmark::State& state, bool multicore)
     state.SetIterationTime(microseconds * 1e-6);
     blockMicroseconds.push_back(microseconds);
   }
-  const double median = Median(blockMicroseconds);
+  const double median = Korva::Benchmarks::MedianOf(blockMicroseconds);
   state.counters["median_us"] = median;
   const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int ideal = std::min(8, processors);
@@ -679,10 +670,10 @@ void MulticoreOverScheduler(benchmark::State& state, bool ours)
   state.counters["late_scheduler"] = taskSide.LateShare();
   // When the first row's work began (the caller's own, after what the
   // block does before its rows) and the last's (the latest helper's).
-  state.counters["first_start_grid_us"] = Median(gridSide.firstStarts);
-  state.counters["first_start_scheduler_us"] = Median(taskSide.firstStarts);
-  state.counters["last_start_grid_us"] = Median(gridSide.lastStarts);
-  state.counters["last_start_scheduler_us"] = Median(taskSide.lastStarts);
+  state.counters["first_start_grid_us"] = Korva::Benchmarks::MedianOf(gridSide.firstStarts);
+  state.counters["first_start_scheduler_us"] = Korva::Benchmarks::MedianOf(taskSide.firstStarts);
+  state.counters["last_start_grid_us"] = Korva::Benchmarks::MedianOf(gridSide.lastStarts);
+  state.counters["last_start_scheduler_us"] = Korva::Benchmarks::MedianOf(taskSide.lastStarts);
   state.counters["parallel_runs"] = grid.core.GetParallelRunsCount();
 }
 
