@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -116,6 +117,27 @@ CX11GUI::~CX11GUI()
   if (const XErrorHandler current = XSetErrorHandler(m_previousErrorHandler); current != HandleError)
     XSetErrorHandler(current);
   g_ownDisplay.store(nullptr, std::memory_order_release);
+}
+
+void CX11GUI::EndProcessOnConnectionLoss(void (*onLost)())
+{
+  KORVA_ASSERT_GUI_THREAD("CX11GUI::EndProcessOnConnectionLoss");
+  m_onConnectionLost = onLost;
+  // Xlib's default I/O error handler exits by itself; this one returns, so
+  // the display's exit handler below decides. The program owns its process,
+  // so the process-wide handler is its to set.
+  XSetIOErrorHandler([](Display*) { return 0; });
+  XSetIOErrorExitHandler(m_display, OnConnectionLost, this);
+}
+
+void CX11GUI::OnConnectionLost(Display* /*display*/, void* self)
+{
+  if (void (*onLost)() = static_cast<CX11GUI*>(self)->m_onConnectionLost; onLost != nullptr)
+    onLost();
+  std::fflush(nullptr);
+  // No static destructor runs: threads the program did not stop may still
+  // use what they would destroy.
+  std::_Exit(1);
 }
 
 // GDK_SCALE (a whole factor) wins; else the desktop's Xft.dpi over 96.

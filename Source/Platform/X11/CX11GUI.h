@@ -111,6 +111,16 @@ public:
   // with it for what they asked of the server).
   void Sync();
 
+  // For a program that owns its process: when the connection to the server
+  // is lost, onLost runs (on the thread that met it) instead of Xlib's
+  // exit(), which would end the process while its audio threads still run
+  // and static destructors race them. onLost saves and stops what it must
+  // without another X call (the connection is dead, and cairo's flush on it
+  // never returns); the process then ends with status 1. A plug-in never
+  // calls this: inside a host, a dead display is the host's to handle.
+  // GUI thread.
+  void EndProcessOnConnectionLoss(void (*onLost)());
+
 private:
   CX11GUI(Display* display);
   void Dispatch(XEvent& event);
@@ -124,8 +134,10 @@ private:
   // The top-level window of one of our windows, 0 for a foreign one.
   Window TopLevelOf(Window window) const;
   double ReadScale() const;
+  [[noreturn]] static void OnConnectionLost(Display* display, void* self);
 
   Display* m_display;
+  void (*m_onConnectionLost)() = nullptr;
   std::unique_ptr<CX11DragDrop> m_dragDrop;
   std::unique_ptr<CX11Clipboard> m_clipboard;
   // The X input method (the locale's compose sequences, or an input

@@ -293,22 +293,33 @@ int CPluginApplication::Quit()
   if (m_engineEventsTimer)
     m_mainWindow.GetTimerProvider().RemoveTimer(&m_engineEvents, false);
   m_engineEventsTimer = false;
-  // A setup that cannot be saved is lost with the program: said, and the
-  // exit code tells.
-  int exitCode = 0;
-  std::string problem;
-  if (m_prefsWindow != nullptr && !m_prefsWindow->SaveSetup(&problem))
-  {
-    Fail(("The audio/MIDI setup could not be saved to " + m_environment.setupPath + ": " + problem).c_str());
-    exitCode = 1;
-  }
-  m_engine.StopProcessing();
+  const int exitCode = SaveSetupAndStop() ? 0 : 1;
   if (m_prefsWindow != nullptr)
     m_prefsWindow->Close();
   m_mainWindow.Close();
   m_mainWindow.SetMenuBar(nullptr, nullptr);
   m_menuBar.reset();
   return exitCode;
+}
+
+void CPluginApplication::QuitWithoutDisplay()
+{
+  (void)SaveSetupAndStop();
+}
+
+// A setup that cannot be saved is lost with the program: said, and the exit
+// code tells. Touches no window.
+bool CPluginApplication::SaveSetupAndStop()
+{
+  bool saved = true;
+  std::string problem;
+  if (m_prefsWindow != nullptr && !m_prefsWindow->SaveSetup(&problem))
+  {
+    Fail(("The audio/MIDI setup could not be saved to " + m_environment.setupPath + ": " + problem).c_str());
+    saved = false;
+  }
+  m_engine.StopProcessing();
+  return saved;
 }
 
 bool CPluginApplication::OpenDocument(const char* path)

@@ -73,6 +73,7 @@ public:
   bool Launch(Korva::GUI::IApplication& application) override;
   // 1, with the reason in the log, when the setup could not be saved.
   int Quit() override;
+  void QuitWithoutDisplay() override;
   const char* GetName() override;
   // Only names ending in ".preset" (case-sensitive), loaded with the
   // context "Init"; anything else answers false unread.
@@ -92,6 +93,9 @@ private:
   using HistoryAction = Korva::DataModel::Objects::TActionWrapper<Korva::Serialization::IHistoryManager>;
 
   Korva::Audio::Plugin::PluginCreationRecord MakeCreationRecord(const SPluginDefinition& definition);
+  // Writes the audio/MIDI setup and stops the engine; false when the setup
+  // could not be written.
+  bool SaveSetupAndStop();
   Korva::Serialization::IHistoryManager& GetHistory();
   bool ShowSplash(std::unique_ptr<Korva::GUI::Dialogs::CSplashScreen>& splash);
   void LoadUserDefault();

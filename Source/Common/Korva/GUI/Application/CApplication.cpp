@@ -217,6 +217,17 @@ struct SDelegate
   }
 };
 
+// The handler of the running application, for the end without a display.
+// Set and cleared on the GUI thread around the main loop.
+IApplicationHandler* g_runningHandler = nullptr;
+
+void QuitWithoutDisplay()
+{
+  std::fprintf(stderr, "The connection to the X server was lost: quitting.\n");
+  if (g_runningHandler != nullptr)
+    g_runningHandler->QuitWithoutDisplay();
+}
+
 // The X server of $DISPLAY when no back end is installed yet; without one
 // the program runs without windows and says why (error receives it).
 std::unique_ptr<Platform::X11::CX11GUI> OpenDisplay(std::string& error)
@@ -264,8 +275,13 @@ int RunApplication(CreateApplicationHandlerFunction create, DeleteApplicationHan
       (void)delegate.EnsureApplication().OpenDocument(argv[index]);
   CApplication& application = delegate.EnsureApplication();
   IApplicationHandler* handler = application.GetHandler();
+  g_runningHandler = handler;
+  if (display != nullptr)
+    display->EndProcessOnConnectionLoss(QuitWithoutDisplay);
   if (handler != nullptr && handler->Launch(application))
     NG::CRunLoop::GetMain().Run();
+  // The handler's own Quit saves first and goes with the application.
+  g_runningHandler = nullptr;
   const int exitCode = delegate.Terminate();
   if (display != nullptr)
     NG::SetNativeGUI(nullptr);

@@ -36,6 +36,10 @@ public:
   virtual bool Launch(IApplication& application) = 0;
   // Tears the program down; the process's exit code.
   virtual int Quit() = 0;
+  // The display went away under the program, which ends right after: save
+  // what must outlive it and stop what runs, with no call on the GUI (its
+  // connection is dead). Any thread; the GUI thread in practice.
+  virtual void QuitWithoutDisplay() {}
   // The name in the application menu; may be null or empty.
   virtual const char* GetName() = 0;
   // Whether the document (a UTF-8 path) was accepted.
