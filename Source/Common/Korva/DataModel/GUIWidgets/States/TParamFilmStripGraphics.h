@@ -107,8 +107,8 @@ public:
 
 private:
   // Each of the two events moves only what it changes: a new value (every
-  // frame of a moving control) leaves the state, a line of the widget of
-  // its own, unread.
+  // frame of a moving control) leaves the state unread, which lies on a
+  // cache line of its own in the widget.
   void ShowPosition()
   {
     // A parameter that holds no number (NaN) shows the first frame.
