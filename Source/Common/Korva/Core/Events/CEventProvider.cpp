@@ -42,7 +42,11 @@ void CEventProvider::RemoveListener(ICommand* listener)
 void CEventProvider::Notify()
 {
   CScopedLock scope(m_lock);
-  if (!m_enabled)
+  // A walk of no listener would still note itself in the list and leave
+  // again, a store to the owner's memory for each of the many events nobody
+  // hears (a widget's invalidation in a frame of hundreds); with nothing
+  // listed, no walk runs that it could end.
+  if (!m_enabled || m_listeners.IsEmpty())
     return;
   m_listeners.Walk(true, [](ICommand* listener) { listener->Execute(); });
 }

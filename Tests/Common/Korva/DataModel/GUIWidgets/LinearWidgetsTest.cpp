@@ -163,6 +163,10 @@ TEST(CGUIImageParamMeter, ShowsTheFrameOfThePositionFromTheStripOfItsState)
   CRendering inactive(C2DSize(6, 6));
   inactive.Draw(graphics);
   EXPECT_EQ(inactive.At(3, 3), CColor(16, 0, 0)) << "the same frame of the inactive strip";
+  param.param.SetValue(0.25);
+  CRendering moved(C2DSize(6, 6));
+  moved.Draw(graphics);
+  EXPECT_EQ(moved.At(3, 3), CColor(8, 0, 0)) << "a new value keeps the strip of the state";
   EXPECT_FALSE(meter.IsMouseSensitive());
 }
 

@@ -28,14 +28,14 @@ public:
     m_strip.GetCatalog().SetCount(StatesCount);
     m_strip.SetFramesCount(m_framesCount);
     m_viewer.GetPositionChangedEvent().AddListener(m_positionListener);
-    m_state.GetValueChangedEvent().AddListener(m_positionListener);
+    m_state.GetValueChangedEvent().AddListener(m_stateListener);
     OnPositionChanged();
   }
   TParamFilmStripGraphics(const TParamFilmStripGraphics&) = delete;
   TParamFilmStripGraphics& operator=(const TParamFilmStripGraphics&) = delete;
   ~TParamFilmStripGraphics() override
   {
-    m_state.GetValueChangedEvent().RemoveListener(&m_positionListener);
+    m_state.GetValueChangedEvent().RemoveListener(&m_stateListener);
     m_viewer.GetPositionChangedEvent().RemoveListener(&m_positionListener);
   }
 
@@ -98,22 +98,33 @@ public:
   }
   Graphics::CMultiFilmStripDrawer& GetStrip() { return m_strip; }
 
+  // The frame of the position and the strip of the state.
   void OnPositionChanged()
+  {
+    ShowPosition();
+    ShowState();
+  }
+
+private:
+  // Each of the two events moves only what it changes: a new value (every
+  // frame of a moving control) leaves the state unread, which lies on a
+  // cache line of its own in the widget.
+  void ShowPosition()
   {
     // A parameter that holds no number (NaN) shows the first frame.
     const double position = m_viewer.GetPosition();
     const double shown = std::isnan(position) ? 0.0 : std::clamp(position, 0.0, 1.0);
     m_strip.SetFrame(static_cast<int>((m_framesCount - 1) * shown + 0.5));
-    m_strip.SetImageIndex(m_state.GetValue());
   }
+  void ShowState() { m_strip.SetImageIndex(m_state.GetValue()); }
 
-private:
   // What every value change and every drawing reads first, together.
   Controls::IParamViewer& m_viewer;
   Core::TIConstValue<State>& m_state;
   std::int32_t m_framesCount = 2;
-  Core::TCommand<TParamFilmStripGraphics> m_positionListener{this, &TParamFilmStripGraphics::OnPositionChanged};
+  Core::TCommand<TParamFilmStripGraphics> m_positionListener{this, &TParamFilmStripGraphics::ShowPosition};
   Graphics::CMultiFilmStripDrawer m_strip;
+  Core::TCommand<TParamFilmStripGraphics> m_stateListener{this, &TParamFilmStripGraphics::ShowState};
 };
 
 // The knob's and the parameter button's face: a strip per pushable state.
