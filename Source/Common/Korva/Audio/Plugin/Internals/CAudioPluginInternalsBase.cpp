@@ -3,6 +3,7 @@
 
 #include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
+#include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "Korva/Audio/Plugin/Internals/CAudioCustomPropInitFactory.h"
 #include "Korva/Audio/Plugin/Internals/CDSPStateProperty.h"
 #include "Korva/Audio/Plugin/Internals/CustomPropertyValueInit.h"
@@ -26,8 +27,17 @@
 namespace Korva::Audio::Plugin {
 namespace {
 constexpr size_t kMaxFormatNameLength = 255;
-constexpr int kMIDIQueueCapacity = 4096;
 constexpr double kBypassRampMs = 10.0;
+
+// The queue holds what reaches the core in the next block, which takes no
+// more than a block's room (see BlockEventCapacity): it starts with the
+// fewest and grows to the longest block prepared, never shrinking. Its
+// producers on other threads add under the queue lock.
+void ReserveMIDIQueue(MIDI::CBufferMIDITarget& queue, System::CCriticalSection& lock, int maxBlockSize)
+{
+  const Core::CScopedLock guard(&lock);
+  queue.Reserve(MIDI::BlockEventCapacity(maxBlockSize));
+}
 
 // Moves the changed items of one kind into the property set's slots; the
 // slots take their own references. Allocates and frees nothing: the items
@@ -111,7 +121,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
       m_midiController(1 + core->GetInputParamsInfo().GetCount(), core->GetOutputParamsInfo().GetCount()),
       m_midiHandler(m_midiController, 1 + core->GetInputParamsInfo().GetCount(),
                     core->GetOutputParamsInfo().GetCount()),
-      m_midiQueue(kMIDIQueueCapacity), m_transfer(*core, ProcessingSettings().changeSlots, &m_changes), m_outputs(*core),
+      m_midiQueue(MIDI::kFewestBlockEvents), m_transfer(*core, ProcessingSettings().changeSlots, &m_changes), m_outputs(*core),
       m_idleStep(std::make_unique<CIdleStepCommand>(*this))
 {
   if (m_formatName.size() > kMaxFormatNameLength)
@@ -440,6 +450,7 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, dou
   m_sampleRate = sampleRate;
   m_maxBlockSize = settings.maxBlockSize >= 1 ? settings.maxBlockSize : 0;
   m_midiHandler.Prepare(static_cast<int>(0.5 * sampleRate + m_maxBlockSize));
+  ReserveMIDIQueue(m_midiQueue, m_midiQueueLock, m_maxBlockSize);
   m_transfer.PrepareForFilter(*m_core, std::max(settings.changeSlots, 0));
   TakeRefreshRate();
   m_outputSync.Prepare(/*randomize=*/true, sampleRate);
