@@ -7,6 +7,7 @@
 #include "Korva/Audio/Plugin/Internals/CAudioCustomPropInitFactory.h"
 #include "Korva/Audio/Plugin/Internals/CDSPStateProperty.h"
 #include "Korva/Audio/Plugin/Internals/CustomPropertyValueInit.h"
+#include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/Factories/SetUpFactories.h"
 #include "Korva/Core/Locks/CScopedLock.h"
@@ -624,6 +625,15 @@ bool CAudioPluginInternalsBase::CheckSteadyBlock(uint32_t changes)
   m_steadyKnown = steady;
   m_steadySince = changes;
   return steady;
+}
+
+void CAudioPluginInternalsBase::ReportDroppedMIDIEvents()
+{
+  KORVA_ASSERT_NOT_REALTIME("CAudioPluginInternalsBase::ReportDroppedMIDIEvents");
+  std::int64_t dropped = m_midiQueue.GetDroppedCount();
+  if (const auto* counting = dynamic_cast<const IDroppedMIDIEvents*>(m_core.get()))
+    dropped += counting->GetDroppedMIDIEventsCount();
+  (void)m_droppedMIDIReport.Report(dropped);
 }
 
 bool CAudioPluginInternalsBase::TickIdleTimer()
