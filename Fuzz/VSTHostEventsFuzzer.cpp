@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   CCountingSink sink;
   reader.Read(events, &sink);
   const auto& stored = reader.GetEvents();
-  KORVA_FUZZ_CHECK(stored.GetSize() <= CVSTEventsReader::kMaxStoredEvents);
+  KORVA_FUZZ_CHECK(stored.GetSize() <= reader.GetCapacity());
   int storedShorts = 0;
   std::vector<char> joined;
   for (int i = 0; i < stored.GetSize(); ++i)

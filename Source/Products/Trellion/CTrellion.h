@@ -10,6 +10,7 @@
 #include "Korva/Audio/DSP/FilterBase/CTransportInfoAdapter.h"
 #include "Korva/Audio/MIDI/CMIDIRouter.h"
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
+#include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
 #include "Korva/Core/Buffers/TDynamicVector.h"
 #include "Products/Trellion/CCellSlot.h"
 #include "Products/Trellion/CGainWindow.h"
@@ -60,7 +61,7 @@ struct ChainContext;
 //
 // After the first block nothing in DoProcess allocates: buffers are sized at
 // initialisation, tasks and their edges at construction.
-class CTrellion : public Korva::Audio::DSP::CBaseCoreDSPFilter
+class CTrellion : public Korva::Audio::DSP::CBaseCoreDSPFilter, public Korva::Audio::Plugin::IDroppedMIDIEvents
 {
 public:
   using CCellSlot = PluginsFilters::CCellSlot;
@@ -92,8 +93,8 @@ public:
   bool PublishesTailSize() const override { return true; }
   // The MIDI events between the cells that were dropped because a block
   // brought more than the room sized at preparation (blocks never make
-  // more); any thread.
-  std::int64_t GetDroppedMIDIEventsCount() const;
+  // more); any thread. The plug-in's timer reports them.
+  std::int64_t GetDroppedMIDIEventsCount() const override;
   int GetLatency() const override;
   void SetSuspended(bool suspended) override;
   bool IsSpilloverEnabled() const override { return m_spilloverOn; }

@@ -188,6 +188,8 @@ void CTrellion::PrepareGains(const FilterInitRecord& record)
     {
       CGain::Create create;
       create.channelsCount = channels;
+      // The grid runs each gain with all its channels.
+      create.mainConfigurationOnly = true;
       gain = std::make_unique<CGain>(create);
     }
     if (gain != nullptr)

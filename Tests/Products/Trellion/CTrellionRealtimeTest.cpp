@@ -1,6 +1,7 @@
 #include "CTestGrid.h"
 
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
@@ -125,6 +126,11 @@ TEST(CTrellionRealtimeTest, DenserMIDIThanTheRoomIsDroppedAndCountedWithoutAlloc
   EXPECT_EQ(counter.GetAllocations(), 0);
   EXPECT_EQ(log->lastMIDIInputs, kBlock);
   EXPECT_EQ(grid.Core().GetDroppedMIDIEventsCount(), 4 * 3 * kBlock);
+  // What the plug-in's timer reads for the message log.
+  const auto* counting = dynamic_cast<const Korva::Audio::Plugin::IDroppedMIDIEvents*>(
+      static_cast<const Korva::Audio::DSP::IFilter*>(&grid.Core()));
+  ASSERT_NE(counting, nullptr);
+  EXPECT_EQ(counting->GetDroppedMIDIEventsCount(), 4 * 3 * kBlock);
 }
 
 // The audio thread waits for no lock in a block, whatever moves: neither in

@@ -4,6 +4,7 @@
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/DSP/Composites/IOConfigurationFunctions.h"
+#include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "Korva/Audio/MIDI/SortMIDIEvents.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternals.h"
@@ -169,7 +170,7 @@ CVST3Plug::CVST3Plug(const Korva::Audio::Plugin::PluginCreationRecord& record)
   m_controller->SetUpdateNotifier(this);
   m_controller->SetDisplayInfos(m_plugin->GetInternals().GetCore());
   m_controller->SetEditor(m_plugin->GetInternals().GetEditor(), static_cast<IComponent*>(this));
-  m_events.SetCapacity(kReservedEvents);
+  m_events.SetCapacity(Korva::Audio::MIDI::kFewestBlockEvents);
   m_latency.store(m_processor.GetLatency());
   // Asked without reading: a read has the grid publish after every block.
   m_tailPublished = m_processor.PublishesTailSize();
@@ -447,6 +448,10 @@ bool CVST3Plug::PrepareIfChanged()
   m_latency.store(m_processor.GetLatency());
   m_tail.store(m_processor.GetTailSize());
   SizeStreams();
+  // The host's events of a block get the block's room (never less than
+  // they had): what does not fit is dropped, never made room for.
+  if (const int events = Korva::Audio::MIDI::BlockEventCapacity(settings.maxBlockSize); events > m_events.GetCapacity())
+    m_events.SetCapacity(events);
   return true;
 }
 

@@ -61,7 +61,6 @@ class CVST3Plug final : public Steinberg::Vst::IComponent,
                         private Korva::Audio::Plugin::IThreadUpdateNotifier
 {
 public:
-  static constexpr int kReservedEvents = 2048;
   static constexpr int kTimerPeriodMs = 20;
   static constexpr Steinberg::uint32 kProcessContextNeeds = 0x7FF;
 

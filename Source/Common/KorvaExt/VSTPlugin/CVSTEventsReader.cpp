@@ -1,5 +1,6 @@
 #include "KorvaExt/VSTPlugin/CVSTEventsReader.h"
 
+#include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "Korva/Audio/Plugin/MIDI/SysExPieces.h"
 
 #include <algorithm>
@@ -10,7 +11,13 @@ using Korva::Audio::MIDI::CMIDIEvent;
 
 CVSTEventsReader::CVSTEventsReader()
 {
-  m_events.SetCapacity(kMaxStoredEvents);
+  m_events.SetCapacity(Korva::Audio::MIDI::kFewestBlockEvents);
+}
+
+void CVSTEventsReader::Reserve(int events)
+{
+  if (events > m_events.GetCapacity())
+    m_events.SetCapacity(events);
 }
 
 void CVSTEventsReader::ClearStored()
@@ -21,7 +28,7 @@ void CVSTEventsReader::ClearStored()
 bool CVSTEventsReader::Store(const CMIDIEvent& event)
 {
   const int size = m_events.GetSize();
-  if (size >= kMaxStoredEvents)
+  if (size >= m_events.GetCapacity())
     return false;
   m_events.SetSize(size + 1);
   m_events[size] = event;
@@ -43,7 +50,7 @@ void CVSTEventsReader::ReadSysEx(const VST2::VstMidiSysexEvent& event)
   if (event.sysexDump == nullptr || event.dumpBytes <= 0)
     return;
   Korva::Audio::Plugin::AppendSysExPieces(reinterpret_cast<const uint8_t*>(event.sysexDump), event.dumpBytes,
-                                          std::max(0, event.deltaFrames), m_events, kMaxStoredEvents);
+                                          std::max(0, event.deltaFrames), m_events, m_events.GetCapacity());
 }
 
 void CVSTEventsReader::Read(const VST2::VstEvents* events, IVSTShortMessageSink* sink)

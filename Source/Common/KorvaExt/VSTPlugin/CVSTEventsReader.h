@@ -20,21 +20,25 @@ public:
 // input events. Short messages become 3-byte events; a SysEx dump becomes
 // pieces of up to four bytes, the last one holding only what is left, so
 // that a message spread over several host events joins up without zero
-// bytes between its pieces. At most kMaxStoredEvents events are kept per
-// block; later ones are dropped from the core's input (short ones go to
-// the sink instead).
+// bytes between its pieces. A block keeps as many events as its room holds
+// (the fewest a block is given, until Reserve gives the block's own);
+// later ones are dropped from the core's input (short ones go to the sink
+// instead).
 //
 // Audio thread (the host's processEvents and processReplacing, one after
-// the other): the storage is reserved at construction; nothing allocates.
+// the other): the storage is reserved outside processing; nothing
+// allocates.
 // Every record is read within its declared size: the host's pointers are
 // checked for null and the counts for their sign.
 class CVSTEventsReader
 {
 public:
-  static constexpr int kMaxStoredEvents = 2048;
-
   CVSTEventsReader();
 
+  // Room for events per block, never less than it has; allocates, so it
+  // belongs with the preparation, outside processing.
+  void Reserve(int events);
+  int GetCapacity() const { return m_events.GetCapacity(); }
   void Read(const VST2::VstEvents* events, IVSTShortMessageSink* sink);
   Korva::Core::Array<Korva::Audio::MIDI::CMIDIEvent>& GetEvents() { return m_events; }
   // After the block: empty again, the storage kept. Most blocks bring no

@@ -646,9 +646,12 @@ bool CVSTPlug::PrepareIfChanged()
   if (m_prepared && rate == m_lastSampleRate && SameSettings(settings, m_lastSettings))
     return false;
   m_processor.Initialize(settings, rate);
-  // A core that passes the host's events on can send back all a block
-  // brought.
-  m_midiOutput.Reserve(std::max(Audio::MIDI::BlockEventCapacity(m_blockSize), CVSTEventsReader::kMaxStoredEvents));
+  // The host's events of a block and the core's MIDI out both get the
+  // block's room; a core that passes the host's events on can send back all
+  // a block kept.
+  const int events = Audio::MIDI::BlockEventCapacity(m_blockSize);
+  m_eventsReader.Reserve(events);
+  m_midiOutput.Reserve(events);
   m_lastSettings = settings;
   m_lastSampleRate = rate;
   m_prepared = true;

@@ -6,6 +6,7 @@
 #include "CFakeAudioMaster.h"
 #include "CVSTTestCore.h"
 
+#include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
@@ -164,12 +165,14 @@ TEST_F(CVSTPlugProcessingTest, EachBlockUsesTheBuffersItIsGiven)
 
 TEST_F(CVSTPlugProcessingTest, HostEventsBeyondTheStoreAreDroppedAndNoneTwice)
 {
-  SendNotes(2050);
+  // The store holds the prepared block's room.
+  const size_t room = static_cast<size_t>(Korva::Audio::MIDI::BlockEventCapacity(kBlock));
+  SendNotes(static_cast<int>(room) + 2);
   Run(0.1f);
   ASSERT_EQ(core->blocks.size(), 1u);
-  EXPECT_EQ(core->blocks[0].size(), 2048u);
+  EXPECT_EQ(core->blocks[0].size(), room);
   // The core echoes what it got; the host receives it after the block.
-  EXPECT_EQ(host.midiOut.size(), 2048u);
+  EXPECT_EQ(host.midiOut.size(), room);
   Run(0.1f);
   EXPECT_TRUE(core->blocks[1].empty()) << "the events of a block are not delivered again";
 }

@@ -4,6 +4,7 @@
 
 #include "Korva/Audio/DSP/Composites/CIOConfiguration.h"
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
+#include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "KorvaExt/VSTPlugin/CVSTEventsReader.h"
 #include "KorvaExt/VSTPlugin/CVSTTransportInfo.h"
 #include "KorvaExt/VSTPlugin/VSTChannelConfiguration.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -108,23 +110,31 @@ public:
   std::vector<int> keys;
 };
 
-TEST(CVSTEventsReaderTest, StoresTheFirst2048AndHandsTheRestToTheSink)
+// The room starts at the fewest a block is given and grows to what the
+// preparation reserves; what does not fit goes to the sink.
+TEST(CVSTEventsReaderTest, StoresWhatItsRoomHoldsAndHandsTheRestToTheSink)
 {
-  SHostEvents host;
-  host.midi.reserve(2050);
-  for (int i = 0; i < 2050; ++i)
-    host.midi.push_back(Note(i % 64, i % 128));
-  for (auto& event : host.midi)
-    host.pointers.push_back(reinterpret_cast<VST2::VstEvent*>(&event));
-  CVSTEventsReader reader;
-  CCountingSink sink;
-  reader.Read(host.Build(), &sink);
-  ASSERT_EQ(reader.GetEvents().GetSize(), 2048);
-  EXPECT_EQ(reader.GetEvents()[2047].GetData()[1], 2047 % 128);
-  EXPECT_EQ(sink.keys, (std::vector<int>{2048 % 128, 2049 % 128}));
-  reader.Clear();
-  EXPECT_EQ(reader.GetEvents().GetSize(), 0);
-  EXPECT_EQ(reader.GetEvents().GetCapacity(), CVSTEventsReader::kMaxStoredEvents);
+  for (const int reserved : {0, 2048})
+  {
+    CVSTEventsReader reader;
+    reader.Reserve(reserved);
+    const int room = std::max(reserved, Korva::Audio::MIDI::kFewestBlockEvents);
+    ASSERT_EQ(reader.GetCapacity(), room);
+    SHostEvents host;
+    host.midi.reserve(static_cast<size_t>(room) + 2);
+    for (int i = 0; i < room + 2; ++i)
+      host.midi.push_back(Note(i % 64, i % 128));
+    for (auto& event : host.midi)
+      host.pointers.push_back(reinterpret_cast<VST2::VstEvent*>(&event));
+    CCountingSink sink;
+    reader.Read(host.Build(), &sink);
+    ASSERT_EQ(reader.GetEvents().GetSize(), room);
+    EXPECT_EQ(reader.GetEvents()[room - 1].GetData()[1], (room - 1) % 128);
+    EXPECT_EQ(sink.keys, (std::vector<int>{room % 128, (room + 1) % 128}));
+    reader.Clear();
+    EXPECT_EQ(reader.GetEvents().GetSize(), 0);
+    EXPECT_EQ(reader.GetCapacity(), room) << "the room stays";
+  }
 }
 
 TEST(CVSTEventsReaderTest, SysExSpreadOverHostEventsJoinsWithoutZeroBytes)

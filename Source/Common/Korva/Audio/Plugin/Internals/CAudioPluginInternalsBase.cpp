@@ -3,9 +3,11 @@
 
 #include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
+#include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "Korva/Audio/Plugin/Internals/CAudioCustomPropInitFactory.h"
 #include "Korva/Audio/Plugin/Internals/CDSPStateProperty.h"
 #include "Korva/Audio/Plugin/Internals/CustomPropertyValueInit.h"
+#include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/Factories/SetUpFactories.h"
 #include "Korva/Core/Locks/CScopedLock.h"
@@ -26,8 +28,17 @@
 namespace Korva::Audio::Plugin {
 namespace {
 constexpr size_t kMaxFormatNameLength = 255;
-constexpr int kMIDIQueueCapacity = 4096;
 constexpr double kBypassRampMs = 10.0;
+
+// The queue holds what reaches the core in the next block, which takes no
+// more than a block's room (see BlockEventCapacity): it starts with the
+// fewest and grows to the longest block prepared, never shrinking. Its
+// producers on other threads add under the queue lock.
+void ReserveMIDIQueue(MIDI::CBufferMIDITarget& queue, System::CCriticalSection& lock, int maxBlockSize)
+{
+  const Core::CScopedLock guard(&lock);
+  queue.Reserve(MIDI::BlockEventCapacity(maxBlockSize));
+}
 
 // Moves the changed items of one kind into the property set's slots; the
 // slots take their own references. Allocates and frees nothing: the items
@@ -111,7 +122,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
       m_midiController(1 + core->GetInputParamsInfo().GetCount(), core->GetOutputParamsInfo().GetCount()),
       m_midiHandler(m_midiController, 1 + core->GetInputParamsInfo().GetCount(),
                     core->GetOutputParamsInfo().GetCount()),
-      m_midiQueue(kMIDIQueueCapacity), m_transfer(*core, ProcessingSettings().changeSlots, &m_changes), m_outputs(*core),
+      m_midiQueue(MIDI::kFewestBlockEvents), m_transfer(*core, ProcessingSettings().changeSlots, &m_changes), m_outputs(*core),
       m_idleStep(std::make_unique<CIdleStepCommand>(*this))
 {
   if (m_formatName.size() > kMaxFormatNameLength)
@@ -440,6 +451,7 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, dou
   m_sampleRate = sampleRate;
   m_maxBlockSize = settings.maxBlockSize >= 1 ? settings.maxBlockSize : 0;
   m_midiHandler.Prepare(static_cast<int>(0.5 * sampleRate + m_maxBlockSize));
+  ReserveMIDIQueue(m_midiQueue, m_midiQueueLock, m_maxBlockSize);
   m_transfer.PrepareForFilter(*m_core, std::max(settings.changeSlots, 0));
   TakeRefreshRate();
   m_outputSync.Prepare(/*randomize=*/true, sampleRate);
@@ -613,6 +625,15 @@ bool CAudioPluginInternalsBase::CheckSteadyBlock(uint32_t changes)
   m_steadyKnown = steady;
   m_steadySince = changes;
   return steady;
+}
+
+void CAudioPluginInternalsBase::ReportDroppedMIDIEvents()
+{
+  KORVA_ASSERT_NOT_REALTIME("CAudioPluginInternalsBase::ReportDroppedMIDIEvents");
+  std::int64_t dropped = m_midiQueue.GetDroppedCount();
+  if (const auto* counting = dynamic_cast<const IDroppedMIDIEvents*>(m_core.get()))
+    dropped += counting->GetDroppedMIDIEventsCount();
+  (void)m_droppedMIDIReport.Report(dropped);
 }
 
 bool CAudioPluginInternalsBase::TickIdleTimer()

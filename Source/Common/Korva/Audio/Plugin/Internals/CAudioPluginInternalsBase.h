@@ -7,6 +7,7 @@
 #include "Korva/Audio/DSP/FilterBase/CParamsValues.h"
 #include "Korva/Audio/DSP/FilterBase/IFilter.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/Plugin/MIDI/CDroppedMIDIReport.h"
 #include "Korva/Audio/Plugin/Factories/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/Editor/CGUIConnections.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
@@ -281,6 +282,10 @@ public:
   // processing owner, before the first preparation and while a state loads
   // it does nothing.
   bool TickIdleTimer();
+  // What the idle timer also runs: one line in the message log when the
+  // MIDI queue and the core (when it counts them, IDroppedMIDIEvents) have
+  // dropped events since the last line. Not the audio thread.
+  void ReportDroppedMIDIEvents();
   // Runs the idle timer and the preset-request timer every 50 ms on the
   // module's shared message-loop thread, and, when the core has input
   // strings, curves, surfaces or custom properties, the flush timer every
@@ -563,6 +568,8 @@ private:
   CMIDIInputHandler m_midiHandler;
   MIDI::CBufferMIDITarget m_midiQueue;
   System::CCriticalSection m_midiQueueLock;
+  // The thread that runs the timers (or stands in for them).
+  CDroppedMIDIReport m_droppedMIDIReport;
   // What the queue's producers take: m_midiQueueLock, raising the change
   // signal as they let it go.
   CSignalingLock m_midiQueueProducersLock{m_midiQueueLock, m_changes};
@@ -644,6 +651,7 @@ private:
     DeliverDeferredNotifications();
     PublishOutputs(/*wait=*/false);
     TickIdleTimer();
+    ReportDroppedMIDIEvents();
   }
   Core::TCommand<CAudioPluginInternalsBase> m_idleTimer{this, &CAudioPluginInternalsBase::OnIdleTimer};
   Core::TCommand<CAudioPluginInternalsBase> m_presetTimer{this, &CAudioPluginInternalsBase::OnPresetRequestTimer};

@@ -17,6 +17,7 @@
 #include "Korva/DataModel/CDataModelPersistencyPolicy.h"
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/MetadataItems.h"
+#include "Korva/DataModel/Objects/Params/CCopyOnUseMetadata.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Korva/Serialization/DataObjects/CEmptyDataObject.h"
 #include "Korva/Serialization/History/CIncrementalHistoryManager.h"
@@ -25,6 +26,8 @@
 #include "Korva/System/Invokers/IThreadInvoker.h"
 #include "Korva/System/Threads/RealtimeScope.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -226,7 +229,7 @@ std::string ReadMetadataText(const Runtime::IClonableNamedObjectsFactory* metada
 }
 } // namespace
 
-class CAudioPluginInternalsBase::CEditorSide
+class CAudioPluginInternalsBase::CEditorSide : private DataModel::Objects::CCopyOnUseMetadata::ICopyWatcher
 {
 public:
   explicit CEditorSide(CAudioPluginInternalsBase& owner);
@@ -310,6 +313,10 @@ private:
   void WatchInputParams();
   void HookDisplayItems(const CParamInfos& infos);
   void HookPersistentMetadata(const Runtime::IClonableNamedObjectsFactory* metadata, int depth = 0);
+  bool WatchUntilCopied(const Runtime::IClonableNamedObjectsFactory* metadata, int depth);
+  void OnOwnCopy(DataModel::Objects::CCopyOnUseMetadata& handle, DataModel::Objects::CMTSharedMetadata& copy) override;
+  void StopWatchingCopies();
+  void KeepMetadataHooks(std::vector<SMetadataHook>& hooks);
   template <class Factories>
   void HookOutputMetadata(Factories& factories);
   void HookCustomProperties();
@@ -328,7 +335,17 @@ private:
   std::vector<SListening> m_editorListening;     // while the editor is here
   std::vector<SListening> m_connectedListening;  // from Connect to Disconnect
   std::vector<SMetadataHook> m_displayHooks;     // for the internals' life
-  std::vector<SMetadataHook> m_metadataHooks;    // for the internals' life
+  // For the internals' life; the thread that copies a watched metadata adds
+  // to them.
+  System::CCriticalSection m_metadataHooksLock;
+  std::vector<SMetadataHook> m_metadataHooks KORVA_GUARDED_BY(m_metadataHooksLock);
+  // The shared metadata followed once copied, and the depth it was met at.
+  struct SCopyWatch
+  {
+    DataModel::Objects::CCopyOnUseMetadata* handle;
+    int depth;
+  };
+  std::vector<SCopyWatch> m_copyWatches KORVA_GUARDED_BY(m_metadataHooksLock);
   std::vector<SMetadataHook> m_triggerHooks;     // from Connect to Disconnect
   std::vector<int> m_selfPluginProperties;       // from Connect to Disconnect
 };
@@ -383,7 +400,11 @@ CAudioPluginInternalsBase::CEditorSide::~CEditorSide()
 {
   Disconnect();
   SetEditor(nullptr);
-  ReleaseHooks(m_metadataHooks);
+  StopWatchingCopies();
+  {
+    const Core::CScopedLock guard(m_metadataHooksLock);
+    ReleaseHooks(m_metadataHooks);
+  }
   ReleaseHooks(m_displayHooks);
   StopListening(m_inputListening);
 }
@@ -423,7 +444,7 @@ void CAudioPluginInternalsBase::CEditorSide::HookOutputMetadata(Factories& facto
 void CAudioPluginInternalsBase::CEditorSide::HookPersistentMetadata(
     const Runtime::IClonableNamedObjectsFactory* metadata, int depth)
 {
-  if (metadata == nullptr || depth >= kMaxMetadataDepth)
+  if (metadata == nullptr || depth >= kMaxMetadataDepth || WatchUntilCopied(metadata, depth))
     return;
   std::vector<std::string> names;
   {
@@ -436,21 +457,92 @@ void CAudioPluginInternalsBase::CEditorSide::HookPersistentMetadata(
         names.emplace_back(name);
   }
   const DataModel::IDataModelPersistencyPolicy& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
+  std::vector<SMetadataHook> hooks;
   for (const std::string& name : names)
   {
     const auto* info = static_cast<const DataModel::IConstObjectInfo*>(
-        HookMetadataItem(m_metadataHooks, metadata, name.c_str(), EHookKind::kInfo, nullptr));
+        HookMetadataItem(hooks, metadata, name.c_str(), EHookKind::kInfo, nullptr));
     if (!policy.CanSaveMetadataItem(nullptr, metadata, name.c_str()) ||
         (info != nullptr && !DataModel::IsPersistentObject(*info)))
       continue;
-    HookMetadataItem(m_metadataHooks, metadata, name.c_str(), EHookKind::kValue, &stateChangedCommand);
+    HookMetadataItem(hooks, metadata, name.c_str(), EHookKind::kValue, &stateChangedCommand);
     if (info == nullptr || IsUndoable(*info))
-      HookMetadataItem(m_metadataHooks, metadata, name.c_str(), EHookKind::kValue, &undoableCommand);
-    HookMetadataItem(m_metadataHooks, metadata, name.c_str(), EHookKind::kBeginCapture, &captureBegunCommand);
-    HookMetadataItem(m_metadataHooks, metadata, name.c_str(), EHookKind::kEndCapture, &captureEndedCommand);
+      HookMetadataItem(hooks, metadata, name.c_str(), EHookKind::kValue, &undoableCommand);
+    HookMetadataItem(hooks, metadata, name.c_str(), EHookKind::kBeginCapture, &captureBegunCommand);
+    HookMetadataItem(hooks, metadata, name.c_str(), EHookKind::kEndCapture, &captureEndedCommand);
+    // Kept before the nested ones, which are released first.
+    KeepMetadataHooks(hooks);
     if (info != nullptr)
       HookPersistentMetadata(info->GetMetadata(), depth + 1);
   }
+  KeepMetadataHooks(hooks);
+}
+
+void CAudioPluginInternalsBase::CEditorSide::KeepMetadataHooks(std::vector<SMetadataHook>& hooks)
+{
+  const Core::CScopedLock guard(m_metadataHooksLock);
+  m_metadataHooks.insert(m_metadataHooks.end(), hooks.begin(), hooks.end());
+  hooks.clear();
+}
+
+// Metadata that shares a module-wide prototype until one of its entries may
+// change cannot change before: following its entries now would only make
+// the instance's own copy of them. It is followed from the moment the copy
+// is made (OnOwnCopy); false when it has its copy already.
+bool CAudioPluginInternalsBase::CEditorSide::WatchUntilCopied(const Runtime::IClonableNamedObjectsFactory* metadata,
+                                                              int depth)
+{
+  auto* handle = dynamic_cast<DataModel::Objects::CCopyOnUseMetadata*>(
+      const_cast<Runtime::IClonableNamedObjectsFactory*>(metadata));
+  if (handle == nullptr)
+    return false;
+  {
+    const Core::CScopedLock guard(m_metadataHooksLock);
+    m_copyWatches.push_back({handle, depth});
+  }
+  if (handle->WatchCopy(this))
+    return true;
+  const Core::CScopedLock guard(m_metadataHooksLock);
+  const auto watch = std::find_if(m_copyWatches.rbegin(), m_copyWatches.rend(),
+                                  [handle](const SCopyWatch& entry) { return entry.handle == handle; });
+  if (watch != m_copyWatches.rend())
+    m_copyWatches.erase(std::next(watch).base());
+  return false;
+}
+
+// On the thread that makes the copy, before anyone can reach it through the
+// handle, so no change of it goes unseen.
+void CAudioPluginInternalsBase::CEditorSide::OnOwnCopy(DataModel::Objects::CCopyOnUseMetadata& handle,
+                                                       DataModel::Objects::CMTSharedMetadata& copy)
+{
+  int depth = -1;
+  {
+    const Core::CScopedLock guard(m_metadataHooksLock);
+    for (auto it = m_copyWatches.begin(); it != m_copyWatches.end(); ++it)
+      if (it->handle == &handle)
+      {
+        depth = it->depth;
+        m_copyWatches.erase(it);
+        break;
+      }
+  }
+  if (depth >= 0)
+    HookPersistentMetadata(&copy, depth);
+}
+
+// Not under the hooks' lock: a copy being made holds its handle's lock and
+// waits for ours.
+void CAudioPluginInternalsBase::CEditorSide::StopWatchingCopies()
+{
+  std::vector<SCopyWatch> watches;
+  {
+    const Core::CScopedLock guard(m_metadataHooksLock);
+    watches = m_copyWatches;
+  }
+  for (const SCopyWatch& watch : watches)
+    (void)watch.handle->WatchCopy(nullptr);
+  const Core::CScopedLock guard(m_metadataHooksLock);
+  m_copyWatches.clear();
 }
 
 template <class Factories>

@@ -31,11 +31,13 @@ class IHostMacroPlaces;
 // Audio thread only. Sized at construction, it allocates nothing after:
 // the mappings of a macro that find the cache full (beyond
 // kMappingsPerMacro a macro on average) are applied from the table,
-// resolved each time.
+// resolved each time. A macro usually moves a few parameters: 16 on
+// average holds twice the 8 each macro of the host macros benchmark maps,
+// for a quarter of the memory 64 took in every instance.
 class CHostMacroMappingsCache
 {
 public:
-  static constexpr int kMappingsPerMacro = 64;
+  static constexpr int kMappingsPerMacro = 16;
 
   CHostMacroMappingsCache(int macrosCount, int placesCount);
 

@@ -11,17 +11,19 @@ namespace KorvaExt::VST3Plugin::VST3Utils {
 // Turns the host's MIDI events into the VST3 events of one block, joining
 // System Exclusive messages that arrive in pieces into one data event. The
 // buffers of the messages are kept here until the block has been processed
-// (the event list points into them): 64 buffers of 4096 bytes are reserved
-// up front, and nothing is allocated afterwards. The format sets no limit
-// on a message's size (up to 4 GB), so no reserve can hold every message:
-// a message longer than 4096 bytes, or a block's 65th, is dropped whole and
-// counted; a thread outside the block reads the count and reports it.
+// (the event list points into them): 8 buffers of 4096 bytes are reserved
+// up front, as the VST2 side has, far more than a MIDI cable carries in the
+// longest block, and nothing is allocated afterwards. The format sets no
+// limit on a message's size (up to 4 GB), so no reserve can hold every
+// message: a message longer than 4096 bytes, or a block's 9th, is dropped
+// whole and counted; a thread outside the block reads the count and reports
+// it.
 // Used on the audio thread only, under the processor's processing lock;
 // GetDroppedSysExCount on any thread.
 class CVST3MIDITarget final : public Korva::Audio::MIDI::IMIDITarget
 {
 public:
-  static constexpr int kReservedMessages = 64;
+  static constexpr int kReservedMessages = 8;
   static constexpr int kReservedBytes = 4096;
 
   explicit CVST3MIDITarget(Steinberg::Vst::IEventList* events = nullptr);

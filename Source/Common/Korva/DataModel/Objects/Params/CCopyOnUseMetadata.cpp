@@ -23,9 +23,24 @@ CMTSharedMetadata& CCopyOnUseMetadata::OwnCopy()
   if (copy == nullptr)
   {
     copy = new CMTSharedMetadata(*m_prototype);
+    if (m_watcher != nullptr)
+      m_watcher->OnOwnCopy(*this, *copy);
+    m_watcher = nullptr;
     m_copy.store(copy, std::memory_order_release);
   }
   return *copy;
+}
+
+bool CCopyOnUseMetadata::WatchCopy(ICopyWatcher* watcher)
+{
+  const std::scoped_lock guard(m_lock);
+  if (m_copy.load(std::memory_order_relaxed) != nullptr)
+  {
+    m_watcher = nullptr;
+    return watcher == nullptr;
+  }
+  m_watcher = watcher;
+  return true;
 }
 
 void* CCopyOnUseMetadata::CreateObject(const char* name, const char* interfaceId, void* consumerInvoker)

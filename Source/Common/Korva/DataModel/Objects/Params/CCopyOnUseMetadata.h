@@ -25,9 +25,22 @@ namespace Korva::DataModel::Objects {
 // from then on every request goes to it. Each object goes back to the one it
 // came from. A clone before the copy shares the prototype too; a clone after
 // copies the own copy with its current values. Any thread.
+//
+// A watcher (one per handle) is told of the own copy by the thread that
+// makes it, before the copy is reachable through the handle: whoever follows
+// the copy's entries then misses no change, yet a handle that is never
+// written costs no copy for being followed.
 class CCopyOnUseMetadata : public virtual Runtime::IClonableNamedObjectsFactory
 {
 public:
+  class ICopyWatcher
+  {
+  public:
+    // Under the handle's lock: the copy may be used, the handle not.
+    virtual void OnOwnCopy(CCopyOnUseMetadata& handle, CMTSharedMetadata& copy) = 0;
+    virtual ~ICopyWatcher() = default;
+  };
+
   explicit CCopyOnUseMetadata(std::shared_ptr<CMTSharedMetadata> prototype);
   CCopyOnUseMetadata(const CCopyOnUseMetadata&) = delete;
   CCopyOnUseMetadata& operator=(const CCopyOnUseMetadata&) = delete;
@@ -41,6 +54,10 @@ public:
 
   // Whether the own copy was made.
   bool HasOwnCopy() const { return Copy() != nullptr; }
+  // Sets the watcher of the copy to come; false (and none set) when the
+  // copy was made already. Null takes the watcher away: once that returns,
+  // the watcher is not called and is not being called. Any thread.
+  bool WatchCopy(ICopyWatcher* watcher);
 
 private:
   CMTSharedMetadata* Copy() const { return m_copy.load(std::memory_order_acquire); }
@@ -55,5 +72,7 @@ private:
   std::atomic<CMTSharedMetadata*> m_copy{nullptr};
   // The objects handed out from the prototype, not yet released.
   std::vector<void*> m_borrowed;
+  // Guarded by m_lock; not owned.
+  ICopyWatcher* m_watcher = nullptr;
 };
 } // namespace Korva::DataModel::Objects

@@ -11,6 +11,7 @@
 #include "Korva/DataModel/Capture/CMTCapture.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
+#include "Korva/DataModel/Objects/Params/CCopyOnUseMetadata.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Korva/Serialization/History/CIncrementalHistoryManager.h"
@@ -409,6 +410,50 @@ TEST(CAudioPluginInternalsEditor, PersistentMetadataValuesBelongToTheState)
   }
   EXPECT_EQ(stateChanged.Count(), 1) << "the persistent item only";
   EXPECT_EQ(undoable.Count(), 1);
+}
+
+// Metadata that shares a module's prototype gets no copy of its own for
+// being followed; once written it has one, and its changes count as with
+// any other metadata.
+TEST(CAudioPluginInternalsEditor, SharedMetadataIsFollowedFromItsFirstWrite)
+{
+  class CSharedMetadataCore : public CFakePluginCore
+  {
+  public:
+    CSharedMetadataCore() : CFakePluginCore(2, 2, 0, false)
+    {
+      static const auto prototype = [] {
+        auto metadata = std::make_shared<DataModel::Objects::CMTSharedMetadata>();
+        (void)metadata->AddParam("amount", DataModel::Objects::CParamInfo(DataModel::Objects::kReal, "", "", "",
+                                                                          nullptr, 0, 1, 0));
+        return metadata;
+      }();
+      m_privateInputParams.SetSize(1);
+      m_privateInputParams.GetItem(0) =
+          DataModel::Objects::CParamInfo(DataModel::Objects::kReal, "Hidden", "", "", nullptr, 0, 1, 0);
+      m_privateInputParams.GetItem(0).AttachMetadata(new DataModel::Objects::CCopyOnUseMetadata(prototype), true);
+    }
+    IFilter* Clone() const override { return new CSharedMetadataCore(); }
+  };
+  SPlugin plugin(new CSharedMetadataCore());
+  CEventCounter stateChanged(plugin.internals.GetStateChangedEvent());
+  CEventCounter undoable(plugin.internals.GetUndoableChangeEvent());
+  const Runtime::IClonableNamedObjectsFactory* metadata =
+      plugin.internals.GetPrivateInputParam(0).GetObjectInfo().GetMetadata();
+  const auto* shared = dynamic_cast<const DataModel::Objects::CCopyOnUseMetadata*>(metadata);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_FALSE(shared->HasOwnCopy());
+  for (const double value : {0.5, 0.25})
+  {
+    auto* item = static_cast<DataModel::ICaptureParam*>(
+        DataModel::CreateMetadataItem(metadata, "amount", DataModel::Ids::kICaptureParam));
+    ASSERT_NE(item, nullptr);
+    item->SetValue(value);
+    DataModel::ReleaseMetadataItem<DataModel::ICaptureParam>(metadata, item, DataModel::Ids::kICaptureParam);
+  }
+  EXPECT_TRUE(shared->HasOwnCopy());
+  EXPECT_EQ(stateChanged.Count(), 2);
+  EXPECT_EQ(undoable.Count(), 2);
 }
 
 // The hosting layer's value: it holds the plug-in it is given.

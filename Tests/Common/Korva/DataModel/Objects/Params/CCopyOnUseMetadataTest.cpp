@@ -84,6 +84,44 @@ TEST(CopyOnUseMetadata, EachObjectGoesBackWhereItCameFrom)
   EXPECT_EQ(Read(*prototype, "persistent"), 0.0);
 }
 
+// The watcher hears of the copy once, from the thread that makes it, while
+// the copy already holds the prototype's values and the handle does not
+// show it yet; a watcher set after the copy, or taken away, hears nothing.
+TEST(CopyOnUseMetadata, AWatcherHearsOfTheCopyOnceBeforeTheHandleShowsIt)
+{
+  struct SWatcher : CCopyOnUseMetadata::ICopyWatcher
+  {
+    void OnOwnCopy(CCopyOnUseMetadata& handle, CMTSharedMetadata& copy) override
+    {
+      ++calls;
+      handleHadCopy = handle.HasOwnCopy();
+      lockedInCopy = Read(copy, "locked");
+    }
+    int calls = 0;
+    bool handleHadCopy = true;
+    double lockedInCopy = -1.0;
+  };
+  const auto prototype = MakePrototype();
+  SWatcher watcher;
+  CCopyOnUseMetadata watched(prototype);
+  ASSERT_TRUE(watched.WatchCopy(&watcher));
+  EXPECT_EQ(Read(watched, "persistent"), 0.0);
+  EXPECT_EQ(watcher.calls, 0) << "a read-only entry makes no copy";
+  Write(watched, "locked", 0.0);
+  Write(watched, "locked", 1.0);
+  EXPECT_EQ(watcher.calls, 1);
+  EXPECT_FALSE(watcher.handleHadCopy);
+  EXPECT_EQ(watcher.lockedInCopy, 1.0);
+  EXPECT_FALSE(watched.WatchCopy(&watcher)) << "copied already";
+
+  SWatcher gone;
+  CCopyOnUseMetadata unwatched(prototype);
+  ASSERT_TRUE(unwatched.WatchCopy(&gone));
+  ASSERT_TRUE(unwatched.WatchCopy(nullptr));
+  Write(unwatched, "locked", 0.0);
+  EXPECT_EQ(gone.calls, 0);
+}
+
 // Handles on several threads share one prototype: reads of the read-only
 // entry and writes of their own copies do not meet.
 TEST(CopyOnUseMetadata, HandlesOnSeveralThreadsShareOnePrototype)

@@ -202,7 +202,10 @@ double ScaleRamp(const float* input, int inputStride, float* output, int outputS
 
 } // namespace
 
-CGain::CGain(const Create& create) : m_channelsCount(std::max(create.channelsCount, 0)), m_processInfo(m_channelsCount)
+CGain::CGain(const Create& create)
+    : m_channelsCount(std::max(create.channelsCount, 0)),
+      m_processInfo(create.mainConfigurationOnly ? CProcessInfo(m_channelsCount, m_channelsCount, nullptr, nullptr)
+                                                 : CProcessInfo(m_channelsCount))
 {
   InstallInfos(create);
   BindCurves();

@@ -27,6 +27,10 @@ public:
     double maximumGain = 60.0;
     // A printf format of the parameter's value.
     const char* displayFormat = "%+.2f";
+    // Only the main configuration (channelsCount in and out), for a user
+    // that always runs the filter with all its channels: the list of every
+    // smaller count costs each filter far more than the filter itself.
+    bool mainConfigurationOnly = false;
   };
 
   explicit CGain(const Create& create);

@@ -104,6 +104,40 @@ TEST(CGainTest, OffersMainAndEveryNarrowerSymmetricConfiguration)
   EXPECT_EQ(info.GetDefaultIOConfigurationIndex(), -1);
 }
 
+// A user that runs the gain with all its channels asks for the main
+// configuration alone; the gain scales every channel as before.
+TEST(CGainTest, TheMainConfigurationAloneStillScalesEveryChannel)
+{
+  CGain::Create create = CGainFixture::MakeCreate(8);
+  create.mainConfigurationOnly = true;
+  CGain gain(create);
+  const IProcessInfo& info = gain.GetProcessInfo();
+  EXPECT_EQ(info.GetInputsInfo().GetCount(), 8);
+  EXPECT_EQ(info.GetOutputsInfo().GetCount(), 8);
+  EXPECT_EQ(info.GetIOConfigurations().GetCount(), 0);
+  FilterInitRecord init;
+  init.maxBlockSize = 16;
+  init.inputsCount = 8;
+  init.outputsCount = 8;
+  gain.Initialize(init, kSampleRate);
+  EXPECT_EQ(gain.GetCurrentIOConfiguration().GetOutputsInfo().GetCount(), 8);
+  CFilterProperties properties;
+  properties.InitFromFilter(gain);
+  properties.GetInputParamsValues().SetValue(0, -6.0);
+  gain.SetProperties(properties);
+  CTestAudioStreams input(8, 16);
+  CTestAudioStreams output(8, 16);
+  input.Fill([](int, int) { return 0.5f; });
+  FilterProcessRecord record;
+  record.inputs = &input.Streams();
+  record.outputs = &output.Streams();
+  record.samplesCount = 16;
+  gain.Process(record);
+  for (int channel = 0; channel < 8; ++channel)
+    EXPECT_FLOAT_EQ(output.Get(channel, 15), 0.5f * static_cast<float>(Math::FunctionsLibrary::FromdB(-6.0)))
+        << channel;
+}
+
 TEST(CGainTest, UnityWithoutAutomationCopiesExactly)
 {
   CGainFixture f;
