@@ -11,6 +11,7 @@
 #include "Korva/Audio/MIDI/CMIDIRouter.h"
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Korva/Core/Buffers/TDynamicVector.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Products/Trellion/CCellSlot.h"
 #include "Products/Trellion/CGainWindow.h"
 #include "Products/Trellion/CGridShape.h"
@@ -185,6 +186,11 @@ private:
   void CreateRows(Korva::System::CWorkerThreadsPool* pool);
   void CreateHostMacros();
   void ReleaseHostMacros();
+  // The macros wake their worker through the release task, which the block
+  // asks only when it is away; these pass the macros' request on (audio
+  // side) and wake the worker (the release task's visit).
+  void PassOnHostMacrosWake();
+  void WakeHostMacrosWorker();
   // The macros' part of a property set: the values first, before the cells
   // change, then the macros once the cells are in place.
   void StageHostMacroValues(const Korva::Audio::DSP::IConstFilterProperties& set);
@@ -354,6 +360,8 @@ private:
   // Declared after the cells it reads and before the filter that uses it.
   CTrellionMacroPlaces m_macroPlaces{m_cells, Grid::kSlots};
   std::unique_ptr<Korva::Audio::PluginHost::CHostMacroParamsFilter> m_hostMacros;
+  // The release task's visitor while the macros exist.
+  Korva::Core::TCommand<CTrellion> m_wakeHostMacrosCommand{this, &CTrellion::WakeHostMacrosWorker};
   // The values handed to the macros, in the filter's own order.
   Korva::Audio::DSP::CFilterProperties m_hostMacrosProperties;
   // GetTailSize as last published, for any thread (written where the grid

@@ -197,6 +197,22 @@ void CBackgroundProcessBuffer::WakeWorkerTask()
   }
 }
 
+void CBackgroundProcessBuffer::MarkWorkerDue()
+{
+  if (IsOfflineProcessingThread())
+  {
+    WakeWorkerTask();
+    return;
+  }
+  m_wakeDue.store(true, std::memory_order_release);
+}
+
+void CBackgroundProcessBuffer::WakeWorkerIfDue()
+{
+  if (m_wakeDue.load(std::memory_order_relaxed) && m_wakeDue.exchange(false, std::memory_order_acq_rel))
+    WakeWorkerTask();
+}
+
 // --- Processing thread -------------------------------------------------------
 
 int CBackgroundProcessBuffer::GetChannelsCount() const
