@@ -128,6 +128,9 @@ public:
   // must not be the audio thread (the background pool does it otherwise).
   void ReleaseRetiredValues();
   int GetRetiredValuesCount() const { return m_retired.GetPendingCount(); }
+  // Whether the release task is still watching, so that a block's requests
+  // wake nothing; for checks.
+  bool IsReleaseTaskWatching() const { return m_retired.IsReleaseTaskWatching(); }
 
   int GetRowsCount() const { return m_shape.GetRowsCount(); }
   int GetColumnsCount() const { return m_shape.GetColumnsCount(); }
