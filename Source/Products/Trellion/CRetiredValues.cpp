@@ -17,6 +17,16 @@ namespace {
 constexpr std::chrono::milliseconds kWatchTime{1500};
 constexpr int kLookPeriodMs = 10;
 
+// Watching tasks hold a thread of the shared background pool each: many
+// grids changing at once (a session loading) keep a part of the pool for
+// the other tasks, the tasks beyond it serving each wake and leaving.
+std::atomic<int> g_watchingTasks{0};
+
+int GetMaxWatchingTasks()
+{
+  return std::max(1, Korva::System::CWorkerThreadsPool::GetBackgroundPool().GetMaxThreadCount() / 4);
+}
+
 } // namespace
 
 class CRetiredValues::CReleaseCommand : public Korva::Core::ICommand
@@ -90,6 +100,21 @@ void CRetiredValues::RequestRelease()
 }
 
 void CRetiredValues::WatchAndRelease()
+{
+  static const int maxWatching = GetMaxWatchingTasks();
+  if (g_watchingTasks.fetch_add(1) >= maxWatching)
+  {
+    g_watchingTasks.fetch_sub(1);
+    m_requested.store(false, std::memory_order_relaxed);
+    Flush();
+    Visit();
+    return;
+  }
+  WatchAsOneOfTheWatchers();
+  g_watchingTasks.fetch_sub(1);
+}
+
+void CRetiredValues::WatchAsOneOfTheWatchers()
 {
   using Clock = std::chrono::steady_clock;
   m_watching.store(true, std::memory_order_relaxed);

@@ -34,7 +34,8 @@ namespace PluginsFilters {
 // released, looking at the ring every few milliseconds: the values of a
 // series of grid changes (a preset browser, state loads) are released
 // without the audio thread waking anything. Only a ring retired into while
-// the task is away wakes it. The owner may have the task visit it at each
+// the task is away wakes it. A quarter of the pool's threads at most watch
+// at a time (over all grids); a task beyond them serves its wake and goes. The owner may have the task visit it at each
 // look (SetVisitor), for other work it would otherwise wake a thread for
 // from the block; a request (RequestRelease) then also keeps the task
 // there.
@@ -75,6 +76,7 @@ private:
   // The release task's body: releases what the ring holds until it has
   // stayed empty for a while, or the destructor stops it. Pool thread.
   void WatchAndRelease();
+  void WatchAsOneOfTheWatchers();
   void Visit() KORVA_EXCLUDES(m_visitorLock);
   // Whether a push or a request came that the task has not seen yet.
   bool HasWork() const { return GetPendingCount() > 0 || m_requested.load(std::memory_order_acquire); }

@@ -1,12 +1,17 @@
 #include "Products/Trellion/CRetiredValues.h"
 
+#include "Korva/System/Threads/CWorkerThreadsPool.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace PluginsFilters::Testing {
 namespace {
@@ -83,6 +88,31 @@ TEST(CRetiredValuesTest, TheReleaseTaskStaysForASeriesOfRetirementsAndComesBackA
   ASSERT_TRUE(retired.Push(&later));
   retired.RequestRelease();
   EXPECT_TRUE(WaitFor([&] { return later.released.load(); }, std::chrono::seconds(5)));
+}
+
+// Many grids retiring at once (a session loading) keep most of the shared
+// background pool for its other tasks: a quarter of its threads at most
+// watch, and the rings beyond them are served all the same.
+TEST(CRetiredValuesTest, AQuarterOfThePoolAtMostWatchesAndEveryRingIsServed)
+{
+  const int threads = Korva::System::CWorkerThreadsPool::GetBackgroundPool().GetMaxThreadCount();
+  const int watchers = std::max(1, threads / 4);
+  constexpr int kRings = 24;
+  std::vector<std::unique_ptr<CRetiredValues>> rings;
+  std::vector<std::unique_ptr<CCountedItem>> items;
+  for (int ring = 0; ring < kRings; ++ring)
+  {
+    rings.push_back(std::make_unique<CRetiredValues>(4));
+    items.push_back(std::make_unique<CCountedItem>());
+    ASSERT_TRUE(rings.back()->Push(items.back().get()));
+    rings.back()->RequestRelease();
+  }
+  for (int ring = 0; ring < kRings; ++ring)
+    EXPECT_TRUE(WaitFor([&] { return items[ring]->released.load(); }, std::chrono::seconds(5))) << ring;
+  int watching = 0;
+  for (const auto& ring : rings)
+    watching += ring->IsReleaseTaskWatching() ? 1 : 0;
+  EXPECT_LE(watching, watchers);
 }
 
 // The destructor does not wait for the task's watch to run out, and

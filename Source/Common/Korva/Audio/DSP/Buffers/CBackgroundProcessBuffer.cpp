@@ -209,8 +209,13 @@ void CBackgroundProcessBuffer::MarkWorkerDue()
 
 void CBackgroundProcessBuffer::WakeWorkerIfDue()
 {
-  if (m_wakeDue.load(std::memory_order_relaxed) && m_wakeDue.exchange(false, std::memory_order_acq_rel))
-    WakeWorkerTask();
+  if (!m_wakeDue.load(std::memory_order_relaxed) || !m_wakeDue.exchange(false, std::memory_order_acq_rel))
+    return;
+  WakeWorkerTask();
+  // Run here when no pool thread took it yet: the waking thread may be a
+  // pool thread itself, and the pool busy.
+  if (m_workerTask != nullptr)
+    (void)m_workerTask->RunIfPending();
 }
 
 // --- Processing thread -------------------------------------------------------

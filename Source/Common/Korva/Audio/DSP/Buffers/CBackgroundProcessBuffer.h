@@ -82,7 +82,8 @@ public:
   // system call for it. Offline it wakes at once, as WakeWorkerTask does.
   void MarkWorkerDue();
   // Any thread but the processing one: wakes the worker when it was marked
-  // due since the last such wake.
+  // due since the last such wake, and runs it on the calling thread when no
+  // pool thread has taken it yet.
   void WakeWorkerIfDue();
 
   // Processing thread: none of these waits or allocates within the prepared
