@@ -35,10 +35,10 @@ namespace PluginsFilters {
 // series of grid changes (a preset browser, state loads) are released
 // without the audio thread waking anything. Only a ring retired into while
 // the task is away wakes it. A quarter of the pool's threads at most watch
-// at a time (over all grids); a task beyond them serves its wake and goes. The owner may have the task visit it at each
-// look (SetVisitor), for other work it would otherwise wake a thread for
-// from the block; a request (RequestRelease) then also keeps the task
-// there.
+// at a time (over all grids); a task beyond them serves its wake and goes.
+// The owner may have the task visit it at each look (SetVisitor), for other
+// work it would otherwise wake a thread for from the block; a request
+// (RequestRelease) then also keeps the task there.
 class CRetiredValues
 {
 public:
@@ -73,8 +73,9 @@ public:
 private:
   class CReleaseCommand;
 
-  // The release task's body: releases what the ring holds until it has
-  // stayed empty for a while, or the destructor stops it. Pool thread.
+  // The release task's body: releases what the ring holds (and visits)
+  // until nothing came for a while, or the destructor stops it; beyond the
+  // watchers' number, once. Pool thread.
   void WatchAndRelease();
   void WatchAsOneOfTheWatchers();
   void Visit() KORVA_EXCLUDES(m_visitorLock);
