@@ -12,6 +12,7 @@
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
 #include "Korva/Core/Buffers/TDynamicVector.h"
+#include "Korva/Core/Events/TCommand.h"
 #include "Products/Trellion/CCellSlot.h"
 #include "Products/Trellion/CGainWindow.h"
 #include "Products/Trellion/CGridShape.h"
@@ -128,6 +129,9 @@ public:
   // must not be the audio thread (the background pool does it otherwise).
   void ReleaseRetiredValues();
   int GetRetiredValuesCount() const { return m_retired.GetPendingCount(); }
+  // Whether the release task is still watching, so that a block's requests
+  // wake nothing; for checks.
+  bool IsReleaseTaskWatching() const { return m_retired.IsReleaseTaskWatching(); }
 
   int GetRowsCount() const { return m_shape.GetRowsCount(); }
   int GetColumnsCount() const { return m_shape.GetColumnsCount(); }
@@ -186,6 +190,11 @@ private:
   void CreateRows(Korva::System::CWorkerThreadsPool* pool);
   void CreateHostMacros();
   void ReleaseHostMacros();
+  // The macros wake their worker through the release task, which the block
+  // asks only when it is away; these pass the macros' request on (audio
+  // side) and wake the worker (the release task's visit).
+  void PassOnHostMacrosWake();
+  void WakeHostMacrosWorker();
   // The macros' part of a property set: the values first, before the cells
   // change, then the macros once the cells are in place.
   void StageHostMacroValues(const Korva::Audio::DSP::IConstFilterProperties& set);
@@ -355,6 +364,8 @@ private:
   // Declared after the cells it reads and before the filter that uses it.
   CTrellionMacroPlaces m_macroPlaces{m_cells, Grid::kSlots};
   std::unique_ptr<Korva::Audio::PluginHost::CHostMacroParamsFilter> m_hostMacros;
+  // The release task's visitor while the macros exist.
+  Korva::Core::TCommand<CTrellion> m_wakeHostMacrosCommand{this, &CTrellion::WakeHostMacrosWorker};
   // The values handed to the macros, in the filter's own order.
   Korva::Audio::DSP::CFilterProperties m_hostMacrosProperties;
   // GetTailSize as last published, for any thread (written where the grid

@@ -51,12 +51,30 @@ void CTrellion::CreateHostMacros()
   }
   m_hostMacrosProperties.InitFromFilter(*m_hostMacros);
   m_hostMacrosProperties.ClearAllDirty();
+  m_hostMacros->DeferWakes(true);
+  m_retired.SetVisitor(&m_wakeHostMacrosCommand);
 }
 
 void CTrellion::ReleaseHostMacros()
 {
+  m_retired.SetVisitor(nullptr);
   m_hostMacrosProperties.ReleaseReferences();
   m_hostMacros.reset();
+}
+
+// A block that hands the macros' worker something leaves its wake to the
+// release task, which costs no system call while that task is still
+// watching (a series of grid changes).
+void CTrellion::PassOnHostMacrosWake()
+{
+  if (m_hostMacros->TakeDeferredWake())
+    m_retired.RequestRelease();
+}
+
+// The release task's thread, never the audio thread.
+void CTrellion::WakeHostMacrosWorker()
+{
+  m_hostMacros->WakeDeferred();
 }
 
 void CTrellion::StageHostMacroValues(const DSP::IConstFilterProperties& set)
@@ -93,6 +111,7 @@ void CTrellion::ApplyHostMacros(const DSP::IConstFilterProperties& set)
   }
   m_hostMacros->SetProperties(m_hostMacrosProperties);
   m_hostMacrosProperties.ClearAllDirty();
+  PassOnHostMacrosWake();
 }
 
 } // namespace PluginsFilters

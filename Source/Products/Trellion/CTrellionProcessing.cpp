@@ -493,7 +493,10 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
   // A table or plug-in handed to the macros' worker while it was busy goes
   // over with a later block, whether or not that block changes anything.
   if (m_hostMacros != nullptr)
+  {
     m_hostMacros->RetryHandOver();
+    PassOnHostMacrosWake();
+  }
   m_blockVariations = nullptr;
   if (block.variations == nullptr)
     return;

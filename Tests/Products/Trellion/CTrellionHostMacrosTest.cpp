@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -120,6 +122,47 @@ TEST_F(CTrellionHostMacrosTest, ControlTextFollowsTheReferenceParameter)
   ASSERT_TRUE(mapped) << Text(control01, 50.0);
   EXPECT_EQ(Text(control01, 50.0), "20.0 dB");
   EXPECT_EQ(Text(*m_grid.Core().GetInputParamsInfo().GetAt(Param::kControl + 1), 50.0), "50.0");
+}
+
+// The blocks that change cells leave the wake of the macros' worker to the
+// grid's release task: a plug-in swapped into a cell a macro's reference
+// names, while that task is still watching (a series of grid changes, so
+// the blocks wake no thread), still gets the macro's text, and the plug-in
+// it replaced is freed off the audio thread.
+TEST_F(CTrellionHostMacrosTest, ACellSwappedWhileTheReleaseTaskWatchesReachesTheMacros)
+{
+  (void)Cell(Grid::PostCell(1));
+  CParamsMappingTable table;
+  table.SetCount(1);
+  table.GetAt(0).entries = {Entry(Grid::PostCell(1), 0)};
+  table.GetAt(0).refIndex = 0;
+  Map(table);
+  const auto& control01 = *m_grid.Core().GetInputParamsInfo().GetAt(Param::kControl);
+  auto playUntil = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+    {
+      m_grid.Block();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  };
+  ASSERT_TRUE(playUntil([&] { return Text(control01, 50.0) == "20.0 dB"; })) << Text(control01, 50.0);
+
+  std::weak_ptr<CParamsTestPlugin> before;
+  for (int swap = 0; swap < 3; ++swap)
+  {
+    SCOPED_TRACE(swap);
+    const std::string unit = swap % 2 == 0 ? "Hz" : "dB";
+    auto next = std::make_shared<CParamsTestPlugin>(std::vector<CParamInfo>{
+        CParamInfo(Objects::kReal, "Level", unit.c_str(), nullptr,
+                   new Objects::CParamValueToText("%.1f", false, ("{value} " + unit).c_str()), 0, 40, 0)});
+    ASSERT_TRUE(m_grid.Core().IsReleaseTaskWatching());
+    m_grid.Property(Grid::PostCell(1), CParamsTestValue::MakeItem(next));
+    EXPECT_TRUE(playUntil([&] { return Text(control01, 50.0) == "20.0 " + unit; })) << Text(control01, 50.0);
+    EXPECT_TRUE(playUntil([&] { return before.expired(); }));
+    before = next;
+  }
 }
 
 TEST_F(CTrellionHostMacrosTest, MovingMacrosAllocateNothing)

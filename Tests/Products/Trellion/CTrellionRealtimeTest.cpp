@@ -1,10 +1,13 @@
 #include "CTestGrid.h"
 
+#include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
+
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValue.h"
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Threads/CWorkerThreadsPool.h"
@@ -257,6 +260,52 @@ TEST(CTrellionRealtimeTest, SteadyBlocksOfAnyNumberOfBuiltInCellsWaitForNoLock)
       grid.Block();
     EXPECT_EQ(locks.GetThreadLocks(), 0) << cells << " cells";
     EXPECT_EQ(allocations.GetAllocations(), 0);
+  }
+}
+
+// A new grid of hosted VST2 plug-ins, opened and set up as the model sets
+// up new cell values: the block that installs them (asking each value for
+// its plug-in, options and channel map, stopping the plug-ins it replaces)
+// allocates nothing on the audio thread, nor do the blocks after it. The
+// test plug-in sizes its delay lines in its first block, which is its own
+// doing: each new one plays a block of silence before the hand-over.
+TEST(CTrellionRealtimeTest, TheBlockThatTakesANewGridOfHostedPluginsAllocatesNothing)
+{
+  (void)Korva::Tests::ResetVST2TestPlugin();
+  CTestGrid grid(2, 2);
+  grid.Initialize();
+  grid.Param(Param::kRows, 2.0);
+  grid.Param(Param::kColumns, 5.0);
+  auto install = [&grid] {
+    for (int row = 0; row < 2; ++row)
+      for (int column = 1; column <= 3; ++column)
+      {
+        auto* value = new Korva::Audio::VSTHost::CVSTPluginPropertyValue();
+        ASSERT_TRUE(value->OpenPlugin(Korva::Tests::VST2TestPluginPath(), 0));
+        value->InitAudio({kRate, 256, 2, 2, 0, 0, false});
+        Korva::Testing::CTestAudioStreams silence(2, 256);
+        silence.Fill([](int, int) { return 0.0f; });
+        Korva::Audio::DSP::FilterProcessRecord record;
+        record.inputs = &silence.Streams();
+        record.outputs = &silence.Streams();
+        record.samplesCount = 256;
+        value->GetPlugin()->Get()->GetAudioProcessor().Process(record);
+        grid.Property(Grid::GridCell(CRow(row), CColumn(column)),
+                      new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(value));
+      }
+  };
+  install();
+  for (int block = 0; block < 4; ++block)
+    grid.Block();
+  for (int change = 0; change < 3; ++change)
+  {
+    SCOPED_TRACE(change);
+    install();
+    Korva::Testing::CAllocationCounter allocations;
+    for (int block = 0; block < 4; ++block)
+      grid.Block();
+    EXPECT_EQ(allocations.GetThreadAllocations(), 0);
+    grid.Core().ReleaseRetiredValues();
   }
 }
 

@@ -197,6 +197,27 @@ void CBackgroundProcessBuffer::WakeWorkerTask()
   }
 }
 
+void CBackgroundProcessBuffer::MarkWorkerDue()
+{
+  if (IsOfflineProcessingThread())
+  {
+    WakeWorkerTask();
+    return;
+  }
+  m_wakeDue.store(true, std::memory_order_release);
+}
+
+void CBackgroundProcessBuffer::WakeWorkerIfDue()
+{
+  if (!m_wakeDue.load(std::memory_order_relaxed) || !m_wakeDue.exchange(false, std::memory_order_acq_rel))
+    return;
+  WakeWorkerTask();
+  // Run here when no pool thread took it yet: the waking thread may be a
+  // pool thread itself, and the pool busy.
+  if (m_workerTask != nullptr)
+    (void)m_workerTask->RunIfPending();
+}
+
 // --- Processing thread -------------------------------------------------------
 
 int CBackgroundProcessBuffer::GetChannelsCount() const

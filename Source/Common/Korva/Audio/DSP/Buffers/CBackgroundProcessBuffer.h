@@ -77,6 +77,14 @@ public:
   // lock: rendered results then do not depend on the worker's timing. A
   // realtime wake never waits.
   void WakeWorkerTask();
+  // The processing thread: the worker is due, but the wake is left to
+  // another thread (WakeWorkerIfDue), so the processing thread makes no
+  // system call for it. Offline it wakes at once, as WakeWorkerTask does.
+  void MarkWorkerDue();
+  // Any thread but the processing one: wakes the worker when it was marked
+  // due since the last such wake, and runs it on the calling thread when no
+  // pool thread has taken it yet.
+  void WakeWorkerIfDue();
 
   // Processing thread: none of these waits or allocates within the prepared
   // sizes.
@@ -203,6 +211,8 @@ private:
   // had seen when it started: a run that started after a wake answers it.
   std::atomic<uint64_t> m_wakeSerial{0};
   std::atomic<uint64_t> m_answeredSerial{0};
+  // Set by MarkWorkerDue, taken by WakeWorkerIfDue.
+  std::atomic<bool> m_wakeDue{false};
   // The thread the processing entries last ran on.
   std::atomic<std::thread::id> m_processingThread{};
   int m_blocksCount = 0;

@@ -176,7 +176,18 @@ const DSP::IProcessInfo& CHostMacroParamsFilter::GetProcessInfo() const
 void CHostMacroParamsFilter::SetProperties(const DSP::IConstFilterProperties& properties)
 {
   if (ApplyPropertySet(properties))
+    WakeWorker();
+}
+
+void CHostMacroParamsFilter::WakeWorker()
+{
+  if (!m_deferWakes)
+  {
     m_background.WakeWorkerTask();
+    return;
+  }
+  m_background.MarkWorkerDue();
+  m_deferredWakeDue = true;
 }
 
 void CHostMacroParamsFilter::DoProcess(const DSP::FilterProcessRecord& record)
@@ -190,7 +201,7 @@ void CHostMacroParamsFilter::DoProcess(const DSP::FilterProcessRecord& record)
   else
     RetryHandOver();
   if (wake)
-    m_background.WakeWorkerTask();
+    WakeWorker();
 }
 
 void CHostMacroParamsFilter::RetryHandOver()
@@ -199,7 +210,7 @@ void CHostMacroParamsFilter::RetryHandOver()
     return;
   m_handOverPending = m_background.OfferStaged();
   if (m_handOverPending)
-    m_background.WakeWorkerTask();
+    WakeWorker();
 }
 
 bool CHostMacroParamsFilter::UpdateOutputParams()

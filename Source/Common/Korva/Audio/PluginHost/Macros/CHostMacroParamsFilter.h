@@ -58,6 +58,21 @@ public:
   // woken until it has them. Costs a flag test when nothing waits.
   void RetryHandOver();
 
+  // Set-up, before processing: the audio side then wakes its worker through
+  // the owner instead of a system call of its own. After a call of the
+  // audio side, TakeDeferredWake answers whether the worker is due; the
+  // owner then has WakeDeferred called soon on a thread of its choice
+  // (never the audio thread).
+  void DeferWakes(bool deferred) { m_deferWakes = deferred; }
+  bool TakeDeferredWake()
+  {
+    const bool due = m_deferredWakeDue;
+    m_deferredWakeDue = false;
+    return due;
+  }
+  // Any thread but the audio thread.
+  void WakeDeferred() { m_background.WakeWorkerIfDue(); }
+
   // Not owned; set by the owner right after construction.
   void SetPlaces(const IHostMacroPlaces* places)
   {
@@ -85,6 +100,8 @@ private:
   static void ReleaseOnWorker(void* item);
   void ApplyMacros(const DSP::IConstFilterProperties& set);
   void OnRecordDisplayChanged() { m_notifyPending.store(true); }
+  // The audio side's wake of the worker, deferred to the owner when asked.
+  void WakeWorker();
   void RunWorkerPass();
   bool TakeWorkerValues(std::vector<CustomPropertyItem*>& replaced);
   void UpdateRecord(int macro);
@@ -105,6 +122,9 @@ private:
   // Values were handed to the background buffer and may still wait in its
   // staging area. Audio thread only.
   bool m_handOverPending = false;
+  // Set-up field, and the audio side's note that a deferred wake is due.
+  bool m_deferWakes = false;
+  bool m_deferredWakeDue = false;
   // The table in m_map, or null. Audio thread only.
   const CParamsMappingTable* m_table = nullptr;
   // Audio thread only; sized at construction.

@@ -10,6 +10,7 @@
 #include "Korva/Serialization/Streams/IWriteDataStream.h"
 #include "Korva/System/Files/CPathList.h"
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,10 +118,12 @@ protected:
   virtual System::CPathList GetFolders() const = 0;
 
 private:
+  // Compared in place: the grid asks a new cell value for its interfaces in
+  // the block that installs it, where nothing may allocate.
   template <class TInterface>
   static bool IsInterface(const char* interfaceId)
   {
-    return interfaceId != nullptr && std::string(interfaceId) == TInterface::GetInterfaceId();
+    return interfaceId != nullptr && std::strcmp(interfaceId, TInterface::GetInterfaceId()) == 0;
   }
   // Held adapter or none: the plug-in (and its state) given to the base.
   void AttachAdapter(std::unique_ptr<Adapter> adapter, const std::string& path, const PluginId& id);
