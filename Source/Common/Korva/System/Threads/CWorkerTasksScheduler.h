@@ -102,7 +102,8 @@ public:
   // the owner calls it where its work begins (an audio block), so that the
   // pool threads are up by the time the graph's tasks are ready instead of
   // starting to wake when Run is called. The caller wakes one helper and
-  // each arriving helper wakes a few more. A woken helper waits a short
+  // each arriving helper wakes a few more; for a heavy graph (as in Run) the
+  // caller wakes them all. A woken helper waits a short
   // while for the run and goes back to its pool when none comes. Nothing
   // when the previous run kept to the caller, or when the previous call
   // came too shortly before its Run for a woken thread to start meanwhile
@@ -121,6 +122,9 @@ private:
   bool Reaches(ScheduledWorkerTask* from, const ScheduledWorkerTask* target);
   void EnsureCapacity();
   void PushReady(ScheduledWorkerTask* task);
+  // Puts the tasks without predecessors into the queue of a run not open
+  // yet; returns how many.
+  int PushRoots();
   ScheduledWorkerTask* PopReady();
   bool HasReadyWork() const;
   // Runs ready tasks until the run is over; a helper leaves once it found no
