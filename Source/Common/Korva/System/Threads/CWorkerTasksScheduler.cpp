@@ -207,14 +207,14 @@ void CWorkerTasksScheduler::WakeHelpersAhead()
   if (m_lastHelpersJoined == 0 || m_helpers.empty() || m_lastAheadLeadNs < kAheadWorthNs)
     return;
   const int wanted = std::min(m_lastHelpersJoined, static_cast<int>(m_helpers.size()));
-  // As at the start of a run: for a graph whose work dwarfs a wake-up the
-  // owner wakes them all in one call, rather than a chain of helpers each
-  // waking a few, which on a loaded machine leaves the last one still on
-  // its way when the run starts.
-  const int callerWakes = m_lastWorkNs >= kHeavyWorkNs ? wanted : kCallerWakes;
-  m_aheadWakesLeft.store(wanted - callerWakes, std::memory_order_seq_cst);
+  // The owner wakes one, whose wake-up costs it least. For a graph whose
+  // work dwarfs a wake-up that one wakes all the others in one call, rather
+  // than starting a chain of helpers each waking a few, which on a loaded
+  // machine leaves the last one still on its way when the run starts.
+  m_aheadWakeShare.store(m_lastWorkNs >= kHeavyWorkNs ? wanted : kHelperWakes, std::memory_order_relaxed);
+  m_aheadWakesLeft.store(wanted - kCallerWakes, std::memory_order_seq_cst);
   m_awaitingRun.store(true, std::memory_order_seq_cst);
-  WakeHelpers(callerWakes);
+  WakeHelpers(kCallerWakes);
 }
 
 void CWorkerTasksScheduler::ExpectNextRun(std::int64_t runStartNs, bool solo)
@@ -242,7 +242,7 @@ void CWorkerTasksScheduler::AwaitRun()
   std::int32_t left = m_aheadWakesLeft.load(std::memory_order_seq_cst);
   std::int32_t claimed = 0;
   do
-    claimed = std::min<std::int32_t>(left, kHelperWakes);
+    claimed = std::min<std::int32_t>(left, m_aheadWakeShare.load(std::memory_order_relaxed));
   while (claimed > 0 && !m_aheadWakesLeft.compare_exchange_weak(left, left - claimed, std::memory_order_seq_cst));
   WakeHelpers(claimed);
   // Counted as spinning: the run's first wake-ups leave this helper out.
