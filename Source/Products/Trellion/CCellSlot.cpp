@@ -5,6 +5,7 @@
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IOwnInputsProcessor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
@@ -67,6 +68,7 @@ bool CCellSlot::Assign(CustomPropertyItem* item, CustomPropertyItem*& previous)
   m_value = item;
   m_plugin = FindPlugin(item);
   m_processor = m_plugin != nullptr ? &m_plugin->GetAudioProcessor() : nullptr;
+  m_readsOwnInputsOnly = dynamic_cast<const Korva::Audio::Plugin::IOwnInputsProcessor*>(m_processor) != nullptr;
   m_options = FindOptions(item);
   m_ioMap = m_plugin != nullptr ? FindIOMap(item) : nullptr;
   m_latency = 0;
@@ -79,6 +81,7 @@ CCellSlot::CustomPropertyItem* CCellSlot::Reset()
   m_value = nullptr;
   m_plugin = nullptr;
   m_processor = nullptr;
+  m_readsOwnInputsOnly = false;
   m_options = nullptr;
   m_ioMap = nullptr;
   m_latency = 0;
@@ -136,12 +139,6 @@ bool CCellSlot::IsInstrumentOrGenerator() const
     return false;
   const int kind = m_plugin->GetProductInfo().GetProductCode();
   return kind == 1 || kind == 2 || kind == 12;
-}
-
-void CCellSlot::Process(const FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch)
-{
-  Process(record, scratch, record.inputs != nullptr ? record.inputs->GetCount() : 0,
-          record.outputs != nullptr ? record.outputs->GetCount() : 0);
 }
 
 void CCellSlot::ProcessPart(const FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch,

@@ -85,7 +85,15 @@ public:
   // The block through the plug-in, in place on the record's streams; nothing
   // without plug-in. Scratch streams (one per working channel, or null) let
   // a channel map write in place what another plug-in input still reads.
-  void Process(const Korva::Audio::DSP::FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch);
+  // Inline, and one count read for an in-place block's one set: a single
+  // cell costs its caller little more than the plug-in's own call.
+  void Process(const Korva::Audio::DSP::FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch)
+  {
+    const int inputs = record.inputs != nullptr ? record.inputs->GetCount() : 0;
+    const int outputs =
+        record.outputs == record.inputs ? inputs : (record.outputs != nullptr ? record.outputs->GetCount() : 0);
+    Process(record, scratch, inputs, outputs);
+  }
   // The same with the counts of the record's input and output streams read
   // already (0 for none): a chain reads them once for all its cells. Inline
   // for the usual cell, which takes the whole block as it is: the chain runs
@@ -113,14 +121,23 @@ private:
   // The usual cell: no map, and a plug-in that takes and writes every
   // working channel of the block. It gets the block's record as it is: no
   // window and no channel to pass through; a mono plug-in qualifies only for
-  // a block of one output, which has nothing to spread. pluginInputs and
+  // a block of one output, which has nothing to spread; one with fewer
+  // inputs than the block only when it reads no more. pluginInputs and
   // pluginOutputs as the plug-in's configuration has them.
   bool TakesWholeBlock(const Korva::Audio::DSP::FilterProcessRecord& record, int pluginInputs, int pluginOutputs,
                        bool mute, int hostInputs, int hostOutputs) const
   {
     if (HasActiveMap() || mute || record.inputs == nullptr || record.outputs == nullptr)
       return false;
-    return Capped(pluginInputs, m_inputCap) >= hostInputs && Capped(pluginOutputs, m_outputCap) >= hostOutputs;
+    return TakesAllInputs(pluginInputs, hostInputs) && Capped(pluginOutputs, m_outputCap) >= hostOutputs;
+  }
+  // Whether the plug-in reads the block's input set as it is: it has as
+  // many inputs as the block (within its cap), or fewer, uncapped, and
+  // reads only those (the streams a window on the first ones would show).
+  bool TakesAllInputs(int pluginInputs, int hostInputs) const
+  {
+    const int inputs = Capped(pluginInputs, m_inputCap);
+    return inputs >= hostInputs || (m_readsOwnInputsOnly && inputs == pluginInputs);
   }
   // Every other cell: through the map, or with the channels the plug-in
   // leaves passed through, and a mono output spread.
@@ -141,6 +158,8 @@ private:
   int m_processingChannels = 1;
   int m_inputCap = -1;
   int m_outputCap = -1;
+  // The processor reads only its own inputs (IOwnInputsProcessor).
+  bool m_readsOwnInputsOnly = false;
   Korva::Audio::Plugin::IAudioPlugin* m_plugin = nullptr;
   CustomPropertyItem* m_value = nullptr;
   Korva::Audio::DSP::CProcessorIOMap::CBlockViews m_mapViews;

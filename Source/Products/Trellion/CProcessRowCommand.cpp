@@ -70,10 +70,8 @@ bool CProcessRowCommand::PassesUnchanged(const RowContext& context)
 {
   if (m_owner->m_rowFlipPhase[m_row])
     return false;
-  if (m_owner->m_anyCellPlugin)
-    for (const int cell : m_owner->m_shape.GetRowCells(Grid::CRow(m_row)))
-      if (m_owner->m_cells[cell].HasPlugin())
-        return false;
+  if (m_owner->RowPluginCells(m_row) != 0)
+    return false;
   const std::pair<const DSP::Filters::CGain*, int> gains[] = {
       {m_owner->m_rowPreGains[m_row].get(), Param::kPreGain + m_row},
       {m_owner->m_rowPostGains[m_row].get(), Param::kPostGain + m_row}};
@@ -141,7 +139,7 @@ void CProcessRowCommand::Execute()
   cells.outputs = &m_output;
   cells.variations = nullptr;
   const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_owner->m_sampleRate,
-                          &m_scratch};
+                          &m_scratch, m_owner->RowPluginCells(m_row)};
   // Chain position a is grid column a of the row.
   ProcessChain(chain, m_owner->m_cells, Grid::kFirstGridColumn,
                Grid::kFirstGridColumn + m_owner->m_shape.GetGridColumnsCount(), ChainIndexMap{m_row, Grid::kRows},

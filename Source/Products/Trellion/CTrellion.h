@@ -208,6 +208,11 @@ private:
   // Clears the pending set's marks but those of cells still waiting.
   void ClearPendingOutsideCells();
   void ApplyRoutingTable(const Korva::Audio::DSP::IConstFilterProperties& set);
+  void IndexPluginCells();
+  // The bits of m_pluginCells for one row's grid cells in use, one column's
+  // first rows in use.
+  std::uint64_t RowPluginCells(int row) const;
+  std::uint64_t ColumnPluginCells(int column) const;
   bool IsPluginInstalled(const Korva::Audio::Plugin::IAudioPlugin* plugin, int exceptSlot) const;
   // The latencies of the PRE column, the slowest row and the POST column,
   // after refreshing the latency each cell caches.
@@ -257,7 +262,8 @@ private:
   void MeterInput(const FilterProcessRecord& working);
   void WakeRowHelpersAhead();
   void StartBlockTransport(const FilterProcessRecord& block);
-  ChainContext MakeCellChain();
+  // For the PRE or the POST column.
+  ChainContext MakeCellChain(int column);
   void ProcessPreCells(const FilterProcessRecord& block, FilterProcessRecord& working);
   void AlignPreOutput(FilterProcessRecord& working, int preLatency);
   void PrepareRowSum(int rowsLatency);
@@ -324,6 +330,10 @@ private:
   // Whether a grid cell holds a plug-in; without one every latency is 0 and
   // no cell has work, which the block checks once instead of per cell.
   bool m_anyCellPlugin = false;
+  // The grid cells that hold a plug-in, one bit per cell number (column x
+  // rows + row): a block walks only these, without reading the empty
+  // cells' slots. Rebuilt wherever the cells change (processing thread).
+  std::uint64_t m_pluginCells = 0;
   Korva::Audio::MIDI::CMIDIRouter m_midiRouter;
   Korva::Audio::MIDI::CMIDIRouterPort m_midiPort;
   IntArray m_latencies;

@@ -15,6 +15,7 @@
 #include "Products/Trellion/SizeBlockStreams.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -251,23 +252,45 @@ CTrellion::SLatencies CTrellion::UpdateLatencies() const
   // Cells without a plug-in keep a latency of 0.
   if (!m_anyCellPlugin)
     return latencies;
-  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
-  {
-    CCellSlot& pre = m_cells[Grid::PreCell(row)];
-    pre.UpdateLatency();
-    latencies.pre += pre.GetLatency();
-    CCellSlot& post = m_cells[Grid::PostCell(row)];
-    post.UpdateLatency();
-    latencies.post += post.GetLatency();
-    int rowLatency = 0;
-    for (const int cell : m_shape.GetRowCells(Grid::CRow(row)))
+  // Only cells with a plug-in have a latency to refresh.
+  auto sum = [this](std::uint64_t cells) {
+    int latency = 0;
+    for (; cells != 0; cells &= cells - 1)
     {
-      m_cells[cell].UpdateLatency();
-      rowLatency += m_cells[cell].GetLatency();
+      CCellSlot& cell = m_cells[std::countr_zero(cells)];
+      cell.UpdateLatency();
+      latency += cell.GetLatency();
     }
-    latencies.rows = std::max(latencies.rows, rowLatency);
-  }
+    return latency;
+  };
+  latencies.pre = sum(ColumnPluginCells(Grid::kPreColumn));
+  latencies.post = sum(ColumnPluginCells(Grid::kPostColumn));
+  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
+    latencies.rows = std::max(latencies.rows, sum(RowPluginCells(row)));
   return latencies;
+}
+
+void CTrellion::IndexPluginCells()
+{
+  m_pluginCells = 0;
+  for (int cell = 0; cell < Grid::kCells; ++cell)
+    if (m_cells[cell].HasPlugin())
+      m_pluginCells |= std::uint64_t{1} << cell;
+}
+
+std::uint64_t CTrellion::RowPluginCells(int row) const
+{
+  std::uint64_t cells = 0;
+  for (const int cell : m_shape.GetRowCells(Grid::CRow(row)))
+    cells |= std::uint64_t{1} << cell;
+  return cells & m_pluginCells;
+}
+
+std::uint64_t CTrellion::ColumnPluginCells(int column) const
+{
+  const int rows = m_shape.GetRowsCount();
+  const std::uint64_t firstRows = rows >= Grid::kRows ? 0xFFu : (std::uint64_t{1} << rows) - 1;
+  return (firstRows << (column * Grid::kRows)) & m_pluginCells;
 }
 
 int CTrellion::GetLatency() const
@@ -292,6 +315,7 @@ void CTrellion::ApplyProperties(const IConstFilterProperties& set)
   StageHostMacroValues(set);
   const int processingChannels = GetProcessingChannels();
   ApplyCells(set, processingChannels);
+  IndexPluginCells();
 
   const int paramsCount = set.GetInputParamsValues().GetCount();
   const DirtyFlags& paramFlags = set.GetDirtyFlags(DSP::kInputParamsGroup);
@@ -488,6 +512,7 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
     // Each cell clears its mark once installed; one that must wait again
     // keeps it.
     ApplyCells(m_pendingProperties, GetProcessingChannels());
+    IndexPluginCells();
     PublishTailSize();
   }
   // A table or plug-in handed to the macros' worker while it was busy goes
@@ -605,6 +630,7 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
   // Resumed before the first initialisation, the grid has no buffers yet.
   if (!m_running || m_sampleRate == 0.0 || block.outputs == nullptr || block.inputs == nullptr)
     return;
+  WakeRowHelpersAhead();
   m_mixIncrement = 0.0f;
   TakeBlockProperties(block);
   if (TakesSteadyPass(block))
@@ -697,7 +723,6 @@ void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
   DelayDryInput(working, latencies.Total());
   ProcessGain(m_inputGain.get(), Param::kInGain, block, working, GetWorkingChannels());
   MeterInput(working);
-  WakeRowHelpersAhead();
   StartBlockTransport(block);
   ProcessPreCells(block, working);
   AlignPreOutput(working, latencies.pre);
@@ -758,7 +783,10 @@ void CTrellion::MeterInput(const FilterProcessRecord& working)
 }
 
 // Rows that ran on the pool last block most likely do so again: the pool
-// threads wake while the PRE cells run, not after them.
+// threads wake while the block does everything before its rows (taking the
+// properties, the copy of the input, the latencies, gains, meters and PRE
+// cells), not after it. Helpers woken for a block that then runs its rows in
+// order wait a short while and go back to the pool.
 void CTrellion::WakeRowHelpersAhead()
 {
   if (m_multicoreOn && m_rowsRanParallel)
@@ -774,14 +802,15 @@ void CTrellion::StartBlockTransport(const FilterProcessRecord& block)
 }
 
 // The PRE and the POST cells share the grid's accumulator, port and scratch.
-ChainContext CTrellion::MakeCellChain()
+ChainContext CTrellion::MakeCellChain(int column)
 {
-  return ChainContext{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
+  return ChainContext{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch,
+                      ColumnPluginCells(column)};
 }
 
 void CTrellion::ProcessPreCells(const FilterProcessRecord& block, FilterProcessRecord& working)
 {
-  ProcessChain(MakeCellChain(), m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PreCell(0), 1}, working,
+  ProcessChain(MakeCellChain(Grid::kPreColumn), m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PreCell(0), 1}, working,
                block.midiInput);
 }
 
@@ -858,7 +887,7 @@ void CTrellion::ProcessPostCells(const FilterProcessRecord& block, FilterProcess
     m_transport.SetOffset(-static_cast<int64_t>(latencyBefore), m_sampleRate);
     working.transport = &m_transport;
   }
-  ProcessChain(MakeCellChain(), m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PostCell(0), 1}, working,
+  ProcessChain(MakeCellChain(Grid::kPostColumn), m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PostCell(0), 1}, working,
                block.midiInput);
 }
 
@@ -970,14 +999,8 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
     command.SetContext(used ? &context : nullptr);
     m_workerPool->SetTaskEnabled(command.GetTask(), used);
     // Only a parallel run counts the rows with plug-ins.
-    if (!m_multicoreOn || !used || !m_rowActive[row] || !m_anyCellPlugin)
-      continue;
-    for (const int cell : m_shape.GetRowCells(Grid::CRow(row)))
-      if (m_cells[cell].HasPlugin())
-      {
-        ++withPlugins;
-        break;
-      }
+    if (m_multicoreOn && used && m_rowActive[row] && RowPluginCells(row) != 0)
+      ++withPlugins;
   }
   // Without a worker thread (one logical processor) a parallel run would
   // only add the scheduler's cost: the rows run in order here, which gives

@@ -22,6 +22,22 @@ int LatencyBefore(const ChainContext& context, const CCellSlot& slot)
   return latency;
 }
 
+bool IsMarked(const ChainContext& context, int slotIndex)
+{
+  return slotIndex >= 64 || ((context.pluginSlots >> slotIndex) & 1u) != 0;
+}
+
+// Whether a slot of the chain is marked as one that may hold a plug-in: an
+// empty chain (a PRE or POST column without plug-ins) then costs nothing
+// past its accumulator.
+bool MayHoldPlugin(const ChainContext& context, int first, int end, const ChainIndexMap& map)
+{
+  for (int position = first; position < end; ++position)
+    if (IsMarked(context, position * map.stride + map.first))
+      return true;
+  return false;
+}
+
 } // namespace
 
 void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int end, const ChainIndexMap& map,
@@ -29,7 +45,7 @@ void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int 
                   const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* midiInput)
 {
   std::fill(context.latencies, context.latencies + context.channelsCount, 0);
-  if (slots == nullptr || first >= end)
+  if (slots == nullptr || first >= end || !MayHoldPlugin(context, first, end, map))
     return;
   Korva::Audio::DSP::CTransportInfoAdapter shifted(record.transport);
   FilterProcessRecord cell = record;
@@ -48,6 +64,8 @@ void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int 
   for (int position = first; position < end; ++position)
   {
     const int slotIndex = position * slotOf.stride + slotOf.first;
+    if (!IsMarked(context, slotIndex))
+      continue;
     CCellSlot& slot = slots[slotIndex];
     if (!slot.HasPlugin())
       continue;

@@ -2,6 +2,8 @@
 
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 
+#include <cstdint>
+
 namespace Korva::Audio::MIDI {
 class CMIDIRouterPort;
 } // namespace Korva::Audio::MIDI
@@ -22,6 +24,10 @@ struct ChainContext
   // Scratch streams for the cells' channel maps, one per working channel;
   // null for none.
   Korva::Audio::DSP::IAudioStreams* scratch = nullptr;
+  // The slots that may hold a plug-in, one bit per slot index below 64
+  // (slots from 64 on are always looked at): the chain does not read the
+  // others, and a chain with none returns at once.
+  std::uint64_t pluginSlots = ~std::uint64_t{0};
 };
 
 // Slot a x stride + first for chain position a.

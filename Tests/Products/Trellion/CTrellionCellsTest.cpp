@@ -86,6 +86,8 @@ TEST(CTrellionCellsTest, PluginMovedToAnotherCellKeepsRunning)
   EXPECT_EQ(log->starts, 1);
   EXPECT_EQ(log->stops, 0);
   EXPECT_EQ(log->blocksWhileStopped, 0);
+  // It ran in its new cell: the block walks the cells as they are now.
+  EXPECT_EQ(log->blocks, 2);
 }
 
 TEST(CTrellionCellsTest, CellValuesGivenBeforeInitialisationAreInstalledWhenItStarts)
@@ -99,6 +101,8 @@ TEST(CTrellionCellsTest, CellValuesGivenBeforeInitialisationAreInstalledWhenItSt
   EXPECT_TRUE(grid.Core().GetCell(Grid::GridCell(CRow(1), CColumn(1))).HasPlugin());
   EXPECT_EQ(log->starts, 1);
   EXPECT_TRUE(grid.Core().AcceptsMIDIInput());
+  grid.Block();
+  EXPECT_EQ(log->blocks, 1);
 }
 
 TEST(CTrellionCellsTest, SuspendStopsAndResumeStartsEveryCellOnce)

@@ -501,12 +501,15 @@ void CVSTAudioProcessor::Process(const DSP::FilterProcessRecord& record)
   {
     // The bypass path keeps the input's recent history so that a bypass
     // starts in time; without latency there is none to keep.
-    if (!m_pluginBypassesItself && GetLatency() > 0)
+    // The latency as GetLatency serves it, read without a virtual call.
+    if (!m_pluginBypassesItself && m_latency.load(std::memory_order_relaxed) > 0)
       KeepBypassHistory(record);
     if (!ProcessInPlace(record))
       ProcessInSlices(record);
   }
-  m_midiTarget.EndBlock();
+  // A block that sent no event leaves the event list as it found it.
+  if (m_midiTarget.HasBlockToEnd())
+    m_midiTarget.EndBlock();
   CloseMIDIOutput();
 }
 

@@ -6,6 +6,7 @@
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/Processing/IOwnInputsProcessor.h"
 #include "Korva/Audio/VSTHost/CVSTHostParamsAdapter.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
 #include "Korva/Core/Locks/ThreadAnnotations.h"
@@ -42,7 +43,10 @@ namespace Korva::Audio::VSTHost {
 // it reports a change (audioMasterIOChanged, on whatever thread it calls).
 // GetLatency serves the value read last, an atomic load; a plug-in that
 // changes initialDelay without reporting it is seen at its next start.
-class CVSTAudioProcessor : public Plugin::IAudioProcessor
+// A block's input streams past the effect's numInputs are never read (a
+// mono input is spread from the first), so hosts may give it the whole set
+// (IOwnInputsProcessor).
+class CVSTAudioProcessor : public Plugin::IAudioProcessor, public Plugin::IOwnInputsProcessor
 {
 public:
   // The block size announced when the caller gives none.

@@ -40,10 +40,15 @@ constexpr std::int64_t kHeavyWorkNs = 100000;
 // the pool threads sleep.
 constexpr auto kAheadWaitTime = std::chrono::microseconds(500);
 // An ahead wake costs the owner a wake-up call (tens of microseconds on a
-// virtual machine) and pays off only when the owner's work before the run
-// leaves the woken threads time to start: the previous block's gap between
-// the ahead wake and the run must be at least this.
-constexpr std::int64_t kAheadWorthNs = 50000;
+// virtual machine when the threads sleep, next to nothing when the pool
+// polls for the expected run) and pays off only when the owner's work
+// before the run leaves the woken threads time to start: the previous
+// block's gap between the ahead wake and the run must be at least this.
+// Polling pool threads join within a few microseconds, and an owner that
+// wakes where its block begins (a grid, before its input copy, meters and
+// PRE cells) leaves them tens of microseconds on a loaded machine, whose
+// caches the block then finds cold.
+constexpr std::int64_t kAheadWorthNs = 10000;
 // Runs further apart than this are not taken for a steady pace (an audio
 // block of 4096 frames at 44.1 kHz lasts 93 ms).
 constexpr std::int64_t kMaxPacedIntervalNs = 100000000;
@@ -202,6 +207,11 @@ void CWorkerTasksScheduler::WakeHelpersAhead()
   if (m_lastHelpersJoined == 0 || m_helpers.empty() || m_lastAheadLeadNs < kAheadWorthNs)
     return;
   const int wanted = std::min(m_lastHelpersJoined, static_cast<int>(m_helpers.size()));
+  // The owner wakes one, whose wake-up costs it least. For a graph whose
+  // work dwarfs a wake-up that one wakes all the others in one call, rather
+  // than starting a chain of helpers each waking a few, which on a loaded
+  // machine leaves the last one still on its way when the run starts.
+  m_aheadWakeShare.store(m_lastWorkNs >= kHeavyWorkNs ? wanted : kHelperWakes, std::memory_order_relaxed);
   m_aheadWakesLeft.store(wanted - kCallerWakes, std::memory_order_seq_cst);
   m_awaitingRun.store(true, std::memory_order_seq_cst);
   WakeHelpers(kCallerWakes);
@@ -232,7 +242,7 @@ void CWorkerTasksScheduler::AwaitRun()
   std::int32_t left = m_aheadWakesLeft.load(std::memory_order_seq_cst);
   std::int32_t claimed = 0;
   do
-    claimed = std::min<std::int32_t>(left, kHelperWakes);
+    claimed = std::min<std::int32_t>(left, m_aheadWakeShare.load(std::memory_order_relaxed));
   while (claimed > 0 && !m_aheadWakesLeft.compare_exchange_weak(left, left - claimed, std::memory_order_seq_cst));
   WakeHelpers(claimed);
   // Counted as spinning: the run's first wake-ups leave this helper out.
@@ -396,6 +406,19 @@ void CWorkerTasksScheduler::PushReady(ScheduledWorkerTask* task)
   SignalReady();
 }
 
+int CWorkerTasksScheduler::PushRoots()
+{
+  // Before the run opens nobody else pushes, pops or waits for progress (a
+  // sleeping caller would be this thread): the roots take the first slots
+  // and are published with one store.
+  std::uint32_t count = 0;
+  for (ScheduledWorkerTask* task : m_tasks)
+    if (task->m_predecessorCount == 0)
+      m_ready[count++].store(task, std::memory_order_relaxed);
+  m_pushIndex.store(count, std::memory_order_release);
+  return static_cast<int>(count);
+}
+
 bool CWorkerTasksScheduler::HasReadyWork() const
 {
   return m_popIndex.load(std::memory_order_acquire) < m_pushIndex.load(std::memory_order_acquire);
@@ -508,24 +531,19 @@ int CWorkerTasksScheduler::Run()
   m_popIndex.store(0, std::memory_order_relaxed);
   m_remaining.store(static_cast<std::int32_t>(taskCount), std::memory_order_relaxed);
   m_helpersJoined.store(0, std::memory_order_relaxed);
-  m_runActive.store(true, std::memory_order_seq_cst);
-  m_awaitingRun.store(false, std::memory_order_seq_cst);
-
-  int roots = 0;
-  for (ScheduledWorkerTask* task : m_tasks)
-  {
-    if (task->m_predecessorCount == 0)
-    {
-      PushReady(task);
-      ++roots;
-    }
-  }
+  const int roots = PushRoots();
   // A light graph runs on this thread alone (see kSoloWorkLimitNs);
   // otherwise this thread takes one root itself and calls help for the rest.
   const bool solo = m_lastWorkNs < kSoloWorkLimitNs;
   m_solo.store(solo, std::memory_order_relaxed);
   m_workNs.store(0, std::memory_order_relaxed);
   m_workSamples.store(0, std::memory_order_relaxed);
+  // Opened once it is set up: helpers woken ahead spin on these flags, and
+  // each write to their line before they are let in would cost this thread
+  // a transfer of the line. The run flag first: a helper that sees the wait
+  // for the run end must find the run open.
+  m_runActive.store(true, std::memory_order_seq_cst);
+  m_awaitingRun.store(false, std::memory_order_seq_cst);
   t_isRunCaller = true;
   const std::int64_t runStart = NowNs();
   m_lastAheadLeadNs = m_aheadCallNs != 0 ? runStart - m_aheadCallNs : 0;

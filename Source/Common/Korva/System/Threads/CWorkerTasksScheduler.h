@@ -102,7 +102,8 @@ public:
   // the owner calls it where its work begins (an audio block), so that the
   // pool threads are up by the time the graph's tasks are ready instead of
   // starting to wake when Run is called. The caller wakes one helper and
-  // each arriving helper wakes a few more. A woken helper waits a short
+  // each arriving helper wakes a few more (for a heavy graph the first one
+  // wakes all the others). A woken helper waits a short
   // while for the run and goes back to its pool when none comes. Nothing
   // when the previous run kept to the caller, or when the previous call
   // came too shortly before its Run for a woken thread to start meanwhile
@@ -121,6 +122,9 @@ private:
   bool Reaches(ScheduledWorkerTask* from, const ScheduledWorkerTask* target);
   void EnsureCapacity();
   void PushReady(ScheduledWorkerTask* task);
+  // Puts the tasks without predecessors into the queue of a run not open
+  // yet; returns how many.
+  int PushRoots();
   ScheduledWorkerTask* PopReady();
   bool HasReadyWork() const;
   // Runs ready tasks until the run is over; a helper leaves once it found no
@@ -191,6 +195,8 @@ private:
   // for the run, and how many of them are still to be woken.
   std::atomic<bool> m_awaitingRun{false};
   std::atomic<std::int32_t> m_aheadWakesLeft{0};
+  // How many of them each helper woken ahead wakes.
+  std::atomic<std::int32_t> m_aheadWakeShare{0};
   std::atomic<std::int32_t> m_helpersAwaiting{0};
   // Owner thread only: when WakeHelpersAhead was last called (0: not since
   // the last Run), and how long before its Run the previous call came.
