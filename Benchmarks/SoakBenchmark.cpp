@@ -26,6 +26,10 @@
 // issue's session: 1290). --soak_cells=plugins or =builtins fills the cells
 // from one kind only, and --soak_leave_out=TEXT leaves out the plug-ins
 // whose path holds TEXT: growth that goes with one plug-in is then seen.
+// amsynth is the one to leave out: it leaks on each open and on each chunk
+// it hands out (SoakBareHost measures both), and the product asks every
+// hosted plug-in for its chunk once when it saves its state and once when
+// it loads one (what it goes back to if the document proves corrupt).
 //
 // SoakBareHost is the check on the plug-ins themselves: no product code,
 // each Debian plug-in opened and closed as a grid load does (entry point,
