@@ -3,9 +3,11 @@
 // paces them (2.67 ms); a second thread moves one of the host parameters
 // every 1 to 4 ms (the indexes of rows, columns, mix, gains, power and a
 // bypass, as far as the effect has them); the creating thread
-// loads a new grid of real Debian VST2 plug-ins (DPF's and the MDA ports,
-// 2 rows of 3), saves and restores the effect's state or picks one of its
-// presets every 3 to 15 ms.
+// loads a new grid (2 rows of 3, each cell one of 12 real Debian VST2
+// plug-ins, DPF's, the MDA ports and amsynth, or one of 5 built-in effects),
+// saves and restores the effect's state or picks one of its presets every 3
+// to 15 ms. The host answers its callback from any thread and lets the
+// effect's own timer run, as a host's session does.
 //
 // The run alternates one second of that churn with one second of the same
 // blocks and parameter moves without it: SoakBlocks/Korva is the mean block
@@ -13,26 +15,41 @@
 // ideal: the same blocks with nothing else going on), in the same run.
 // Counters: over_budget (blocks over the 2.67 ms period), worst_block_us,
 // grids, states and presets (loads done), and the resident size's growth
-// per hour over the second half of the run (rss_MB_per_hour; its start and
-// end in rss_start_MB and rss_end_MB), and the same for the C heap's bytes
-// in use (heap_MB_per_hour, heap_end_MB), which tells held memory from a
-// heap's fragmentation.
+// per hour over the second half of the run (rss_MB_per_hour, the slope over
+// readings at each tenth of the run; its start and end in rss_start_MB and
+// rss_end_MB), and the same for the C heap's bytes in use (heap_MB_per_hour,
+// heap_end_MB), which tells held memory from a heap's fragmentation. Each
+// reading is taken on the same fixed grid of built-ins, so that the
+// plug-ins the last random grid happens to hold do not count.
 //
 // The default run takes 20 s; --soak_seconds=N runs for N seconds (the
-// issue's session: 1290).
+// issue's session: 1290). --soak_cells=plugins or =builtins fills the cells
+// from one kind only, and --soak_leave_out=TEXT leaves out the plug-ins
+// whose path holds TEXT: growth that goes with one plug-in is then seen.
+// amsynth is the one to leave out: it leaks on each open and on each chunk
+// it hands out (SoakBareHost measures both), and the product asks every
+// hosted plug-in for its chunk once when it saves its state and once when
+// it loads one (what it goes back to if the document proves corrupt).
+//
+// SoakBareHost is the check on the plug-ins themselves: no product code,
+// each Debian plug-in opened and closed as a grid load does (entry point,
+// effOpen, rate, block size, mains on, a few blocks, mains off, effClose)
+// a few hundred times after a warm-up; <name>_KB_per_open is the C heap
+// each cycle leaves behind, the plug-in's own leak.
 #include "BenchmarkMain.h"
 #include "ProcessMemory.h"
 
-#include "Common/KorvaExt/VSTPlugin/CFakeAudioMaster.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValue.h"
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionLayout.h"
 
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -48,7 +65,6 @@
 #include <vector>
 
 namespace {
-using KorvaExt::VSTPlugin::Testing::CFakeAudioMaster;
 namespace Definition = PluginsFilters::TrellionDefinition;
 namespace Grid = PluginsFilters::Grid;
 namespace Param = PluginsFilters::Param;
@@ -61,12 +77,49 @@ constexpr int kColumns = 3;
 const auto kBlockPeriod = std::chrono::nanoseconds(static_cast<long long>(kFrames / kRate * 1e9));
 
 int g_soakSeconds = 20;
+std::string g_soakCells = "all";
+std::string g_leaveOut;
 
 const char* const kPlugins[] = {
-    "/usr/lib/vst/3BandEQ-vst.so",     "/usr/lib/vst/PingPongPan-vst.so", "/usr/lib/vst/SoulForce-vst.so",
-    "/usr/lib/vst/MVerb-vst.so",       "/usr/lib/vst/CycleShifter-vst.so", "/usr/lib/vst/MaFreeverb-vst.so",
-    "/usr/lib/vst/3BandSplitter-vst.so", "/usr/lib/vst/MaBitcrush-vst.so",
+    "/usr/lib/vst/3BandEQ-vst.so",       "/usr/lib/vst/PingPongPan-vst.so",      "/usr/lib/vst/SoulForce-vst.so",
+    "/usr/lib/vst/MVerb-vst.so",         "/usr/lib/vst/CycleShifter-vst.so",     "/usr/lib/vst/MaFreeverb-vst.so",
+    "/usr/lib/vst/3BandSplitter-vst.so", "/usr/lib/vst/MaBitcrush-vst.so",       "/usr/lib/vst/AmplitudeImposer-vst.so",
+    "/usr/lib/vst/MaGigaverb-vst.so",    "/usr/lib/vst/MaPitchshift-vst.so",     "/usr/lib/vst/amsynth_vst.so",
 };
+
+// Chorus, EQ, Compressor, Echo and Reverb.
+const char* const kBuiltIns[] = {
+    "{CB42E04B-F771-4880-82AC-57A284CDB8D0}", "{1AD8E4DB-AABD-4E69-972A-124558AB5ED3}",
+    "{8062F711-6BE7-4F6A-85CD-C0A71794F225}", "{6D7CEC42-D610-4006-AAF3-71E446A82022}",
+    "{74B23332-66DA-47B6-886D-74A832F21900}",
+};
+
+// What a cell may hold: a plug-in's path or a built-in's class id.
+struct SCellKind
+{
+  const char* name;
+  bool builtIn;
+};
+
+std::vector<SCellKind> SoakCellKinds()
+{
+  std::vector<SCellKind> kinds;
+  if (g_soakCells != "builtins")
+    for (const char* path : kPlugins)
+      if (g_leaveOut.empty() || std::strstr(path, g_leaveOut.c_str()) == nullptr)
+        kinds.push_back({path, false});
+  if (g_soakCells != "plugins")
+    for (const char* id : kBuiltIns)
+      kinds.push_back({id, true});
+  return kinds;
+}
+
+// A host's callback as the host answers it: the version, nothing
+// else, from any thread.
+intptr_t SoakHost(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+  return opcode == VST2::audioMasterVersion ? 2400 : 0;
+}
 
 void FillRecord(Korva::Audio::Plugin::PluginCreationRecord& record)
 {
@@ -78,12 +131,7 @@ void FillRecord(Korva::Audio::Plugin::PluginCreationRecord& record)
 
 VST2::AEffect* OpenEffect()
 {
-  static CFakeAudioMaster host;
-  host.sendsTimeInfo = false;
-  VST2::AEffect* effect = KorvaExt::VSTPlugin::CreateVSTPlugInstance(&CFakeAudioMaster::Callback, 1, &FillRecord);
-  // The fake host records what it is called with and is no thread's but
-  // the caller's: the effect's own timer stays off.
-  KorvaExt::VSTPlugin::CVSTPlug::FromEffect(effect)->StopTimer();
+  VST2::AEffect* effect = KorvaExt::VSTPlugin::CreateVSTPlugInstance(&SoakHost, 1, &FillRecord);
   effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
   effect->dispatcher(effect, VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
   effect->dispatcher(effect, VST2::effSetBlockSize, 0, kFrames, nullptr, 0.0f);
@@ -96,12 +144,12 @@ double ResidentMegabytes()
   return static_cast<double>(Korva::Benchmarks::ResidentKilobytes()) / 1024.0;
 }
 
-// The C heap's bytes in use: beside the resident size, it tells memory
-// still held (a leak, ours or a plug-in's) from pages a fragmented heap
-// keeps.
+// The C heap's bytes in use, the blocks malloc maps on their own included:
+// beside the resident size, it tells memory still held (a leak, ours or a
+// plug-in's) from pages a fragmented heap keeps.
 double HeapInUseMegabytes()
 {
-  return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+  return Korva::Benchmarks::HeapKilobytes() / 1024.0;
 }
 
 // What the audio thread saw, per phase (churn or quiet).
@@ -116,7 +164,7 @@ struct SBlockFigures
 class CSoak
 {
 public:
-  CSoak() : m_effect(OpenEffect()), m_plug(KorvaExt::VSTPlugin::CVSTPlug::FromEffect(m_effect))
+  CSoak() : m_effect(OpenEffect()), m_plug(KorvaExt::VSTPlugin::CVSTPlug::FromEffect(m_effect)), m_kinds(SoakCellKinds())
   {
     const int inputs = std::max(m_effect->numInputs, 2);
     const int outputs = std::max(m_effect->numOutputs, 2);
@@ -129,21 +177,30 @@ public:
   }
   ~CSoak() { m_effect->dispatcher(m_effect, VST2::effClose, 0, 0, nullptr, 0.0f); }
 
-  // A grid of new instances, each cell a plug-in picked at random.
+  // A grid of new instances, each cell a plug-in or built-in picked at
+  // random.
   void LoadGrid(std::mt19937& random)
+  {
+    LoadGridOf([&] { return m_kinds[random() % m_kinds.size()]; });
+  }
+  // The same grid each time (a built-in in every cell), loaded before the
+  // memory is measured: what the random grid of the moment holds (MVerb
+  // alone takes 6 MB) does not count as growth then.
+  void LoadMeasuringGrid()
+  {
+    LoadGridOf([] { return SCellKind{kBuiltIns[1], true}; });
+  }
+  template <class TPick>
+  void LoadGridOf(TPick pick)
   {
     Korva::Audio::Plugin::CAudioPluginInternalsBase& internals = m_plug->GetInternals();
     for (int index = 0; index < kRows * kColumns; ++index)
     {
       const int cell =
           Grid::GridCell(Grid::CRow(index / kColumns), Grid::CColumn(Grid::kFirstGridColumn + index % kColumns));
-      const char* path = kPlugins[random() % std::size(kPlugins)];
-      auto* value = new Korva::Audio::VSTHost::CVSTPluginPropertyValue();
-      if (!value->OpenPlugin(path, 0))
-      {
-        delete value;
+      Korva::Audio::PluginHost::CAudioPluginPropertyValue* value = NewCellValue(pick());
+      if (value == nullptr)
         continue;
-      }
       value->ConnectMetadata(const_cast<Korva::Runtime::IClonableNamedObjectsFactory*>(
           internals.GetCore().GetInputCustomPropertiesInfo().GetAt(cell)->GetMetadata()));
       value->InitAudio({kRate, kFrames, 2, 2, 0, 0, false});
@@ -199,8 +256,26 @@ public:
   int presets = 0;
 
 private:
+  static Korva::Audio::PluginHost::CAudioPluginPropertyValue* NewCellValue(const SCellKind& kind)
+  {
+    if (kind.builtIn)
+    {
+      auto* value = new Korva::Audio::PluginHost::CBuiltInPluginPropertyValue();
+      if (value->LoadPluginById(kind.name))
+        return value;
+      delete value;
+      return nullptr;
+    }
+    auto* value = new Korva::Audio::VSTHost::CVSTPluginPropertyValue();
+    if (value->OpenPlugin(kind.name, 0))
+      return value;
+    delete value;
+    return nullptr;
+  }
+
   VST2::AEffect* m_effect;
   KorvaExt::VSTPlugin::CVSTPlug* m_plug;
+  const std::vector<SCellKind> m_kinds;
   std::vector<std::vector<float>> m_in;
   std::vector<std::vector<float>> m_out;
   std::vector<float*> m_inPointers;
@@ -208,6 +283,40 @@ private:
   std::vector<char> m_saved;
   long long m_position = 0;
 };
+
+struct SMemorySample
+{
+  double hours;
+  double rssMegabytes;
+  double heapMegabytes;
+};
+
+// The least-squares slope of a figure over the samples, in MB per hour: a
+// single pair of readings moves with what one state or grid happened to
+// hold at that moment.
+double GrowthPerHour(const std::vector<SMemorySample>& samples, double SMemorySample::*figure)
+{
+  const auto count = static_cast<double>(samples.size());
+  if (samples.size() < 2)
+    return 0.0;
+  double hours = 0.0;
+  double megabytes = 0.0;
+  for (const SMemorySample& sample : samples)
+  {
+    hours += sample.hours;
+    megabytes += sample.*figure;
+  }
+  const double meanHours = hours / count;
+  const double meanMegabytes = megabytes / count;
+  double covariance = 0.0;
+  double variance = 0.0;
+  for (const SMemorySample& sample : samples)
+  {
+    covariance += (sample.hours - meanHours) * (sample.*figure - meanMegabytes);
+    variance += (sample.hours - meanHours) * (sample.hours - meanHours);
+  }
+  return variance > 0.0 ? covariance / variance : 0.0;
+}
 
 // The host parameters the second thread moves (the effect's index is the
 // core's plus one, after the bypass).
@@ -251,8 +360,18 @@ void SoakBlocks(benchmark::State& state, bool ours)
   const auto end = start + std::chrono::seconds(g_soakSeconds);
   const auto half = start + std::chrono::seconds(g_soakSeconds) / 2;
   const double rssStart = ResidentMegabytes();
-  double rssHalf = -1.0;
-  double heapHalf = -1.0;
+  // Memory read on the fixed grid, once the cells it replaced are released
+  // (the quiet second gives the release task and the flush timer their
+  // time), at each tenth of the run from its half on.
+  std::vector<SMemorySample> samples;
+  const auto measure = [&] {
+    soak.LoadMeasuringGrid();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    malloc_trim(0);
+    samples.push_back({std::chrono::duration<double>(Clock::now() - start).count() / 3600.0, ResidentMegabytes(),
+                       HeapInUseMegabytes()});
+  };
+  auto nextSample = half;
   for (auto _ : state)
   {
     // Phases of a second: churn, then quiet.
@@ -273,13 +392,13 @@ void SoakBlocks(benchmark::State& state, bool ours)
       }
       churning.store(false);
       std::this_thread::sleep_for(std::chrono::seconds(1));
-      if (rssHalf < 0.0 && Clock::now() >= half)
+      if (Clock::now() >= nextSample)
       {
-        malloc_trim(0);
-        rssHalf = ResidentMegabytes();
-        heapHalf = HeapInUseMegabytes();
+        measure();
+        nextSample += std::chrono::seconds(g_soakSeconds) / 10;
       }
     }
+    measure();
     const SBlockFigures& own = ours ? churnFigures : quietFigures;
     const long long blocks = std::max<long long>(own.blocks.load(), 1);
     state.SetIterationTime(static_cast<double>(own.nanoseconds.load()) / static_cast<double>(blocks) * 1e-9);
@@ -287,10 +406,6 @@ void SoakBlocks(benchmark::State& state, bool ours)
   running.store(false);
   audio.join();
   parameters.join();
-  malloc_trim(0);
-  const double rssEnd = ResidentMegabytes();
-  const double heapEnd = HeapInUseMegabytes();
-  const double secondHalfHours = std::chrono::duration<double>(Clock::now() - half).count() / 3600.0;
   const auto mean = [](const SBlockFigures& f) {
     return static_cast<double>(f.nanoseconds.load()) / static_cast<double>(std::max<long long>(f.blocks.load(), 1));
   };
@@ -303,27 +418,124 @@ void SoakBlocks(benchmark::State& state, bool ours)
   state.counters["states"] = soak.states;
   state.counters["presets"] = soak.presets;
   state.counters["rss_start_MB"] = rssStart;
-  state.counters["rss_end_MB"] = rssEnd;
-  const bool measured = rssHalf >= 0.0 && secondHalfHours > 0.0;
-  state.counters["rss_MB_per_hour"] = measured ? (rssEnd - rssHalf) / secondHalfHours : 0.0;
-  state.counters["heap_MB_per_hour"] = measured ? (heapEnd - heapHalf) / secondHalfHours : 0.0;
-  state.counters["heap_end_MB"] = heapEnd;
+  state.counters["rss_end_MB"] = samples.back().rssMegabytes;
+  state.counters["rss_MB_per_hour"] = GrowthPerHour(samples, &SMemorySample::rssMegabytes);
+  state.counters["heap_MB_per_hour"] = GrowthPerHour(samples, &SMemorySample::heapMegabytes);
+  state.counters["heap_end_MB"] = samples.back().heapMegabytes;
+}
+
+// An instance of a plug-in opened as a grid load opens it.
+VST2::AEffect* OpenBare(VST2::EntryProc entry)
+{
+  VST2::AEffect* effect = entry(&SoakHost);
+  if (effect == nullptr || effect->magic != VST2::kEffectMagic)
+    return nullptr;
+  effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
+  return effect;
+}
+
+// One open and close of a plug-in's instance, as a grid load and the release
+// of the grid it replaced do it, with no product code between.
+void OpenAndCloseBare(VST2::EntryProc entry, std::vector<float*>& inputs, std::vector<float*>& outputs)
+{
+  VST2::AEffect* effect = OpenBare(entry);
+  if (effect == nullptr)
+    return;
+  effect->dispatcher(effect, VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+  effect->dispatcher(effect, VST2::effSetBlockSize, 0, kFrames, nullptr, 0.0f);
+  effect->dispatcher(effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
+  if (effect->numInputs <= static_cast<int>(inputs.size()) && effect->numOutputs <= static_cast<int>(outputs.size()))
+    for (int block = 0; block < 4; ++block)
+      effect->processReplacing(effect, inputs.data(), outputs.data(), kFrames);
+  effect->dispatcher(effect, VST2::effMainsChanged, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+}
+
+// What one effGetChunk leaves on the heap, as the product's state saves ask
+// each hosted plug-in for its chunk; 0 for a plug-in without chunks.
+double ChunkLeakKilobytes(VST2::EntryProc entry)
+{
+  constexpr int kChunks = 300;
+  VST2::AEffect* effect = OpenBare(entry);
+  if (effect == nullptr)
+    return 0.0;
+  double leaked = 0.0;
+  if ((effect->flags & VST2::effFlagsProgramChunks) != 0)
+  {
+    void* chunk = nullptr;
+    (void)effect->dispatcher(effect, VST2::effGetChunk, 0, 0, &chunk, 0.0f);
+    malloc_trim(0);
+    const double before = HeapInUseMegabytes();
+    for (int k = 0; k < kChunks; ++k)
+      (void)effect->dispatcher(effect, VST2::effGetChunk, 0, 0, &chunk, 0.0f);
+    malloc_trim(0);
+    leaked = (HeapInUseMegabytes() - before) * 1024.0 / kChunks;
+  }
+  effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+  return leaked;
+}
+
+void SoakBareHost(benchmark::State& state)
+{
+  constexpr int kWarmUpOpens = 20;
+  constexpr int kMeasuredOpens = 300;
+  constexpr int kChannels = 16;
+  std::vector<std::vector<float>> channels(2 * kChannels, std::vector<float>(kFrames, 0.0f));
+  std::vector<float*> inputs;
+  std::vector<float*> outputs;
+  for (int channel = 0; channel < kChannels; ++channel)
+  {
+    inputs.push_back(channels[static_cast<size_t>(channel)].data());
+    outputs.push_back(channels[static_cast<size_t>(kChannels + channel)].data());
+  }
+  for (auto _ : state)
+    for (const char* path : kPlugins)
+    {
+      // Loaded for the rest of the process, as the product keeps its
+      // modules.
+      void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+      if (module == nullptr)
+        continue;
+      auto entry = reinterpret_cast<VST2::EntryProc>(dlsym(module, "VSTPluginMain"));
+      if (entry == nullptr)
+        entry = reinterpret_cast<VST2::EntryProc>(dlsym(module, "main"));
+      if (entry == nullptr)
+        continue;
+      for (int open = 0; open < kWarmUpOpens; ++open)
+        OpenAndCloseBare(entry, inputs, outputs);
+      malloc_trim(0);
+      const double before = HeapInUseMegabytes();
+      for (int open = 0; open < kMeasuredOpens; ++open)
+        OpenAndCloseBare(entry, inputs, outputs);
+      malloc_trim(0);
+      const double leaked = (HeapInUseMegabytes() - before) * 1024.0 / kMeasuredOpens;
+      const std::string name = std::filesystem::path(path).stem().string();
+      state.counters[name + "_KB_per_open"] = leaked;
+      state.counters[name + "_KB_per_chunk"] = ChunkLeakKilobytes(entry);
+    }
 }
 
 } // namespace
 
+BENCHMARK(SoakBareHost)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SoakBlocks, Korva, true)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SoakBlocks, Std, false)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-  // --soak_seconds=N is ours; the rest goes to the benchmark library.
+  // The --soak_ options are ours; the rest goes to the benchmark library.
   std::vector<char*> kept;
   for (int i = 0; i < argc; ++i)
   {
     constexpr const char kOption[] = "--soak_seconds=";
+    constexpr const char kCells[] = "--soak_cells=";
+    constexpr const char kLeaveOut[] = "--soak_leave_out=";
     if (std::strncmp(argv[i], kOption, sizeof kOption - 1) == 0)
       g_soakSeconds = std::max(std::atoi(argv[i] + sizeof kOption - 1), 4);
+    else if (std::strncmp(argv[i], kCells, sizeof kCells - 1) == 0)
+      g_soakCells = argv[i] + sizeof kCells - 1;
+    else if (std::strncmp(argv[i], kLeaveOut, sizeof kLeaveOut - 1) == 0)
+      g_leaveOut = argv[i] + sizeof kLeaveOut - 1;
     else
       kept.push_back(argv[i]);
   }
