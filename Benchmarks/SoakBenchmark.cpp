@@ -22,8 +22,8 @@
 // reading is taken on the same fixed grid of built-ins, so that the
 // plug-ins the last random grid happens to hold do not count.
 //
-// The default run takes 20 s; --soak_seconds=N runs for N seconds (the
-// issue's session: 1290). --soak_cells=plugins or =builtins fills the cells
+// The default run takes 20 s; --soak_seconds=N runs for N seconds (a
+// long session: 1290 s). --soak_cells=plugins or =builtins fills the cells
 // from one kind only, and --soak_leave_out=TEXT leaves out the plug-ins
 // whose path holds TEXT: growth that goes with one plug-in is then seen.
 // amsynth is the one to leave out: it leaks on each open and on each chunk
@@ -114,7 +114,7 @@ std::vector<SCellKind> SoakCellKinds()
   return kinds;
 }
 
-// A host's callback as the host answers it: the version, nothing
+// A host's callback as a bare host answers it: the version, nothing
 // else, from any thread.
 intptr_t SoakHost(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
