@@ -123,10 +123,9 @@ void CX11GUI::EndProcessOnConnectionLoss(void (*onLost)())
 {
   KORVA_ASSERT_GUI_THREAD("CX11GUI::EndProcessOnConnectionLoss");
   m_onConnectionLost = onLost;
-  // Xlib's default I/O error handler exits by itself; this one returns, so
-  // the display's exit handler below decides. The program owns its process,
-  // so the process-wide handler is its to set.
-  XSetIOErrorHandler([](Display*) { return 0; });
+  // This connection's own; reached only when the process's I/O error
+  // handler returns (Xlib's default ends the process itself), which the
+  // program sets up.
   XSetIOErrorExitHandler(m_display, OnConnectionLost, this);
 }
 

@@ -116,9 +116,10 @@ public:
   // exit(), which would end the process while its audio threads still run
   // and static destructors race them. onLost saves and stops what it must
   // without another X call (the connection is dead, and cairo's flush on it
-  // never returns); the process then ends with status 1. A plug-in never
-  // calls this: inside a host, a dead display is the host's to handle.
-  // GUI thread.
+  // never returns); the process then ends with status 1. It takes effect
+  // once the process's I/O error handler returns rather than exits, which
+  // is the program's to set. A plug-in never calls this: inside a host, a
+  // dead display is the host's to handle. GUI thread.
   void EndProcessOnConnectionLoss(void (*onLost)());
 
 private:
