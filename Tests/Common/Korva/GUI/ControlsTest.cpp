@@ -436,6 +436,36 @@ void Press(NG::COffscreenView& view, int x, int y)
   view.DispatchMouse(down);
 }
 
+// The strip between a drop-down list's text and its arrow, at the picture's
+// scale 2: only the bezel's face, whatever the title.
+bool GapBeforeArrowIsClear(cairo_surface_t* picture, int width, int height)
+{
+  const uint32_t face = PixelAt(picture, width - 19, 2);
+  for (int x = width - 19; x < width - 16; ++x)
+    for (int y = 3; y < height - 3; ++y)
+      if (PixelAt(picture, x, y) != face)
+        return false;
+  return true;
+}
+
+TEST_F(Controls, ADropDownTitleWiderThanTheListStopsShortOfTheArrow)
+{
+  CLoggingList list(m_log);
+  Add(list, 10, 130);
+  list.SetSize(C2DSize(120, list.GetSize().height));
+  ASSERT_EQ(list.AddItem("Short"), 0);
+  ASSERT_EQ(list.AddItem("HDA Intel PCH: ALC892 Analog (hw:0,0)"), 1);
+  for (const int item : {0, 1})
+  {
+    list.SelectItem(item);
+    cairo_surface_t* picture = ViewOf(list).Render(2.0);
+    EXPECT_TRUE(GapBeforeArrowIsClear(picture, 120, list.GetSize().height)) << "item " << item;
+    cairo_surface_destroy(picture);
+  }
+  SavePicture(list, "Controls-dropdown-long.png");
+}
+
+
 void Release(NG::COffscreenView& view, int x, int y)
 {
   NG::SMouseEvent up = MouseAt(NG::EMouseEventKind::kButtonUp, x, y);

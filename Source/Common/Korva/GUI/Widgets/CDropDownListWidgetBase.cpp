@@ -5,6 +5,7 @@
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 #include "Korva/Graphics/Text/CFontManager.h"
 #include "Korva/Graphics/Text/CSharedFont.h"
+#include "Korva/Graphics/Text/TextLayout.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 
 namespace Korva::GUI::Widgets {
@@ -141,8 +142,16 @@ void CDropDownListWidgetBase::DrawNative(cairo_t* context, const NG::SRect&)
   CP::DrawBezel(surface, Core::C2DRectangle(0, 0, size.width, size.height), state, true, false);
   const Core::CColor text = state.enabled ? CP::SystemColor(0) : Core::CColor(150, 150, 150);
   if (m_items != nullptr && m_selected >= 0 && m_selected < m_items->GetItemCount())
-    CP::DrawText(surface, m_items->GetItemTitle(m_selected).c_str(),
-                 Core::C2DRectangle(8, 0, size.width - 28, size.height), CP::EAlign::kLeft, text, m_font.get());
+  {
+    // A title wider than the list (a long device name) ends in "..." short
+    // of the arrow instead of running over it and the bezel.
+    const Core::C2DRectangle area(8, 0, size.width - 28, size.height);
+    const Graphics::IFont& font = m_font != nullptr ? *m_font : CP::GetControlFont();
+    surface.GetFont().SetFont(&font);
+    const Core::CCharString title = Graphics::FitTextToWidth(surface, m_items->GetItemTitle(m_selected).c_str(),
+                                                             area.GetWidth(), Graphics::EFitMode::kEllipsis);
+    CP::DrawText(surface, title.GetString(), area, CP::EAlign::kLeft, text, &font);
+  }
   CP::DrawDownArrow(surface, size.width - 12, size.height / 2.0, text);
 }
 
