@@ -138,8 +138,9 @@ void CProcessRowCommand::Execute()
   cells.inputs = &m_output;
   cells.outputs = &m_output;
   cells.variations = nullptr;
-  const ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_owner->m_sampleRate,
-                          &m_scratch, m_owner->RowPluginCells(m_row)};
+  ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_owner->m_sampleRate,
+                    &m_scratch};
+  chain.pluginSlots = m_owner->RowPluginCells(m_row);
   // Chain position a is grid column a of the row.
   ProcessChain(chain, m_owner->m_cells, Grid::kFirstGridColumn,
                Grid::kFirstGridColumn + m_owner->m_shape.GetGridColumnsCount(), ChainIndexMap{m_row, Grid::kRows},

@@ -141,7 +141,7 @@ int CTrellion::GetMeterTailSize() const
 int CTrellion::GetTailSize() const
 {
   // Cells without a plug-in have no tail.
-  if (!m_anyCellPlugin)
+  if (!AnyCellPlugin())
     return GetMeterTailSize();
   const int rows = m_shape.GetRowsCount();
   int tail = 0;

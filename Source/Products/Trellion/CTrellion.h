@@ -208,11 +208,11 @@ private:
   // Clears the pending set's marks but those of cells still waiting.
   void ClearPendingOutsideCells();
   void ApplyRoutingTable(const Korva::Audio::DSP::IConstFilterProperties& set);
-  void IndexPluginCells();
   // The bits of m_pluginCells for one row's grid cells in use, one column's
   // first rows in use.
   std::uint64_t RowPluginCells(int row) const;
   std::uint64_t ColumnPluginCells(int column) const;
+  bool AnyCellPlugin() const { return m_pluginCells != 0; }
   bool IsPluginInstalled(const Korva::Audio::Plugin::IAudioPlugin* plugin, int exceptSlot) const;
   // The latencies of the PRE column, the slowest row and the POST column,
   // after refreshing the latency each cell caches.
@@ -291,7 +291,7 @@ private:
   // empty grid's follows only the changes that publish it.
   void PublishPluginsTailSize()
   {
-    if (m_anyCellPlugin && m_publishedTailRead.load(std::memory_order_relaxed))
+    if (AnyCellPlugin() && m_publishedTailRead.load(std::memory_order_relaxed))
       PublishTailSize();
   }
 
@@ -327,12 +327,10 @@ private:
   Korva::Audio::DSP::CustomPropertyItem* m_routingValue = nullptr;
   // The cached latencies are refreshed by the const latency query.
   mutable CCellSlot m_cells[Grid::kSlots];
-  // Whether a grid cell holds a plug-in; without one every latency is 0 and
-  // no cell has work, which the block checks once instead of per cell.
-  bool m_anyCellPlugin = false;
   // The grid cells that hold a plug-in, one bit per cell number (column x
   // rows + row): a block walks only these, without reading the empty
-  // cells' slots. Rebuilt wherever the cells change (processing thread).
+  // cells' slots, and with none every latency is 0 and no cell has work.
+  // Rebuilt by ApplyCells (processing thread).
   std::uint64_t m_pluginCells = 0;
   Korva::Audio::MIDI::CMIDIRouter m_midiRouter;
   Korva::Audio::MIDI::CMIDIRouterPort m_midiPort;

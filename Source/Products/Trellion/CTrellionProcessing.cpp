@@ -250,7 +250,7 @@ CTrellion::SLatencies CTrellion::UpdateLatencies() const
 {
   SLatencies latencies;
   // Cells without a plug-in keep a latency of 0.
-  if (!m_anyCellPlugin)
+  if (!AnyCellPlugin())
     return latencies;
   // Only cells with a plug-in have a latency to refresh.
   auto sum = [this](std::uint64_t cells) {
@@ -268,14 +268,6 @@ CTrellion::SLatencies CTrellion::UpdateLatencies() const
   for (int row = 0; row < m_shape.GetRowsCount(); ++row)
     latencies.rows = std::max(latencies.rows, sum(RowPluginCells(row)));
   return latencies;
-}
-
-void CTrellion::IndexPluginCells()
-{
-  m_pluginCells = 0;
-  for (int cell = 0; cell < Grid::kCells; ++cell)
-    if (m_cells[cell].HasPlugin())
-      m_pluginCells |= std::uint64_t{1} << cell;
 }
 
 std::uint64_t CTrellion::RowPluginCells(int row) const
@@ -315,7 +307,6 @@ void CTrellion::ApplyProperties(const IConstFilterProperties& set)
   StageHostMacroValues(set);
   const int processingChannels = GetProcessingChannels();
   ApplyCells(set, processingChannels);
-  IndexPluginCells();
 
   const int paramsCount = set.GetInputParamsValues().GetCount();
   const DirtyFlags& paramFlags = set.GetDirtyFlags(DSP::kInputParamsGroup);
@@ -420,11 +411,12 @@ void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChan
     if (bypass < set.GetInputParamsValues().GetCount())
       processor->SetBypass(IsOn(ReadParam(set, bypass, 0.0)));
   }
-  m_anyCellPlugin = false;
+  m_pluginCells = 0;
   for (int cell = 0; cell < Grid::kCells; ++cell)
   {
     m_cells[cell].SetProcessingChannels(processingChannels);
-    m_anyCellPlugin = m_anyCellPlugin || m_cells[cell].HasPlugin();
+    if (m_cells[cell].HasPlugin())
+      m_pluginCells |= std::uint64_t{1} << cell;
   }
   for (int index = 0; index < removedCount; ++index)
     if (m_running && !IsPluginInstalled(removed[index], -1) &&
@@ -512,7 +504,6 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
     // Each cell clears its mark once installed; one that must wait again
     // keeps it.
     ApplyCells(m_pendingProperties, GetProcessingChannels());
-    IndexPluginCells();
     PublishTailSize();
   }
   // A table or plug-in handed to the macros' worker while it was busy goes
@@ -648,7 +639,7 @@ void CTrellion::DoProcess(const FilterProcessRecord& block)
 // may route) are checked per block.
 bool CTrellion::IsSteadyPassThrough() const
 {
-  if (m_anyCellPlugin || GetOutputDataSource() != nullptr || m_inputsInUse > m_outputsInUse || m_anySolo)
+  if (AnyCellPlugin() || GetOutputDataSource() != nullptr || m_inputsInUse > m_outputsInUse || m_anySolo)
     return false;
   // Below 2 columns the alignment lines keep a history of their own.
   if (!m_shape.HasPreAndPost())
@@ -804,8 +795,9 @@ void CTrellion::StartBlockTransport(const FilterProcessRecord& block)
 // The PRE and the POST cells share the grid's accumulator, port and scratch.
 ChainContext CTrellion::MakeCellChain(int column)
 {
-  return ChainContext{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch,
-                      ColumnPluginCells(column)};
+  ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
+  chain.pluginSlots = ColumnPluginCells(column);
+  return chain;
 }
 
 void CTrellion::ProcessPreCells(const FilterProcessRecord& block, FilterProcessRecord& working)

@@ -22,9 +22,12 @@ int LatencyBefore(const ChainContext& context, const CCellSlot& slot)
   return latency;
 }
 
+// Slots from this index on have no bit in ChainContext::pluginSlots.
+constexpr int kMarkedSlots = 64;
+
 bool IsMarked(const ChainContext& context, int slotIndex)
 {
-  return slotIndex >= 64 || ((context.pluginSlots >> slotIndex) & 1u) != 0;
+  return slotIndex >= kMarkedSlots || ((context.pluginSlots >> slotIndex) & 1u) != 0;
 }
 
 // Whether a slot of the chain is marked as one that may hold a plug-in: an
