@@ -180,7 +180,9 @@ cairo_surface_t* DeviceStrip(const std::string& path, double scale)
 class CPlainFrames
 {
 public:
-  CPlainFrames(const std::string& strip, double scale) : m_scale(scale), m_strip(DeviceStrip(strip, scale)), m_image(scale) {}
+  CPlainFrames(const std::string& strip, double scale)
+      : m_scale(scale), m_strip(DeviceStrip(strip, scale)), m_image(scale)
+  {}
   ~CPlainFrames()
   {
     cairo_surface_flush(m_image.surface);
@@ -213,13 +215,20 @@ void Widgets(benchmark::State& state, bool ours)
   int oursStep = 0;
   int theirsStep = 0;
   Korva::Benchmarks::Interleave(
-      state, ours, [&] { return Korva::Benchmarks::ThreadSecondsOf(kStretchFrames, [&] { widgets.Frame(++oursStep); }); },
+      state, ours,
+      [&] { return Korva::Benchmarks::ThreadSecondsOf(kStretchFrames, [&] { widgets.Frame(++oursStep); }); },
       [&] { return Korva::Benchmarks::ThreadSecondsOf(kStretchFrames, [&] { plain.Frame(++theirsStep); }); });
   state.SetItemsProcessed(state.iterations());
 }
 
-void WidgetsKorva(benchmark::State& state) { Widgets(state, true); }
-void WidgetsStd(benchmark::State& state) { Widgets(state, false); }
+void WidgetsKorva(benchmark::State& state)
+{
+  Widgets(state, true);
+}
+void WidgetsStd(benchmark::State& state)
+{
+  Widgets(state, false);
+}
 
 // ---- one wheel step --------------------------------------------------------
 
@@ -283,8 +292,20 @@ void WheelStepStd(benchmark::State& state)
 
 // 300 frames of each side a case: the ratio then holds within a few percent
 // on a loaded machine, whatever --benchmark_min_time asks.
-BENCHMARK(WidgetsKorva)->Name("KnobsAndMeters500/Korva")->Arg(10)->Arg(20)->UseManualTime()->Iterations(75)->Unit(benchmark::kMillisecond);
-BENCHMARK(WidgetsStd)->Name("KnobsAndMeters500/Std")->Arg(10)->Arg(20)->UseManualTime()->Iterations(75)->Unit(benchmark::kMillisecond);
+BENCHMARK(WidgetsKorva)
+    ->Name("KnobsAndMeters500/Korva")
+    ->Arg(10)
+    ->Arg(20)
+    ->UseManualTime()
+    ->Iterations(75)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(WidgetsStd)
+    ->Name("KnobsAndMeters500/Std")
+    ->Arg(10)
+    ->Arg(20)
+    ->UseManualTime()
+    ->Iterations(75)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(WheelStepKorva)->Name("WheelStep/Korva")->Unit(benchmark::kNanosecond);
 BENCHMARK(WheelStepStd)->Name("WheelStep/Std")->Unit(benchmark::kNanosecond);
 } // namespace

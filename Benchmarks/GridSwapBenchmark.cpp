@@ -16,9 +16,8 @@
 // GridSwapFirstBlocks/Std the 4 steady blocks before it, in the same
 // iterations (the ratio: aim 1.0, the first blocks cost what the others
 // do). Counters: first_block_us, the mean of the block that takes the new
-// grid, and swap_block_ratio, that mean over the mean steady block; worst_first_us and worst_steady_us, the worst single block of each
-// side; over_budget, the blocks after a hand-over that took longer than a
-// block's period.
+// grid, and swap_block_ratio, that mean over the mean steady block; worst_first_us and worst_steady_us, the worst
+// single block of each side; over_budget, the blocks after a hand-over that took longer than a block's period.
 #include "BenchmarkMain.h"
 
 #include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariations.h"

@@ -268,6 +268,6 @@ BENCHMARK(ScriptLoopCpp)->Name("ScriptLoopVsCpp/Std")->Unit(benchmark::kMillisec
 } // namespace
 
 KORVA_PAIRED_BENCHMARK_MAIN(
-  "Korva / Std: our script engine over a bare AngelScript host running the same loop (aim: at most 1.2), with "
-  "the time limit set over a bare host whose line callback reads the clock every 64 calls (aim: at most 1.2), and "
-  "over the same loop in C++ (the library's cost of interpreting and of a native call, for reference).")
+    "Korva / Std: our script engine over a bare AngelScript host running the same loop (aim: at most 1.2), with "
+    "the time limit set over a bare host whose line callback reads the clock every 64 calls (aim: at most 1.2), and "
+    "over the same loop in C++ (the library's cost of interpreting and of a native call, for reference).")

@@ -211,8 +211,8 @@ template <class Theirs>
 void InterleaveStretches(benchmark::State& state, bool ours, CScriptSide& script, Theirs& theirs)
 {
   Korva::Benchmarks::Interleave(
-    state, ours, [&] { return Korva::Benchmarks::SecondsOf(kParamBlocks, [&] { script.Block(); }); },
-    [&] { return Korva::Benchmarks::SecondsOf(kParamBlocks, [&] { theirs.Block(); }); });
+      state, ours, [&] { return Korva::Benchmarks::SecondsOf(kParamBlocks, [&] { script.Block(); }); },
+      [&] { return Korva::Benchmarks::SecondsOf(kParamBlocks, [&] { theirs.Block(); }); });
 }
 
 // Checks that every block of the two sides added its 1 to every parameter.
@@ -343,7 +343,7 @@ BENCHMARK(ScriptCanvasCairo)->Name("ScriptCanvasVsCairo/Std")->Unit(benchmark::k
 } // namespace
 
 KORVA_PAIRED_BENCHMARK_MAIN(
-  "Korva / Std: a script reading and writing 1,000 parameter proxies over the same through the C++ interfaces "
-  "(aim: at most 5) and over a bare AngelScript host doing the same with the least a counted script object can be "
-  "(the library's own cost, for reference), and a script canvas drawing 200 shapes over the same cairo calls (aim: "
-  "at most 2).")
+    "Korva / Std: a script reading and writing 1,000 parameter proxies over the same through the C++ interfaces "
+    "(aim: at most 5) and over a bare AngelScript host doing the same with the least a counted script object can be "
+    "(the library's own cost, for reference), and a script canvas drawing 200 shapes over the same cairo calls (aim: "
+    "at most 2).")

@@ -81,10 +81,10 @@ std::string g_soakCells = "all";
 std::string g_leaveOut;
 
 const char* const kPlugins[] = {
-    "/usr/lib/vst/3BandEQ-vst.so",       "/usr/lib/vst/PingPongPan-vst.so",      "/usr/lib/vst/SoulForce-vst.so",
-    "/usr/lib/vst/MVerb-vst.so",         "/usr/lib/vst/CycleShifter-vst.so",     "/usr/lib/vst/MaFreeverb-vst.so",
-    "/usr/lib/vst/3BandSplitter-vst.so", "/usr/lib/vst/MaBitcrush-vst.so",       "/usr/lib/vst/AmplitudeImposer-vst.so",
-    "/usr/lib/vst/MaGigaverb-vst.so",    "/usr/lib/vst/MaPitchshift-vst.so",     "/usr/lib/vst/amsynth_vst.so",
+    "/usr/lib/vst/3BandEQ-vst.so",       "/usr/lib/vst/PingPongPan-vst.so",  "/usr/lib/vst/SoulForce-vst.so",
+    "/usr/lib/vst/MVerb-vst.so",         "/usr/lib/vst/CycleShifter-vst.so", "/usr/lib/vst/MaFreeverb-vst.so",
+    "/usr/lib/vst/3BandSplitter-vst.so", "/usr/lib/vst/MaBitcrush-vst.so",   "/usr/lib/vst/AmplitudeImposer-vst.so",
+    "/usr/lib/vst/MaGigaverb-vst.so",    "/usr/lib/vst/MaPitchshift-vst.so", "/usr/lib/vst/amsynth_vst.so",
 };
 
 // Chorus, EQ, Compressor, Echo and Reverb.
@@ -164,7 +164,8 @@ struct SBlockFigures
 class CSoak
 {
 public:
-  CSoak() : m_effect(OpenEffect()), m_plug(KorvaExt::VSTPlugin::CVSTPlug::FromEffect(m_effect)), m_kinds(SoakCellKinds())
+  CSoak()
+      : m_effect(OpenEffect()), m_plug(KorvaExt::VSTPlugin::CVSTPlug::FromEffect(m_effect)), m_kinds(SoakCellKinds())
   {
     const int inputs = std::max(m_effect->numInputs, 2);
     const int outputs = std::max(m_effect->numOutputs, 2);

@@ -74,7 +74,10 @@ int Collect(void* identifier, void* bytes, int32_t count)
 constexpr uint32_t kStretchFrames = kRate / 2;
 constexpr uint32_t kStretches = kFrames / kStretchFrames;
 
-const int32_t* StretchAt(uint32_t stretch) { return Material().data() + size_t(stretch % kStretches) * kStretchFrames * kChannels; }
+const int32_t* StretchAt(uint32_t stretch)
+{
+  return Material().data() + size_t(stretch % kStretches) * kStretchFrames * kChannels;
+}
 
 std::vector<uint8_t> EncodeOurs(bool veryHigh, const int32_t* samples, uint32_t frames)
 {
@@ -163,8 +166,9 @@ void EncodeInterleaved(benchmark::State& state, bool ours, bool veryHigh)
       [&] {
         const int32_t* samples = StretchAt(theirsStretch++);
         std::memcpy(copy.data(), samples, copy.size() * sizeof(int32_t));
-        return own(SecondsOfCall([&] { benchmark::DoNotOptimize(EncodeWavpack(veryHigh, copy.data(), kStretchFrames)); }),
-                   !ours);
+        return own(
+            SecondsOfCall([&] { benchmark::DoNotOptimize(EncodeWavpack(veryHigh, copy.data(), kStretchFrames)); }),
+            !ours);
       });
   std::vector<int32_t> whole = Material();
   const size_t theirBytes = EncodeWavpack(veryHigh, whole.data(), kFrames).size();
@@ -174,10 +178,22 @@ void EncodeInterleaved(benchmark::State& state, bool ours, bool veryHigh)
     ReportInterleaved(state, ownSeconds, theirBytes, 0);
 }
 
-void BM_EncodeVeryHighX1_Korva(benchmark::State& state) { EncodeInterleaved(state, true, true); }
-void BM_EncodeVeryHighX1_Std(benchmark::State& state) { EncodeInterleaved(state, false, true); }
-void BM_EncodeDefault_Korva(benchmark::State& state) { EncodeInterleaved(state, true, false); }
-void BM_EncodeDefault_Std(benchmark::State& state) { EncodeInterleaved(state, false, false); }
+void BM_EncodeVeryHighX1_Korva(benchmark::State& state)
+{
+  EncodeInterleaved(state, true, true);
+}
+void BM_EncodeVeryHighX1_Std(benchmark::State& state)
+{
+  EncodeInterleaved(state, false, true);
+}
+void BM_EncodeDefault_Korva(benchmark::State& state)
+{
+  EncodeInterleaved(state, true, false);
+}
+void BM_EncodeDefault_Std(benchmark::State& state)
+{
+  EncodeInterleaved(state, false, false);
+}
 
 void Report(benchmark::State& state, size_t bytes, size_t peerBytes)
 {
@@ -304,10 +320,26 @@ void BM_DecodeVeryHighX1_Std(benchmark::State& state)
 // The encode pairs interleave their two sides; 120 stretches each (six
 // passes over the material) hold the ratio within a few percent on a loaded
 // machine, whatever --benchmark_min_time asks.
-BENCHMARK(BM_EncodeVeryHighX1_Korva)->Name("EncodeVeryHighX1/Korva")->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeVeryHighX1_Std)->Name("EncodeVeryHighX1/Std")->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeDefault_Korva)->Name("EncodeDefault/Korva")->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeDefault_Std)->Name("EncodeDefault/Std")->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeVeryHighX1_Korva)
+    ->Name("EncodeVeryHighX1/Korva")
+    ->UseManualTime()
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeVeryHighX1_Std)
+    ->Name("EncodeVeryHighX1/Std")
+    ->UseManualTime()
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeDefault_Korva)
+    ->Name("EncodeDefault/Korva")
+    ->UseManualTime()
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeDefault_Std)
+    ->Name("EncodeDefault/Std")
+    ->UseManualTime()
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePackets_Korva)->Name("EncodePackets/Korva")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePackets_Std)->Name("EncodePackets/Std")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeVeryHighX1_Korva)->Name("DecodeVeryHighX1/Korva")->Unit(benchmark::kMillisecond);
@@ -315,6 +347,7 @@ BENCHMARK(BM_DecodeVeryHighX1_Std)->Name("DecodeVeryHighX1/Std")->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-  return Korva::Benchmarks::RunWithRatios(
-      argc, argv, "Korva / Std, our codec's time over libwavpack's on the same material; aim: encode 1.0 or below (or 50x real time).");
+  return Korva::Benchmarks::RunWithRatios(argc, argv,
+                                          "Korva / Std, our codec's time over libwavpack's on the same material; aim: "
+                                          "encode 1.0 or below (or 50x real time).");
 }

@@ -706,9 +706,17 @@ BENCHMARK(MulticoreStd)->Name("Multicore8Rows/Std")->Arg(1)->Arg(0)->UseManualTi
 // The grid's parallel block against the bare scheduler running the same
 // row tasks (aim: within 1.15x).
 BENCHMARK_CAPTURE(MulticoreOverScheduler, Korva, true)
-    ->Name("Multicore8RowsOverScheduler/Korva")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
+    ->Name("Multicore8RowsOverScheduler/Korva")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(400);
 BENCHMARK_CAPTURE(MulticoreOverScheduler, Std, false)
-    ->Name("Multicore8RowsOverScheduler/Std")->Arg(1)->Arg(0)->UseManualTime()->Iterations(400);
+    ->Name("Multicore8RowsOverScheduler/Std")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(400);
 
 KORVA_PAIRED_BENCHMARK_MAIN("our time over the ideal doing the same work (memcpy of the buffers, a hand loop of the "
                             "same gains) and, for Multicore8Rows, the parallel rows over the same rows in order "

@@ -138,8 +138,7 @@ void CProcessRowCommand::Execute()
   cells.inputs = &m_output;
   cells.outputs = &m_output;
   cells.variations = nullptr;
-  ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_owner->m_sampleRate,
-                    &m_scratch};
+  ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_owner->m_sampleRate, &m_scratch};
   chain.pluginSlots = m_owner->RowPluginCells(m_row);
   // Chain position a is grid column a of the row.
   ProcessChain(chain, m_owner->m_cells, Grid::kFirstGridColumn,

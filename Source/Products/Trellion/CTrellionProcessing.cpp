@@ -802,8 +802,8 @@ ChainContext CTrellion::MakeCellChain(int column)
 
 void CTrellion::ProcessPreCells(const FilterProcessRecord& block, FilterProcessRecord& working)
 {
-  ProcessChain(MakeCellChain(Grid::kPreColumn), m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PreCell(0), 1}, working,
-               block.midiInput);
+  ProcessChain(MakeCellChain(Grid::kPreColumn), m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PreCell(0), 1},
+               working, block.midiInput);
 }
 
 void CTrellion::AlignPreOutput(FilterProcessRecord& working, int preLatency)
@@ -879,8 +879,8 @@ void CTrellion::ProcessPostCells(const FilterProcessRecord& block, FilterProcess
     m_transport.SetOffset(-static_cast<int64_t>(latencyBefore), m_sampleRate);
     working.transport = &m_transport;
   }
-  ProcessChain(MakeCellChain(Grid::kPostColumn), m_cells, 0, m_shape.GetRowsCount(), ChainIndexMap{Grid::PostCell(0), 1}, working,
-               block.midiInput);
+  ProcessChain(MakeCellChain(Grid::kPostColumn), m_cells, 0, m_shape.GetRowsCount(),
+               ChainIndexMap{Grid::PostCell(0), 1}, working, block.midiInput);
 }
 
 // Writes the host's output, also from the internal buffer.

@@ -146,21 +146,18 @@ const CBaseCoreDSPFilter::CParamInfos& GetInputParamsTable()
 
 void AttachInputParamsMetadata(CBaseCoreDSPFilter::CParamInfos& params)
 {
-  static const MetadataPrototype locked = MakePrototype([](CMTSharedMetadata& metadata) {
-    (void)metadata.AddLockedParam(false);
-  });
+  static const MetadataPrototype locked =
+      MakePrototype([](CMTSharedMetadata& metadata) { (void)metadata.AddLockedParam(false); });
   for (int index : {Param::kInGain, Param::kOutGain, Param::kLevelMeters})
     AttachShared(params.GetItem(index), locked);
 
   static const MetadataPrototype spilloverLocked = MakePrototype([](CMTSharedMetadata& metadata) {
-    (void)metadata.AddParam("locked",
-                            MetadataSwitch("Locked", "Item is Locked when loading presets", "Off;On", 1.0));
+    (void)metadata.AddParam("locked", MetadataSwitch("Locked", "Item is Locked when loading presets", "Off;On", 1.0));
   });
   AttachShared(params.GetItem(Param::kSpillover), spilloverLocked);
 
-  static const MetadataPrototype notPersistent = MakePrototype([](CMTSharedMetadata& metadata) {
-    (void)metadata.AddPersistentParam(false);
-  });
+  static const MetadataPrototype notPersistent =
+      MakePrototype([](CMTSharedMetadata& metadata) { (void)metadata.AddPersistentParam(false); });
   for (int cell = 0; cell < Grid::kCells; ++cell)
     AttachShared(params.GetItem(Param::kDisplay + cell), notPersistent);
 }
@@ -184,9 +181,8 @@ void DeclareCustomProperties(CBaseCoreDSPFilter::CCustomPropertyInfos& propertie
     (void)routing.AddConnection(Korva::Audio::MIDI::CMIDIRoutingTable::MIDIConnection(0, 0, 1, cell, 0));
   properties.GetItem(Property::kMIDIRouting).SetDefaultValue(routing);
 
-  static const MetadataPrototype privateObject = MakePrototype([](CMTSharedMetadata& metadata) {
-    metadata.AddPrivateObjectMetadata();
-  });
+  static const MetadataPrototype privateObject =
+      MakePrototype([](CMTSharedMetadata& metadata) { metadata.AddPrivateObjectMetadata(); });
   AttachShared(properties.GetItem(Property::kSelfPlugin), privateObject);
 }
 

@@ -465,7 +465,6 @@ TEST_F(Controls, ADropDownTitleWiderThanTheListStopsShortOfTheArrow)
   SavePicture(list, "Controls-dropdown-long.png");
 }
 
-
 void Release(NG::COffscreenView& view, int x, int y)
 {
   NG::SMouseEvent up = MouseAt(NG::EMouseEventKind::kButtonUp, x, y);

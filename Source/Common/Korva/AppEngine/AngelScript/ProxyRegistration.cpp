@@ -91,7 +91,10 @@ void AddPoolRefOf(CASProxyBase* self)
     static_cast<CASConstCaptureParamProxy*>(self)->Prefetch();
   self->AddPoolRef();
 }
-void ReleasePoolRefOf(CASProxyBase* self) { self->ReleasePoolRef(); }
+void ReleasePoolRefOf(CASProxyBase* self)
+{
+  self->ReleasePoolRef();
+}
 
 CASProxyBase* CastProxy(CASProxyBase* self)
 {

@@ -521,8 +521,8 @@ void CVSTAudioProcessor::KeepBypassHistory(const DSP::FilterProcessRecord& recor
 }
 
 // Inline: the block's road takes it with no call of its own.
-inline bool CVSTAudioProcessor::PointInPlace(DSP::IAudioStreams& inputs, DSP::IAudioStreams& outputs,
-                                            int inputCount, int outputCount)
+inline bool CVSTAudioProcessor::PointInPlace(DSP::IAudioStreams& inputs, DSP::IAudioStreams& outputs, int inputCount,
+                                             int outputCount)
 {
   float** inputPointers = m_inputPointers.data();
   float** outputPointers = m_outputPointers.data();
@@ -560,7 +560,8 @@ bool CVSTAudioProcessor::ProcessInPlace(const DSP::FilterProcessRecord& record)
   DSP::IAudioStreams* outputs = record.outputs;
   if (frames <= 0 || frames > GetPreparedSize() || inputs == nullptr || outputs == nullptr ||
       inputCount > outputCount || outputCount > outputs->GetCount() ||
-      (inputs != outputs && inputCount > inputs->GetCount()) || !PointInPlace(*inputs, *outputs, inputCount, outputCount))
+      (inputs != outputs && inputCount > inputs->GetCount()) ||
+      !PointInPlace(*inputs, *outputs, inputCount, outputCount))
     return false;
   if (record.midiInput != nullptr)
     SendMIDIInput(record, 0, frames, true);

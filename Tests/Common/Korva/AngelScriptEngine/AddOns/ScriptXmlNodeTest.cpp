@@ -81,8 +81,7 @@ TEST_P(ScriptXmlNodeTest, ParsesTheRootElementWithItsNodes)
   // Text keeps its spaces and line breaks; blanks between elements are no
   // nodes.
   EXPECT_EQ(Read("<r>\n  <a>  two  words\n</a>\n  <b/>\n</r>"), "0:r(0:a(2:  two  words\n),0:b)");
-  for (const char* broken : {"", "no xml", "<a>", "<a></b>", "<!-- only a comment -->", "<a>\x01</a>",
-                             "<a>&#0;</a>"})
+  for (const char* broken : {"", "no xml", "<a>", "<a></b>", "<!-- only a comment -->", "<a>\x01</a>", "<a>&#0;</a>"})
     EXPECT_EQ(Read(broken), "null") << broken;
 }
 
@@ -106,7 +105,7 @@ TEST_P(ScriptXmlNodeTest, WritesTreesAsCompactXml)
     return Written(root, false);)");
   EXPECT_TRUE(unsorted == "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"1\" b=\"2\"/>" ||
               unsorted == "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r b=\"2\" a=\"1\"/>")
-    << unsorted;
+      << unsorted;
   EXPECT_EQ(script.Evaluate(R"(XmlNode text; text.type = kXmlText; text.name = "a<b"; return Written(text, false);)"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>a&lt;b");
 }
@@ -116,23 +115,24 @@ TEST_P(ScriptXmlNodeTest, WritesTreesAsCompactXml)
 TEST_P(ScriptXmlNodeTest, RefusesTreesThatWouldNotReadBack)
 {
   const char* cases[] = {
-    R"(XmlNode n; n.type = XmlNodeType(3); n.name = "a";)",
-    R"(XmlNode n; n.name = "";)",
-    R"(XmlNode n; n.name = "two words";)",
-    R"(XmlNode n; n.name = "a"; n.attributes["b c"] = "1";)",
-    R"(XmlNode n; n.name = "a"; n.attributes["b"] = "\x01";)",
-    R"(XmlNode n; n.type = kXmlComment; n.name = "a--b";)",
-    R"(XmlNode n; n.type = kXmlComment; n.name = "ends-";)",
-    R"(XmlNode n; n.type = kXmlText; n.name = "\xC3";)",
-    // Deeper than the parser reads back, and a node that is its own child.
-    R"(XmlNode n; n.name = "a"; XmlNode@ at = n;
+      R"(XmlNode n; n.type = XmlNodeType(3); n.name = "a";)",
+      R"(XmlNode n; n.name = "";)",
+      R"(XmlNode n; n.name = "two words";)",
+      R"(XmlNode n; n.name = "a"; n.attributes["b c"] = "1";)",
+      R"(XmlNode n; n.name = "a"; n.attributes["b"] = "\x01";)",
+      R"(XmlNode n; n.type = kXmlComment; n.name = "a--b";)",
+      R"(XmlNode n; n.type = kXmlComment; n.name = "ends-";)",
+      R"(XmlNode n; n.type = kXmlText; n.name = "\xC3";)",
+      // Deeper than the parser reads back, and a node that is its own child.
+      R"(XmlNode n; n.name = "a"; XmlNode@ at = n;
        for (int i = 0; i < 200; i++) { XmlNode c; c.name = "a"; at.childNodes.insertLast(c); @at = c; })",
-    R"(XmlNode n; n.name = "a"; n.childNodes.insertLast(n);)",
+      R"(XmlNode n; n.name = "a"; n.childNodes.insertLast(n);)",
   };
   for (const char* tree : cases)
-    EXPECT_EQ(script.Evaluate(std::string(tree) + " string text = Written(n, true); n.childNodes.resize(0); return text;"),
-              "false")
-      << tree;
+    EXPECT_EQ(
+        script.Evaluate(std::string(tree) + " string text = Written(n, true); n.childNodes.resize(0); return text;"),
+        "false")
+        << tree;
 }
 
 // What XmlWrite makes, xmllint accepts, and it reads back to the same text.
@@ -164,9 +164,12 @@ TEST(ScriptXmlNode, FilesAreReadAndWrittenWithFileAccess)
   EXPECT_EQ(script.Evaluate(R"(
     XmlNode root; root.name = "r"; root.attributes["k"] = "v";
     XmlNode child; child.name = "c"; root.childNodes.insertLast(child);
-    bool written = XmlWriteFile(root, ")" + path + R"(");
-    XmlNode@ read = XmlParseFile(")" + path + R"(");
-    XmlNode@ missing = XmlParseFile(")" + path + R"(.missing");
+    bool written = XmlWriteFile(root, ")" +
+                            path + R"(");
+    XmlNode@ read = XmlParseFile(")" +
+                            path + R"(");
+    XmlNode@ missing = XmlParseFile(")" +
+                            path + R"(.missing");
     string text; XmlWrite(read, text);
     return "" + written + " " + (missing is null) + " " + text;)"),
             "true true <?xml version=\"1.0\" encoding=\"UTF-8\"?><r k=\"v\"><c/></r>");

@@ -41,7 +41,10 @@ protected:
   ThreadWrapperTest() : script(GetParam()) {}
 
   // The module: the thread functions above and those of the case.
-  void Declare(const std::string& more = "") { ASSERT_TRUE(script.Declare(kThreadFunctions + more)) << script.Messages(); }
+  void Declare(const std::string& more = "")
+  {
+    ASSERT_TRUE(script.Declare(kThreadFunctions + more)) << script.Messages();
+  }
 
   CScriptFixture script;
 };

@@ -76,23 +76,23 @@ INSTANTIATE_TEST_SUITE_P(CallForms, Utf8ScriptTest, ::testing::ValuesIn(Testing:
 TEST_P(Utf8ScriptTest, ChecksAndRepairsAgreeWithIconv)
 {
   const std::string texts[] = {
-    "",
-    "plain ascii",
-    "\xC3\xA9",                 // é
-    "\xE2\x82\xAC",             // €
-    "\xF0\x9F\x8E\xB5",         // U+1F3B5
-    "\xEF\xBB\xBF",             // byte order mark
-    "\xF4\x8F\xBF\xBF",         // U+10FFFF
-    "\x80",                     // lone continuation byte
-    "\xC3",                     // cut short
-    "\xC0\x80",                 // overlong NUL
-    "\xE0\x80\xAF",             // overlong "/"
-    "\xED\xA0\x80",             // a surrogate
-    "\xF4\x90\x80\x80",         // above U+10FFFF
-    "\xF5\x80\x80\x80",         // no such lead byte
-    "\xFF\xFE",                 // never in UTF-8
-    "a\xC3\xA9\x80z",           // valid, invalid, valid
-    "\xE2\x82",                 // three-byte sequence cut short
+      "",
+      "plain ascii",
+      "\xC3\xA9",         // é
+      "\xE2\x82\xAC",     // €
+      "\xF0\x9F\x8E\xB5", // U+1F3B5
+      "\xEF\xBB\xBF",     // byte order mark
+      "\xF4\x8F\xBF\xBF", // U+10FFFF
+      "\x80",             // lone continuation byte
+      "\xC3",             // cut short
+      "\xC0\x80",         // overlong NUL
+      "\xE0\x80\xAF",     // overlong "/"
+      "\xED\xA0\x80",     // a surrogate
+      "\xF4\x90\x80\x80", // above U+10FFFF
+      "\xF5\x80\x80\x80", // no such lead byte
+      "\xFF\xFE",         // never in UTF-8
+      "a\xC3\xA9\x80z",   // valid, invalid, valid
+      "\xE2\x82",         // three-byte sequence cut short
   };
   for (const std::string& text : texts)
   {
@@ -104,7 +104,7 @@ TEST_P(Utf8ScriptTest, ChecksAndRepairsAgreeWithIconv)
       string repaired = utf8::replaceInvalid(text);
       return (utf8::isValid(text) ? "valid " : "invalid ") + length + " " + utf8::isValid(repaired);)");
     const std::string expected =
-      (valid ? "valid " + std::to_string(iconv.output.size() / 4) : std::string("invalid raised")) + " true";
+        (valid ? "valid " + std::to_string(iconv.output.size() / 4) : std::string("invalid raised")) + " true";
     EXPECT_EQ(verdict, expected) << "text of " << text.size() << " bytes";
     const std::string repaired = Over(text, "return utf8::replaceInvalid(text);");
     EXPECT_EQ(RunOverBytes(repaired, "iconv -f UTF-8 -t UTF-8").status, 0);
@@ -139,7 +139,8 @@ TEST_P(Utf8ScriptTest, IteratorWalksCodePointsBothWays)
   // Steps of more than one character, and a copy keeping its offset.
   EXPECT_EQ(Over(text, R"(utf8::iterator it(text); string third = it.next(3); utf8::iterator copy(it);
                          return third + "|" + copy.next(0) + copy.index() + "|" + it.previous(2);)"),
-            "\xE2\x82\xAC|\xE2\x82\xAC" "3|a");
+            "\xE2\x82\xAC|\xE2\x82\xAC"
+            "3|a");
   EXPECT_EQ(Over("", R"(utf8::iterator it(text); utf8::iterator none;
                        return "<" + it.first() + it.last() + it.next() + none.next() + ">" + utf8::length(text);)"),
             "<>0");

@@ -196,7 +196,7 @@ TEST(CBufferMIDITargetTest, AFixedBufferDropsAndCountsWhatDoesNotFit)
   EXPECT_TRUE(buffer.AddEvent(MakeNote(1)));
   EXPECT_TRUE(buffer.AddEvent(MakeNote(2)));
   EXPECT_FALSE(buffer.AddEvents(source.GetEvents())); // one of three fits
-  EXPECT_FALSE(buffer.AddEvent(MakeNote(3)));          // the inline road
+  EXPECT_FALSE(buffer.AddEvent(MakeNote(3)));         // the inline road
   EXPECT_FALSE(buffer.AddEvent(static_cast<const IConstMIDIEvent&>(foreign)));
   EXPECT_FALSE(buffer.AddEvents(source.GetEvents()));
   EXPECT_EQ(counter.GetThreadAllocations(), 0);

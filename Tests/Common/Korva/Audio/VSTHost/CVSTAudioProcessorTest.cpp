@@ -649,7 +649,12 @@ TEST_F(CVSTAudioProcessorTest, AMonoInputPlugInReadsTheStreamItsInputWindowShows
   control.config.numOutputs = 2;
   Open();
   Initialize(64);
-  enum class EInput { kFirstOutput, kOtherSet, kSilentFirstOutput };
+  enum class EInput
+  {
+    kFirstOutput,
+    kOtherSet,
+    kSilentFirstOutput
+  };
   for (EInput source : {EInput::kFirstOutput, EInput::kOtherSet, EInput::kSilentFirstOutput, EInput::kFirstOutput})
   {
     SCOPED_TRACE(static_cast<int>(source));

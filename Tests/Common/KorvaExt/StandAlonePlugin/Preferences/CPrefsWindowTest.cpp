@@ -64,19 +64,21 @@ TEST_F(CPrefsWindowTest, EveryWayOfClosingSavesAndTheNextOpeningShowsTheLastTab)
     std::function<void()> close;
   };
   const std::vector<SCase> cases = {
-    {"Ok", [this] {
-       m_window.GetOkButton().Click();
-       EXPECT_TRUE(m_window.HasNativeWindow()) << "the click only posts the close";
-       NG::CRunLoop::GetMain().DispatchPending();
-     }},
-    {"Escape", [this] {
-       NG::SKeyEvent escape;
-       escape.kind = NG::EKeyEventKind::kKeyDown;
-       escape.keyCode = Korva::GUI::Keys::kKeyEsc;
-       Native().DispatchKey(escape);
-     }},
-    {"close box", [this] { EXPECT_TRUE(Native().PressCloseBox()); }},
-    {"Close", [this] { m_window.Close(); }},
+      {"Ok",
+       [this] {
+         m_window.GetOkButton().Click();
+         EXPECT_TRUE(m_window.HasNativeWindow()) << "the click only posts the close";
+         NG::CRunLoop::GetMain().DispatchPending();
+       }},
+      {"Escape",
+       [this] {
+         NG::SKeyEvent escape;
+         escape.kind = NG::EKeyEventKind::kKeyDown;
+         escape.keyCode = Korva::GUI::Keys::kKeyEsc;
+         Native().DispatchKey(escape);
+       }},
+      {"close box", [this] { EXPECT_TRUE(Native().PressCloseBox()); }},
+      {"Close", [this] { m_window.Close(); }},
   };
   int tab = CPrefsWindow::kMIDIOutTab;
   for (const SCase& c : cases)

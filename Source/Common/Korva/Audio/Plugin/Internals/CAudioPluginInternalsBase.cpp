@@ -122,8 +122,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(DSP::IFilter* core, const c
       m_midiController(1 + core->GetInputParamsInfo().GetCount(), core->GetOutputParamsInfo().GetCount()),
       m_midiHandler(m_midiController, 1 + core->GetInputParamsInfo().GetCount(),
                     core->GetOutputParamsInfo().GetCount()),
-      m_midiQueue(MIDI::kFewestBlockEvents), m_transfer(*core, ProcessingSettings().changeSlots, &m_changes), m_outputs(*core),
-      m_idleStep(std::make_unique<CIdleStepCommand>(*this))
+      m_midiQueue(MIDI::kFewestBlockEvents), m_transfer(*core, ProcessingSettings().changeSlots, &m_changes),
+      m_outputs(*core), m_idleStep(std::make_unique<CIdleStepCommand>(*this))
 {
   if (m_formatName.size() > kMaxFormatNameLength)
     m_formatName.resize(kMaxFormatNameLength);

@@ -109,8 +109,9 @@ const char* const kDrawingScript = R"(
 TEST_P(GraphicsScriptTest, BitmapDrawingSavedAsPNGEqualsTheSameCairoDrawing)
 {
   const std::string path = folder.Join("drawing.jpg"); // PNG data whatever the extension
-  ASSERT_TRUE(script.Run("Kv::Graphics::Bitmap@ bmp = Kv::Graphics::CreateBitmap(40, 30);" + std::string(kDrawingScript) +
-                         "if (!Kv::Graphics::SaveImageFile(bmp, \"" + EscapedForScript(path) + "\")) throw(\"save\");"))
+  ASSERT_TRUE(script.Run("Kv::Graphics::Bitmap@ bmp = Kv::Graphics::CreateBitmap(40, 30);" +
+                         std::string(kDrawingScript) + "if (!Kv::Graphics::SaveImageFile(bmp, \"" +
+                         EscapedForScript(path) + "\")) throw(\"save\");"))
       << script.Messages();
 
   std::ifstream file(path, std::ios::binary);
@@ -244,8 +245,8 @@ TEST_P(GraphicsScriptTest, ImageFilesNeedTheFilesPermission)
   CScriptFixture denied(GetParam());
   ASSERT_TRUE(denied.engine.RequireAddOn("Kv::Graphics"));
   const std::string path = folder.Join("denied.png");
-  EXPECT_FALSE(denied.Run("Kv::Graphics::SaveImageFile(Kv::Graphics::CreateBitmap(2, 2), \"" +
-                          EscapedForScript(path) + "\");"));
+  EXPECT_FALSE(
+      denied.Run("Kv::Graphics::SaveImageFile(Kv::Graphics::CreateBitmap(2, 2), \"" + EscapedForScript(path) + "\");"));
   EXPECT_FALSE(denied.Run("Kv::Graphics::LoadImageFile(\"" + EscapedForScript(path) + "\");"));
   EXPECT_FALSE(std::ifstream(path).good());
   EXPECT_TRUE(denied.Run("Kv::Graphics::CreateBitmap(2, 2).BuildContext().Paint();")) << denied.Messages();

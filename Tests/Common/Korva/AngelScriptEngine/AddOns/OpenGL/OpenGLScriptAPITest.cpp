@@ -63,10 +63,7 @@ private:
 class OpenGLScriptTest : public ::testing::TestWithParam<EScriptCallForm>
 {
 protected:
-  OpenGLScriptTest() : script(GetParam())
-  {
-    EXPECT_TRUE(script.engine.RequireAddOn("OpenGL")) << script.Messages();
-  }
+  OpenGLScriptTest() : script(GetParam()) { EXPECT_TRUE(script.engine.RequireAddOn("OpenGL")) << script.Messages(); }
 
   bool LogHolds(const std::string& text) const { return script.Messages().find(text) != std::string::npos; }
 

@@ -424,8 +424,8 @@ TEST(CAudioPluginInternalsEditor, SharedMetadataIsFollowedFromItsFirstWrite)
     {
       static const auto prototype = [] {
         auto metadata = std::make_shared<DataModel::Objects::CMTSharedMetadata>();
-        (void)metadata->AddParam("amount", DataModel::Objects::CParamInfo(DataModel::Objects::kReal, "", "", "",
-                                                                          nullptr, 0, 1, 0));
+        (void)metadata->AddParam(
+            "amount", DataModel::Objects::CParamInfo(DataModel::Objects::kReal, "", "", "", nullptr, 0, 1, 0));
         return metadata;
       }();
       m_privateInputParams.SetSize(1);
