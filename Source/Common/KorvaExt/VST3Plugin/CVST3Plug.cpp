@@ -450,8 +450,7 @@ bool CVST3Plug::PrepareIfChanged()
   SizeStreams();
   // The host's events of a block get the block's room (never less than
   // they had): what does not fit is dropped, never made room for.
-  if (const int events = Korva::Audio::MIDI::BlockEventCapacity(settings.maxBlockSize); events > m_events.GetCapacity())
-    m_events.SetCapacity(events);
+  Korva::Audio::MIDI::ReserveBlockEvents(m_events, Korva::Audio::MIDI::BlockEventCapacity(settings.maxBlockSize));
   return true;
 }
 

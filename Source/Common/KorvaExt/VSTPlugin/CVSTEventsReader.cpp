@@ -16,8 +16,7 @@ CVSTEventsReader::CVSTEventsReader()
 
 void CVSTEventsReader::Reserve(int events)
 {
-  if (events > m_events.GetCapacity())
-    m_events.SetCapacity(events);
+  Korva::Audio::MIDI::ReserveBlockEvents(m_events, events);
 }
 
 void CVSTEventsReader::ClearStored()

@@ -338,8 +338,7 @@ void CAudioPluginFromCore::CAudioProcessor::Initialize(const ProcessingSettings&
   // Room for a block's host and queued events, as the MIDI buffers between
   // the core's parts have; a block that brings more lets the queued ones
   // wait (see MergeMIDI). Never less than it had.
-  if (const int events = MIDI::BlockEventCapacity(settings.maxBlockSize); events > m_events.GetCapacity())
-    m_events.SetCapacity(events);
+  MIDI::ReserveBlockEvents(m_events, MIDI::BlockEventCapacity(settings.maxBlockSize));
   m_internals.Prepare(settings, sampleRate);
   {
     const CAudioPluginInternalsBase::CBlockScope block(m_internals, 0);
