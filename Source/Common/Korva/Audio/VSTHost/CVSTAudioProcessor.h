@@ -30,7 +30,8 @@ namespace Korva::Audio::VSTHost {
 //  5. the block's MIDI goes to the plug-in as one VstEvents block;
 //  6. processReplacing runs in slices of at most the prepared size, on the
 //     host's buffers where they are contiguous and on scratch buffers where
-//     not;
+//     not; a block in place on the one counted set of the block before,
+//     unchanged since, gets the pointers found then (RestoreKeptInPlace);
 //  7. the MIDI output target is closed.
 //
 // Audio thread: nothing allocates while the block stays within the prepared
