@@ -147,7 +147,13 @@ TEST(CCellSlotInputsTest, AVST2PluginInACellFollowsItsSetsChangesBetweenBlocks)
   VST2::AEffect* effect = bare->GetEffect();
   Korva::Audio::DSP::CDynamicAudioStreams& streams = cell.Streams();
 
-  enum class EChange { kNone, kMemoryMoved, kOneStream, kTwoStreams };
+  enum class EChange
+  {
+    kNone,
+    kMemoryMoved,
+    kOneStream,
+    kTwoStreams
+  };
   std::vector<float> input(kFrames);
   std::vector<float> outputs[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
   int block = 0;

@@ -638,7 +638,16 @@ TEST_F(CVSTAudioProcessorTest, ChangesOfACountedSetBetweenBlocksInPlaceAreSeen)
   Initialize(64);
   Processor().SetParameterValueAt(0, 0, 0.25);
   auto input = [](int channel, int k) { return 0.001f * static_cast<float>(k) + static_cast<float>(channel) + 0.5f; };
-  enum class EChange { kNone, kMemoryMoved, kGrown, kSilencedDeferred, kShrunk, kRegrown, kRebuilt };
+  enum class EChange
+  {
+    kNone,
+    kMemoryMoved,
+    kGrown,
+    kSilencedDeferred,
+    kShrunk,
+    kRegrown,
+    kRebuilt
+  };
   std::optional<CTestAudioStreams> streams(std::in_place, 2, 64);
   for (EChange change : {EChange::kNone, EChange::kNone, EChange::kMemoryMoved, EChange::kNone, EChange::kGrown,
                          EChange::kNone, EChange::kSilencedDeferred, EChange::kShrunk, EChange::kRegrown,
@@ -665,9 +674,7 @@ TEST_F(CVSTAudioProcessorTest, ChangesOfACountedSetBetweenBlocksInPlaceAreSeen)
       set.GetItem(silent).SetDeferClearing(true);
       set.GetItem(silent).SetSilent(true);
       break;
-    case EChange::kShrunk:
-      set.SetSize(1);
-      break;
+    case EChange::kShrunk: set.SetSize(1); break;
     case EChange::kRegrown:
       set.SetSize(2);
       set.GetItem(1).SetSize(64);
@@ -676,8 +683,7 @@ TEST_F(CVSTAudioProcessorTest, ChangesOfACountedSetBetweenBlocksInPlaceAreSeen)
       streams.reset();
       streams.emplace(2, 64);
       break;
-    case EChange::kNone:
-      break;
+    case EChange::kNone: break;
     }
     DSP::CDynamicAudioStreams& now = streams->Streams();
     const int channels = now.GetCount();
