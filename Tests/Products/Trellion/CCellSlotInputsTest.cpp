@@ -2,7 +2,8 @@
 // in a stereo cell): a plug-in that may read any stream of its record sees
 // only the first ones, and a VST2 plug-in, which reads no stream past its
 // own inputs, gets the block's set as it is and makes what its own
-// processReplacing makes on the first stream.
+// processReplacing makes on the first stream, also when the set's streams
+// change between blocks.
 #include "Products/Trellion/CCellSlot.h"
 
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
@@ -59,6 +60,7 @@ public:
     m_slot.Process(record, nullptr);
   }
   float Get(int channel, int k) const { return m_streams.Get(channel, k); }
+  Korva::Audio::DSP::CDynamicAudioStreams& Streams() { return m_streams.Streams(); }
 
 private:
   CCellSlot m_slot;
@@ -124,6 +126,74 @@ TEST(CCellSlotInputsTest, AMonoInputVST2PluginMakesWhatItsOwnCallMakesOnTheFirst
       for (int k = 0; k < kFrames; ++k)
         ASSERT_EQ(cell.Get(channel, k), outputs[channel][static_cast<size_t>(k)])
             << "block " << block << ", channel " << channel << ", sample " << k;
+  }
+}
+
+// The cell's set changes between blocks as the grid's buffers may: its
+// streams' memory moves, it loses its second stream and gets a new one.
+// Every block the cell's plug-in makes what its own call makes on the
+// block's first channel, in the streams as they are now; pointers kept from
+// a block before would leave the new memory as it was filled.
+TEST(CCellSlotInputsTest, AVST2PluginInACellFollowsItsSetsChangesBetweenBlocks)
+{
+  if (!std::filesystem::exists(kMonoInputPlugin))
+    GTEST_SKIP() << "dpf-plugins-vst is not installed";
+  Korva::Audio::VSTHost::CVSTPluginAdapter* inCell = nullptr;
+  Korva::Audio::VSTHost::CVSTPluginAdapter* bare = nullptr;
+  CStereoCell cell(MakeVSTItem(kMonoInputPlugin, inCell));
+  CStereoCell reference(MakeVSTItem(kMonoInputPlugin, bare));
+  ASSERT_TRUE(cell.HasPlugin());
+  ASSERT_NE(bare, nullptr);
+  VST2::AEffect* effect = bare->GetEffect();
+  Korva::Audio::DSP::CDynamicAudioStreams& streams = cell.Streams();
+
+  enum class EChange
+  {
+    kNone,
+    kMemoryMoved,
+    kOneStream,
+    kTwoStreams
+  };
+  std::vector<float> input(kFrames);
+  std::vector<float> outputs[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+  int block = 0;
+  for (EChange change : {EChange::kNone, EChange::kNone, EChange::kMemoryMoved, EChange::kNone, EChange::kOneStream,
+                         EChange::kTwoStreams, EChange::kNone})
+  {
+    SCOPED_TRACE(static_cast<int>(change));
+    if (change == EChange::kMemoryMoved)
+      for (int channel = 0; channel < 2; ++channel)
+      {
+        const float* before = streams.GetItem(channel).GetReadData();
+        // Past the allocator's small blocks, so the memory cannot stay.
+        streams.GetItem(channel).SetSize(1 << 16);
+        ASSERT_NE(streams.GetItem(channel).GetReadData(), before);
+      }
+    else if (change == EChange::kOneStream)
+      streams.SetSize(1);
+    else if (change == EChange::kTwoStreams)
+    {
+      streams.SetSize(2);
+      streams.GetItem(1).SetSize(kFrames);
+    }
+    const int channels = streams.GetCount();
+    for (int channel = 0; channel < channels; ++channel)
+    {
+      float* samples = streams.GetItem(channel).GetWriteData();
+      for (int k = 0; k < kFrames; ++k)
+        samples[k] = Signal(channel, k + block * kFrames);
+    }
+    for (int k = 0; k < kFrames; ++k)
+      input[static_cast<size_t>(k)] = Signal(0, k + block * kFrames);
+    float* in[] = {input.data()};
+    float* out[] = {outputs[0].data(), outputs[1].data()};
+    effect->processReplacing(effect, in, out, kFrames);
+    cell.Block();
+    for (int channel = 0; channel < channels; ++channel)
+      for (int k = 0; k < kFrames; ++k)
+        ASSERT_EQ(cell.Get(channel, k), outputs[channel][static_cast<size_t>(k)])
+            << "block " << block << ", channel " << channel << ", sample " << k;
+    ++block;
   }
 }
 

@@ -182,6 +182,11 @@ void CVSTAudioProcessor::PrepareBuffers()
   m_inputPointers.assign(static_cast<size_t>(inputs), nullptr);
   m_inputStreams.assign(static_cast<size_t>(inputs), SInputStream{});
   m_outputPointers.assign(static_cast<size_t>(outputs), nullptr);
+  m_keptInputPointers.assign(static_cast<size_t>(inputs), nullptr);
+  m_keptOutputPointers.assign(static_cast<size_t>(outputs), nullptr);
+  m_keptSet.Forget();
+  m_keptInputCount = -1;
+  m_keptOutputCount = -1;
   m_inputScratch.assign(static_cast<size_t>(inputs), std::vector<float>(size, 0.0f));
   m_outputScratch.assign(static_cast<size_t>(outputs), std::vector<float>(size, 0.0f));
   m_silence.assign(size, 0.0f);
@@ -485,6 +490,90 @@ void CVSTAudioProcessor::MarkOutputsWritten(const DSP::FilterProcessRecord& reco
       stream->SetSilent(false);
 }
 
+// Out of line: the usual block finds its pointers kept.
+bool CVSTAudioProcessor::PointInPlace(DSP::IAudioStreams& inputs, DSP::IAudioStreams& outputs, int inputCount,
+                                      int outputCount)
+{
+  if (outputCount > outputs.GetCount() || (&inputs != &outputs && inputCount > inputs.GetCount()))
+    return false;
+  float** inputPointers = m_inputPointers.data();
+  float** outputPointers = m_outputPointers.data();
+  const bool oneSet = &inputs == &outputs;
+  for (int k = 0; k < outputCount; ++k)
+  {
+    DSP::IAudioStream* stream = outputs.GetAt(k);
+    if (stream == nullptr)
+      return false;
+    const DSP::AudioStreamView view = stream->GetReadView();
+    if (view.stride != 1 || view.data == nullptr)
+      return false;
+    if (k < inputCount)
+    {
+      // Input k must be this very stream, with samples to read.
+      if (view.silent || (!oneSet && inputs.GetAt(k) != stream))
+        return false;
+      inputPointers[k] = const_cast<float*>(view.data);
+    }
+    // The write marks an output the plug-in only writes as not silent.
+    float* data = stream->GetWriteData();
+    if (data == nullptr)
+      return false;
+    outputPointers[k] = data;
+  }
+  if (oneSet)
+    KeepInPlace(outputs, inputCount, outputCount);
+  return true;
+}
+
+void CVSTAudioProcessor::KeepInPlace(const DSP::IAudioStreams& streams, int inputCount, int outputCount)
+{
+  std::copy_n(m_inputPointers.data(), inputCount, m_keptInputPointers.data());
+  std::copy_n(m_outputPointers.data(), outputCount, m_keptOutputPointers.data());
+  m_keptInputCount = inputCount;
+  m_keptOutputCount = outputCount;
+  m_keptSet.Remember(&streams);
+}
+
+// The counts are the plug-in's now, which BuffersFit has checked against
+// the kept arrays' size; the kept ones are those the pointers were found
+// for. Only one set is kept: a separate input set (a window on the first
+// streams) has no stamp of its own that would tell of its changes. The
+// copies are loops: the counts are small, and a library copy costs a call.
+inline bool CVSTAudioProcessor::RestoreKeptInPlace(const DSP::FilterProcessRecord& record, int inputCount,
+                                                   int outputCount)
+{
+  if (record.inputs != record.outputs || inputCount != m_keptInputCount || outputCount != m_keptOutputCount ||
+      !m_keptSet.IsUnchanged(record.outputs))
+    return false;
+  float** inputPointers = m_inputPointers.data();
+  float** outputPointers = m_outputPointers.data();
+  float* const* keptInputs = m_keptInputPointers.data();
+  float* const* keptOutputs = m_keptOutputPointers.data();
+  for (int k = 0; k < inputCount; ++k)
+    inputPointers[k] = keptInputs[k];
+  for (int k = 0; k < outputCount; ++k)
+    outputPointers[k] = keptOutputs[k];
+  return true;
+}
+
+// Inline: Process takes the usual block with no call of its own.
+inline bool CVSTAudioProcessor::ProcessInPlace(const DSP::FilterProcessRecord& record)
+{
+  const int frames = record.samplesCount;
+  const int inputCount = m_effect->numInputs;
+  const int outputCount = m_effect->numOutputs;
+  if (frames <= 0 || frames > GetPreparedSize() || record.inputs == nullptr || record.outputs == nullptr ||
+      inputCount > outputCount)
+    return false;
+  if (!RestoreKeptInPlace(record, inputCount, outputCount) &&
+      !PointInPlace(*record.inputs, *record.outputs, inputCount, outputCount))
+    return false;
+  if (record.midiInput != nullptr)
+    SendMIDIInput(record, 0, frames, true);
+  m_effect->processReplacing(m_effect, m_inputPointers.data(), m_outputPointers.data(), frames);
+  return true;
+}
+
 void CVSTAudioProcessor::Process(const DSP::FilterProcessRecord& record)
 {
   m_processLevel.store(record.offline ? kOfflineProcessLevel : 0, std::memory_order_relaxed);
@@ -518,55 +607,6 @@ void CVSTAudioProcessor::KeepBypassHistory(const DSP::FilterProcessRecord& recor
   m_latencyDelay.SetDelay(GetLatency());
   if (record.inputs != nullptr)
     m_latencyDelay.Write(record.inputs, record.samplesCount);
-}
-
-// Inline: the block's road takes it with no call of its own.
-inline bool CVSTAudioProcessor::PointInPlace(DSP::IAudioStreams& inputs, DSP::IAudioStreams& outputs, int inputCount,
-                                             int outputCount)
-{
-  float** inputPointers = m_inputPointers.data();
-  float** outputPointers = m_outputPointers.data();
-  const bool oneSet = &inputs == &outputs;
-  for (int k = 0; k < outputCount; ++k)
-  {
-    DSP::IAudioStream* stream = outputs.GetAt(k);
-    if (stream == nullptr)
-      return false;
-    const DSP::AudioStreamView view = stream->GetReadView();
-    if (view.stride != 1 || view.data == nullptr)
-      return false;
-    if (k < inputCount)
-    {
-      // Input k must be this very stream, with samples to read.
-      if (view.silent || (!oneSet && inputs.GetAt(k) != stream))
-        return false;
-      inputPointers[k] = const_cast<float*>(view.data);
-    }
-    // The write marks an output the plug-in only writes as not silent.
-    float* data = stream->GetWriteData();
-    if (data == nullptr)
-      return false;
-    outputPointers[k] = data;
-  }
-  return true;
-}
-
-bool CVSTAudioProcessor::ProcessInPlace(const DSP::FilterProcessRecord& record)
-{
-  const int frames = record.samplesCount;
-  const int inputCount = m_effect->numInputs;
-  const int outputCount = m_effect->numOutputs;
-  DSP::IAudioStreams* inputs = record.inputs;
-  DSP::IAudioStreams* outputs = record.outputs;
-  if (frames <= 0 || frames > GetPreparedSize() || inputs == nullptr || outputs == nullptr ||
-      inputCount > outputCount || outputCount > outputs->GetCount() ||
-      (inputs != outputs && inputCount > inputs->GetCount()) ||
-      !PointInPlace(*inputs, *outputs, inputCount, outputCount))
-    return false;
-  if (record.midiInput != nullptr)
-    SendMIDIInput(record, 0, frames, true);
-  m_effect->processReplacing(m_effect, m_inputPointers.data(), m_outputPointers.data(), frames);
-  return true;
 }
 
 void CVSTAudioProcessor::ProcessInSlices(const DSP::FilterProcessRecord& record)

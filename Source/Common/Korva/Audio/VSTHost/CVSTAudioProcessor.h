@@ -4,6 +4,7 @@
 #include "Korva/Audio/DSP/Buffers/CLatencyDelay.h"
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Streams/CAudioStreamsWatch.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/Processing/IOwnInputsProcessor.h"
@@ -29,7 +30,8 @@ namespace Korva::Audio::VSTHost {
 //  5. the block's MIDI goes to the plug-in as one VstEvents block;
 //  6. processReplacing runs in slices of at most the prepared size, on the
 //     host's buffers where they are contiguous and on scratch buffers where
-//     not;
+//     not; a block in place on the one counted set of the block before,
+//     unchanged since, gets the pointers found then (RestoreKeptInPlace);
 //  7. the MIDI output target is closed.
 //
 // Audio thread: nothing allocates while the block stays within the prepared
@@ -165,9 +167,19 @@ private:
   // than outputs) reads that same stream, not silent; the input set may be
   // a window on the first streams of the output set (a mono-input plug-in
   // in a stereo cell). One pass, each stream asked for its view and its
-  // write memory; false leaves the rest to the roads above (what it did they
-  // do again, to the same effect).
+  // write memory; what it finds on one set it keeps (KeepInPlace). False
+  // leaves the rest to the roads above (what it did they do again, to the
+  // same effect).
   bool PointInPlace(DSP::IAudioStreams& inputs, DSP::IAudioStreams& outputs, int inputCount, int outputCount);
+  // Most blocks in place bring the one set of the block before, unchanged:
+  // its stamp (CAudioStreamsWatch) tells so in one look, and the plug-in
+  // gets the pointers PointInPlace found then, with no call per stream.
+  // True when they were given back; false for any other block.
+  bool RestoreKeptInPlace(const DSP::FilterProcessRecord& record, int inputCount, int outputCount);
+  // Keeps what PointInPlace found on one set, after it marked the outputs
+  // written, so that the stamp is that of the streams as the plug-in gets
+  // them.
+  void KeepInPlace(const DSP::IAudioStreams& streams, int inputCount, int outputCount);
   void PointChannelByChannel(const DSP::FilterProcessRecord& record, SBlockStreams streams, int offset, int count,
                              bool& scratchUsed, bool& direct);
   const float* InputPointer(const DSP::FilterProcessRecord& record, int streams, int channel, int offset, int count);
@@ -197,6 +209,17 @@ private:
   };
   std::vector<SInputStream> m_inputStreams;
   std::vector<float*> m_outputPointers;
+  // The pointers of the last block in place on one set, given back while
+  // the watch finds that set unchanged and the plug-in has the channel
+  // counts it had then (see RestoreKeptInPlace). They are copied into the
+  // arrays above every block, as the plug-in may write into what it is
+  // given. Sized with the arrays above; the block's thread (and the
+  // preparation, which forgets them, while no block runs).
+  DSP::CAudioStreamsWatch m_keptSet;
+  int m_keptInputCount = -1;
+  int m_keptOutputCount = -1;
+  std::vector<float*> m_keptInputPointers;
+  std::vector<float*> m_keptOutputPointers;
   // Scratch: one buffer of the prepared size per plug-in input and output,
   // and one of silence.
   std::vector<std::vector<float>> m_inputScratch;

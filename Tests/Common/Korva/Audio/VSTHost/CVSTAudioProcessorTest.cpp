@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -621,6 +622,91 @@ TEST_F(CVSTAudioProcessorTest, EachBlockInPlaceUsesItsStreamsAsTheyAreNow)
     }
     EXPECT_EQ(control.state.eventsReceived - eventsBefore, change == EChange::kWithMIDI ? 1 : 0)
         << static_cast<int>(change);
+  }
+}
+
+// The host's own sets, which count their changes, in place block after
+// block: between blocks a stream's memory moves, the set grows (which moves
+// every stream), a channel turns silent with its clearing deferred (its
+// memory still holds the last samples), the set shrinks below the plug-in's
+// channels and grows back, and another set is built where it was. Each
+// block reads and writes the streams as they are now, never where the
+// pointers of a block before pointed.
+TEST_F(CVSTAudioProcessorTest, ChangesOfACountedSetBetweenBlocksInPlaceAreSeen)
+{
+  Open();
+  Initialize(64);
+  Processor().SetParameterValueAt(0, 0, 0.25);
+  auto input = [](int channel, int k) { return 0.001f * static_cast<float>(k) + static_cast<float>(channel) + 0.5f; };
+  enum class EChange
+  {
+    kNone,
+    kMemoryMoved,
+    kGrown,
+    kSilencedDeferred,
+    kShrunk,
+    kRegrown,
+    kRebuilt
+  };
+  std::optional<CTestAudioStreams> streams(std::in_place, 2, 64);
+  for (EChange change : {EChange::kNone, EChange::kNone, EChange::kMemoryMoved, EChange::kNone, EChange::kGrown,
+                         EChange::kNone, EChange::kSilencedDeferred, EChange::kShrunk, EChange::kRegrown,
+                         EChange::kNone, EChange::kRebuilt, EChange::kNone})
+  {
+    SCOPED_TRACE(static_cast<int>(change));
+    DSP::CDynamicAudioStreams& set = streams->Streams();
+    const float* firstBefore = set.GetItem(0).GetReadData();
+    int silent = -1;
+    switch (change)
+    {
+    case EChange::kMemoryMoved:
+      // Past the allocator's small blocks, so the memory cannot stay.
+      set.GetItem(0).SetSize(1 << 16);
+      ASSERT_NE(set.GetItem(0).GetReadData(), firstBefore);
+      break;
+    case EChange::kGrown:
+      set.SetSize(3);
+      set.GetItem(2).SetSize(64);
+      ASSERT_NE(set.GetItem(0).GetReadData(), firstBefore);
+      break;
+    case EChange::kSilencedDeferred:
+      silent = 1;
+      set.GetItem(silent).SetDeferClearing(true);
+      set.GetItem(silent).SetSilent(true);
+      break;
+    case EChange::kShrunk: set.SetSize(1); break;
+    case EChange::kRegrown:
+      set.SetSize(2);
+      set.GetItem(1).SetSize(64);
+      break;
+    case EChange::kRebuilt:
+      streams.reset();
+      streams.emplace(2, 64);
+      break;
+    case EChange::kNone: break;
+    }
+    DSP::CDynamicAudioStreams& now = streams->Streams();
+    const int channels = now.GetCount();
+    for (int c = 0; c < channels; ++c)
+      if (c != silent)
+      {
+        float* data = now.GetItem(c).GetWriteData();
+        for (int k = 0; k < 64; ++k)
+          data[k] = input(c, k);
+      }
+    DSP::FilterProcessRecord record;
+    record.inputs = &now;
+    record.outputs = &now;
+    record.samplesCount = 64;
+    Processor().Process(record);
+    // The plug-in writes its two channels; a third stream keeps its input.
+    for (int c = 0; c < channels; ++c)
+    {
+      EXPECT_FALSE(now.GetItem(c).IsSilent()) << c;
+      const float gain = c == silent ? 0.0f : (c < 2 ? 0.5f : 1.0f);
+      for (int k : {0, 31, 63})
+        EXPECT_FLOAT_EQ(streams->Get(c, k), gain * input(c, k)) << c << " " << k;
+    }
   }
 }
 
