@@ -232,7 +232,7 @@ TEST(CWorkerThreadsPoolTest, ATaskWokenRightAfterAnotherReachesTheSleepingThread
   CSignallingCommand second;
   struct CAwaitingCommand : Korva::Core::ICommand
   {
-    void Execute() override { SawSecond = Second->Ran.Wait(1000); }
+    void Execute() override { SawSecond = Second->Ran.Wait(kPatienceMs); }
     CSignallingCommand* Second = nullptr;
     std::atomic<bool> SawSecond{false};
   } first;
