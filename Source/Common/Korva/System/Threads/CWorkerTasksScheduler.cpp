@@ -134,6 +134,9 @@ private:
 void CWorkerTasksScheduler::Help(SHelper& helper)
 {
   helper.active.store(true, std::memory_order_seq_cst);
+  // Inside now: a waker skips it for as long as it is active, and may wake
+  // it anew once it has left.
+  helper.woken.store(false, std::memory_order_seq_cst);
   // The wait for a run comes before the helper counts itself inside: Run
   // waits for the helpers inside to leave, never for one waiting for the
   // next run.
@@ -193,8 +196,12 @@ void CWorkerTasksScheduler::WakeHelpers(int count)
     SHelper& helper = *m_helpers[m_nextHelper.fetch_add(1, std::memory_order_relaxed) % m_helpers.size()];
     if (helper.active.load(std::memory_order_seq_cst))
       continue;
-    // Already woken and on its way, or woken now.
-    if (helper.task->MarkPending())
+    // Already woken and on its way, or woken now. The pool task's pending
+    // mark alone cannot tell: a pool thread clears it when it takes the
+    // task, before the helper is active, and marking it again then would
+    // wake a pool thread (a system call on this thread's way to its own
+    // task) for a helper that is already coming.
+    if (!helper.woken.exchange(true, std::memory_order_seq_cst) && helper.task->MarkPending())
       ++released;
     ++coming;
   }

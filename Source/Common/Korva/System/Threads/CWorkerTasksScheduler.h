@@ -116,7 +116,11 @@ private:
   struct SHelper
   {
     CWorkerThreadsPool::CWorkerTask* task = nullptr;
+    // Inside Help.
     std::atomic<bool> active{false};
+    // Woken and not inside Help yet: set by the waker, cleared by the helper
+    // once it is active.
+    std::atomic<bool> woken{false};
   };
 
   bool Reaches(ScheduledWorkerTask* from, const ScheduledWorkerTask* target);

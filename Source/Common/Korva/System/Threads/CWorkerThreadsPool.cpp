@@ -46,6 +46,9 @@ void RecordLateness(std::atomic<std::int64_t>& recent, std::int64_t sampleNs)
   while (!recent.compare_exchange_weak(old, updated, std::memory_order_relaxed));
 }
 
+// Whether the calling thread is a thread of some pool.
+thread_local bool t_isPoolThread = false;
+
 std::int64_t NowNs()
 {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -72,6 +75,7 @@ public:
 
   void Execute() override
   {
+    t_isPoolThread = true;
     FollowPoolWorkGroup(true);
     for (;;)
     {
@@ -123,15 +127,23 @@ bool CWorkerThreadsPool::CWakeSemaphore::TryTake()
 
 void CWorkerThreadsPool::CWakeSemaphore::Release(int count)
 {
-  m_wakerProcessor.store(sched_getcpu(), std::memory_order_relaxed);
-  m_count.fetch_add(count, std::memory_order_seq_cst);
-  // Threads polling the count take their share without a wake-up: only the
-  // rest must come from the sleepers. Waking a sleeper for a release that a
-  // poller takes would cost the waker a system call and the woken thread a
-  // processor for nothing (tens of microseconds on a virtual machine). A
-  // poller that stops polling registers as a sleeper before its last look
-  // at the count, which this release already raised, so no release is lost.
-  const int toWake = count - m_polling.load(std::memory_order_seq_cst);
+  // The processor to keep free is the one of the thread that waits for the
+  // tasks (an audio thread): a pool thread that passes wake-ups on runs
+  // tasks itself and needs no processor kept free for it.
+  if (!t_isPoolThread)
+    m_wakerProcessor.store(sched_getcpu(), std::memory_order_relaxed);
+  const int pending = m_count.fetch_add(count, std::memory_order_seq_cst) + count;
+  // Threads polling the count take releases without a wake-up: only what
+  // they cannot take must come from the sleepers. Waking a sleeper for a
+  // release that a poller takes would cost the waker a system call and the
+  // woken thread a processor for nothing (tens of microseconds on a virtual
+  // machine). Every poller counted here is still to take a release (it
+  // leaves the count before it takes one, see PollFor), and the pollers are
+  // set against all the pending releases, not only this call's, so that
+  // releases in quick succession do not each count on the same poller. At
+  // worst a sleeper wakes for a release that a thread already on its way
+  // takes first, and sleeps again.
+  const int toWake = std::min(count, pending - m_polling.load(std::memory_order_seq_cst));
   // A sleeper registers itself before its last look at the count, so either
   // it sees this release or this release sees it. One call for many
   // threads: each wake-up call is a system call for the waker, which is
@@ -142,18 +154,36 @@ void CWorkerThreadsPool::CWakeSemaphore::Release(int count)
 
 bool CWorkerThreadsPool::CWakeSemaphore::PollFor(std::chrono::microseconds limit)
 {
+  // Counted among the pollers only while it looks: a poller that has taken
+  // a release but still counted would make a release meanwhile count on it
+  // and wake nobody, and that release would wait for a thread to come back
+  // from its task. So the poller leaves the count before it takes, and
+  // comes back to it when another thread took that release first. A poller
+  // that gives up leaves the count after its last look, and its caller
+  // looks once more before it sleeps (a release meanwhile counted on it).
   m_polling.fetch_add(1, std::memory_order_seq_cst);
-  const bool taken = SpinWait([this] { return TryTake(); }, limit);
-  m_polling.fetch_sub(1, std::memory_order_seq_cst);
+  const bool taken = SpinWait(
+      [this] {
+        if (m_count.load(std::memory_order_seq_cst) <= 0)
+          return false;
+        m_polling.fetch_sub(1, std::memory_order_seq_cst);
+        if (TryTake())
+          return true;
+        m_polling.fetch_add(1, std::memory_order_seq_cst);
+        return false;
+      },
+      limit);
+  if (!taken)
+    m_polling.fetch_sub(1, std::memory_order_seq_cst);
   return taken;
 }
 
 void CWorkerThreadsPool::CWakeSemaphore::Acquire()
 {
-  // A realtime pool thread polling on the processor of the thread that wakes
-  // it would keep that thread (usually the one waiting for the tasks) off its
-  // processor; such a thread goes to sleep at once instead, and does not
-  // wait up for expected work either.
+  // A realtime pool thread polling on the processor of the thread outside
+  // the pool that wakes it would keep that thread (usually the one waiting
+  // for the tasks) off its processor; such a thread goes to sleep at once
+  // instead, and does not wait up for expected work either.
   const bool onWakerProcessor = sched_getcpu() == m_wakerProcessor.load(std::memory_order_relaxed);
   if (!onWakerProcessor && PollFor(kSpinTime))
     return;

@@ -219,6 +219,41 @@ TEST(CWorkerThreadsPoolTest, WakerDoesNotRunATaskThatAPoolThreadIsRunning)
   EXPECT_EQ(command.Most.load(), 1);
 }
 
+// Two tasks woken back to back while one pool thread polls and the other
+// sleeps: the poller takes the first, whose command then waits for the
+// second. The second's release must wake the sleeper, however far the
+// poller has got in taking the first (still looking, just taken, leaving
+// its poll); counted as a poller still, it would leave the second pending
+// until the first is done.
+TEST(CWorkerThreadsPoolTest, ATaskWokenRightAfterAnotherReachesTheSleepingThread)
+{
+  CWorkerThreadsPool pool(2, -1.0f);
+  CCountingCommand warmUp;
+  CSignallingCommand second;
+  struct CAwaitingCommand : Korva::Core::ICommand
+  {
+    void Execute() override { SawSecond = Second->Ran.Wait(kPatienceMs); }
+    CSignallingCommand* Second = nullptr;
+    std::atomic<bool> SawSecond{false};
+  } first;
+  first.Second = &second;
+  std::unique_ptr<IWaitablePoolWorkerTask> warmUpTask(pool.CreateWaitableTask(&warmUp, false));
+  std::unique_ptr<IWaitablePoolWorkerTask> firstTask(pool.CreateWaitableTask(&first, false));
+  std::unique_ptr<IPoolWorkerTask> secondTask(pool.CreateTask(&second, false));
+  for (int round = 0; round < 40; ++round)
+  {
+    // Both threads asleep, then one of them runs a task and polls a while
+    // after it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    warmUpTask->Wake();
+    warmUpTask->Wait();
+    firstTask->Wake();
+    secondTask->Wake();
+    firstTask->Wait();
+    ASSERT_TRUE(first.SawSecond.load()) << "round " << round << ": the second task waited for the first";
+  }
+}
+
 TEST(CWorkerThreadsPoolTest, SharedPoolsAreSizedFromTheProcessorCount)
 {
   const int processors = GetLogicalProcessorCount();
