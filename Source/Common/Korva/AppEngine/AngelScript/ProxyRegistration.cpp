@@ -79,7 +79,10 @@ private:
 
 // Handles to proxies are not counted (see RegisterASObject), so a cast
 // hands out the same proxy and nothing else.
-CASProxyBase* CastProxy(CASProxyBase* self) { return self; }
+CASProxyBase* CastProxy(CASProxyBase* self)
+{
+  return self;
+}
 
 // The cast to the base type castTo, for a class registered by name.
 void RegisterCast(const CScriptRegistrar& script, const char* className, const char* castTo)
