@@ -127,9 +127,18 @@ void CASAppScriptEngine::ReleasePool()
   if (m_pool != nullptr)
   {
     m_pool->DisconnectAll();
-    m_retiredPools.push_back(m_pool);
+    RetirePool(*m_pool);
     m_pool = nullptr;
   }
+}
+
+// A retired pool is never updated again; until the engine's Reset it keeps
+// only its dead proxies, whose memory is what a collection that keeps
+// changing costs in the meantime.
+void CASAppScriptEngine::RetirePool(CASProxyPool& pool)
+{
+  pool.ForgetChildren();
+  m_retiredPools.push_back(&pool);
 }
 
 void CASAppScriptEngine::StopWatchingRemovals()

@@ -93,7 +93,7 @@ public:
   void CallScriptFunction(AngelScript::asIScriptFunction& function) override { m_engine.CallFunction(function); }
   void OnCollectionChangeBegin() override { ++m_pendingChanges; }
   void OnCollectionChangeEnd() override;
-  void RetirePool(CASProxyPool& pool) override { m_retiredPools.push_back(&pool); }
+  void RetirePool(CASProxyPool& pool) override;
 
   AngelScriptEngine::CASEngine& GetEngine() { return m_engine; }
 

@@ -90,6 +90,9 @@ public:
     const auto found = m_children.find(block);
     return found != m_children.end() ? &found->second : nullptr;
   }
+  // For a pool no update will reach again (retired): keeps only what its
+  // dead proxies need until it is freed.
+  void ForgetChildren() { std::unordered_map<const void*, std::vector<std::string>>().swap(m_children); }
 
   void SetInitialized() { m_initialized = true; }
   bool IsInitialized() const { return m_initialized; }
