@@ -2,8 +2,9 @@
 // - a script that reads and writes 1,000 parameter proxies per call (each
 //   parameter += 1), against the same through the parameters' C++ capture
 //   interfaces (aim: within 5x), and against a bare AngelScript host whose
-//   script does the same on the same parameters through the least a counted
-//   script object can be (what the library itself costs, for reference);
+//   script does the same on the same parameters through the least an
+//   uncounted script object can be, under a line callback that reads the
+//   clock every 64 calls (what the library itself costs, for reference);
 // - a script canvas drawing 200 filled shapes through "Kv::Graphics" on the
 //   current render's surface, against the same cairo calls on an image of
 //   the same size (aim: within 2x).
@@ -24,6 +25,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +40,8 @@ using namespace Korva;
 constexpr int kParams = 1000;
 constexpr int kShapes = 200;
 constexpr int kCanvasSize = 200;
+// Every script runs under a time limit; this one is never reached.
+constexpr double kTimeLimitMs = 60000.0;
 
 // 1,000 writable parameters "bank.p<i>" exposed to an application script
 // engine, and a script function that adds 1 to each.
@@ -61,6 +65,7 @@ struct CParamsModel
       body += "  bank.p" + std::to_string(index) + " += 1;\n";
     }
     body += "}\n";
+    engine.GetEngine().SetTimeLimit(kTimeLimitMs);
     ready = engine.Initialize(nullptr) && engine.RegisterObjectTypes(objects, nullptr) &&
             engine.Connect(objects, nullptr) && engine.AddScriptCode("step", body.c_str(), nullptr, 0) &&
             engine.Build(nullptr);
@@ -112,9 +117,10 @@ struct CCppSide
 };
 
 // The bare host: the library's engine with our engine's properties, one
-// counted script type "P" whose generic "+=" calls the parameter's C++
+// uncounted script type "P" whose generic "+=" calls the parameter's C++
 // interface, and a global "bank" holding the 1,000 as indirect members, the
-// form our proxies take. Its reference behaviours count one plain integer.
+// form our proxies take. Its line callback stops a script the cheapest way a
+// host with a time limit can: it reads the clock at every 64th call.
 class CBareHostSide
 {
 public:
@@ -125,9 +131,7 @@ public:
     m_engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 1);
     m_engine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, 1);
     m_engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, 1);
-    m_engine->RegisterObjectType("P", 0, asOBJ_REF);
-    m_engine->RegisterObjectBehaviour("P", asBEHAVE_ADDREF, "void f()", asFUNCTION(AddRef), asCALL_CDECL_OBJLAST);
-    m_engine->RegisterObjectBehaviour("P", asBEHAVE_RELEASE, "void f()", asFUNCTION(Release), asCALL_CDECL_OBJLAST);
+    m_engine->RegisterObjectType("P", 0, asOBJ_REF | asOBJ_NOCOUNT);
     m_engine->RegisterObjectMethod("P", "P& opAddAssign(double)", asFUNCTION(AddAssign), asCALL_GENERIC);
     m_engine->RegisterObjectType("Bank", 0, asOBJ_REF | asOBJ_NOCOUNT);
     m_objects.resize(model.params.size());
@@ -135,7 +139,7 @@ public:
     std::string body = "void Step() {\n";
     for (std::size_t index = 0; index < model.params.size(); ++index)
     {
-      m_objects[index] = {model.params[index], &m_references};
+      m_objects[index] = {model.params[index]};
       m_bank[index] = &m_objects[index];
       const std::string name = "p" + std::to_string(index);
       m_engine->RegisterObjectProperty("Bank", ("P " + name).c_str(), 0, static_cast<int>(index * sizeof(SObject*)),
@@ -149,6 +153,7 @@ public:
       return;
     m_step = module->GetFunctionByName("Step");
     m_context = m_engine->CreateContext();
+    m_context->SetLineCallback(asFUNCTION(&CBareHostSide::LineCallback), this, asCALL_CDECL_OBJLAST);
   }
   ~CBareHostSide()
   {
@@ -162,6 +167,7 @@ public:
   const char* Error() const { return m_context == nullptr ? "the bare host's script does not build" : nullptr; }
   void Block()
   {
+    m_deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     m_context->Prepare(m_step);
     if (m_context->Execute() != AngelScript::asEXECUTION_FINISHED)
       failed = true;
@@ -175,11 +181,16 @@ private:
   struct SObject
   {
     DataModel::ICaptureParam* param;
-    int* references;
   };
 
-  static void AddRef(SObject* object) { ++*object->references; }
-  static void Release(SObject* object) { --*object->references; }
+  static void LineCallback(AngelScript::asIScriptContext* context, CBareHostSide* self)
+  {
+    if (++self->m_calls < 64)
+      return;
+    self->m_calls = 0;
+    if (std::chrono::steady_clock::now() >= self->m_deadline)
+      context->Abort();
+  }
   static void AddAssign(AngelScript::asIScriptGeneric* generic)
   {
     auto* object = static_cast<SObject*>(generic->GetObject());
@@ -194,7 +205,8 @@ private:
   AngelScript::asIScriptContext* m_context = nullptr;
   std::vector<SObject> m_objects;
   std::vector<SObject*> m_bank;
-  int m_references = 0;
+  std::chrono::steady_clock::time_point m_deadline;
+  unsigned m_calls = 0;
 };
 
 // Blocks of each side a stretch: about 1 ms of script, so that a stretch is
@@ -344,6 +356,6 @@ BENCHMARK(ScriptCanvasCairo)->Name("ScriptCanvasVsCairo/Std")->Unit(benchmark::k
 
 KORVA_PAIRED_BENCHMARK_MAIN(
     "Korva / Std: a script reading and writing 1,000 parameter proxies over the same through the C++ interfaces "
-    "(aim: at most 5) and over a bare AngelScript host doing the same with the least a counted script object can be "
-    "(the library's own cost, for reference), and a script canvas drawing 200 shapes over the same cairo calls (aim: "
-    "at most 2).")
+    "(aim: at most 5) and over a bare AngelScript host doing the same with the least an uncounted script object can be "
+    "under a time limit (the library's own cost, for reference), and a script canvas drawing 200 shapes over the same "
+    "cairo calls (aim: at most 2).")

@@ -119,16 +119,26 @@ CASAppScriptEngine::~CASAppScriptEngine()
 
 // The script library's global variables point at the proxies of the pool
 // they were registered for, and stay registered until the library's engine
-// goes: a pool replaced by a later Connect is only disconnected (its proxies
-// raise the dead-object exception) and freed after the engine's Reset.
+// goes, as do the scripts' uncounted handles: a pool replaced by a later
+// Connect is only disconnected (its proxies raise the dead-object exception)
+// and freed after the engine's Reset.
 void CASAppScriptEngine::ReleasePool()
 {
   if (m_pool != nullptr)
   {
     m_pool->DisconnectAll();
-    m_retiredPools.push_back(m_pool);
+    RetirePool(*m_pool);
     m_pool = nullptr;
   }
+}
+
+// A retired pool is never updated again; until the engine's Reset it keeps
+// only its dead proxies, whose memory is what a collection that keeps
+// changing costs in the meantime.
+void CASAppScriptEngine::RetirePool(CASProxyPool& pool)
+{
+  pool.ForgetChildren();
+  m_retiredPools.push_back(&pool);
 }
 
 void CASAppScriptEngine::StopWatchingRemovals()
@@ -150,11 +160,17 @@ void CASAppScriptEngine::OnObjectRemoved(Runtime::IConstDynamicObjectsDictionary
   m_proxiesByObject.erase(found);
 }
 
+// A pool that goes destroys its collection proxies, which retire their
+// element pools here in turn: the list is taken until none is left.
 void CASAppScriptEngine::ReleaseRetiredPools()
 {
-  for (CASProxyPool* pool : m_retiredPools)
-    pool->Release();
-  m_retiredPools.clear();
+  while (!m_retiredPools.empty())
+  {
+    const std::vector<CASProxyPool*> pools = std::move(m_retiredPools);
+    m_retiredPools.clear();
+    for (CASProxyPool* pool : pools)
+      pool->Release();
+  }
 }
 
 bool CASAppScriptEngine::Initialize(const AppEngine::ScriptEngineOptions* options)

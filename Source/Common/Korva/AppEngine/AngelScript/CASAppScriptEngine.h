@@ -93,6 +93,7 @@ public:
   void CallScriptFunction(AngelScript::asIScriptFunction& function) override { m_engine.CallFunction(function); }
   void OnCollectionChangeBegin() override { ++m_pendingChanges; }
   void OnCollectionChangeEnd() override;
+  void RetirePool(CASProxyPool& pool) override;
 
   AngelScriptEngine::CASEngine& GetEngine() { return m_engine; }
 
@@ -144,8 +145,9 @@ private:
   std::unordered_map<std::string, std::string> m_generatedClasses;
   std::unordered_map<std::string, std::string> m_namedClasses;
   CASProxyPool* m_pool = nullptr;
-  // Pools of earlier connections, kept (dead) until the library's engine is
-  // reset, since its global variables still point at their proxies.
+  // Pools of earlier connections and of collection elements that went, kept
+  // (dead) until the library's engine is reset: its global variables and
+  // the scripts' uncounted handles may still point at their proxies.
   std::vector<CASProxyPool*> m_retiredPools;
   std::size_t m_objectCount = 0;
   const Runtime::IConstDynamicObjectsDictionary* m_dictionary = nullptr;

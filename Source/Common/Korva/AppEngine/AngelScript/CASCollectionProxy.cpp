@@ -34,7 +34,7 @@ void CASCollectionProxy::SetElementCount(std::size_t count)
   for (std::size_t index = count; index < m_elements.size(); ++index)
   {
     m_elements[index]->DisconnectAll();
-    m_elements[index]->Release();
+    m_host.RetirePool(*m_elements[index]);
     m_elements[index] = nullptr;
   }
   const std::size_t previous = m_elements.size();

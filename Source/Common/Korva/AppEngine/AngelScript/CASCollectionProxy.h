@@ -14,11 +14,12 @@ class IConstCollection;
 namespace Korva::AppEngineAngelScript {
 
 // A collection class: the elements of a model collection by index. Each
-// element's proxies live in a pool of their own, so a script handle to an
-// element keeps only that element; an element that goes leaves such handles
-// pointing at dead proxies. The proxy follows the collection's count: before
-// a change it drops the pools of the elements that go, after it the
-// application engine makes the proxies of new elements (OnCollectionChangeEnd).
+// element's proxies live in a pool of their own; an element that goes leaves
+// script handles to them pointing at dead proxies, which the host keeps
+// until its script engine is gone (RetirePool). The proxy follows the
+// collection's count: before a change it retires the pools of the elements
+// that go, after it the application engine makes the proxies of new
+// elements (OnCollectionChangeEnd).
 class CASCollectionProxy : public CASProxyBase
 {
 public:
@@ -28,7 +29,7 @@ public:
   void Disconnect() override;
   void Destroy() override { Disconnect(); }
 
-  // Drops the pools from count on (disconnecting their proxies), then adds
+  // Retires the pools from count on (disconnecting their proxies), then adds
   // empty pools up to count.
   void SetElementCount(std::size_t count);
   std::size_t GetElementCount() const { return m_elements.size(); }

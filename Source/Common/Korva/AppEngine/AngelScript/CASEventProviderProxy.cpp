@@ -157,9 +157,8 @@ void CASEventProviderProxy::RunCallbacks()
 {
   if (m_callbacks.empty())
     return;
-  // A callback may drop the last handle of this proxy's pool: the pool stays
-  // until the walk is over.
-  AddPoolRef();
+  // A callback may remove this proxy's element: its pool is only retired
+  // then, so the proxy stays for the rest of the walk.
   ++m_runningWalks;
   const std::size_t count = m_callbacks.size();
   for (std::size_t index = 0; index < count; ++index)
@@ -171,7 +170,6 @@ void CASEventProviderProxy::RunCallbacks()
     }
   if (--m_runningWalks == 0)
     EraseDetached();
-  ReleasePoolRef();
 }
 
 void CASEventProviderProxy::RunCallback(asIScriptFunction& callback)

@@ -21,8 +21,10 @@ void RaiseScriptException(const char* text);
 // The script side of one model object. Proxies are built in place in
 // zero-filled memory blocks owned by their pool, followed by one handle slot
 // per child object (the handle properties of a generated script class read
-// them). The script engine never counts a proxy: a handle to any proxy
-// holds its whole pool.
+// them). The script engine does not count handles to proxies: a pool is
+// freed only after the library's engine that could hold them has been shut
+// down (see CASAppScriptEngine), and until then a proxy whose model object
+// went raises the dead-object exception.
 //
 // Threads: a proxy, its pool and its count belong to the thread that runs
 // the application script engine; nothing is locked.
@@ -42,9 +44,6 @@ public:
 
   int GetKind() const { return m_kind; }
   CASProxyPool& GetPool() const { return *m_pool; }
-  // The script library's reference behaviours: they count the pool.
-  void AddPoolRef();
-  void ReleasePoolRef();
   // The handle slot of child index, right after a proxy of proxySize bytes.
   CASProxyBase** GetChildSlot(std::size_t proxySize, std::size_t index);
 
@@ -75,10 +74,10 @@ public:
 
   void AddRef() { ++m_refCount; }
   // At zero: disconnects and destroys every proxy, frees the blocks and the
-  // pool. Inline: scripts count the pool once per call of a proxy's method.
+  // pool. Its owner releases it only once the library's engine is gone.
   void Release()
   {
-    if (--m_refCount == 0) [[unlikely]]
+    if (--m_refCount == 0)
       delete this;
   }
 
@@ -91,6 +90,9 @@ public:
     const auto found = m_children.find(block);
     return found != m_children.end() ? &found->second : nullptr;
   }
+  // For a pool no update will reach again (retired): keeps only what its
+  // dead proxies need until it is freed.
+  void ForgetChildren() { std::unordered_map<const void*, std::vector<std::string>>().swap(m_children); }
 
   void SetInitialized() { m_initialized = true; }
   bool IsInitialized() const { return m_initialized; }
@@ -107,9 +109,5 @@ private:
   CASProxyBase* m_root = nullptr;
   bool m_initialized = false;
 };
-
-// Inline: the script library calls them for every handle it copies.
-inline void CASProxyBase::AddPoolRef() { m_pool->AddRef(); }
-inline void CASProxyBase::ReleasePoolRef() { m_pool->Release(); }
 
 } // namespace Korva::AppEngineAngelScript

@@ -28,11 +28,6 @@ public:
     RaiseDeadObjectAccess();
     return 0.0;
   }
-  // Asks the processor for the parameter's memory ahead of an operator.
-  // Each statement of a script reaches its parameter through a long run of
-  // the library's own code, so a parameter out of cache stalls it where a
-  // C++ loop would overlap the wait with the next parameter's.
-  void Prefetch() const { __builtin_prefetch(m_constParam); }
   double Add(double value) const { return GetValue() + value; }
   double Subtract(double value) const { return GetValue() - value; }
   double Multiply(double value) const { return GetValue() * value; }
@@ -55,11 +50,6 @@ public:
     else
       RaiseDeadObjectAccess();
     return this;
-  }
-  void Prefetch() const
-  {
-    __builtin_prefetch(m_param);
-    CASConstCaptureParamProxy::Prefetch();
   }
   CASCaptureParamProxy* AssignBool(bool value) { return Assign(value ? 1.0 : 0.0); }
   CASCaptureParamProxy* PostIncrement() { return Assign(GetValue() + 1.0); }

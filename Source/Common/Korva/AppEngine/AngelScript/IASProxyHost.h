@@ -15,6 +15,8 @@ class IThreadInvoker;
 
 namespace Korva::AppEngineAngelScript {
 
+class CASProxyPool;
+
 // What group, collection and event proxies need of the application script
 // engine that made them (CASAppScriptEngine).
 class IASProxyHost
@@ -40,6 +42,10 @@ public:
   // The commands a collection proxy runs around a change of its elements.
   virtual void OnCollectionChangeBegin() = 0;
   virtual void OnCollectionChangeEnd() = 0;
+  // Takes the owner's reference of a pool whose proxies are disconnected and
+  // releases it once the library's engine has been shut down: scripts may
+  // still hold uncounted handles to its proxies until then.
+  virtual void RetirePool(CASProxyPool& pool) = 0;
 
 protected:
   ~IASProxyHost() = default;

@@ -77,28 +77,10 @@ private:
   std::string m_previous;
 };
 
-// The reference behaviours, as free functions taking the object last: the
-// library calls these for every handle a script statement copies (each call
-// of a proxy's method holds one for its time), and natively it reaches such
-// a function more cheaply than a member function. That reference comes just
-// before the call of a parameter's operator: the time to fetch the
-// parameter's memory.
-void AddPoolRefOf(CASProxyBase* self)
-{
-  if (self->GetKind() == kParamKind)
-    static_cast<CASCaptureParamProxy*>(self)->Prefetch();
-  else if (self->GetKind() == kConstParamKind)
-    static_cast<CASConstCaptureParamProxy*>(self)->Prefetch();
-  self->AddPoolRef();
-}
-void ReleasePoolRefOf(CASProxyBase* self)
-{
-  self->ReleasePoolRef();
-}
-
+// Handles to proxies are not counted (see RegisterASObject), so a cast
+// hands out the same proxy and nothing else.
 CASProxyBase* CastProxy(CASProxyBase* self)
 {
-  self->AddPoolRef();
   return self;
 }
 
@@ -160,10 +142,16 @@ bool RegisterASObject(asIScriptEngine* engine, const char* className, const char
   const char* name = className != nullptr ? className : "Object";
   const CNamespaceScope scope(engine, nameSpace);
   const CScriptRegistrar script(engine);
-  const EScriptCallForm form = script.GetForm();
-  engine->RegisterObjectType(name, 0, asOBJ_REF);
-  script.Behaviour(name, asBEHAVE_ADDREF, "void f()", ObjectLastCall<&AddPoolRefOf>(form));
-  script.Behaviour(name, asBEHAVE_RELEASE, "void f()", ObjectLastCall<&ReleasePoolRefOf>(form));
+  // The library does not count handles to proxies: a counted type makes it
+  // copy and release a handle around every call of an operator that returns
+  // the proxy ("p += 1"), which took a fifth of such a statement. Uncounted
+  // handles are safe because no proxy is freed while the library's engine
+  // lives: the application engine keeps every pool, its connection's and
+  // those of collection elements that went (IASProxyHost::RetirePool), until
+  // the engine has been shut down, which discards every module, context and
+  // script object that could hold a handle. A proxy whose model object went
+  // stays a valid object that raises the dead-object exception.
+  engine->RegisterObjectType(name, 0, asOBJ_REF | asOBJ_NOCOUNT);
   if (className != nullptr)
     RegisterCast(script, name, "Object");
   return true;

@@ -265,6 +265,69 @@ TEST_P(AppScriptEngineTest, AnObjectRemovedFromTheDictionaryLeavesDeadHandles)
   EXPECT_EQ(other.GetValue(), 4);
 }
 
+// Handles to proxies are not counted, so every place a script can keep one
+// (a global, an array, a dictionary, a class member) must still reach a
+// live object after the model object went: an object removed from the
+// dictionary, a collection element removed, the engine set up again with
+// another script. A class whose destructor uses its handle runs it while
+// the engine shuts down, after the proxies went dead and before they are
+// freed.
+TEST_P(AppScriptEngineTest, KeptHandlesOutliveTheirObjectsAndTheEngineSafely)
+{
+  auto& top = model.AddParam("top", 1);
+  auto& voices = model.AddCollection("voices", 2);
+  ASSERT_TRUE(model.Begin(GetParam()));
+  ASSERT_TRUE(model.Finish(R"(
+    class Holder
+    {
+      Kv::Param@ top; Kv::Param@ gain;
+      ~Holder() { try { top += 100; } catch {} try { gain += 100; } catch {} }
+    }
+    Holder g_holder; Holder@ g_shared = Holder();
+    array<Kv::Param@> g_list; dictionary g_dict; Kv::Param@ g_top;
+    string Try(Kv::Param@ p) { try { p += 1; } catch { return getExceptionInfo(); } return "alive"; }
+  )")) << model.Messages();
+  ASSERT_TRUE(model.Run(R"(
+    @g_top = top; g_list.insertLast(top); g_list.insertLast(voices[1].gain);
+    @g_dict["top"] = top; @g_dict["gain"] = voices[1].gain;
+    @g_holder.top = top; @g_holder.gain = voices[1].gain; @g_shared.top = top; @g_shared.gain = voices[1].gain;)"))
+      << model.Messages();
+  const char* probe = R"(
+    return Try(g_top) + " " + Try(g_list[0]) + " " + Try(g_list[1]) + " "
+      + Try(cast<Kv::Param>(g_dict["top"])) + " " + Try(cast<Kv::Param>(g_dict["gain"])) + " "
+      + Try(g_holder.top) + " " + Try(g_holder.gain) + " " + Try(g_shared.gain);)";
+  EXPECT_EQ(model.Evaluate(probe), "alive alive alive alive alive alive alive alive");
+  EXPECT_EQ(top.GetValue(), 5);
+
+  voices.Resize(1);
+  EXPECT_EQ(model.Evaluate(probe), "alive alive Dead object access alive Dead object access alive Dead object access "
+                                   "Dead object access");
+  // A collection that grows and shrinks again retires each round's proxies.
+  for (int round = 0; round < 3; ++round)
+  {
+    voices.Resize(3);
+    ASSERT_TRUE(model.Run("g_list.insertLast(voices[2].gain);")) << model.Messages();
+    voices.Resize(1);
+  }
+  EXPECT_EQ(model.Evaluate("string text; for (uint i = 2; i < g_list.length(); i++) text += Try(g_list[i]) + \";\";"
+                           " return text;"),
+            "Dead object access;Dead object access;Dead object access;");
+
+  model.objects.RemoveObject("top");
+  EXPECT_EQ(model.Evaluate(probe), "Dead object access Dead object access Dead object access Dead object access "
+                                   "Dead object access Dead object access Dead object access Dead object access");
+
+  // Setting the engine up again (a skin's script reloaded) discards the
+  // module with its globals and runs the holders' destructors on dead
+  // proxies; the new connection works.
+  auto& fresh = model.AddParam("fresh", 1);
+  ASSERT_TRUE(model.Begin(GetParam()));
+  ASSERT_TRUE(model.Finish("Kv::Param@ g_kept;")) << model.Messages();
+  ASSERT_TRUE(model.Run("@g_kept = fresh; g_kept += 1; voices[0].gain += 1;")) << model.Messages();
+  EXPECT_EQ(fresh.GetValue(), 2);
+  EXPECT_EQ(model.Evaluate(R"(return "" + voices[0].gain;)"), "1");
+}
+
 // A module that failed to build leaves the engine usable: later scripts
 // compile and run on the same connection.
 TEST_P(AppScriptEngineTest, AFailedBuildKeepsTheEngineUsable)
