@@ -507,10 +507,12 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
     PublishTailSize();
   }
   // A table or plug-in handed to the macros' worker while it was busy goes
-  // over with a later block, whether or not that block changes anything.
+  // over with a later block, whether or not that block changes anything;
+  // so does one the macros' audio side had no room to take yet (the staged
+  // set holds the values in force).
   if (m_hostMacros != nullptr)
   {
-    m_hostMacros->RetryHandOver();
+    m_hostMacros->RetryHandOver(&m_hostMacrosProperties);
     PassOnHostMacrosWake();
   }
   m_blockVariations = nullptr;

@@ -319,10 +319,16 @@ bool CBackgroundProcessBuffer::PushBlock(const FilterProcessRecord& record)
   return true;
 }
 
-void CBackgroundProcessBuffer::PostNotificationFromProcessing(void* argument, NotificationFunction function)
+bool CBackgroundProcessBuffer::PostNotificationFromProcessing(void* argument, NotificationFunction function)
 {
+  if (!HasRoomForNotifications(1))
+  {
+    m_refusedCalls.store(m_refusedCalls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return false;
+  }
   m_stage.calls.SetSizeAndFill(m_stage.calls.GetCount() + 1, Notification{argument, function}, false);
   TryPublish();
+  return true;
 }
 
 void CBackgroundProcessBuffer::AppendToStage(const FilterProcessRecord& record)
@@ -395,13 +401,22 @@ void CBackgroundProcessBuffer::PublishLocked()
     AppendStagedAudio();
   if (m_stage.skip)
     QueueSkippedSpan();
-  for (const Notification& call : m_stage.calls)
-    m_calls.SetSizeAndFill(m_calls.GetCount() + 1, call, false);
-  m_stage.calls.SetSize(0, false);
+  MoveStagedCalls();
   m_stage.pending = false;
   m_stage.hasProperties = false;
   m_stage.offlineChanged = false;
   DropStagedAudio();
+}
+
+void CBackgroundProcessBuffer::MoveStagedCalls()
+{
+  const int staged = m_stage.calls.GetCount();
+  const int moved = std::min(staged, std::max(m_calls.GetCapacity() - m_calls.GetCount(), 0));
+  for (int index = 0; index < moved; ++index)
+    m_calls.SetSizeAndFill(m_calls.GetCount() + 1, m_stage.calls[index], false);
+  for (int index = moved; index < staged; ++index)
+    m_stage.calls[index - moved] = m_stage.calls[index];
+  m_stage.calls.SetSize(staged - moved, false);
 }
 
 void CBackgroundProcessBuffer::DropStagedAudio()
