@@ -57,6 +57,20 @@ void AppendEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events,
   }
 }
 
+int CountValues(const IConstFilterProperties& set, int group)
+{
+  switch (group)
+  {
+  case kInputParamsGroup: return set.GetInputParamsValues().GetCount();
+  case kPrivateInputParamsGroup: return set.GetPrivateInputParamsValues().GetCount();
+  case kInputStringsGroup: return set.GetInputStringsValues().GetCount();
+  case kInputCurvesGroup: return set.GetInputCurves().GetCount();
+  case kInputSurfacesGroup: return set.GetInputSurfaces().GetCount();
+  case kInputCustomPropertiesGroup: return set.GetInputCustomProperties().GetCount();
+  default: return 0;
+  }
+}
+
 } // namespace
 
 CBackgroundProcessBuffer::~CBackgroundProcessBuffer()
@@ -254,6 +268,16 @@ bool CBackgroundProcessBuffer::UpdateProperties(const IConstFilterProperties& pr
   m_stage.hasProperties = m_stage.hasProperties || copied;
   TryPublish();
   return copied;
+}
+
+void CBackgroundProcessBuffer::StageProperty(const IConstFilterProperties& source, int group, int index)
+{
+  if (group < 0 || group >= kPropertyGroupsCount || index < 0 || index >= m_stage.properties.GetCount(group) ||
+      index >= CountValues(source, group))
+    return;
+  m_stage.properties.CopyValue(source, group, index);
+  m_stage.properties.GetFlags(group).GetItem(index).SetDirty();
+  m_stage.hasProperties = true;
 }
 
 bool CBackgroundProcessBuffer::HasQueuedProperties()

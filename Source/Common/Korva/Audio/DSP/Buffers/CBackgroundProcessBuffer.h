@@ -98,6 +98,10 @@ public:
   // Processing thread: none of these waits or allocates within the prepared
   // sizes.
   bool UpdateProperties(const IConstFilterProperties& properties);
+  // Stages value index of the group as the source holds it, marked changed
+  // whatever its mark there; it goes over with the next hand-over (OfferStaged
+  // or any other operation). index lies within both sets.
+  void StageProperty(const IConstFilterProperties& source, int group, int index);
   // Whether changed values wait, staged or queued, for the worker. True
   // also while another thread holds the lock: the worker may be there for
   // its calls rather than for the values, so the caller asks again.

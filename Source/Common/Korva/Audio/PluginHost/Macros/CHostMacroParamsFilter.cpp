@@ -246,7 +246,7 @@ bool CHostMacroParamsFilter::HandOver(const DSP::IConstFilterProperties* set)
     m_mappings.Invalidate();
   if (handed.changed)
   {
-    (void)m_background.UpdateProperties(*set);
+    (void)m_background.OfferStaged();
     m_handOverPending = true;
     due = true;
   }
@@ -277,21 +277,31 @@ CHostMacroParamsFilter::SHandedValues CHostMacroParamsFilter::TakeHandedValues(c
   if (!set.IsGroupDirty(DSP::kInputCustomPropertiesGroup) && !m_anyBehind)
     return handed;
   const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputCustomPropertiesGroup);
+  const int valuesCount = set.GetInputCustomProperties().GetCount();
   m_anyBehind = false;
   for (int property = 0; property <= m_placesCount; ++property)
   {
-    const bool marked = IsDirty(flags, property);
+    const bool marked = IsDirty(flags, property) && property < valuesCount;
     char& behind = m_behind[static_cast<size_t>(property)];
-    if (!marked && behind == 0)
+    if (!marked && (behind == 0 || property >= valuesCount))
+    {
+      m_anyBehind = m_anyBehind || behind != 0;
       continue;
+    }
     handed.placeMarked = handed.placeMarked || (marked && property != kMapProperty);
     CustomPropertyItem*& held = HeldValue(property);
     const EHold hold = HoldHandedValue(held, ValueAt(set, property));
-    if (hold == EHold::kTaken && property == kMapProperty)
-      m_table = CParamsMappingTable::From(Held(m_map));
-    // A marked value goes to the worker with the set even while this side
-    // keeps its old one: the exchange holds references of its own.
-    handed.changed = handed.changed || hold == EHold::kTaken || (marked && hold == EHold::kKeptOld);
+    if (hold == EHold::kTaken)
+    {
+      if (property == kMapProperty)
+        m_table = CParamsMappingTable::From(Held(m_map));
+      // Only values this side holds enter the exchange: the exchange's
+      // copies, released on this thread as newer values replace them, are
+      // then never the last references. A value left for want of room
+      // waits for the later set that brings the value in force.
+      m_background.StageProperty(set, DSP::kInputCustomPropertiesGroup, property);
+      handed.changed = true;
+    }
     const bool nowBehind = hold == EHold::kKeptOld;
     if (nowBehind && behind == 0)
       m_deferredChanges.store(m_deferredChanges.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);

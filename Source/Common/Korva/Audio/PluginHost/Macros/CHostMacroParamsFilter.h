@@ -36,9 +36,9 @@ class IHostMacroPlaces;
 //   (it may be the last reference to a plug-in). The worker's call room is
 //   fixed; what it cannot take yet waits in a fixed room of this side, and
 //   goes over with later sets or blocks. With that room full too, the audio
-//   side keeps the value it holds and takes the new one later (the worker
-//   gets the new one with its set all the same); each such change is
-//   counted (GetDeferredValueChangesCount).
+//   side keeps the value it holds, and it and the worker take the value in
+//   force from a later set or block once there is room; each such change
+//   is counted (GetDeferredValueChangesCount).
 // - The background worker: follows the table and the plug-in values and
 //   keeps each macro's record (PluginParamData) on its reference mapping,
 //   under the record's writer lock, so that the macro's converter and
@@ -109,7 +109,7 @@ private:
   void DeclareProperties();
   struct SHandedValues
   {
-    // The audio side took a value, or the set brings one it could not take.
+    // The audio side took a value (staged for the worker).
     bool changed = false;
     bool placeMarked = false;
   };
