@@ -237,8 +237,11 @@ bool CHostMacroParamsFilter::ApplyPropertySet(const DSP::IConstFilterProperties&
 
 bool CHostMacroParamsFilter::HandOver(const DSP::IConstFilterProperties* set)
 {
+  // Calls the worker's full queue left staged go over with any hand-over
+  // below, whichever makes it: the worker is due for them.
+  bool due = m_background.HasStagedCalls();
   // What earlier sets held back goes first: it leaves room for this set's.
-  bool due = PostHeldBackReleases();
+  due = PostHeldBackReleases() || due;
   const SHandedValues handed = set != nullptr ? TakeHandedValues(*set) : SHandedValues{};
   // A new plug-in may sit where the old one was: the cache is built again
   // even when the places' processors compare equal.
@@ -261,8 +264,8 @@ bool CHostMacroParamsFilter::HandOver(const DSP::IConstFilterProperties* set)
   // Posted after the set that replaced the values was staged, so the calls
   // go over with it or after it.
   due = PostHeldBackReleases() || due;
-  // Calls the worker's full queue left staged go over once it has room,
-  // and the worker runs until they have.
+  // Calls still staged go over once the worker's queue has room, and the
+  // worker runs until they have.
   if (m_background.HasStagedCalls())
   {
     (void)m_background.OfferStaged();
