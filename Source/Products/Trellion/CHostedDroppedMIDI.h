@@ -52,7 +52,9 @@ private:
 
   SCell m_cells[Grid::kCells];
   int m_followed = 0;
-  // Written by the serialised calls only; read by any thread.
+  // Written by the serialised calls only; read by any thread. A count that
+  // publishes no other data, so relaxed loads and stores suffice: a reader
+  // sees it some output updates late at worst, never torn.
   std::atomic<std::int64_t> m_total{0};
 };
 

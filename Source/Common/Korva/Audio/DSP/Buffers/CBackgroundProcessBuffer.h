@@ -100,7 +100,7 @@ public:
   bool UpdateProperties(const IConstFilterProperties& properties);
   // Stages value index of the group as the source holds it, marked changed
   // whatever its mark there; it goes over with the next hand-over (OfferStaged
-  // or any other operation). index lies within both sets.
+  // or any other operation). Nothing for an index outside either set.
   void StageProperty(const IConstFilterProperties& source, int group, int index);
   // Whether changed values wait, staged or queued, for the worker. True
   // also while another thread holds the lock: the worker may be there for

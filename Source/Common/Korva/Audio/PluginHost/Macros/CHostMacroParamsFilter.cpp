@@ -320,7 +320,7 @@ DSP::CustomPropertyItem*& CHostMacroParamsFilter::HeldValue(int property)
 }
 
 CHostMacroParamsFilter::EHold CHostMacroParamsFilter::HoldHandedValue(CustomPropertyItem*& held,
-                                                                       CustomPropertyItem* offered)
+                                                                      CustomPropertyItem* offered)
 {
   if (SameValue(offered, held))
     return EHold::kSame;

@@ -324,7 +324,8 @@ TEST(CBackgroundProcessBuffer, AFullCallsRoomKeepsCallsStagedThenRefusesWithoutA
 
   Korva::Testing::CAllocationCounter counter;
   int posted = 0;
-  while (posted < 2 * kRoom && buffer.PostNotificationFromProcessing(&calls[static_cast<size_t>(posted)], &STaggedCall::Run))
+  while (posted < 2 * kRoom &&
+         buffer.PostNotificationFromProcessing(&calls[static_cast<size_t>(posted)], &STaggedCall::Run))
     ++posted;
   const bool refused = !buffer.PostNotificationFromProcessing(&calls[static_cast<size_t>(posted)], &STaggedCall::Run);
   (void)buffer.OfferStaged();
