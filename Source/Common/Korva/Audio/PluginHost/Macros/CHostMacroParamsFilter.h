@@ -38,7 +38,11 @@ class IHostMacroPlaces;
 //   goes over with later sets or blocks. With that room full too, the audio
 //   side keeps the value it holds, and it and the worker take the value in
 //   force from a later set or block once there is room; each such change
-//   is counted (GetDeferredValueChangesCount).
+//   is counted (GetDeferredValueChangesCount). Until then the macros apply
+//   the table this side holds. Values and release calls cross under the
+//   exchange's lock (only tried here), whose release and acquire order each
+//   release after the hand-over that dropped the exchange's copy of the
+//   value; no other state is shared with the worker.
 // - The background worker: follows the table and the plug-in values and
 //   keeps each macro's record (PluginParamData) on its reference mapping,
 //   under the record's writer lock, so that the macro's converter and
