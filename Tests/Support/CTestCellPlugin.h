@@ -6,6 +6,7 @@
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/MIDI/IMIDITarget.h"
+#include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Core/Events/CEventProvider.h"
@@ -58,6 +59,9 @@ struct STestPluginLog
   std::atomic<int> reportedTail{kShapeTail};
   // How often the tail was asked for.
   std::atomic<int> tailReads{0};
+  // The MIDI events the plug-in says it dropped (IDroppedMIDIEvents); a
+  // test raises it.
+  std::atomic<std::int64_t> droppedMIDIEvents{0};
   // When the last block's busy work began (steady clock, nanoseconds since
   // its epoch); 0 for a plug-in without work. A benchmark reads it to tell
   // when the thread that ran the block woke.
@@ -66,7 +70,9 @@ struct STestPluginLog
 
 // A plug-in of known gain, latency, channels and tail, processed in place or
 // not, for the grid's tests. Realtime-safe: its block allocates nothing.
-class CTestCellPlugin : public virtual Audio::Plugin::IAudioPlugin, public Audio::Plugin::IAudioProcessor
+class CTestCellPlugin : public virtual Audio::Plugin::IAudioPlugin,
+                        public Audio::Plugin::IAudioProcessor,
+                        public Audio::Plugin::IDroppedMIDIEvents
 {
 public:
   CTestCellPlugin(const STestPluginShape& shape, std::shared_ptr<STestPluginLog> log)
@@ -171,6 +177,7 @@ public:
   const Containers::IConstVector<CString>* GetConstStrings() const override { return nullptr; }
   CStrings* GetStrings() override { return nullptr; }
   void SetParameterValueAt(int, int, double) override {}
+  std::int64_t GetDroppedMIDIEventsCount() const override { return m_log->droppedMIDIEvents.load(); }
 
   bool IsStarted() const { return m_started; }
   const STestPluginLog& GetLog() const { return *m_log; }

@@ -213,6 +213,8 @@ bool CTrellion::UpdateOutputParams()
   }
   if (m_hostMacros != nullptr)
     (void)m_hostMacros->UpdateOutputParams();
+  // Serialised with the blocks, as the cells' changes are.
+  m_hostedDrops.Collect();
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "Products/Trellion/CCellSlot.h"
 #include "Products/Trellion/CGainWindow.h"
 #include "Products/Trellion/CGridShape.h"
+#include "Products/Trellion/CHostedDroppedMIDI.h"
 #include "Products/Trellion/CProcessRowCommand.h"
 #include "Products/Trellion/CRetiredValues.h"
 #include "Products/Trellion/CTrellionMacroPlaces.h"
@@ -94,7 +95,9 @@ public:
   bool PublishesTailSize() const override { return true; }
   // The MIDI events between the cells that were dropped because a block
   // brought more than the room sized at preparation (blocks never make
-  // more); any thread. The plug-in's timer reports them.
+  // more), and those the hosted plug-ins dropped in their own room while in
+  // a cell, as of the last output update; any thread. The plug-in's timer
+  // reports them.
   std::int64_t GetDroppedMIDIEventsCount() const override;
   int GetLatency() const override;
   void SetSuspended(bool suspended) override;
@@ -354,6 +357,8 @@ private:
   Korva::Audio::DSP::CFilterProperties m_pendingProperties;
   bool m_hasPendingProperties = false;
   CRetiredValues m_retired;
+  // Serialised with the blocks; GetTotal on any thread.
+  CHostedDroppedMIDI m_hostedDrops;
   int m_parallelRuns = 0;
   // Whether the grid, as the last full block left it, passes its input
   // through unchanged: no plug-in, every gain at unity, no delay, no flip,

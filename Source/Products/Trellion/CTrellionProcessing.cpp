@@ -151,7 +151,8 @@ void CTrellion::OnInitializeProcessing(const FilterInitRecord& record, bool)
 
 std::int64_t CTrellion::GetDroppedMIDIEventsCount() const
 {
-  std::int64_t dropped = m_midiRouter.GetDroppedEventsCount() + m_midiPort.GetDroppedEventsCount();
+  std::int64_t dropped =
+      m_midiRouter.GetDroppedEventsCount() + m_midiPort.GetDroppedEventsCount() + m_hostedDrops.GetTotal();
   for (const CProcessRowCommand* command : m_rowCommands)
     if (command != nullptr)
       dropped += command->GetDroppedMIDIEventsCount();
@@ -390,6 +391,8 @@ void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChan
       TakePendingCell(property);
     if (!changed)
       continue;
+    if (slot != Grid::kSelfPluginSlot)
+      m_hostedDrops.SetCell(slot, m_cells[slot].GetProcessor());
     retired[retiredCount++] = previous;
     if (before != nullptr && slot != Grid::kSelfPluginSlot)
       removed[removedCount++] = before;
@@ -507,10 +510,12 @@ void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
     PublishTailSize();
   }
   // A table or plug-in handed to the macros' worker while it was busy goes
-  // over with a later block, whether or not that block changes anything.
+  // over with a later block, whether or not that block changes anything;
+  // so does one the macros' audio side had no room to take yet (the staged
+  // set holds the values in force).
   if (m_hostMacros != nullptr)
   {
-    m_hostMacros->RetryHandOver();
+    m_hostMacros->RetryHandOver(&m_hostMacrosProperties);
     PassOnHostMacrosWake();
   }
   m_blockVariations = nullptr;

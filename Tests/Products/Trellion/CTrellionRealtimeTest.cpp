@@ -136,6 +136,47 @@ TEST(CTrellionRealtimeTest, DenserMIDIThanTheRoomIsDroppedAndCountedWithoutAlloc
   EXPECT_EQ(counting->GetDroppedMIDIEventsCount(), 4 * 3 * kBlock);
 }
 
+// A hosted plug-in that drops events in a room of its own (a VST3 plug-in's
+// System Exclusive messages) has them reach the grid's count, which the
+// plug-in's timer writes to the message log: what grew while it sat in a
+// cell, as of the last output update, once whichever cells hold it, and up
+// to the set that took it out.
+TEST(CTrellionRealtimeTest, EventsAHostedPluginDroppedReachTheGridsCount)
+{
+  CTestGrid grid(2, 2);
+  grid.Initialize();
+  const auto* counting = dynamic_cast<const Korva::Audio::Plugin::IDroppedMIDIEvents*>(
+      static_cast<const Korva::Audio::DSP::IFilter*>(&grid.Core()));
+  ASSERT_NE(counting, nullptr);
+  auto count = [&] {
+    (void)grid.Core().UpdateOutputParams();
+    return counting->GetDroppedMIDIEventsCount();
+  };
+  const int first = Grid::GridCell(CRow(0), CColumn(1));
+  const int second = Grid::GridCell(CRow(1), CColumn(2));
+  auto log = std::make_shared<STestPluginLog>();
+  // Dropped before it came into the grid: not the grid's.
+  log->droppedMIDIEvents = 5;
+  auto* value = new CTestCellValue(STestPluginShape{}, log);
+  using Item = Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>;
+  // A clone shares the plug-in.
+  grid.Property(second, new Item(value->Clone()));
+  grid.Property(first, new Item(value));
+  grid.Block();
+  EXPECT_EQ(count(), 0);
+  log->droppedMIDIEvents = 8;
+  EXPECT_EQ(count(), 3);
+  grid.Property(first, nullptr);
+  grid.Block();
+  log->droppedMIDIEvents = 10;
+  EXPECT_EQ(count(), 5);
+  log->droppedMIDIEvents = 11;
+  grid.Property(second, nullptr);
+  grid.Block();
+  log->droppedMIDIEvents = 20;
+  EXPECT_EQ(count(), 6);
+}
+
 // The audio thread waits for no lock in a block, whatever moves: neither in
 // the grid, nor in the gains, meters and cells, nor when the rows run on the
 // pool (it then waits for the rows themselves, which is no lock).

@@ -57,6 +57,20 @@ void AppendEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events,
   }
 }
 
+int CountValues(const IConstFilterProperties& set, int group)
+{
+  switch (group)
+  {
+  case kInputParamsGroup: return set.GetInputParamsValues().GetCount();
+  case kPrivateInputParamsGroup: return set.GetPrivateInputParamsValues().GetCount();
+  case kInputStringsGroup: return set.GetInputStringsValues().GetCount();
+  case kInputCurvesGroup: return set.GetInputCurves().GetCount();
+  case kInputSurfacesGroup: return set.GetInputSurfaces().GetCount();
+  case kInputCustomPropertiesGroup: return set.GetInputCustomProperties().GetCount();
+  default: return 0;
+  }
+}
+
 } // namespace
 
 CBackgroundProcessBuffer::~CBackgroundProcessBuffer()
@@ -256,6 +270,16 @@ bool CBackgroundProcessBuffer::UpdateProperties(const IConstFilterProperties& pr
   return copied;
 }
 
+void CBackgroundProcessBuffer::StageProperty(const IConstFilterProperties& source, int group, int index)
+{
+  if (group < 0 || group >= kPropertyGroupsCount || index < 0 || index >= m_stage.properties.GetCount(group) ||
+      index >= CountValues(source, group))
+    return;
+  m_stage.properties.CopyValue(source, group, index);
+  m_stage.properties.GetFlags(group).GetItem(index).SetDirty();
+  m_stage.hasProperties = true;
+}
+
 bool CBackgroundProcessBuffer::HasQueuedProperties()
 {
   if (m_stage.hasProperties)
@@ -319,10 +343,16 @@ bool CBackgroundProcessBuffer::PushBlock(const FilterProcessRecord& record)
   return true;
 }
 
-void CBackgroundProcessBuffer::PostNotificationFromProcessing(void* argument, NotificationFunction function)
+bool CBackgroundProcessBuffer::PostNotificationFromProcessing(void* argument, NotificationFunction function)
 {
+  if (!HasRoomForNotifications(1))
+  {
+    m_refusedCalls.store(m_refusedCalls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return false;
+  }
   m_stage.calls.SetSizeAndFill(m_stage.calls.GetCount() + 1, Notification{argument, function}, false);
   TryPublish();
+  return true;
 }
 
 void CBackgroundProcessBuffer::AppendToStage(const FilterProcessRecord& record)
@@ -395,13 +425,22 @@ void CBackgroundProcessBuffer::PublishLocked()
     AppendStagedAudio();
   if (m_stage.skip)
     QueueSkippedSpan();
-  for (const Notification& call : m_stage.calls)
-    m_calls.SetSizeAndFill(m_calls.GetCount() + 1, call, false);
-  m_stage.calls.SetSize(0, false);
+  MoveStagedCalls();
   m_stage.pending = false;
   m_stage.hasProperties = false;
   m_stage.offlineChanged = false;
   DropStagedAudio();
+}
+
+void CBackgroundProcessBuffer::MoveStagedCalls()
+{
+  const int staged = m_stage.calls.GetCount();
+  const int moved = std::min(staged, std::max(m_calls.GetCapacity() - m_calls.GetCount(), 0));
+  for (int index = 0; index < moved; ++index)
+    m_calls.SetSizeAndFill(m_calls.GetCount() + 1, m_stage.calls[index], false);
+  for (int index = moved; index < staged; ++index)
+    m_stage.calls[index - moved] = m_stage.calls[index];
+  m_stage.calls.SetSize(staged - moved, false);
 }
 
 void CBackgroundProcessBuffer::DropStagedAudio()

@@ -37,6 +37,15 @@ namespace Korva::Audio::DSP {
 // for the processing thread's next operation. So the worker sees audio, MIDI
 // and property changes in the order they were made, at most one operation
 // late.
+//
+// The queued calls have a fixed room on each side, reserved at set-up
+// (ReserveNotifications): the processing thread's stage, and the queue the
+// worker empties in DispatchNotifications. A hand-over moves only as many
+// staged calls as the queue has room for; the others stay staged, in order,
+// until a later hand-over finds room (a worker that stopped dispatching
+// keeps them there). With the stage full too, a call from the processing
+// thread is refused and counted, and its caller keeps what it would have
+// handed over: the processing thread never grows either room.
 class CBackgroundProcessBuffer
 {
 public:
@@ -89,6 +98,10 @@ public:
   // Processing thread: none of these waits or allocates within the prepared
   // sizes.
   bool UpdateProperties(const IConstFilterProperties& properties);
+  // Stages value index of the group as the source holds it, marked changed
+  // whatever its mark there; it goes over with the next hand-over (OfferStaged
+  // or any other operation). Nothing for an index outside either set.
+  void StageProperty(const IConstFilterProperties& source, int group, int index);
   // Whether changed values wait, staged or queued, for the worker. True
   // also while another thread holds the lock: the worker may be there for
   // its calls rather than for the values, so the caller asks again.
@@ -124,8 +137,11 @@ public:
   // The worker, or any thread but the processing one: waits for the lock.
   void PostNotification(void* argument, NotificationFunction function);
   // The processing thread: staged like the rest, handed over without
-  // waiting.
-  void PostNotificationFromProcessing(void* argument, NotificationFunction function);
+  // waiting. False, with nothing posted and the refusal counted, when the
+  // stage's reserved room is full: the caller keeps the object and offers
+  // it again later. A caller that checked HasRoomForNotifications first is
+  // never refused.
+  [[nodiscard]] bool PostNotificationFromProcessing(void* argument, NotificationFunction function);
   // Any thread, the processing one included: posts the call without waiting
   // or allocating when the exchange is free and has room for it in what was
   // reserved; false, with nothing posted, otherwise.
@@ -136,6 +152,13 @@ public:
   {
     return m_stage.calls.GetCount() + count <= m_stage.calls.GetCapacity();
   }
+  // The processing thread: calls still staged because the worker's queue
+  // was full at the last hand-over. An owner whose processing may stop
+  // posting offers them again (OfferStaged) until this answers false.
+  bool HasStagedCalls() const { return m_stage.calls.GetCount() > 0; }
+  // The calls the processing thread was refused for want of room; any
+  // thread.
+  std::int64_t GetRefusedCallsCount() const { return m_refusedCalls.load(std::memory_order_relaxed); }
 
   // Left to the owning filter for its own output exchange; a filter that
   // posts calls while holding it takes the exchange lock second.
@@ -179,6 +202,9 @@ private:
   void AppendStagedAudio() KORVA_REQUIRES(m_exchangeLock);
   void QueueSkippedSpan() KORVA_REQUIRES(m_exchangeLock);
   void DropStagedAudio();
+  // Moves the staged calls the queue has reserved room for, oldest first;
+  // the rest move to the front of the stage.
+  void MoveStagedCalls() KORVA_REQUIRES(m_exchangeLock);
   int GetChannelsCount() const;
   // The collection holds at least count channels; new ones hold samples
   // zeros.
@@ -196,7 +222,11 @@ private:
   Block m_queueBlock KORVA_GUARDED_BY(m_exchangeLock);
   CFilterProperties m_queuedProperties KORVA_GUARDED_BY(m_exchangeLock);
   bool m_pending KORVA_GUARDED_BY(m_exchangeLock) = false;
+  // Reserved by ReserveNotifications; only the other threads' waiting
+  // PostNotification grows it.
   Notifications m_calls KORVA_GUARDED_BY(m_exchangeLock);
+  // Written by the processing thread only.
+  std::atomic<std::int64_t> m_refusedCalls{0};
 
   // Set-up fields, written outside processing.
   // Runs the owner's command and notes which wake it answered.

@@ -85,7 +85,11 @@ CHostMacroParamsFilter::CHostMacroParamsFilter(int macrosCount, int placesCount)
 {
   // The table and every place may change in one pass.
   m_replaced.reserve(static_cast<size_t>(m_placesCount) + 1);
-  m_toRelease.reserve(static_cast<size_t>(m_placesCount) + 1);
+  // Room for the releases of as many sets again as the worker's calls
+  // hold, on this side.
+  m_heldBackRoom = static_cast<size_t>(kReleasesReserved) * (static_cast<size_t>(m_placesCount) + 1);
+  m_heldBack.reserve(m_heldBackRoom);
+  m_behind.assign(static_cast<size_t>(m_placesCount) + 1, 0);
   for (int macro = 0; macro < m_macrosCount; ++macro)
   {
     auto* impl = new PluginParamDataImpl(&m_notifyCommand);
@@ -113,6 +117,9 @@ CHostMacroParamsFilter::~CHostMacroParamsFilter()
   Drop(m_map);
   for (CustomPropertyItem*& item : m_placeValues)
     Drop(item);
+  for (CustomPropertyItem*& item : m_heldBack)
+    Drop(item);
+  m_heldBack.clear();
   Drop(m_workerMap);
   for (CustomPropertyItem*& item : m_workerPlugins)
     Drop(item);
@@ -204,12 +211,12 @@ void CHostMacroParamsFilter::DoProcess(const DSP::FilterProcessRecord& record)
     WakeWorker();
 }
 
-void CHostMacroParamsFilter::RetryHandOver()
+void CHostMacroParamsFilter::RetryHandOver(const DSP::IConstFilterProperties* current)
 {
-  if (!m_handOverPending)
+  const bool catchUp = m_anyBehind && current != nullptr;
+  if (!m_handOverPending && m_heldBack.empty() && !catchUp && !m_background.HasStagedCalls())
     return;
-  m_handOverPending = m_background.OfferStaged();
-  if (m_handOverPending)
+  if (HandOver(catchUp ? current : nullptr))
     WakeWorker();
 }
 
@@ -222,76 +229,123 @@ bool CHostMacroParamsFilter::UpdateOutputParams()
 
 bool CHostMacroParamsFilter::ApplyPropertySet(const DSP::IConstFilterProperties& set)
 {
-  const bool pushed = HandOverValues(set);
+  const bool pushed = HandOver(&set);
   ApplyMacros(set);
   const bool notified = m_notifyPending.exchange(false);
   return pushed || notified;
 }
 
-bool CHostMacroParamsFilter::HandOverValues(const DSP::IConstFilterProperties& set)
+bool CHostMacroParamsFilter::HandOver(const DSP::IConstFilterProperties* set)
 {
-  bool changed = false;
-  bool placeDirty = false;
-  if (set.IsGroupDirty(DSP::kInputCustomPropertiesGroup))
-  {
-    const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputCustomPropertiesGroup);
-    if (IsDirty(flags, kMapProperty) && HoldHandedValue(m_map, ValueAt(set, kMapProperty)))
-    {
-      m_table = CParamsMappingTable::From(Held(m_map));
-      changed = true;
-    }
-    for (int place = 1; place <= m_placesCount; ++place)
-    {
-      if (!IsDirty(flags, place))
-        continue;
-      placeDirty = true;
-      changed = HoldHandedValue(m_placeValues[static_cast<size_t>(place - 1)], ValueAt(set, place)) || changed;
-    }
-  }
+  // Calls the worker's full queue left staged go over with any hand-over
+  // below, whichever makes it: the worker is due for them.
+  bool due = m_background.HasStagedCalls();
+  // What earlier sets held back goes first: it leaves room for this set's.
+  due = PostHeldBackReleases() || due;
+  const SHandedValues handed = set != nullptr ? TakeHandedValues(*set) : SHandedValues{};
   // A new plug-in may sit where the old one was: the cache is built again
   // even when the places' processors compare equal.
-  if (changed || placeDirty)
+  if (handed.changed || handed.placeMarked)
     m_mappings.Invalidate();
-  // A hand-over that found the worker busy is tried again with the next
-  // sets until it went through, so the worker sees the values at most one
-  // set late.
-  if (!changed && m_handOverPending)
-    m_handOverPending = m_background.HasQueuedProperties();
-  if (changed || m_handOverPending)
+  if (handed.changed)
   {
-    (void)m_background.UpdateProperties(set);
-    PostReleases();
+    (void)m_background.OfferStaged();
     m_handOverPending = true;
-    return true;
+    due = true;
   }
-  return false;
+  else if (m_handOverPending)
+  {
+    // A hand-over that found the worker busy is tried again with the next
+    // sets and blocks until it went through, so the worker sees the values
+    // at most one set late.
+    m_handOverPending = m_background.OfferStaged();
+    due = due || m_handOverPending;
+  }
+  // Posted after the set that replaced the values was staged, so the calls
+  // go over with it or after it.
+  due = PostHeldBackReleases() || due;
+  // Calls still staged go over once the worker's queue has room, and the
+  // worker runs until they have.
+  if (m_background.HasStagedCalls())
+  {
+    (void)m_background.OfferStaged();
+    due = true;
+  }
+  return due;
 }
 
-bool CHostMacroParamsFilter::HoldHandedValue(CustomPropertyItem*& held, CustomPropertyItem* offered)
+CHostMacroParamsFilter::SHandedValues CHostMacroParamsFilter::TakeHandedValues(const DSP::IConstFilterProperties& set)
+{
+  SHandedValues handed;
+  if (!set.IsGroupDirty(DSP::kInputCustomPropertiesGroup) && !m_anyBehind)
+    return handed;
+  const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputCustomPropertiesGroup);
+  const int valuesCount = set.GetInputCustomProperties().GetCount();
+  m_anyBehind = false;
+  for (int property = 0; property <= m_placesCount; ++property)
+  {
+    const bool marked = IsDirty(flags, property) && property < valuesCount;
+    char& behind = m_behind[static_cast<size_t>(property)];
+    if (!marked && (behind == 0 || property >= valuesCount))
+    {
+      m_anyBehind = m_anyBehind || behind != 0;
+      continue;
+    }
+    handed.placeMarked = handed.placeMarked || (marked && property != kMapProperty);
+    CustomPropertyItem*& held = HeldValue(property);
+    const EHold hold = HoldHandedValue(held, ValueAt(set, property));
+    if (hold == EHold::kTaken)
+    {
+      if (property == kMapProperty)
+        m_table = CParamsMappingTable::From(Held(m_map));
+      // Only values this side holds enter the exchange: the exchange's
+      // copies, released on this thread as newer values replace them, are
+      // then never the last references. A value left for want of room
+      // waits for the later set that brings the value in force.
+      m_background.StageProperty(set, DSP::kInputCustomPropertiesGroup, property);
+      handed.changed = true;
+    }
+    const bool nowBehind = hold == EHold::kKeptOld;
+    if (nowBehind && behind == 0)
+      m_deferredChanges.store(m_deferredChanges.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    behind = nowBehind ? 1 : 0;
+    m_anyBehind = m_anyBehind || nowBehind;
+  }
+  return handed;
+}
+
+DSP::CustomPropertyItem*& CHostMacroParamsFilter::HeldValue(int property)
+{
+  return property == kMapProperty ? m_map : m_placeValues[static_cast<size_t>(property - 1)];
+}
+
+CHostMacroParamsFilter::EHold CHostMacroParamsFilter::HoldHandedValue(CustomPropertyItem*& held,
+                                                                      CustomPropertyItem* offered)
 {
   if (SameValue(offered, held))
-    return false;
+    return EHold::kSame;
   if (held != nullptr)
-    m_toRelease.push_back(held);
+  {
+    if (m_heldBack.size() >= m_heldBackRoom)
+      return EHold::kKeptOld;
+    m_heldBack.push_back(held);
+  }
   held = offered;
   Retain(held);
-  return true;
+  return EHold::kTaken;
 }
 
-void CHostMacroParamsFilter::PostReleases()
+bool CHostMacroParamsFilter::PostHeldBackReleases()
 {
-  // Posted after the set that replaces the values was staged, so the calls
-  // go over with it or after it, and the worker releases each value after
-  // the exchange dropped its copy. Only with the reserve used up (the worker
-  // stuck for many sets) is a value released here.
-  for (CustomPropertyItem*& item : m_toRelease)
+  size_t posted = 0;
+  while (posted < m_heldBack.size() && m_background.HasRoomForNotifications(1))
   {
-    if (m_background.HasRoomForNotifications(1))
-      m_background.PostNotificationFromProcessing(item, &CHostMacroParamsFilter::ReleaseOnWorker);
-    else
-      Drop(item);
+    (void)m_background.PostNotificationFromProcessing(m_heldBack[posted], &CHostMacroParamsFilter::ReleaseOnWorker);
+    ++posted;
   }
-  m_toRelease.clear();
+  // Moves the rest to the front; within the reserve, so nothing allocates.
+  m_heldBack.erase(m_heldBack.begin(), m_heldBack.begin() + static_cast<std::ptrdiff_t>(posted));
+  return posted > 0;
 }
 
 void CHostMacroParamsFilter::ReleaseOnWorker(void* item)

@@ -8,6 +8,7 @@
 #include "Korva/Core/Events/TCommand.h"
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace Korva::Audio::PluginHost {
@@ -31,6 +32,17 @@ class IHostMacroPlaces;
 //   mappings are applied through a cache of them resolved against the
 //   places (CHostMacroMappingsCache), built again when the table or a
 //   place changes.
+//   A value the audio side replaces is released by the worker, never here
+//   (it may be the last reference to a plug-in). The worker's call room is
+//   fixed; what it cannot take yet waits in a fixed room of this side, and
+//   goes over with later sets or blocks. With that room full too, the audio
+//   side keeps the value it holds, and it and the worker take the value in
+//   force from a later set or block once there is room; each such change
+//   is counted (GetDeferredValueChangesCount). Until then the macros apply
+//   the table this side holds. Values and release calls cross under the
+//   exchange's lock (only tried here), whose release and acquire order each
+//   release after the hand-over that dropped the exchange's copy of the
+//   value; no other state is shared with the worker.
 // - The background worker: follows the table and the plug-in values and
 //   keeps each macro's record (PluginParamData) on its reference mapping,
 //   under the record's writer lock, so that the macro's converter and
@@ -55,8 +67,17 @@ public:
   bool UpdateOutputParams() override;
   // The audio thread, once a block that hands the filter no property set:
   // values a busy worker could not take yet go over now, and the worker is
-  // woken until it has them. Costs a flag test when nothing waits.
-  void RetryHandOver();
+  // woken until it has them. current, when given, holds the values in force
+  // (its marks are not read): a value the audio side had to leave for want
+  // of room is taken from it. Costs a few flag tests when nothing waits.
+  void RetryHandOver(const DSP::IConstFilterProperties* current = nullptr);
+  // The value changes the audio side could not take at once because the
+  // worker had not released enough of the values it replaced before; any
+  // thread.
+  std::int64_t GetDeferredValueChangesCount() const { return m_deferredChanges.load(std::memory_order_relaxed); }
+  // The replaced values waiting on the audio side for room in the worker's
+  // calls; the audio thread.
+  int GetHeldBackValuesCount() const { return static_cast<int>(m_heldBack.size()); }
 
   // Set-up, before processing: the audio side then wakes its worker through
   // the owner instead of a system call of its own. After a call of the
@@ -90,13 +111,33 @@ private:
 
   void DeclareMacros();
   void DeclareProperties();
+  struct SHandedValues
+  {
+    // The audio side took a value (staged for the worker).
+    bool changed = false;
+    bool placeMarked = false;
+  };
+  enum class EHold
+  {
+    kSame,
+    kTaken,
+    // No room to hand the held value to the worker: still held.
+    kKeptOld,
+  };
+
   // Answers whether the worker has something to do.
   bool ApplyPropertySet(const DSP::IConstFilterProperties& set);
-  bool HandOverValues(const DSP::IConstFilterProperties& set);
-  // Keeps the audio side's reference to the offered value; answers whether
-  // it differs from the one held.
-  bool HoldHandedValue(CustomPropertyItem*& held, CustomPropertyItem* offered);
-  void PostReleases();
+  // Null set: only what waits from earlier sets goes over.
+  bool HandOver(const DSP::IConstFilterProperties* set);
+  SHandedValues TakeHandedValues(const DSP::IConstFilterProperties& set);
+  // The audio side's reference for a custom property.
+  CustomPropertyItem*& HeldValue(int property);
+  // Keeps the audio side's reference to the offered value, the one it
+  // replaces held back for the worker.
+  EHold HoldHandedValue(CustomPropertyItem*& held, CustomPropertyItem* offered);
+  // Posts the held-back values' releases, oldest first, while the worker's
+  // room takes them; answers whether any went.
+  bool PostHeldBackReleases();
   static void ReleaseOnWorker(void* item);
   void ApplyMacros(const DSP::IConstFilterProperties& set);
   void OnRecordDisplayChanged() { m_notifyPending.store(true); }
@@ -116,9 +157,19 @@ private:
   // has retired it already, and be freed on the audio thread.
   CustomPropertyItem* m_map = nullptr;
   std::vector<CustomPropertyItem*> m_placeValues;
-  // The values one set replaced, posted to the worker once the set is
-  // staged; reserved, so the audio thread allocates nothing.
-  std::vector<CustomPropertyItem*> m_toRelease;
+  // Replaced values whose release waits for room in the worker's calls,
+  // oldest first; posted only after the set that replaced them was staged,
+  // so the worker releases each after the exchange dropped its copies.
+  // Reserved at construction, never grown (m_heldBackRoom). Audio thread
+  // only.
+  std::vector<CustomPropertyItem*> m_heldBack;
+  size_t m_heldBackRoom = 0;
+  // Per custom property: a value the audio side could not take yet (no
+  // held-back room), taken from a later set. Audio thread only.
+  std::vector<char> m_behind;
+  bool m_anyBehind = false;
+  // Written by the audio thread only.
+  std::atomic<std::int64_t> m_deferredChanges{0};
   // Values were handed to the background buffer and may still wait in its
   // staging area. Audio thread only.
   bool m_handOverPending = false;

@@ -89,7 +89,8 @@ bool CAudioPluginWrapper::DeSerializeFrom(const Serialization::IReadDataStream& 
 using CProcessorWrapper = CAudioPluginWrapper::CAudioProcessorWrapper;
 
 CProcessorWrapper::CAudioProcessorWrapper(Plugin::IAudioProcessor& processor, int quality, double ratio)
-    : m_processor(&processor), m_ratio(ratio), m_quality(quality)
+    : m_processor(&processor), m_droppingProcessor(dynamic_cast<const Plugin::IDroppedMIDIEvents*>(&processor)),
+      m_ratio(ratio), m_quality(quality)
 {
   m_init.resetToDefaults = true;
   m_init.maxBlockSize = -1;
@@ -101,6 +102,14 @@ CProcessorWrapper::CAudioProcessorWrapper(Plugin::IAudioProcessor& processor, in
 }
 
 CProcessorWrapper::~CAudioProcessorWrapper() = default;
+
+std::int64_t CProcessorWrapper::GetDroppedMIDIEventsCount() const
+{
+  std::int64_t dropped = m_midiIn.GetDroppedCount() + m_midiOut.GetDroppedCount();
+  if (m_droppingProcessor != nullptr)
+    dropped += m_droppingProcessor->GetDroppedMIDIEventsCount();
+  return dropped;
+}
 
 void CProcessorWrapper::SetOfflineOversampling(int quality, double ratio)
 {

@@ -3,9 +3,11 @@
 #include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
+#include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Core/Buffers/Array.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Korva::Audio::DSP {
@@ -58,7 +60,7 @@ private:
 // that processes the plug-in; Initialize builds the converters of both the
 // realtime and the offline settings and sizes every buffer for the larger
 // ratio, so that switching between them inside Process allocates nothing.
-class CAudioPluginWrapper::CAudioProcessorWrapper : public Plugin::IAudioProcessor
+class CAudioPluginWrapper::CAudioProcessorWrapper : public Plugin::IAudioProcessor, public Plugin::IDroppedMIDIEvents
 {
 public:
   CAudioProcessorWrapper(Plugin::IAudioProcessor& processor, int quality, double ratio);
@@ -91,6 +93,9 @@ public:
   const Containers::IConstVector<CString>* GetConstStrings() const override;
   CStrings* GetStrings() override;
   void SetParameterValueAt(int index, int sampleOffset, double value) override;
+  // What the high-rate MIDI buffers dropped, and the wrapped processor when
+  // it counts its own (IDroppedMIDIEvents); any thread.
+  std::int64_t GetDroppedMIDIEventsCount() const override;
 
 private:
   // A pair of converters for one ratio and quality, with their latencies in
@@ -139,6 +144,8 @@ private:
   void DownsampleOutputs(const DSP::FilterProcessRecord& record, SConverters& converters, int produced);
 
   Plugin::IAudioProcessor* m_processor;
+  // The wrapped processor's count of dropped events, or null.
+  const Plugin::IDroppedMIDIEvents* m_droppingProcessor;
   DSP::CDynamicAudioStreams m_upInputs;
   DSP::CDynamicAudioStreams m_upOutputs;
   // Host-rate copies of strided or unreadable inputs.

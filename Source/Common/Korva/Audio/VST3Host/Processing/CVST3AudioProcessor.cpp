@@ -408,6 +408,13 @@ void CVST3AudioProcessor::SetUpdateThread(System::IThreadInvoker* updateThread)
   m_updateThread.store(updateThread);
 }
 
+// The count is an atomic of its own, read without the processing lock: the
+// reader never waits for a block.
+std::int64_t CVST3AudioProcessor::GetDroppedMIDIEventsCount() const
+{
+  return m_midiTarget.GetDroppedSysExCount();
+}
+
 bool CVST3AudioProcessor::IsUpdateThread() const
 {
   System::IThreadInvoker* updateThread = m_updateThread.load();

@@ -8,6 +8,7 @@
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/Internals/IThreadUpdateNotifier.h"
+#include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
 #include "Korva/Audio/VST3Host/Processing/CStreamTailViews.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3EventList.h"
 #include "Korva/Audio/VST3Host/Parameters/CVST3HostParamsAdapter.h"
@@ -25,6 +26,7 @@
 #include "Korva/System/Threads/CThreadRole.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +69,9 @@ namespace Korva::Audio::VST3Host {
 //   it comes there outside a block, else by the next update pass. GetLatency
 //   serves the value read last, an atomic load that the audio thread may do
 //   every block; the plug-in's getLatencySamples is never called there.
-class CVST3AudioProcessor final : public Plugin::IAudioProcessor, public Plugin::IThreadUpdateNotifier
+class CVST3AudioProcessor final : public Plugin::IAudioProcessor,
+                                  public Plugin::IThreadUpdateNotifier,
+                                  public Plugin::IDroppedMIDIEvents
 {
 public:
   static constexpr int kEventsPerBlock = 4096;
@@ -111,6 +115,11 @@ public:
   // A plain value, as the host parameter's SetValueWithoutNotify takes it,
   // but normalised into 0..1 before it is stored; a NaN is not sent.
   void SetParameterValueAt(int index, int sampleOffset, double value) override;
+
+  // IDroppedMIDIEvents: the System Exclusive messages dropped whole for
+  // want of the reserved room (CVST3MIDITarget); any thread, so that the
+  // host can report them in its message log.
+  std::int64_t GetDroppedMIDIEventsCount() const override KORVA_NO_THREAD_SAFETY_ANALYSIS;
 
   // IThreadUpdateNotifier
   bool IsUpdateThread() const override;

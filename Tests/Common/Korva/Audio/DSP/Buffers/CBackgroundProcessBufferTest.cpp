@@ -241,7 +241,7 @@ TEST(CBackgroundProcessBuffer, PropertiesPendingAndCallsReachTheWorker)
 
   std::string calls;
   auto append = [](void* argument) { *static_cast<std::string*>(argument) += 'x'; };
-  buffer.PostNotificationFromProcessing(&calls, append);
+  EXPECT_TRUE(buffer.PostNotificationFromProcessing(&calls, append));
   buffer.PostNotification(&calls, [](void* argument) { *static_cast<std::string*>(argument) += 'y'; });
 
   buffer.PullBlock(0);
@@ -276,7 +276,7 @@ TEST(CBackgroundProcessBuffer, TheProcessingSideAllocatesNothing)
     ASSERT_TRUE(producer.Push(block * 64, 64, events));
     (void)buffer.UpdateProperties(changes);
     (void)buffer.SetPending();
-    buffer.PostNotificationFromProcessing(&calls, [](void* argument) { ++*static_cast<int*>(argument); });
+    EXPECT_TRUE(buffer.PostNotificationFromProcessing(&calls, [](void* argument) { ++*static_cast<int*>(argument); }));
     if (block == 5)
       (void)buffer.MarkSkipped(100);
     processing += counter.GetThreadAllocations();
@@ -288,6 +288,70 @@ TEST(CBackgroundProcessBuffer, TheProcessingSideAllocatesNothing)
   EXPECT_EQ(processing, 0);
   EXPECT_EQ(worker, 0);
   EXPECT_EQ(calls, 10);
+}
+
+namespace {
+
+// A queued call that notes its tag in a shared list.
+struct STaggedCall
+{
+  std::vector<int>* ran = nullptr;
+  int tag = 0;
+  static void Run(void* argument)
+  {
+    auto* call = static_cast<STaggedCall*>(argument);
+    call->ran->push_back(call->tag);
+  }
+};
+
+} // namespace
+
+// A worker that stops dispatching fills the queue's reserved room, then the
+// stage's; the processing thread never grows either: the calls beyond the
+// queue wait staged, in order, and one beyond the stage is refused (the
+// caller keeps its object). Once the worker runs, every posted call runs
+// once, in the order posted.
+TEST(CBackgroundProcessBuffer, AFullCallsRoomKeepsCallsStagedThenRefusesWithoutAllocating)
+{
+  constexpr int kRoom = 8;
+  CBackgroundProcessBuffer buffer;
+  Prepared(buffer, 1, 64, 2);
+  std::vector<int> ran;
+  ran.reserve(4 * kRoom);
+  std::vector<STaggedCall> calls(3 * kRoom);
+  for (int tag = 0; tag < 3 * kRoom; ++tag)
+    calls[static_cast<size_t>(tag)] = STaggedCall{&ran, tag};
+
+  Korva::Testing::CAllocationCounter counter;
+  int posted = 0;
+  while (posted < 2 * kRoom &&
+         buffer.PostNotificationFromProcessing(&calls[static_cast<size_t>(posted)], &STaggedCall::Run))
+    ++posted;
+  const bool refused = !buffer.PostNotificationFromProcessing(&calls[static_cast<size_t>(posted)], &STaggedCall::Run);
+  (void)buffer.OfferStaged();
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  EXPECT_EQ(posted, 2 * kRoom);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(buffer.GetRefusedCallsCount(), 1);
+  EXPECT_TRUE(buffer.HasStagedCalls());
+  EXPECT_FALSE(buffer.HasRoomForNotifications(1));
+
+  buffer.DispatchNotifications();
+  EXPECT_EQ(ran.size(), static_cast<size_t>(kRoom));
+  // The processing side's next hand-over moves what waited staged.
+  (void)buffer.OfferStaged();
+  EXPECT_FALSE(buffer.HasStagedCalls());
+  EXPECT_TRUE(buffer.PostNotificationFromProcessing(&calls[static_cast<size_t>(posted)], &STaggedCall::Run));
+  ++posted;
+  buffer.DispatchNotifications();
+  // The last one waited staged behind the eight that filled the queue.
+  EXPECT_TRUE(buffer.HasStagedCalls());
+  (void)buffer.OfferStaged();
+  buffer.DispatchNotifications();
+  std::vector<int> expected;
+  for (int tag = 0; tag < posted; ++tag)
+    expected.push_back(tag);
+  EXPECT_EQ(ran, expected);
 }
 
 namespace {

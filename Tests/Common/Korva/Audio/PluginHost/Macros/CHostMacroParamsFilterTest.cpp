@@ -18,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -287,6 +290,150 @@ TEST_F(CHostMacroParamsFilterTest, ATableStagedWhileTheWorkerIsBusyGoesOverWithT
     }
     ASSERT_TRUE(RecordMapsParam(0, second)) << "remap " << remap;
   }
+}
+
+// Notes the thread of each plug-in destroyed; shared by the plug-ins'
+// deleters, so that it outlives the last of them.
+class CDestructions : public std::enable_shared_from_this<CDestructions>
+{
+public:
+  std::shared_ptr<CParamsTestPlugin> Plugin()
+  {
+    std::shared_ptr<CDestructions> self = shared_from_this();
+    return std::shared_ptr<CParamsTestPlugin>(new CParamsTestPlugin(ThreeParams()), [self](CParamsTestPlugin* plugin) {
+      self->Note();
+      delete plugin;
+    });
+  }
+  int GetCount()
+  {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<int>(m_threads.size());
+  }
+  int CountOn(std::thread::id thread)
+  {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<int>(std::count(m_threads.begin(), m_threads.end(), thread));
+  }
+
+private:
+  void Note()
+  {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_threads.push_back(std::this_thread::get_id());
+  }
+
+  std::mutex m_lock;
+  std::vector<std::thread::id> m_threads;
+};
+
+// Holds the filter's worker in its pass (the display event of a record
+// runs there) until opened.
+class CWorkerGate : public Core::ICommand
+{
+public:
+  void Execute() override
+  {
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_entered = true;
+    m_changed.notify_all();
+    m_changed.wait(guard, [this] { return m_open; });
+  }
+  bool WaitEntered()
+  {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::seconds(10), [this] { return m_entered; });
+  }
+  void Open()
+  {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_open = true;
+    m_changed.notify_all();
+  }
+
+private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_entered = false;
+  bool m_open = false;
+};
+
+// The grid replaces every plug-in, set after set, while the worker is stuck:
+// the worker's call room fills, then the audio side's own; after that the
+// audio side keeps the values it holds. As the grid does, the test's cells
+// hold each value until the set that replaces it was applied, and then
+// retire it on a thread of their own. No plug-in is destroyed on the audio
+// thread, none is lost: once the worker runs, the audio side and the worker
+// take the values in force and every replaced plug-in is destroyed.
+TEST_F(CHostMacroParamsFilterTest, AStuckWorkerNeverHasAReplacedPlugInReleasedOnTheAudioThread)
+{
+  constexpr int kSets = 40;
+  const std::thread::id audioThread = std::this_thread::get_id();
+  auto destructions = std::make_shared<CDestructions>();
+  CWorkerGate gate;
+  Record(0).displayChangedEvent->AddListener(gate);
+  // A failed check still lets the worker go, so that the filter can end.
+  const std::unique_ptr<CWorkerGate, void (*)(CWorkerGate*)> opened(&gate, [](CWorkerGate* g) { g->Open(); });
+  std::vector<DSP::CustomPropertyItem*> cells(kPlaces, nullptr);
+  std::shared_ptr<CParamsTestPlugin> firstPlace;
+  auto replaceEveryPlace = [&] {
+    std::vector<DSP::CustomPropertyItem*> retired = cells;
+    for (int place = 0; place < kPlaces; ++place)
+    {
+      auto plugin = destructions->Plugin();
+      if (place == 0)
+        firstPlace = plugin;
+      m_places.processors[place] = plugin.get();
+      DSP::CustomPropertyItem* item = CParamsTestValue::MakeItem(plugin);
+      item->AddRef();
+      cells[static_cast<size_t>(place)] = item;
+      Property(place + 1, item);
+    }
+    return retired;
+  };
+  auto retire = [](std::vector<DSP::CustomPropertyItem*> items) {
+    std::thread([&items] {
+      for (DSP::CustomPropertyItem* item : items)
+        if (item != nullptr)
+          item->Release();
+    }).join();
+  };
+  (void)replaceEveryPlace();
+  CParamsMappingTable table;
+  table.SetCount(1);
+  table.GetAt(0).entries = {Entry(0, 0)};
+  table.GetAt(0).refIndex = 0;
+  Map(table);
+  Apply();
+  ASSERT_TRUE(gate.WaitEntered());
+
+  for (int set = 1; set < kSets; ++set)
+  {
+    std::vector<DSP::CustomPropertyItem*> retired = replaceEveryPlace();
+    Macro(0, 100.0 * set / kSets);
+    Apply();
+    m_filter.RetryHandOver(&m_set);
+    retire(std::move(retired));
+  }
+  EXPECT_EQ(destructions->CountOn(audioThread), 0);
+  EXPECT_GT(m_filter.GetDeferredValueChangesCount(), 0);
+  EXPECT_GT(m_filter.GetHeldBackValuesCount(), 0);
+  // The macros still drive the plug-ins in the places meanwhile.
+  EXPECT_DOUBLE_EQ(firstPlace->GetValueAt(0), 20.0 + 20000.0 * (kSets - 1) / kSets);
+  firstPlace.reset();
+
+  gate.Open();
+  const int replaced = (kSets - 1) * kPlaces;
+  EXPECT_TRUE(WaitFor([&] {
+    m_filter.RetryHandOver(&m_set);
+    return destructions->GetCount() == replaced && m_filter.GetHeldBackValuesCount() == 0;
+  }));
+  EXPECT_EQ(destructions->GetCount(), replaced);
+  EXPECT_EQ(destructions->CountOn(audioThread), 0);
+  // The worker follows the plug-ins in force.
+  EXPECT_TRUE(WaitFor([&] { return RecordMapsParam(0, 0); }));
+  Record(0).displayChangedEvent->RemoveListener(&gate);
+  retire(cells);
 }
 
 // The records read by the macros' metadata, without a filter.

@@ -197,6 +197,19 @@ TEST(CAudioPluginWrapper, OfflineTailUsesTheOfflineRatio)
   EXPECT_EQ(wrapper.GetAudioProcessor().GetTailSize(), 250);
 }
 
+// The grid reads a hosted plug-in's dropped events through the processor
+// in its cell: the wrapper passes the wrapped plug-in's on.
+TEST(CAudioPluginWrapper, PassesOnTheEventsTheWrappedPluginDropped)
+{
+  auto log = std::make_shared<STestPluginLog>();
+  CAudioPluginWrapper wrapper(new CTestCellPlugin({}, log), 1, 2.0);
+  const auto* counting = dynamic_cast<const Plugin::IDroppedMIDIEvents*>(&wrapper.GetAudioProcessor());
+  ASSERT_NE(counting, nullptr);
+  EXPECT_EQ(counting->GetDroppedMIDIEventsCount(), 0);
+  log->droppedMIDIEvents = 3;
+  EXPECT_EQ(counting->GetDroppedMIDIEventsCount(), 3);
+}
+
 TEST(CAudioPluginWrapper, LatencyIsThePluginsShareAtTheHighRatePlusTheConverters)
 {
   STestPluginShape shape;

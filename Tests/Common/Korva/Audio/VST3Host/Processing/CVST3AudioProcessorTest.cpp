@@ -667,6 +667,25 @@ TEST_F(CVST3AudioProcessorTest, ASplitSystemExclusiveMessageArrivesWhole)
   EXPECT_EQ(calls[0].events[0].sampleOffset, 3);
 }
 
+// A block's messages beyond the reserved buffers are dropped whole; the
+// processor says how many, as the host's message log reads it.
+TEST_F(CVST3AudioProcessorTest, SystemExclusiveMessagesBeyondTheRoomAreCountedForTheLog)
+{
+  using KorvaExt::VST3Plugin::VST3Utils::CVST3MIDITarget;
+  Create();
+  Initialize(64);
+  const auto* counting = dynamic_cast<const Audio::Plugin::IDroppedMIDIEvents*>(m_processor.get());
+  ASSERT_NE(counting, nullptr);
+  CTestMIDIEvents midi;
+  for (int message = 0; message < CVST3MIDITarget::kReservedMessages + 2; ++message)
+    midi.Add(message, {0xF0, 0x7E, static_cast<uint8_t>(message), 0xF7});
+  RunMIDI(midi);
+  const auto calls = Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].sysEx.size(), static_cast<size_t>(CVST3MIDITarget::kReservedMessages));
+  EXPECT_EQ(counting->GetDroppedMIDIEventsCount(), 2);
+}
+
 // The plug-in's System Exclusive output in pieces of 4 bytes; the last piece
 // carries only what is left, no zero bytes after the end.
 TEST_F(CVST3AudioProcessorTest, ThePlugInsEventsReachTheMIDIOutput)

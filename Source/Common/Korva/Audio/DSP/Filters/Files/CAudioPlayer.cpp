@@ -199,10 +199,11 @@ void CAudioPlayer::SetProperties(const IConstFilterProperties& properties)
 }
 
 // A path the exchange could not hand over (the worker held it) waits in its
-// staging area until offered again.
+// staging area until offered again; so does a sound's deletion that found
+// the worker's queue full.
 void CAudioPlayer::OfferStagedProperties()
 {
-  if (!m_propertiesStaged)
+  if (!m_propertiesStaged && !m_exchange.HasStagedCalls())
     return;
   m_propertiesStaged = m_exchange.OfferStaged();
   m_exchange.WakeWorkerTask();
@@ -278,6 +279,10 @@ void CAudioPlayer::OnInitialize(const FilterInitRecord& record, bool changed)
 
 void CAudioPlayer::TryInstallPending()
 {
+  // The sound it replaces must go to the worker: without room for its
+  // deletion the new sound waits for a later block.
+  if (m_active != nullptr && !m_exchange.HasRoomForNotifications(1))
+    return;
   if (!m_exchange.GetOutputLock().TryLock())
     return;
   Sound* pending = m_pending;
@@ -287,7 +292,7 @@ void CAudioPlayer::TryInstallPending()
     return;
   if (m_active != nullptr)
   {
-    m_exchange.PostNotificationFromProcessing(m_active, &CAudioPlayer::DeleteSound);
+    (void)m_exchange.PostNotificationFromProcessing(m_active, &CAudioPlayer::DeleteSound);
     m_exchange.WakeWorkerTask();
   }
   m_active = pending;

@@ -162,7 +162,7 @@ void CConvolver::ApplyProperties(const IConstFilterProperties& properties)
 
 void CConvolver::OfferStagedProperties()
 {
-  if (!m_propertiesStaged)
+  if (!m_propertiesStaged && !m_exchange.HasStagedCalls())
     return;
   m_propertiesStaged = m_exchange.OfferStaged();
   m_exchange.WakeWorkerTask();
@@ -242,11 +242,22 @@ void CConvolver::ReleaseCurve(const Math::IFunction*& slot, const Math::IFunctio
   slot = &constant;
 }
 
-// The new convolvers come in only between crossfades, and only when the
-// worker is not writing them at this moment.
+// The convolvers a swap would hand to the worker for deletion.
+int CConvolver::CountConvolversToDelete() const
+{
+  const std::vector<CConvolverPointer>& bank = m_banks[m_bank ^ 1];
+  return static_cast<int>(std::count_if(bank.begin(), bank.end(), [](CConvolverPointer c) { return c != nullptr; }));
+}
+
+// The new convolvers come in only between crossfades, only when the worker
+// is not writing them at this moment, and only with room to hand the old
+// ones to the worker (a worker that stopped taking its calls leaves them in
+// use until it runs again).
 void CConvolver::TrySwapConvolvers()
 {
   if (m_crossfadePosition < 1.0f)
+    return;
+  if (!m_exchange.HasRoomForNotifications(CountConvolversToDelete()))
     return;
   if (!m_exchange.GetOutputLock().TryLock())
     return;
@@ -261,7 +272,7 @@ void CConvolver::TrySwapConvolvers()
     {
       if (bank[channel] != nullptr)
       {
-        m_exchange.PostNotificationFromProcessing(bank[channel], &CConvolver::DeleteConvolver);
+        (void)m_exchange.PostNotificationFromProcessing(bank[channel], &CConvolver::DeleteConvolver);
         queued = true;
       }
       bank[channel] = channel < m_pending.size() ? m_pending[channel] : nullptr;

@@ -87,6 +87,7 @@ private:
   void InstallInfos();
   void ApplyProperties(const IConstFilterProperties& properties);
   void TrySwapConvolvers();
+  int CountConvolversToDelete() const;
   void OfferStagedProperties();
   void ProcessChannel(int channel, const FilterProcessRecord& record);
   void ReadInput(const FilterProcessRecord& record, int channel, int count);
