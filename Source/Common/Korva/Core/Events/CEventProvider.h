@@ -50,9 +50,11 @@ public:
   void EnableNotifications(bool enable);
 
 private:
-  Detail::TListenerList<ICommand> m_listeners;
-  bool m_enabled = true;
+  // In the order Notify reads them: with the list's inline entry, a provider
+  // of one listener is notified from one or two cache lines.
   ILock* m_lock;
+  bool m_enabled = true;
+  Detail::TListenerList<ICommand> m_listeners;
 };
 
 } // namespace Korva::Core

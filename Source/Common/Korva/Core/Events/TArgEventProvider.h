@@ -45,6 +45,10 @@ public:
 
   void Notify(A argument) override
   {
+    // Most redraw requests of a frame have nobody listening: no walk then,
+    // and no store to the owner's memory.
+    if (m_listeners.IsEmpty())
+      return;
     m_listeners.Walk(false, [&argument](Listener* listener) { listener->Execute(static_cast<A>(argument)); });
   }
 

@@ -10,6 +10,15 @@ namespace Korva::Core::Detail {
 // current entry; walks of nested notifications stack up, and unlinking an
 // entry repairs every walk that points at it, so a listener may add or remove
 // listeners (itself included) while it runs.
+//
+// Most providers have one listener (a widget's redraw, a viewer's parameter),
+// so one entry lives inside the list itself and only the others are made on
+// the heap: a provider with one listener walks it without leaving its own
+// cache line, and adds it without allocating. The inline entry is linked like
+// any other wherever it was taken, so the order is that of the additions
+// whichever entry holds them; once removed it is free for the next addition.
+//
+// Not thread-safe: the providers serialise every call (a lock or one thread).
 template <typename Listener>
 class TListenerList
 {
@@ -20,17 +29,20 @@ public:
 
   ~TListenerList()
   {
-    while (m_first != nullptr)
+    Entry* entry = m_first;
+    while (entry != nullptr)
     {
-      Entry* next = m_first->next;
-      delete m_first;
-      m_first = next;
+      Entry* next = entry->next;
+      if (entry != &m_inline)
+        delete entry;
+      entry = next;
     }
   }
 
   void Append(Listener* listener)
   {
-    Entry* entry = new Entry{listener, false, m_last, nullptr};
+    Entry* entry = TakeEntry();
+    *entry = Entry{listener, nullptr, false, m_last};
     if (m_last != nullptr)
       m_last->next = entry;
     else
@@ -110,7 +122,8 @@ public:
         continue;
       entry->running = true;
       run(entry->listener);
-      // A removal during run has cleared current; the entry is gone then.
+      // A removal during run has cleared current; the entry is gone then, or
+      // already holds a later addition (the inline entry taken again).
       if (walk.current == entry)
         entry->running = false;
     }
@@ -118,12 +131,13 @@ public:
   }
 
 private:
+  // What a walk reads of each entry comes first.
   struct Entry
   {
     Listener* listener;
+    Entry* next;
     bool running;
     Entry* previous;
-    Entry* next;
   };
 
   struct CWalk
@@ -173,6 +187,17 @@ private:
     bool m_endsOuterWalks;
   };
 
+  // The inline entry while it is free, else a new one.
+  Entry* TakeEntry()
+  {
+    if (!m_inlineTaken)
+    {
+      m_inlineTaken = true;
+      return &m_inline;
+    }
+    return new Entry{};
+  }
+
   void Unlink(Entry* entry)
   {
     for (CWalk* walk = m_walks; walk != nullptr; walk = walk->outer)
@@ -190,14 +215,22 @@ private:
       entry->next->previous = entry->previous;
     else
       m_last = entry->previous;
-    delete entry;
+    if (entry == &m_inline)
+      m_inlineTaken = false;
+    else
+      delete entry;
     --m_count;
   }
 
+  // What a walk reads and writes, first and together: the head, the walk
+  // stack and the inline entry, usually the first.
   Entry* m_first = nullptr;
-  Entry* m_last = nullptr;
   CWalk* m_walks = nullptr;
+  Entry m_inline{};
+  Entry* m_last = nullptr;
   int32_t m_count = 0;
+  // Whether m_inline is linked.
+  bool m_inlineTaken = false;
 };
 
 } // namespace Korva::Core::Detail

@@ -21,7 +21,9 @@ public:
 
   Core::IEventProvider& GetPositionChangedEvent() override { return m_positionChanged; }
   IConstCaptureParam* GetParam() const override { return m_param; }
-  double GetPosition() const override { return m_position; }
+  // Final: the faces that show the position read it every new value
+  // without a virtual call, whose table lies at the viewer's far end.
+  double GetPosition() const final { return m_position; }
   Core::IConstCapture& GetParamCapture() override { return m_paramCapture; }
   bool IsOutOfRange() const override;
   bool IsInView() override;
@@ -46,7 +48,9 @@ private:
   // What a value change reads, first and together.
   IConstCaptureParam* m_param = nullptr;
   double m_position = 0.0;
-  Core::TCommand<Core::IUpdate> m_update{this, &Core::IUpdate::Update};
+  // Through the viewer's own table, beside the fields Update reads, not the
+  // interface's at the far end of the object.
+  Core::TCommand<CBaseParamViewer> m_update{this, &CBaseParamViewer::Update};
   Core::CEventProvider m_positionChanged;
   CGestureCapture m_gesture;
   Core::CCapture m_paramCapture;

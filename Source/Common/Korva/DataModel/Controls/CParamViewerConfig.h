@@ -104,9 +104,11 @@ private:
   const Objects::IConstParamInfo* m_info = nullptr;
   const Math::IFunction* m_valueToPosition;
   double m_zoom = 1.0;
-  double m_positionsZoomBaseFactor = 1.0;
+  double m_zoomShift = 0.0;
+  // The linear mapping's, when the parameter's own curve is not used.
   double m_min = 0.0;
   double m_inverseRange = 1.0;
+  double m_positionsZoomBaseFactor = 1.0;
   double m_inverseLogRatio = 0.0;
 
   const Math::IFunction* m_positionToValue;
@@ -114,7 +116,6 @@ private:
   double m_maxPositionsZoom = -1.0;
   double m_max = 1.0;
   double m_maxToMinRatio = 1.0;
-  double m_zoomShift = 0.0;
   // The metadata's "positions_count" entry, owned through the metadata.
   IConstCaptureParam* m_metadataCount = nullptr;
   const Runtime::IClonableNamedObjectsFactory* m_metadataSeen = nullptr;

@@ -228,6 +228,13 @@ private:
   // under it, which is what excluding it would have saved).
   bool m_seenTransparent = false;
   ILightWidget* m_parent = nullptr;
+  // A new face of the graphics comes through here to the parent and the two
+  // events, which then lie within a cache line or two of the fields above.
+  Core::TArgCommand<CLightWidget, const Core::C2DRectangle&> m_graphicsRedrawListener{this,
+                                                                                      &CLightWidget::OnGraphicsRedraw};
+  Core::TArgEventProvider<const Core::C2DRectangle&> m_redrawRequest;
+  Core::CEventProvider m_invalidated;
+  // Read for a widget without a parent, and for one that draws children.
   IWidget* m_host = nullptr;
   // m_children's widgets in the same order, side by side for the drawing
   // walks (the entries themselves lie apart on the heap).
@@ -237,10 +244,6 @@ private:
     CLightWidget* light; // CChild::GetLight
   };
   std::vector<SDrawnChild> m_drawn;
-  Core::TArgCommand<CLightWidget, const Core::C2DRectangle&> m_graphicsRedrawListener{this,
-                                                                                      &CLightWidget::OnGraphicsRedraw};
-  Core::TArgEventProvider<const Core::C2DRectangle&> m_redrawRequest;
-  Core::CEventProvider m_invalidated;
   std::unique_ptr<CRecursiveGraphics> m_treeGraphics;
 
   bool m_enabled = true;

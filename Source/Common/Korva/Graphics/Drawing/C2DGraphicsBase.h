@@ -34,8 +34,10 @@ protected:
   void Redraw(const Core::C2DRectangle& area) { m_redraw.Notify(area); }
 
 private:
+  // The size and the redraw event together: a redraw of the whole area (a
+  // new frame of a value's face) reads both, the size-changed event rarely.
   Core::C2DSize m_size;
-  Core::CEventProvider m_sizeChanged;
   Core::TArgEventProvider<const Core::C2DRectangle&> m_redraw;
+  Core::CEventProvider m_sizeChanged;
 };
 } // namespace Korva::Graphics

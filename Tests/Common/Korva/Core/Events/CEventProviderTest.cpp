@@ -154,6 +154,71 @@ TEST_F(CEventProviderTest, RunningListenerMayBeRemovedFromANestedNotification)
   EXPECT_EQ(log, "AC");
 }
 
+// The first listener is kept inside the provider; the entry it leaves is
+// taken by the next addition, wherever the list then ends.
+TEST_F(CEventProviderTest, EntryOfTheFirstListenerIsTakenAgainAfterTheOthers)
+{
+  // A, the first, removes itself and adds C: C comes after B, in this
+  // notification too, and stays there.
+  bool swapped = false;
+  a.SetAction([&] {
+    if (swapped)
+      return;
+    swapped = true;
+    provider.RemoveListener(&a);
+    provider.AddListener(c);
+  });
+  provider.AddListener(a);
+  provider.AddListener(b);
+  provider.Notify();
+  EXPECT_EQ(log, "ABC");
+  log.clear();
+  provider.AddListener(a);
+  provider.Notify();
+  EXPECT_EQ(log, "BCA");
+}
+
+TEST_F(CEventProviderTest, EntryOfTheFirstListenerRemovedFromANestedNotificationIsFreeAgain)
+{
+  // A runs in the outer notification; in the inner one B removes A and adds
+  // C, which takes A's entry while the outer notification still runs A.
+  bool nested = false;
+  a.SetAction([&] {
+    if (!nested)
+    {
+      nested = true;
+      provider.Notify();
+    }
+  });
+  b.SetAction([&] {
+    provider.RemoveListener(&a);
+    provider.AddListener(c);
+    b.SetAction({});
+  });
+  provider.AddListener(a);
+  provider.AddListener(b);
+  provider.Notify();
+  EXPECT_EQ(log, "AB"); // C was added by the last entry
+  log.clear();
+  provider.Notify(); // C is not left marked as running
+  EXPECT_EQ(log, "BC");
+}
+
+// A widget's face, a viewer's parameter: one listener each, connected and
+// reconnected as skins load.
+TEST_F(CEventProviderTest, OneListenerIsAddedWithoutAllocating)
+{
+  Korva::Testing::CAllocationCounter counter;
+  provider.AddListener(a);
+  provider.RemoveListener(&a);
+  provider.AddListener(b);
+  EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  provider.AddListener(c);
+  log.reserve(16);
+  provider.Notify();
+  EXPECT_EQ(log, "BC");
+}
+
 TEST_F(CEventProviderTest, DeletingRemovalDeletesEvenUnregisteredListeners)
 {
   int destroyed = 0;

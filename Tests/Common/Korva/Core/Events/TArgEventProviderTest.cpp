@@ -79,4 +79,25 @@ TEST_F(TArgEventProviderTest, NestedNotificationsEachReachEveryOtherListener)
   EXPECT_EQ(log, "A1B1A2C2C1");
 }
 
+TEST_F(TArgEventProviderTest, WalkDoesNotFollowAnEntryRemovedAheadOfItAndTakenAgain)
+{
+  // C holds the provider's inline entry, behind B, and is next when B
+  // removes it and adds A: A takes that same entry at the end, after the
+  // walk's last entry, so it runs from the next notification only.
+  provider.AddListener(c);
+  provider.AddListener(b);
+  provider.RemoveListener(&c);
+  provider.AddListener(c);
+  b.action = [&](int) {
+    provider.RemoveListener(&c);
+    provider.AddListener(a);
+    b.action = {};
+  };
+  provider.Notify(1);
+  EXPECT_EQ(log, "B1");
+  log.clear();
+  provider.Notify(2);
+  EXPECT_EQ(log, "B2A2");
+}
+
 } // namespace

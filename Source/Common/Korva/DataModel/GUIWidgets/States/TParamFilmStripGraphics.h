@@ -2,7 +2,7 @@
 
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/Core/Values/TIValue.h"
-#include "Korva/DataModel/Controls/IParamViewer.h"
+#include "Korva/DataModel/Controls/CBaseParamViewer.h"
 #include "Korva/DataModel/GUIWidgets/States/CInactiveWidgetState.h"
 #include "Korva/DataModel/GUIWidgets/States/CPushableWidgetState.h"
 #include "Korva/Graphics/Drawing/C2DGraphicsBase.h"
@@ -22,7 +22,7 @@ class TParamFilmStripGraphics : public Graphics::C2DGraphicsBase
 {
 public:
   // The viewer and the state value must outlive the graphics.
-  TParamFilmStripGraphics(Controls::IParamViewer& viewer, Core::TIConstValue<State>& state)
+  TParamFilmStripGraphics(Controls::CBaseParamViewer& viewer, Core::TIConstValue<State>& state)
       : m_viewer(viewer), m_state(state)
   {
     m_strip.GetCatalog().SetCount(StatesCount);
@@ -118,8 +118,9 @@ private:
   }
   void ShowState() { m_strip.SetImageIndex(m_state.GetValue()); }
 
-  // What every value change and every drawing reads first, together.
-  Controls::IParamViewer& m_viewer;
+  // What every value change and every drawing reads first, together. The
+  // viewer's own class: its position is read without a virtual call.
+  Controls::CBaseParamViewer& m_viewer;
   Core::TIConstValue<State>& m_state;
   std::int32_t m_framesCount = 2;
   Core::TCommand<TParamFilmStripGraphics> m_positionListener{this, &TParamFilmStripGraphics::ShowPosition};
