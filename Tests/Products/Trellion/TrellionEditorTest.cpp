@@ -295,6 +295,7 @@ protected:
   }
   void TearDown() override
   {
+    RemoveTestTimers();
     if (m_plugin != nullptr && m_plugin->GetEditor() != nullptr)
       m_plugin->GetEditor()->Close();
     if (m_view != nullptr)
@@ -303,6 +304,30 @@ protected:
     if (m_parent != 0)
       XDestroyWindow(m_user, m_parent);
     CX11ServerTest::TearDown();
+    // The main loop is the process's, as it is the host's: a timer the
+    // closed editor or the gone plug-in left there would call into freed
+    // objects in whatever comes next.
+    EXPECT_LT(Korva::Platform::NativeGUI::CRunLoop::GetMain().GetNextTimerDelayMs(
+                  Korva::Platform::NativeGUI::kRunLoopCommonModes),
+              0)
+        << "a timer outlives the editor and its plug-in";
+  }
+
+  // A one-shot timer of the test's own on the main loop, in every mode (a
+  // menu runs a loop of its own). It goes with RemoveTestTimers, in
+  // TearDown at the latest: the loop outlives the test and the callback
+  // holds the test's locals.
+  void AddTestTimer(std::function<void()> callback, double delayMs)
+  {
+    namespace NG = Korva::Platform::NativeGUI;
+    m_testTimers.push_back(NG::CRunLoop::GetMain().AddTimer(std::move(callback), NG::CRunLoop::NowMs() + delayMs, 0,
+                                                            NG::kRunLoopCommonModes));
+  }
+  void RemoveTestTimers()
+  {
+    for (const Korva::Platform::NativeGUI::RunLoopTimerId timer : m_testTimers)
+      Korva::Platform::NativeGUI::CRunLoop::GetMain().RemoveTimer(timer);
+    m_testTimers.clear();
   }
 
   // The skin's last load: no error and no warning.
@@ -330,6 +355,7 @@ protected:
   Korva::Audio::Plugin::CAudioPluginFromCore* m_plugin = nullptr;
   Window m_parent = 0;
   Korva::Platform::NativeGUI::INativeView* m_view = nullptr;
+  std::vector<Korva::Platform::NativeGUI::RunLoopTimerId> m_testTimers;
 };
 
 TEST_F(TrellionEditorX11, TheDefaultSkinOpensCleanlyAtScalesOneAndTwo)
@@ -360,7 +386,6 @@ TEST_F(TrellionEditorX11, AClickOnACellOpensItsLoadMenu)
 {
   ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
   Shoot("Trellion-editor-before-menu.png");
-  namespace NG = Korva::Platform::NativeGUI;
   int depthSeen = 0;
   const auto escape = [this] {
     XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), True, 0);
@@ -368,8 +393,7 @@ TEST_F(TrellionEditorX11, AClickOnACellOpensItsLoadMenu)
     XSync(m_user, False);
   };
   // Timers of every mode run inside the menu's own loop.
-  const double now = NG::CRunLoop::NowMs();
-  NG::CRunLoop::GetMain().AddTimer(
+  AddTestTimer(
       [&] {
         depthSeen = Korva::GUI::Widgets::CPopupList::GetOpenDepth();
         XSync(m_user, False);
@@ -377,13 +401,13 @@ TEST_F(TrellionEditorX11, AClickOnACellOpensItsLoadMenu)
         screen.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/Trellion-editor-cell-menu.png");
         escape();
       },
-      now + 600, 0, NG::kRunLoopCommonModes);
-  NG::CRunLoop::GetMain().AddTimer(
+      600);
+  AddTestTimer(
       [&] {
         if (Korva::GUI::Widgets::CPopupList::GetOpenDepth() > 0)
           escape();
       },
-      now + 2500, 0, NG::kRunLoopCommonModes);
+      2500);
   // The first PRE cell's name, right of its bypass switch (the layout's
   // place at scale 1).
   Click(190, 134);
@@ -523,7 +547,6 @@ TEST_F(TrellionEditorX11, ARightClickOpensTheMIDISetupMenuAndLearningTheNextCont
   const Korva::Core::C2DSize size = m_editor->GetSize();
   XResizeWindow(m_user, m_parent, size.width, size.height);
   Pump(6);
-  namespace NG = Korva::Platform::NativeGUI;
   const auto rightClick = [this](int x, int y) {
     // The pointer comes over the control first, as a hand brings it.
     XTestFakeMotionEvent(m_user, DefaultScreen(m_user), x, y, 0);
@@ -538,24 +561,28 @@ TEST_F(TrellionEditorX11, ARightClickOpensTheMIDISetupMenuAndLearningTheNextCont
     XSync(m_user, False);
   };
   // Opens the menu with a right click at a place of the view (scale 1) and,
-  // from inside the menu's loop, runs what the test does there.
+  // from inside the menu's loop, runs what the test does there, which
+  // closes the menu; Escape closes it after that if it did not. The menu's
+  // loop runs inside the pumping, which returns once the menu is closed.
+  // Each opening's timers go with it: one left behind would close the next
+  // opening's menu before it is seen.
   const auto inSetupMenu = [&](int x, int y, const std::function<void()>& there) {
     int depthSeen = 0;
-    const double now = NG::CRunLoop::NowMs();
-    NG::CRunLoop::GetMain().AddTimer(
+    AddTestTimer(
         [&] {
           depthSeen = Korva::GUI::Widgets::CPopupList::GetOpenDepth();
           there();
         },
-        now + 600, 0, NG::kRunLoopCommonModes);
-    NG::CRunLoop::GetMain().AddTimer(
+        600);
+    AddTestTimer(
         [&] {
           if (Korva::GUI::Widgets::CPopupList::GetOpenDepth() > 0)
             escape();
         },
-        now + 2500, 0, NG::kRunLoopCommonModes);
+        2500);
     rightClick(x, y);
     PumpUntil([&] { return depthSeen != 0 && Korva::GUI::Widgets::CPopupList::GetOpenDepth() == 0; });
+    RemoveTestTimers();
     Pump(3);
     return depthSeen;
   };
@@ -569,7 +596,7 @@ TEST_F(TrellionEditorX11, ARightClickOpensTheMIDISetupMenuAndLearningTheNextCont
       {"row 1 output gain", 1014, 134}, {"Mix", 789, 46}, {"In Gain", 715, 46}, {"cell 1:1 bypass", 258, 134},
   };
   for (const SControl& control : controls)
-    EXPECT_EQ(inSetupMenu(control.x, control.y, [] {}), 1) << control.name << ": no setup menu";
+    EXPECT_EQ(inSetupMenu(control.x, control.y, escape), 1) << control.name << ": no setup menu";
   (void)inSetupMenu(171, 424, [&] {
     const Korva::Testing::CX11WindowPicture screen(m_user, DefaultRootWindow(m_user));
     screen.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/Trellion-editor-midi-setup.png");

@@ -10,6 +10,7 @@
 #include "Korva/Audio/VST3Host/Processing/CVST3MIDITarget.h"
 #include "Korva/Core/Buffers/Array.h"
 #include "Korva/Core/Events/TCommand.h"
+#include "Korva/GUI/Application/CPluginHostGUIHold.h"
 #include "Korva/Audio/DSP/Streams/CHostBufferChannels.h"
 
 #include <array>
@@ -203,6 +204,9 @@ private:
   void ForgetMapping() { m_mappingStale.store(true, std::memory_order_release); }
 
   std::atomic<Steinberg::uint32> m_references{1};
+  // Made before the plug-in and gone after it: its editor and its skin hold
+  // handles of the display connection this keeps open.
+  Korva::GUI::CPluginHostGUIHold m_guiHold;
   std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> m_plugin;
   Korva::Audio::Plugin::IAudioProcessor& m_processor;
   CVST3Controller* m_controller = nullptr;

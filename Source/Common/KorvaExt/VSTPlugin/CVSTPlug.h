@@ -10,6 +10,7 @@
 #include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
 #include "Korva/Core/Events/TCommand.h"
+#include "Korva/GUI/Application/CPluginHostGUIHold.h"
 #include "KorvaExt/VSTPlugin/CVSTEventsReader.h"
 #include "Korva/Audio/DSP/Streams/CHostBufferChannels.h"
 #include "KorvaExt/VSTPlugin/VSTChannelConfiguration.h"
@@ -240,6 +241,9 @@ private:
   bool IsUpdateThread() const override;
   void RequestUpdate() override { m_flushRequested.exchange(true); }
 
+  // Made first and gone last: the plug-in's editor and its skin hold
+  // handles of the display connection this keeps open.
+  Korva::GUI::CPluginHostGUIHold m_guiHold;
   VST2::HostCallback m_host;
   std::unique_ptr<Korva::Audio::Plugin::CAudioPluginFromCore> m_plugin;
   // The host reads its second line (processReplacing, object and

@@ -180,9 +180,8 @@ int CountChildren(Display* display, Window parent)
 }
 } // namespace
 
-// One server for the whole program, stopped at its exit: the views' display
-// stays open for the process, as in a host's (the product's bundle keeps its
-// connection once a view of it was attached).
+// One server for the whole program, stopped at its exit, as a host's display
+// is.
 class CVST3PlugEditorX11 : public ::testing::Test
 {
 protected:
@@ -426,5 +425,51 @@ TEST_F(CVST3PlugEditorX11, TheProductsViewDrawsItsSkinUnderAFrameWithoutARunLoop
   controller.Reset();
   component->terminate();
   component.Reset();
+}
+
+// The bundle stays loaded while no instance of it is left, and the next
+// instance's X server may be another: the display connection goes with the
+// last instance, and the next instance's view shows its skin on $DISPLAY as
+// it is then (a connection kept to the stopped server would meet Xlib's I/O
+// error, which ends the host's process).
+TEST(CVST3PlugEditorServers, TheNextInstanceAfterTheLastShowsItsViewOnTheDisplayOfItsDay)
+{
+  for (const char* serverName : {"the first server", "the server after it"})
+  {
+    SCOPED_TRACE(serverName);
+    Korva::Testing::CXvfb server("1280x1024x24");
+    if (!server.IsRunning())
+      GTEST_SKIP() << "Xvfb is not installed";
+    setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+    std::string error;
+    auto module = Korva::Audio::VST3Host::CVST3Module::Open(KORVA_VST3_EFFECT_BUNDLE, &error);
+    ASSERT_NE(module, nullptr) << error;
+    TUID classId{};
+    ASSERT_TRUE(module->FindClass(kVstAudioEffectClass, classId));
+    auto component = module->CreateInstance<Vst::IComponent>(classId);
+    ASSERT_TRUE(component);
+    ASSERT_EQ(component->initialize(nullptr), kResultOk);
+    void* object = nullptr;
+    ASSERT_EQ(component->queryInterface(Vst::IEditController::iid, &object), kResultOk);
+    Korva::Audio::VST3Host::TVST3Ptr<Vst::IEditController> controller(static_cast<Vst::IEditController*>(object));
+    IPlugView* view = controller->createView(Vst::ViewType::kEditor);
+    ASSERT_NE(view, nullptr);
+    {
+      const CHostWindow host(server.GetDisplay(), 1200, 600);
+      ASSERT_NE(host.display, nullptr);
+      Korva::Audio::VST3Host::TVST3Ptr<CResizingFrame> frame(new CResizingFrame(host.display, host.parent));
+      ASSERT_EQ(view->setFrame(frame.Get()), kResultOk);
+      ASSERT_EQ(view->attached(reinterpret_cast<void*>(host.parent), "X11EmbedWindowID"), kResultOk);
+      XSync(host.display, False);
+      const Korva::Testing::CX11WindowPicture picture(host.display, host.parent);
+      EXPECT_EQ(picture.GetPixel(4, 4), 0x1c1f26u) << "the skin's background";
+      EXPECT_EQ(view->removed(), kResultOk);
+      view->setFrame(nullptr);
+    }
+    view->release();
+    controller.Reset();
+    component->terminate();
+    component.Reset();
+  }
 }
 } // namespace KorvaExt::VST3Plugin

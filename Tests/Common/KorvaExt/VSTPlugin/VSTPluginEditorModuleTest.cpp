@@ -126,6 +126,64 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
   XCloseDisplay(display);
 }
 
+// Hosts keep a module loaded while no instance of it is left (ours does),
+// and the X server of the next instance may not be the last one's: the
+// display connection goes with the last instance, and the next instance's
+// editor opens on $DISPLAY as it is then. A connection kept to the stopped
+// server would meet Xlib's I/O error, which ends the host's process.
+TEST(VSTPluginEditorModuleTest, TheLastInstanceTakesItsDisplayConnectionAndTheNextOpensOnTheDisplayOfItsDay)
+{
+  for (const char* serverName : {"the first server", "the server after it"})
+  {
+    SCOPED_TRACE(serverName);
+    Korva::Testing::CXvfb server("1600x900x24");
+    ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
+    setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+    Display* display = XOpenDisplay(server.GetDisplay().c_str());
+    ASSERT_NE(display, nullptr);
+    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 600, 0, 0, 0xffffff);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    const auto open = [&](Korva::Audio::VSTHost::CVSTPluginAdapter& plugin) {
+      VST2::AEffect* effect = plugin.GetEffect();
+      EXPECT_EQ(effect->dispatcher(effect, VST2::effEditOpen, 0, 0, reinterpret_cast<void*>(parent), 0.0f), 1);
+    };
+    const auto idleAndShown = [&](Korva::Audio::VSTHost::CVSTPluginAdapter& plugin) {
+      VST2::AEffect* effect = plugin.GetEffect();
+      for (int idle = 0; idle < 5; ++idle)
+        effect->dispatcher(effect, VST2::effEditIdle, 0, 0, nullptr, 0.0f);
+      XSync(display, False);
+      const Korva::Testing::CX11WindowPicture picture(display, parent);
+      return ChildCount(display, parent) == 1 && picture.GetPixel(4, 4) == 0x1c1f26u;
+    };
+    const auto close = [&](Korva::Audio::VSTHost::CVSTPluginAdapter& plugin) {
+      VST2::AEffect* effect = plugin.GetEffect();
+      EXPECT_EQ(effect->dispatcher(effect, VST2::effEditClose, 0, 0, nullptr, 0.0f), 1);
+      XSync(display, False);
+      EXPECT_EQ(ChildCount(display, parent), 0);
+    };
+    {
+      std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> first(
+          Korva::Audio::VSTHost::OpenVSTPlugin(KORVA_VST_EFFECT_MODULE, 0));
+      std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> second(
+          Korva::Audio::VSTHost::OpenVSTPlugin(KORVA_VST_EFFECT_MODULE, 0));
+      ASSERT_NE(first, nullptr);
+      ASSERT_NE(second, nullptr);
+      open(*first);
+      EXPECT_TRUE(idleAndShown(*first)) << "the skin in the host's window";
+      close(*first);
+      // An instance going while another's editor is open leaves that
+      // editor's connection (and its view on the server) alone.
+      open(*second);
+      first.reset();
+      EXPECT_TRUE(idleAndShown(*second)) << "the other instance's editor after the first instance went";
+      close(*second);
+    }
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+  }
+}
+
 // A bare host: the built module loaded with dlopen and its entry called
 // with this callback, which answers the version and records the window
 // sizes the editor asks for (from any thread).

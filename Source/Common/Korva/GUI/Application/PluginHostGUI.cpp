@@ -1,4 +1,6 @@
 #include "Korva/GUI/Application/PluginHostGUI.h"
+#include "Korva/GUI/Application/CPluginHostGUIHold.h"
+#include "Korva/GUI/Resources/CResourcesManager.h"
 #include "Korva/System/Threads/CThread.h"
 
 #include "Platform/NativeGUI/GUIThread.h"
@@ -14,13 +16,19 @@ namespace Korva::GUI {
 
 namespace NG = Platform::NativeGUI;
 
+namespace {
+// The back end EnsurePluginHostGUI opened and installed, null while there
+// is none (or the program's own is installed). GUI thread.
+Platform::X11::CX11GUI* g_opened = nullptr;
+} // namespace
+
 bool EnsurePluginHostGUI()
 {
   (void)NG::IsGUIThread();
   if (dynamic_cast<NG::COffscreenGUI*>(&NG::GetNativeGUI()) == nullptr)
     return true;
   std::string error;
-  // Never deleted (see the header): the process's end closes it.
+  // Closed when the last plug-in instance goes (see the header).
   Platform::X11::CX11GUI* gui = Platform::X11::CX11GUI::Open(nullptr, error);
   if (gui == nullptr)
   {
@@ -28,7 +36,21 @@ bool EnsurePluginHostGUI()
     return false;
   }
   NG::SetNativeGUI(gui);
+  g_opened = gui;
   return true;
+}
+
+void CloseUnheldPluginHostGUI()
+{
+  if (!NG::IsClaimedGUIThread() || g_opened == nullptr || CPluginHostGUIHold::GetCount() > 0)
+    return;
+  // Cursors are freed on their connection; the skins gone, the cache holds
+  // the last references.
+  GetResourcesManager().Purge(false);
+  if (&NG::GetNativeGUI() == g_opened)
+    NG::SetNativeGUI(nullptr);
+  delete g_opened;
+  g_opened = nullptr;
 }
 
 void DispatchPluginHostGUI()

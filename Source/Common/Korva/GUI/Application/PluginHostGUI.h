@@ -13,11 +13,18 @@ namespace Korva::GUI {
 
 // Installs the X server of $DISPLAY as the native back end when only the
 // off-screen one is there (a program's own back end is left alone). True
-// when a display back end is installed. The connection stays open until the
-// process ends: what an editor keeps once its view is gone (cursors, fonts
-// of its loaded skin) holds handles of that connection, and hosts open
-// editors again at any time.
+// when a display back end is installed. The connection stays open while a
+// plug-in instance lives (CPluginHostGUIHold), not only while an editor is
+// open: what an editor keeps once its view is gone (cursors, fonts of its
+// loaded skin) holds handles of that connection, and hosts open editors
+// again at any time.
 bool EnsurePluginHostGUI();
+// Closes the connection EnsurePluginHostGUI opened, once no plug-in instance
+// holds it: the cursors cached for the skins are freed on it first, and the
+// off-screen back end is installed again. Nothing when an instance still
+// holds it, when the call comes off the GUI thread, or for a program's own
+// back end. The last CPluginHostGUIHold calls it.
+void CloseUnheldPluginHostGUI();
 // Runs what is due on the GUI thread's run loop without waiting: X events,
 // due timers, posted tasks.
 void DispatchPluginHostGUI();
