@@ -9,6 +9,7 @@
 #include "Platform/X11/CX11DragDrop.h"
 #include "Platform/X11/CX11MessageBox.h"
 #include "Platform/X11/CX11View.h"
+#include "Platform/X11/X11ConnectionErrors.h"
 #include "Platform/X11/CX11Window.h"
 #include "Platform/X11/X11Input.h"
 
@@ -18,7 +19,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,32 +29,6 @@ using NativeGUI::CRunLoop;
 using NativeGUI::SMouseEvent;
 using NativeGUI::SPoint;
 using NativeGUI::SRect;
-
-namespace {
-
-// Our connection and the handler installed before ours: Xlib has one error
-// handler for the process, and inside a host the host's own connection
-// reports through it too. Read by the handler on whichever thread Xlib
-// reports on; written when the back end opens and closes.
-std::atomic<Display*> g_ownDisplay{nullptr};
-std::atomic<XErrorHandler> g_previousHandler{nullptr};
-
-// An error of our own requests on a window that went away (a host's window,
-// a window destroyed by the server with its parent) is not fatal: Xlib's
-// default handler would end the process, the host with it. Errors of other
-// connections are the handler's before ours to deal with, when the program
-// installed one (g_previousHandler is null when it was Xlib's default: a
-// hosted plug-in's error does not end our program either).
-int HandleError(Display* display, XErrorEvent* error)
-{
-  if (display != g_ownDisplay.load(std::memory_order_acquire))
-  {
-    const XErrorHandler previous = g_previousHandler.load(std::memory_order_acquire);
-    return previous != nullptr ? previous(display, error) : 0;
-  }
-  return 0;
-}
-} // namespace
 
 CX11GUI* CX11GUI::Open(const char* displayName, std::string& error)
 {
@@ -76,12 +50,7 @@ CX11GUI::CX11GUI(Display* display)
       m_visual(DefaultVisual(display, m_screen)), m_depth(DefaultDepth(display, m_screen)),
       m_className(NativeGUI::MakeModuleClassName("Trellion"))
 {
-  g_ownDisplay.store(display, std::memory_order_release);
-  // Installing the default first tells it apart from a program's handler.
-  m_previousErrorHandler = XSetErrorHandler(nullptr);
-  const XErrorHandler xlibDefault = XSetErrorHandler(HandleError);
-  g_previousHandler.store(m_previousErrorHandler != xlibDefault ? m_previousErrorHandler : nullptr,
-                          std::memory_order_release);
+  KeepConnectionErrors(display);
   XrmInitialize();
   m_scale = ReadScale();
   m_dragDrop = std::make_unique<CX11DragDrop>(*this);
@@ -113,10 +82,6 @@ CX11GUI::~CX11GUI()
   if (m_viewParking != 0)
     XDestroyWindow(m_display, m_viewParking);
   XCloseDisplay(m_display);
-  // A handler installed after ours stays.
-  if (const XErrorHandler current = XSetErrorHandler(m_previousErrorHandler); current != HandleError)
-    XSetErrorHandler(current);
-  g_ownDisplay.store(nullptr, std::memory_order_release);
 }
 
 void CX11GUI::EndProcessOnConnectionLoss(void (*onLost)())

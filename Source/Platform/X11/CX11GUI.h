@@ -164,8 +164,5 @@ private:
   Time m_lastEventTime = CurrentTime;
   bool m_inDisplay = false;
   int m_lastClickCount = 0;
-  // The process's handler before ours, given back when the connection closes
-  // (inside a host it is the host's).
-  int (*m_previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
 };
 } // namespace Korva::Platform::X11

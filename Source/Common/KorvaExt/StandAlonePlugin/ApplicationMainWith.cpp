@@ -3,7 +3,7 @@
 #include "Korva/Audio/PluginHost/Scanning/NamedEntryPoints.h"
 #include "Korva/GUI/Application/CApplication.h"
 #include "KorvaExt/StandAlonePlugin/CQuitOnSignals.h"
-#include "KorvaExt/StandAlonePlugin/CXlibIOErrorsReturn.h"
+#include "KorvaExt/StandAlonePlugin/CXlibErrorsReturn.h"
 
 #include <cstring>
 #include <vector>
@@ -30,8 +30,9 @@ int ApplicationMainWith(Korva::GUI::CreateApplicationHandlerFunction create,
   // A terminal's Ctrl-C or the session's SIGTERM quits as the menu does.
   const CQuitOnSignals quitOnSignals;
   // A lost X server ends the program through its own quit without a
-  // display, not through Xlib's exit().
-  const CXlibIOErrorsReturn xlibIOErrorsReturn;
+  // display, not through Xlib's exit(); a hosted plug-in's X error does not
+  // end it.
+  const CXlibErrorsReturn xlibErrorsReturn;
   return Korva::GUI::RunApplication(create, destroy, argc, argv, requireDisplay);
 }
 

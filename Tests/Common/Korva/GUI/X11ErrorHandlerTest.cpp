@@ -1,7 +1,6 @@
-// Inside a host our toolkit shares the process's one X error handler with
-// the host: the host's own connection keeps reporting to the host's handler
-// while our back end is open, our connection's errors stay ours, and
-// closing the back end gives the host its handler back.
+// Inside a host the process's one X error handler is the host's: our
+// toolkit never replaces it, the host's own connection keeps reporting to
+// it while our back end is open, and our connection's errors stay ours.
 #include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/X11/CX11GUI.h"
 #include "Support/CXvfb.h"
@@ -47,15 +46,15 @@ TEST(X11ErrorHandler, AHostsHandlerKeepsItsErrorsWhileOurToolkitIsOpen)
   EXPECT_EQ(g_hostErrors, std::vector<Display*>{host}) << "the host's error reached the host's handler";
   FailARequest(gui->GetDisplay());
   EXPECT_EQ(g_hostErrors.size(), 1u) << "our own error is not the host's";
+  EXPECT_EQ(XSetErrorHandler(HostHandler), &HostHandler) << "the host's handler was never replaced";
   delete gui;
-  EXPECT_EQ(XSetErrorHandler(before), &HostHandler) << "the host's handler is back";
-  // A program without a handler of its own (Xlib's default ends the
-  // process) is not ended by another connection's error while ours is open:
-  // the plug-ins our program hosts make requests of their own.
+  EXPECT_EQ(XSetErrorHandler(before), &HostHandler) << "the host's handler is still in place";
+  // A host without a handler of its own (Xlib's default ends the process):
+  // our failed request leaves it running.
   XSetErrorHandler(nullptr);
   gui = Korva::Platform::X11::CX11GUI::Open(server.GetDisplay().c_str(), error);
   ASSERT_NE(gui, nullptr) << error;
-  FailARequest(host);
+  FailARequest(gui->GetDisplay());
   delete gui;
   XSetErrorHandler(before);
   XCloseDisplay(host);

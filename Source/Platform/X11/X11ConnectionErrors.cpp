@@ -1,0 +1,26 @@
+#include "Platform/X11/X11ConnectionErrors.h"
+
+// Xlib's extension hooks; alone in this file, as the header defines min and
+// max as macros.
+#include <X11/Xlibint.h>
+
+namespace Korva::Platform::X11 {
+namespace {
+// Xlib offers each error of a connection to that connection's extension
+// hooks before the process's handler; a hook that answers True has taken it.
+// Called by Xlib on whichever thread reads the connection's replies.
+int TakeError(Display*, xError*, XExtCodes*, int* result)
+{
+  *result = 0;
+  return True;
+}
+} // namespace
+
+void KeepConnectionErrors(Display* display)
+{
+  // A private extension record (no server extension behind it) carries the
+  // hook; XCloseDisplay frees it.
+  if (XExtCodes* codes = XAddExtension(display); codes != nullptr)
+    (void)XESetError(display, codes->extension, TakeError);
+}
+} // namespace Korva::Platform::X11
