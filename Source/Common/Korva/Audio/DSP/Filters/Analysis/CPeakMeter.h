@@ -129,7 +129,17 @@ private:
   void UpdateMeasurement(const Containers::IConstValueVector<double>& values);
   int ComputeTail(const Containers::IConstValueVector<double>& values) const;
   SCoefficients ComputeCoefficients(const Containers::IConstValueVector<double>& values) const;
+  // Whether a silent block would leave the channel's envelope and hold as
+  // they are (both at or below the floor).
+  bool IsResting(int channel, const IAudioStream& stream) const;
   void MeasureChannel(int channel, const IAudioStream& stream, int samplesCount);
+  // Channels first and first + 1 in one pass: each sample's steps depend on
+  // the one before, so two independent channels side by side take little
+  // longer than one. The same steps as two MeasureChannel calls.
+  void MeasureChannelPair(int first, const IAudioStream& left, const IAudioStream& right, int samplesCount);
+  // Every channel below inputs, in pairs.
+  template <class StreamAt>
+  void MeasureChannels(int inputs, int samplesCount, StreamAt streamAt);
   // The state of every channel into the bank at offset.
   void WriteSnapshot(int bankOffset);
   void ClearEnvelopes();
