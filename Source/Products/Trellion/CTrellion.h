@@ -53,9 +53,10 @@ struct ChainContext;
 // side.
 //
 // Threads: the plug-in internals serialise every call with the block
-// processing (their processing lock). Only the rows run elsewhere, while the
-// audio thread runs rows itself and then waits for the rest; a row touches
-// only its own state. Cells change only when a property set is applied: a
+// processing (their processing lock). Only the rows (and, beside them, the
+// input meter) run elsewhere, while the audio thread runs rows itself and
+// then waits for the rest; a row touches only its own state, the meter only
+// its own and the signal it reads. Cells change only when a property set is applied: a
 // plug-in installed while running is started before its first block, one
 // removed is stopped after its last, and its value is released on a thread
 // of the background pool, never on the audio thread. The entries for other

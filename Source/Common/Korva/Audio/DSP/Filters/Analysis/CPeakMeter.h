@@ -30,9 +30,10 @@ struct CPeakMeterSettings
 // "Peak Max", "Clipped". It produces no audio.
 //
 // With fewer than four channels the measurement runs in the processing call
-// and allocates nothing; its snapshot is read by UpdateOutputParams on the
-// same thread (the plug-in internals publish outputs after the block, under
-// their processing lock). With four or more, the processing thread only
+// and allocates nothing; its snapshot is read by UpdateOutputParams once the
+// block is through (the plug-in internals publish outputs after the block,
+// under their processing lock; a grid may make the call on a pool thread
+// inside its block, which it waits for). With four or more, the processing thread only
 // hands the samples and parameter changes to a task of the background pool
 // (never waiting: the exchange is tried, at most one block late), which
 // measures, writes the bank that is not published and flips the two banks
