@@ -84,7 +84,12 @@ void CTrellion::CreateRows(CWorkerThreadsPool* pool)
     m_rowCommands[row] = command;
     command->SetTask(m_workerPool->AddTask(command, /*owned=*/true));
   }
-  m_workerPool->ReserveDependencies(Grid::kRows - 1);
+  // After the rows: the first threads of a run take rows, and a thread with
+  // no row left (or the first one done) meters.
+  m_inputMeterTask = m_workerPool->AddTask(&m_inputMeterCommand, /*owned=*/false);
+  // A row feeds at most every later row, and row 0 also holds the input
+  // meter back when it runs elsewhere (PlaceInputMeterTask).
+  m_workerPool->ReserveDependencies(Grid::kRows);
   if (m_sampleRate != 0.0)
     for (CProcessRowCommand* command : m_rowCommands)
       command->Prepare(GetWorkingChannels(), std::max(m_maxBlockSize, 256), 2);

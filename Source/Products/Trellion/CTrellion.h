@@ -38,6 +38,7 @@ class CHostMacroParamsFilter;
 namespace Korva::System {
 class CWorkerThreadsPool;
 class CWorkerTasksScheduler;
+class ScheduledWorkerTask;
 } // namespace Korva::System
 
 namespace PluginsFilters {
@@ -52,9 +53,10 @@ struct ChainContext;
 // side.
 //
 // Threads: the plug-in internals serialise every call with the block
-// processing (their processing lock). Only the rows run elsewhere, while the
-// audio thread runs rows itself and then waits for the rest; a row touches
-// only its own state. Cells change only when a property set is applied: a
+// processing (their processing lock). Only the rows (and, beside them, the
+// input meter) run elsewhere, while the audio thread runs rows itself and
+// then waits for the rest; a row touches only its own state, the meter only
+// its own and the signal it reads. Cells change only when a property set is applied: a
 // plug-in installed while running is started before its first block, one
 // removed is stopped after its last, and its value is released on a thread
 // of the background pool, never on the audio thread. The entries for other
@@ -262,7 +264,17 @@ private:
   void SizeBlockBuffers(int samplesCount);
   FilterProcessRecord StartWorkingRecord(const FilterProcessRecord& block);
   void DelayDryInput(const FilterProcessRecord& working, int latency);
+  // The input meter reads the signal after the input gain. Without a PRE
+  // plug-in nothing changes that signal before the rows are summed, so the
+  // meter waits for the rows: it runs as a task beside them, or after them
+  // when they run in order (FinishInputMeter). Audio thread.
   void MeterInput(const FilterProcessRecord& working);
+  void FinishInputMeter();
+  // The input meter's task of the rows' graph (a pool thread or the caller).
+  void RunInputMeterTask();
+  // Puts the deferred input meter into the graph of a parallel run, or
+  // keeps the disabled task out of its roots.
+  void PlaceInputMeterTask();
   void WakeRowHelpersAhead();
   void StartBlockTransport(const FilterProcessRecord& block);
   // For the PRE or the POST column.
@@ -344,6 +356,14 @@ private:
   bool m_multicoreOn = false;
   // Owned by the scheduler's tasks.
   CProcessRowCommand* m_rowCommands[Grid::kRows] = {};
+  // The input meter as a task of the rows' graph, after the rows, and the
+  // record it meters. Written by the audio thread before a run, read by the
+  // task inside it.
+  Korva::Core::TCommand<CTrellion> m_inputMeterCommand{this, &CTrellion::RunInputMeterTask};
+  Korva::System::ScheduledWorkerTask* m_inputMeterTask = nullptr;
+  FilterProcessRecord m_inputMeterRecord;
+  // This block's input meter waits for the rows (see MeterInput).
+  bool m_inputMeterDeferred = false;
   std::unique_ptr<Korva::System::CWorkerTasksScheduler> m_workerPool;
   bool m_poolHasThreads = false;
   // Whether the last block ran its rows on the pool.

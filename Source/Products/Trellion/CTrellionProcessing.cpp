@@ -724,6 +724,7 @@ void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
   AlignPreOutput(working, latencies.pre);
   PrepareRowSum(latencies.rows);
   const SRowsSum rows = ProcessRowsIntoSum(block, working, latencies.pre, latencies.rows);
+  FinishInputMeter();
   SumRows(working, rows);
   ProcessPostCells(block, working, latencies.rows + latencies.pre);
   ProcessOutputGain(block, working);
@@ -771,11 +772,50 @@ void CTrellion::DelayDryInput(const FilterProcessRecord& working, int latency)
     dryDelay.Process(working.inputs, &m_dryBuffer, working.samplesCount);
 }
 
-// The input meter reads the levels after the input gain.
+// The meter's 512 and more dependent steps would otherwise lie between the
+// block's start and its rows. The PRE column without a plug-in changes
+// nothing in place (its alignment lines then delay nothing), the rows only
+// read their input, and the sum writes elsewhere: the signal stays as the
+// input gain left it until SumRows.
 void CTrellion::MeterInput(const FilterProcessRecord& working)
 {
-  if (m_levelMetersOn && m_inputMeter != nullptr)
+  m_inputMeterDeferred = false;
+  if (!m_levelMetersOn || m_inputMeter == nullptr)
+    return;
+  if (ColumnPluginCells(Grid::kPreColumn) != 0)
+  {
     m_inputMeter->Process(working);
+    return;
+  }
+  m_inputMeterRecord = working;
+  m_inputMeterDeferred = true;
+}
+
+// Rows run in order (or none): the deferred meter runs now, on the same
+// samples it would have seen before them.
+void CTrellion::FinishInputMeter()
+{
+  if (!m_inputMeterDeferred)
+    return;
+  m_inputMeterDeferred = false;
+  m_inputMeter->Process(m_inputMeterRecord);
+}
+
+void CTrellion::RunInputMeterTask()
+{
+  m_inputMeter->Process(m_inputMeterRecord);
+}
+
+// A disabled task still passes through the run: as a root it would have the
+// run wake a helper for nothing, so it waits for row 0 instead.
+void CTrellion::PlaceInputMeterTask()
+{
+  const bool inGraph = m_inputMeterDeferred;
+  m_workerPool->SetTaskEnabled(m_inputMeterTask, inGraph);
+  if (inGraph)
+    m_inputMeterDeferred = false;
+  else
+    (void)m_workerPool->AddDependency(m_rowCommands[0]->GetTask(), m_inputMeterTask);
 }
 
 // Rows that ran on the pool last block most likely do so again: the pool
@@ -1005,6 +1045,7 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
   m_rowsRanParallel = m_multicoreOn && withPlugins - feeding >= 2 && m_poolHasThreads;
   if (m_rowsRanParallel)
   {
+    PlaceInputMeterTask();
     m_midiRouter.EnableLocks(true);
     (void)m_workerPool->Run();
     m_midiRouter.EnableLocks(false);

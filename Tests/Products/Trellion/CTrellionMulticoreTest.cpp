@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <future>
 #include <vector>
 
@@ -93,6 +95,60 @@ TEST(CTrellionMulticoreTest, HeavyRowsWithHelpersWokenAheadAreBitIdentical)
     int parallelRuns = 0;
     EXPECT_EQ(RunGrid(true, &pool, &parallelRuns, 15.0), inOrder);
     EXPECT_EQ(parallelRuns, kBlocks);
+  }
+}
+
+// The meters' values after each block of a stereo grid (its meters measure
+// in the block) whose input swells and falls, so that every block moves
+// them; with or without a PRE plug-in, which decides where the input meter
+// runs.
+std::vector<double> RunMeters(bool multicore, CWorkerThreadsPool* pool, bool prePlugin)
+{
+  CTestGrid grid(2, 2);
+  grid.SetSignal([](int channel, int64_t sample) {
+    const float swell = 0.2f + 0.8f * std::fabs(std::sin(0.0007f * static_cast<float>(sample)));
+    return swell * std::sin(0.03f * static_cast<float>(sample) + static_cast<float>(channel));
+  });
+  grid.Initialize(-1, pool);
+  grid.Param(Param::kRows, 8.0);
+  grid.Param(Param::kColumns, 3.0);
+  grid.Param(Param::kInGain, -3.0);
+  grid.Param(Param::kMulticore, multicore ? 1.0 : 0.0);
+  if (prePlugin)
+    grid.Cell(Grid::PreCell(0), GainShape(0.7f));
+  for (int row = 0; row < 8; ++row)
+  {
+    auto shape = GainShape(0.4f + 0.2f * static_cast<float>(row));
+    shape.workMicroseconds = 15.0;
+    grid.Cell(Grid::GridCell(CRow(row), CColumn(1)), shape);
+  }
+  std::vector<double> meters;
+  for (int block = 0; block < 3 * kBlocks; ++block)
+  {
+    grid.Block();
+    grid.Core().UpdateOutputParams();
+    const auto& values = grid.Core().GetPrivateOutputParamsValues();
+    for (int index = 0; index < values.GetCount(); ++index)
+      meters.push_back(values.GetValue(index));
+  }
+  return meters;
+}
+
+// The input meter of a parallel block runs beside the rows (without a PRE
+// plug-in) or before them; either way it shows what it shows with the rows
+// in order, block by block, as does the output meter.
+TEST(CTrellionMulticoreTest, MetersShowTheSameLevelsWithRowsInParallel)
+{
+  for (const bool prePlugin : {false, true})
+  {
+    SCOPED_TRACE(prePlugin ? "a PRE plug-in" : "no PRE plug-in");
+    const std::vector<double> inOrder = RunMeters(false, nullptr, prePlugin);
+    ASSERT_GT(*std::max_element(inOrder.begin(), inOrder.end()), -20.0) << "the meters show the signal";
+    CWorkerThreadsPool pool(4, 1.0f);
+    const std::vector<double> parallel = RunMeters(true, &pool, prePlugin);
+    ASSERT_EQ(parallel.size(), inOrder.size());
+    for (size_t index = 0; index < parallel.size(); ++index)
+      ASSERT_EQ(parallel[index], inOrder[index]) << index;
   }
 }
 

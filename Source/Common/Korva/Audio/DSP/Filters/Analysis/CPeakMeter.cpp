@@ -57,6 +57,41 @@ inline double FlushNearZero(double value)
   return ((bits >> 52) & 0x7ffu) < 2 ? 0.0 : value;
 }
 
+// One sample of one channel: the envelope, then the hold that follows it.
+template <class Envelope, class Hold, class Coefficients>
+inline void MeasureSample(Envelope& envelope, Hold& hold, double magnitude, const Coefficients& c)
+{
+  if (magnitude > envelope.value)
+  {
+    envelope.holdCounter = 0;
+    envelope.value = (envelope.value - magnitude) * c.attack + magnitude;
+  }
+  else if (envelope.holdCounter < c.holdSamples)
+    ++envelope.holdCounter;
+  else
+    envelope.value = (envelope.value - magnitude) * c.release + magnitude;
+  if (magnitude > 1.0)
+    envelope.clipped = true;
+  envelope.value = FlushNearZero(envelope.value);
+  envelope.maximum = std::max(envelope.maximum, envelope.value);
+
+  const double level = envelope.value;
+  if (level > hold.value)
+  {
+    hold.holdCounter = 0;
+    hold.value = level;
+  }
+  else if (hold.holdCounter < c.meterHoldSamples)
+    ++hold.holdCounter;
+  else
+    hold.value = FlushNearZero((hold.value - level) * c.holdFall + level);
+}
+
+inline double ReadMagnitude(const float* samples, bool silent, int index)
+{
+  return silent ? 0.0 : std::fabs(static_cast<double>(samples[index]));
+}
+
 double DecayCoefficient(double milliseconds, double sampleRate)
 {
   if (milliseconds * sampleRate * 0.001 == 0.0)
@@ -291,54 +326,75 @@ void CPeakMeter::RunWorkerStep()
     UpdateMeasurement(properties.GetInputParamsValues());
   const CBackgroundProcessBuffer::Block& block = m_exchange.GetWorkerBlock();
   const int inputs = std::min({m_inputsInUse, m_settings.channelsCount, block.channels.GetCount()});
-  for (int channel = 0; channel < inputs; ++channel)
-    MeasureChannel(channel, *block.channels.GetAt(channel), block.samplesCount);
+  MeasureChannels(inputs, block.samplesCount,
+                  [&block](int channel) -> const IAudioStream& { return *block.channels.GetAt(channel); });
   Core::CScopedLock lock(&m_exchange.GetOutputLock());
   const int hidden = m_published == 0 ? m_settings.channelsCount : 0;
   WriteSnapshot(hidden);
   m_published = hidden;
 }
 
+bool CPeakMeter::IsResting(int channel, const IAudioStream& stream) const
+{
+  const double floor = std::pow(10.0, m_settings.minimumLevel / 20.0);
+  return stream.IsSilent() && m_envelopes[channel].value <= floor && m_holds[channel].value <= floor;
+}
+
 void CPeakMeter::MeasureChannel(int channel, const IAudioStream& stream, int samplesCount)
 {
+  if (IsResting(channel, stream))
+    return;
   SEnvelope& envelope = m_envelopes[channel];
   SPeakHold& hold = m_holds[channel];
-  const double floor = std::pow(10.0, m_settings.minimumLevel / 20.0);
-  if (stream.IsSilent() && envelope.value <= floor && hold.value <= floor)
-    return;
   const SCoefficients& c = m_coefficients;
   const float* samples = stream.GetReadData();
   const int stride = stream.GetStride();
   const bool silent = stream.IsSilent() || samples == nullptr;
   const int count = std::min(samplesCount, stream.GetSize());
   for (int k = 0; k < count; ++k)
-  {
-    const double magnitude = silent ? 0.0 : std::fabs(static_cast<double>(samples[k * stride]));
-    if (magnitude > envelope.value)
-    {
-      envelope.holdCounter = 0;
-      envelope.value = (envelope.value - magnitude) * c.attack + magnitude;
-    }
-    else if (envelope.holdCounter < c.holdSamples)
-      ++envelope.holdCounter;
-    else
-      envelope.value = (envelope.value - magnitude) * c.release + magnitude;
-    if (magnitude > 1.0)
-      envelope.clipped = true;
-    envelope.value = FlushNearZero(envelope.value);
-    envelope.maximum = std::max(envelope.maximum, envelope.value);
+    MeasureSample(envelope, hold, ReadMagnitude(samples, silent, k * stride), c);
+}
 
-    const double level = envelope.value;
-    if (level > hold.value)
-    {
-      hold.holdCounter = 0;
-      hold.value = level;
-    }
-    else if (hold.holdCounter < c.meterHoldSamples)
-      ++hold.holdCounter;
-    else
-      hold.value = FlushNearZero((hold.value - level) * c.holdFall + level);
+void CPeakMeter::MeasureChannelPair(int first, const IAudioStream& left, const IAudioStream& right, int samplesCount)
+{
+  const int count = std::min(samplesCount, left.GetSize());
+  if (count != std::min(samplesCount, right.GetSize()) || IsResting(first, left) || IsResting(first + 1, right))
+  {
+    MeasureChannel(first, left, samplesCount);
+    MeasureChannel(first + 1, right, samplesCount);
+    return;
   }
+  // Worked on copies, so that the two channels' states stay in registers.
+  SEnvelope leftEnvelope = m_envelopes[first];
+  SPeakHold leftHold = m_holds[first];
+  SEnvelope rightEnvelope = m_envelopes[first + 1];
+  SPeakHold rightHold = m_holds[first + 1];
+  const SCoefficients c = m_coefficients;
+  const float* leftSamples = left.GetReadData();
+  const float* rightSamples = right.GetReadData();
+  const int leftStride = left.GetStride();
+  const int rightStride = right.GetStride();
+  const bool leftSilent = left.IsSilent() || leftSamples == nullptr;
+  const bool rightSilent = right.IsSilent() || rightSamples == nullptr;
+  for (int k = 0; k < count; ++k)
+  {
+    MeasureSample(leftEnvelope, leftHold, ReadMagnitude(leftSamples, leftSilent, k * leftStride), c);
+    MeasureSample(rightEnvelope, rightHold, ReadMagnitude(rightSamples, rightSilent, k * rightStride), c);
+  }
+  m_envelopes[first] = leftEnvelope;
+  m_holds[first] = leftHold;
+  m_envelopes[first + 1] = rightEnvelope;
+  m_holds[first + 1] = rightHold;
+}
+
+template <class StreamAt>
+void CPeakMeter::MeasureChannels(int inputs, int samplesCount, StreamAt streamAt)
+{
+  int channel = 0;
+  for (; channel + 1 < inputs; channel += 2)
+    MeasureChannelPair(channel, streamAt(channel), streamAt(channel + 1), samplesCount);
+  if (channel < inputs)
+    MeasureChannel(channel, streamAt(channel), samplesCount);
 }
 
 void CPeakMeter::DoProcess(const FilterProcessRecord& record)
@@ -362,8 +418,8 @@ void CPeakMeter::DoProcess(const FilterProcessRecord& record)
       m_exchange.WakeWorkerTask();
     return;
   }
-  for (int channel = 0; channel < inputs; ++channel)
-    MeasureChannel(channel, *record.inputs->GetAt(channel), record.samplesCount);
+  MeasureChannels(inputs, record.samplesCount,
+                  [&record](int channel) -> const IAudioStream& { return *record.inputs->GetAt(channel); });
   WriteSnapshot(m_published);
 }
 

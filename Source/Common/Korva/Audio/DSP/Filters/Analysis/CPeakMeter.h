@@ -30,9 +30,10 @@ struct CPeakMeterSettings
 // "Peak Max", "Clipped". It produces no audio.
 //
 // With fewer than four channels the measurement runs in the processing call
-// and allocates nothing; its snapshot is read by UpdateOutputParams on the
-// same thread (the plug-in internals publish outputs after the block, under
-// their processing lock). With four or more, the processing thread only
+// and allocates nothing; its snapshot is read by UpdateOutputParams once the
+// block is through (the plug-in internals publish outputs after the block,
+// under their processing lock; a grid may make the call on a pool thread
+// inside its block, which it waits for). With four or more, the processing thread only
 // hands the samples and parameter changes to a task of the background pool
 // (never waiting: the exchange is tried, at most one block late), which
 // measures, writes the bank that is not published and flips the two banks
@@ -129,7 +130,17 @@ private:
   void UpdateMeasurement(const Containers::IConstValueVector<double>& values);
   int ComputeTail(const Containers::IConstValueVector<double>& values) const;
   SCoefficients ComputeCoefficients(const Containers::IConstValueVector<double>& values) const;
+  // Whether a silent block would leave the channel's envelope and hold as
+  // they are (both at or below the floor).
+  bool IsResting(int channel, const IAudioStream& stream) const;
   void MeasureChannel(int channel, const IAudioStream& stream, int samplesCount);
+  // Channels first and first + 1 in one pass: each sample's steps depend on
+  // the one before, so two independent channels side by side take little
+  // longer than one. The same steps as two MeasureChannel calls.
+  void MeasureChannelPair(int first, const IAudioStream& left, const IAudioStream& right, int samplesCount);
+  // Every channel below inputs, in pairs.
+  template <class StreamAt>
+  void MeasureChannels(int inputs, int samplesCount, StreamAt streamAt);
   // The state of every channel into the bank at offset.
   void WriteSnapshot(int bankOffset);
   void ClearEnvelopes();
