@@ -15,6 +15,7 @@
 #include "Korva/Audio/VST3Host/Values/CVST3PluginAdapter.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
+#include "KorvaExt/StandAlonePlugin/CXlibErrorsReturn.h"
 #include "Platform/NativeGUI/INativeWindow.h"
 
 #include "Support/CX11ServerTest.h"
@@ -26,6 +27,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 namespace Korva::Audio::PluginHost {
@@ -67,7 +69,11 @@ protected:
   void SetUp() override
   {
     CX11ServerTest::SetUp();
-    // The plug-ins open connections of their own to the display.
+    // The plug-ins open connections of their own to the display. Their
+    // failed requests (the JUCE peer's editor makes one) reach the
+    // process's handler, which belongs to the hosting program: this one
+    // sets up what the standalone program's entry does.
+    m_xlibErrors.emplace();
     setenv("DISPLAY", m_server->GetDisplay().c_str(), 1);
     // Mesa's software OpenGL without its LLVM code generator: the code it
     // would generate allocates from anonymous pages, where the sanitizers'
@@ -78,8 +84,11 @@ protected:
   {
     unsetenv("DISPLAY");
     unsetenv("GALLIUM_DRIVER");
+    m_xlibErrors.reset();
     CX11ServerTest::TearDown();
   }
+
+  std::optional<KorvaExt::StandAlonePlugin::CXlibErrorsReturn> m_xlibErrors;
 
   // The plug-in's module stays loaded to the end of the process, so that
   // the sanitizers' leak report can name what the plug-in keeps.
