@@ -296,7 +296,7 @@ bool CASEngine::Setup(Core::IMessageLog* log, bool autoGarbageCollect, bool /*us
   m_engine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, 1);
   m_engine->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, 1);
   const int accessorMode = m_engine->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2);
-  // No JIT compiler is available: the library has no JIT interface.
+  // No JIT compiler is set: the library has the interface for one (asIJITCompiler) but Debian ships none.
   if (accessorMode < 0)
     return false;
 
