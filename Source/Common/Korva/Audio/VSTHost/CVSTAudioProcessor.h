@@ -7,6 +7,7 @@
 #include "Korva/Audio/DSP/Streams/CAudioStreamsWatch.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
+#include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
 #include "Korva/Audio/Plugin/Processing/IOwnInputsProcessor.h"
 #include "Korva/Audio/VSTHost/CVSTHostParamsAdapter.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
@@ -48,9 +49,17 @@ namespace Korva::Audio::VSTHost {
 // A block's input streams past the effect's numInputs are never read (a
 // mono input is spread from the first), so hosts may give it the whole set
 // (IOwnInputsProcessor).
-class CVSTAudioProcessor : public Plugin::IAudioProcessor, public Plugin::IOwnInputsProcessor
+// MIDI: the block's events reach the plug-in through a target of fixed room;
+// what it drops is counted for the host's report (IDroppedMIDIEvents).
+class CVSTAudioProcessor : public Plugin::IAudioProcessor,
+                           public Plugin::IOwnInputsProcessor,
+                           public Plugin::IDroppedMIDIEvents
 {
 public:
+  // IDroppedMIDIEvents: the block's events and SysEx messages the plug-in
+  // could not be given for want of room; any thread.
+  std::int64_t GetDroppedMIDIEventsCount() const override { return m_midiTarget.GetDroppedCount(); }
+
   // The block size announced when the caller gives none.
   static constexpr int kDefaultBlockSize = 1024;
   static constexpr int kOfflineProcessLevel = 4;
@@ -185,8 +194,8 @@ private:
   const float* InputPointer(const DSP::FilterProcessRecord& record, int streams, int channel, int offset, int count);
   // scratchUsed is set when the channel goes to a scratch buffer, direct
   // cleared when it does not go into the host stream's own memory.
-  float* OutputPointer(const DSP::FilterProcessRecord& record, int streams, int channel, int offset,
-                       bool& scratchUsed, bool& direct);
+  float* OutputPointer(const DSP::FilterProcessRecord& record, int streams, int channel, int offset, bool& scratchUsed,
+                       bool& direct);
   void CopyBackOutputs(const DSP::FilterProcessRecord& record, int streams, int offset, int count);
   void MarkOutputsWritten(const DSP::FilterProcessRecord& record, int streams);
 

@@ -60,7 +60,10 @@ bool CVSTMIDITarget::AddShort(const uint8_t* data, int size, int32_t delta)
 {
   auto* record = static_cast<VST2::VstMidiEvent*>(NextRecord());
   if (record == nullptr)
+  {
+    CountDropped();
     return false;
+  }
   record->type = VST2::kVstMidiType;
   record->byteSize = sizeof(VST2::VstMidiEvent);
   record->deltaFrames = delta;
@@ -69,37 +72,76 @@ bool CVSTMIDITarget::AddShort(const uint8_t* data, int size, int32_t delta)
   return true;
 }
 
+void CVSTMIDITarget::BeginSysEx()
+{
+  if (m_assembling && !m_dropping)
+  {
+    // The unfinished message is dropped; the new one takes its buffer.
+    m_sysExBuffers[static_cast<size_t>(m_usedBuffers - 1)].clear();
+    return;
+  }
+  // A message skipped for want of room ends here.
+  if (m_dropping)
+    CountDropped();
+  m_assembling = true;
+  // Only the buffers reserved up front: one more would allocate.
+  m_dropping = m_usedBuffers == static_cast<int>(m_sysExBuffers.size());
+  if (!m_dropping)
+    m_sysExBuffers[static_cast<size_t>(m_usedBuffers++)].clear();
+}
+
 bool CVSTMIDITarget::AddSysExPiece(const uint8_t* data, int size, int32_t delta)
 {
   if (data[0] == kSysExStart)
-  {
-    if (m_assembling)
-      m_sysExBuffers[static_cast<size_t>(m_usedBuffers - 1)].clear(); // an unfinished message is dropped
-    else
-    {
-      if (m_usedBuffers == static_cast<int>(m_sysExBuffers.size()))
-        m_sysExBuffers.emplace_back();
-      m_sysExBuffers[static_cast<size_t>(m_usedBuffers++)].clear();
-      m_assembling = true;
-    }
-  }
+    BeginSysEx();
   if (!m_assembling)
     return true; // a continuation without its start
-  std::vector<unsigned char>& message = m_sysExBuffers[static_cast<size_t>(m_usedBuffers - 1)];
+  int end = size;
+  bool finished = false;
   for (int i = 0; i < size; ++i)
-  {
-    message.push_back(data[i]);
     if (data[i] == kSysExEnd)
     {
-      m_assembling = false;
+      end = i + 1;
+      finished = true;
       break;
     }
+  if (!m_dropping)
+  {
+    std::vector<unsigned char>& message = m_sysExBuffers[static_cast<size_t>(m_usedBuffers - 1)];
+    // Within the reserved size the buffer never grows; a longer message is
+    // skipped to its end, and its buffer (the last one taken) is free again.
+    if (message.size() + static_cast<size_t>(end) > kPreparedSysExSize)
+    {
+      message.clear();
+      --m_usedBuffers;
+      m_dropping = true;
+    }
+    else
+      message.insert(message.end(), data, data + end);
   }
-  if (m_assembling)
+  if (!finished)
     return true;
+  m_assembling = false;
+  if (m_dropping)
+  {
+    m_dropping = false;
+    CountDropped();
+    return false;
+  }
+  return EndSysEx(delta);
+}
+
+// The finished message, the last buffer taken, as one record; without room
+// in the block its buffer stays taken until the block ends.
+bool CVSTMIDITarget::EndSysEx(int32_t delta)
+{
   auto* record = static_cast<VST2::VstMidiSysexEvent*>(NextRecord());
   if (record == nullptr)
+  {
+    CountDropped();
     return false;
+  }
+  std::vector<unsigned char>& message = m_sysExBuffers[static_cast<size_t>(m_usedBuffers - 1)];
   record->type = VST2::kVstSysExType;
   record->byteSize = sizeof(VST2::VstMidiSysexEvent);
   record->deltaFrames = delta;
@@ -117,7 +159,9 @@ bool CVSTMIDITarget::AddEvent(const MIDI::IConstMIDIEvent& event)
 bool CVSTMIDITarget::AddEventAt(const MIDI::IConstMIDIEvent& event, double offset)
 {
   const int size = event.GetSize();
-  if (size <= 0 || size > MIDI::CMIDIEvent::kDataCapacity || m_events->numEvents >= m_capacity)
+  // A full block still takes a SysEx message's pieces: the message is
+  // counted once, when it ends without a record.
+  if (size <= 0 || size > MIDI::CMIDIEvent::kDataCapacity)
     return false;
   const uint8_t* data = event.GetData();
   const double time = event.GetTime() - offset;
@@ -141,8 +185,9 @@ bool CVSTMIDITarget::AddEvents(const Containers::IConstVector<MIDI::IConstMIDIEv
 
 void CVSTMIDITarget::ReleaseSysExBuffers()
 {
-  // The message being assembled keeps its buffer, moved to the front.
-  if (m_assembling)
+  // The message being assembled keeps its buffer, moved to the front (one
+  // being skipped has none).
+  if (HoldsAssemblingBuffer())
   {
     std::swap(m_sysExBuffers[0], m_sysExBuffers[static_cast<size_t>(m_usedBuffers - 1)]);
     m_usedBuffers = 1;

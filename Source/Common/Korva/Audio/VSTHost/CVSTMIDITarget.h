@@ -3,6 +3,7 @@
 #include "Korva/Audio/MIDI/IMIDITarget.h"
 #include "Platform/VST2/VST2Interface.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,8 +17,10 @@ namespace Korva::Audio::VSTHost {
 //
 // Audio thread: every record (maxEvents of them) and the SysEx buffers of
 // 4096 bytes are allocated at construction or by Reserve, outside
-// processing; adding events allocates only for a block with more SysEx
-// messages, or longer ones, than that. A block holds at most maxEvents.
+// processing, and adding events never allocates. A block holds at most
+// maxEvents; a SysEx message beyond the block's buffers, or longer than
+// 4096 bytes, is dropped whole. What is dropped for want of room is counted
+// (GetDroppedCount, read on any thread) for the host to report.
 class CVSTMIDITarget : public MIDI::IMIDITarget
 {
 public:
@@ -31,8 +34,9 @@ public:
   CVSTMIDITarget& operator=(const CVSTMIDITarget&) = delete;
   ~CVSTMIDITarget() override;
 
-  // False when the block is full, or for a message that cannot travel as a
-  // VST2 event (longer than three bytes without being SysEx data).
+  // False when the block is full or a SysEx message has no room (both
+  // counted), or for a message that cannot travel as a VST2 event (longer
+  // than three bytes without being SysEx data).
   bool AddEvent(const MIDI::IConstMIDIEvent& event) override;
   // Every event in order; a refused event does not stop the ones after it,
   // so a note-off behind an odd message still arrives. True when all were
@@ -46,6 +50,10 @@ public:
   // the block so far stay. Allocates: not while a block is being filled.
   void Reserve(int maxEvents);
   int GetCapacity() const { return m_capacity; }
+
+  // The events and SysEx messages dropped for want of room since
+  // construction; any thread.
+  std::int64_t GetDroppedCount() const { return m_dropped.load(std::memory_order_relaxed); }
 
   VST2::VstEvents* GetEvents() { return m_events; }
   int GetCount() const { return m_events->numEvents; }
@@ -64,11 +72,15 @@ public:
   bool HasBlockToEnd() const { return m_events->numEvents != 0 || HoldsSysExBuffersToRelease(); }
 
 private:
-  bool HoldsSysExBuffersToRelease() const { return m_usedBuffers > (m_assembling ? 1 : 0); }
+  bool HoldsAssemblingBuffer() const { return m_assembling && !m_dropping; }
+  bool HoldsSysExBuffersToRelease() const { return m_usedBuffers > (HoldsAssemblingBuffer() ? 1 : 0); }
   void ReleaseSysExBuffers();
   void* NextRecord();
   bool AddShort(const uint8_t* data, int size, int32_t delta);
   bool AddSysExPiece(const uint8_t* data, int size, int32_t delta);
+  void BeginSysEx();
+  bool EndSysEx(int32_t delta);
+  void CountDropped() { m_dropped.fetch_add(1, std::memory_order_relaxed); }
 
   // The VstEvents header with room for m_capacity pointers, and the records
   // they point to.
@@ -81,6 +93,10 @@ private:
   std::vector<std::vector<unsigned char>> m_sysExBuffers;
   int m_usedBuffers = 0;
   bool m_assembling = false;
+  // Inside a message being skipped for want of room (m_assembling is set
+  // too); it holds no buffer.
+  bool m_dropping = false;
+  std::atomic<std::int64_t> m_dropped{0};
 };
 
 } // namespace Korva::Audio::VSTHost

@@ -53,5 +53,117 @@ TEST(CVSTMIDITargetTest, ABlockHoldsWhatTheTargetHasRoomForAndRoomGrowsBetweenBl
   EXPECT_EQ(target.GetCount(), 0);
 }
 
+MIDI::CMIDIEvent Piece(std::initializer_list<uint8_t> bytes, double time)
+{
+  MIDI::CMIDIEvent piece;
+  int size = 0;
+  for (uint8_t byte : bytes)
+    piece.GetWritableData()[size++] = byte;
+  piece.SetSize(size);
+  piece.SetTime(time);
+  return piece;
+}
+
+// A SysEx message of the given length in pieces of up to four bytes, as
+// hosts deliver them: F0, data bytes, F7.
+void AddSysEx(CVSTMIDITarget& target, int length, double time)
+{
+  int written = 0;
+  while (written < length)
+  {
+    uint8_t bytes[4];
+    int size = 0;
+    for (; size < 4 && written < length; ++size, ++written)
+      bytes[size] = written == 0 ? 0xF0 : written == length - 1 ? 0xF7 : 0x11;
+    MIDI::CMIDIEvent piece;
+    for (int i = 0; i < size; ++i)
+      piece.GetWritableData()[i] = bytes[i];
+    piece.SetSize(size);
+    piece.SetTime(time);
+    (void)target.AddEvent(piece);
+  }
+}
+
+int SysExRecords(CVSTMIDITarget& target)
+{
+  int records = 0;
+  for (int i = 0; i < target.GetCount(); ++i)
+    records += VST2::EventList(*target.GetEvents())[i]->type == VST2::kVstSysExType ? 1 : 0;
+  return records;
+}
+
+// What a block brings beyond the target's room is dropped whole and counted,
+// never allocated for: SysEx messages past the reserved buffers or longer
+// than a buffer, and events past the block's records (a SysEx message that
+// ends in a full block counts once, however many pieces it came in). Room
+// freed by a dropped message serves the next one.
+TEST(CVSTMIDITargetTest, WhatABlockBringsBeyondTheRoomIsDroppedWholeCountedAndNeverAllocatedFor)
+{
+  struct SCase
+  {
+    const char* what;
+    int events;          // records in a block
+    int buffers;         // SysEx buffers
+    int notesBefore;     // short events first
+    int sysExLengths[4]; // then these messages (0: none)
+    int recordsAfter;    // records in the block
+    int sysExAfter;      // SysEx records among them
+    int dropped;
+  };
+  const int kLong = CVSTMIDITarget::kPreparedSysExSize + 1;
+  const SCase cases[] = {
+      {"within the room", 8, 2, 1, {6, 10, 0, 0}, 3, 2, 0},
+      {"a third message for two buffers", 8, 2, 0, {6, 6, 6, 0}, 2, 2, 1},
+      {"a message longer than a buffer, then one that fits", 8, 1, 0, {kLong, 6, 0, 0}, 1, 1, 1},
+      {"a message of exactly a buffer's size", 8, 1, 0, {kLong - 1, 0, 0, 0}, 1, 1, 0},
+      {"notes past the block's records", 2, 1, 5, {0, 0, 0, 0}, 2, 0, 3},
+      {"a long message ending in a full block", 2, 1, 2, {40, 0, 0, 0}, 2, 0, 1},
+  };
+  for (const SCase& test : cases)
+  {
+    CVSTMIDITarget target(test.events, test.buffers);
+    Testing::CAllocationCounter counter;
+    for (int note = 0; note < test.notesBefore; ++note)
+      (void)target.AddEvent(Note(note, note));
+    for (int length : test.sysExLengths)
+      if (length > 0)
+        AddSysEx(target, length, 3.0);
+    EXPECT_EQ(counter.GetThreadAllocations(), 0) << test.what;
+    EXPECT_EQ(target.GetCount(), test.recordsAfter) << test.what;
+    EXPECT_EQ(SysExRecords(target), test.sysExAfter) << test.what;
+    EXPECT_EQ(target.GetDroppedCount(), test.dropped) << test.what;
+    for (int i = 0; i < target.GetCount(); ++i)
+    {
+      const auto* record = VST2::EventList(*target.GetEvents())[i];
+      if (record->type != VST2::kVstSysExType)
+        continue;
+      const auto* sysEx = reinterpret_cast<const VST2::VstMidiSysexEvent*>(record);
+      EXPECT_EQ(static_cast<unsigned char>(sysEx->sysexDump[0]), 0xF0) << test.what;
+      EXPECT_EQ(static_cast<unsigned char>(sysEx->sysexDump[sysEx->dumpBytes - 1]), 0xF7) << test.what;
+    }
+    // The next block has the whole room again.
+    target.EndBlock();
+    AddSysEx(target, 6, 0.0);
+    EXPECT_EQ(SysExRecords(target), 1) << test.what;
+    EXPECT_EQ(target.GetDroppedCount(), test.dropped) << test.what;
+  }
+}
+
+// A message still being skipped when its block ends (no buffer was free)
+// ends in the next block, counted once, and the next block's messages get
+// their buffers.
+TEST(CVSTMIDITargetTest, AMessageSkippedAcrossABlockEndIsCountedOnceAndLeavesTheNextBlockItsBuffers)
+{
+  CVSTMIDITarget target(8, 1);
+  AddSysEx(target, 6, 0.0);
+  (void)target.AddEvent(Piece({0xF0, 0x11, 0x11, 0x11}, 1.0));
+  target.EndBlock();
+  (void)target.AddEvent(Piece({0x11, 0xF7}, 0.0));
+  EXPECT_EQ(target.GetDroppedCount(), 1);
+  AddSysEx(target, 6, 1.0);
+  EXPECT_EQ(SysExRecords(target), 1);
+  EXPECT_EQ(target.GetDroppedCount(), 1);
+}
+
 } // namespace
 } // namespace Korva::Audio::VSTHost
