@@ -96,17 +96,26 @@ CCellSlot::CustomPropertyItem* MakeVSTItem(const char* path, Korva::Audio::VSTHo
   return new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(value);
 }
 
+// The mono-input plug-in in a stereo cell, and a second instance of it
+// whose own call (processReplacing) is the reference; the second cell only
+// keeps that instance alive.
+struct CMonoPluginInACellAndAlone
+{
+  Korva::Audio::VSTHost::CVSTPluginAdapter* inCell = nullptr;
+  Korva::Audio::VSTHost::CVSTPluginAdapter* alone = nullptr;
+  CStereoCell cell{MakeVSTItem(kMonoInputPlugin, inCell)};
+  CStereoCell holder{MakeVSTItem(kMonoInputPlugin, alone)};
+};
+
 TEST(CCellSlotInputsTest, AMonoInputVST2PluginMakesWhatItsOwnCallMakesOnTheFirstChannel)
 {
   if (!std::filesystem::exists(kMonoInputPlugin))
     GTEST_SKIP() << "dpf-plugins-vst is not installed";
-  Korva::Audio::VSTHost::CVSTPluginAdapter* inCell = nullptr;
-  Korva::Audio::VSTHost::CVSTPluginAdapter* bare = nullptr;
-  CStereoCell cell(MakeVSTItem(kMonoInputPlugin, inCell));
-  CStereoCell reference(MakeVSTItem(kMonoInputPlugin, bare));
+  CMonoPluginInACellAndAlone plugins;
+  CStereoCell& cell = plugins.cell;
   ASSERT_TRUE(cell.HasPlugin());
-  ASSERT_NE(bare, nullptr);
-  VST2::AEffect* effect = bare->GetEffect();
+  ASSERT_NE(plugins.alone, nullptr);
+  VST2::AEffect* effect = plugins.alone->GetEffect();
   ASSERT_EQ(effect->numInputs, 1);
   ASSERT_EQ(effect->numOutputs, 2);
 
@@ -138,13 +147,11 @@ TEST(CCellSlotInputsTest, AVST2PluginInACellFollowsItsSetsChangesBetweenBlocks)
 {
   if (!std::filesystem::exists(kMonoInputPlugin))
     GTEST_SKIP() << "dpf-plugins-vst is not installed";
-  Korva::Audio::VSTHost::CVSTPluginAdapter* inCell = nullptr;
-  Korva::Audio::VSTHost::CVSTPluginAdapter* bare = nullptr;
-  CStereoCell cell(MakeVSTItem(kMonoInputPlugin, inCell));
-  CStereoCell reference(MakeVSTItem(kMonoInputPlugin, bare));
+  CMonoPluginInACellAndAlone plugins;
+  CStereoCell& cell = plugins.cell;
   ASSERT_TRUE(cell.HasPlugin());
-  ASSERT_NE(bare, nullptr);
-  VST2::AEffect* effect = bare->GetEffect();
+  ASSERT_NE(plugins.alone, nullptr);
+  VST2::AEffect* effect = plugins.alone->GetEffect();
   Korva::Audio::DSP::CDynamicAudioStreams& streams = cell.Streams();
 
   enum class EChange

@@ -9,6 +9,7 @@
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
 #include "Support/CFakePluginEditor.h"
+#include "Support/CHostWindow.h"
 #include "Platform/NativeGUI/INativeView.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Support/CX11WindowPicture.h"
@@ -30,8 +31,7 @@ class CWindowEditor : public Korva::Audio::Plugin::Testing::CFakeEditor
 {
 public:
   CWindowEditor(Korva::Audio::Plugin::Testing::SEditorLog& log, Display* display) : CFakeEditor(log), m_display(display)
-  {
-  }
+  {}
   ~CWindowEditor() override { Close(); }
   bool Open(void* parent) override
   {
@@ -202,34 +202,49 @@ protected:
 };
 Korva::Testing::CXvfb* CVST3PlugEditorX11::s_server = nullptr;
 
-// A host's mapped window on its own connection to the test server, gone
-// with the object.
-struct CHostWindow
+// One instance of the product's bundle with its editor's view, as a host
+// makes them (OpenBundleView), let go in the order a host lets go of them.
+struct CBundleView
 {
-  CHostWindow(const std::string& server, unsigned width, unsigned height) : display(XOpenDisplay(server.c_str()))
+  CBundleView() = default;
+  CBundleView(const CBundleView&) = delete;
+  CBundleView& operator=(const CBundleView&) = delete;
+  ~CBundleView()
   {
-    if (display == nullptr)
-      return;
-    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0xffffff);
-    XMapWindow(display, parent);
-    XSync(display, False);
+    if (view != nullptr)
+      view->release();
+    controller.Reset();
+    if (component)
+      component->terminate();
+    component.Reset();
   }
-  ~CHostWindow()
-  {
-    if (display == nullptr)
-      return;
-    XDestroyWindow(display, parent);
-    XCloseDisplay(display);
-  }
-  CHostWindow(const CHostWindow&) = delete;
-  CHostWindow& operator=(const CHostWindow&) = delete;
-  Display* display = nullptr;
-  Window parent = 0;
+  std::unique_ptr<Korva::Audio::VST3Host::CVST3Module> module;
+  Korva::Audio::VST3Host::TVST3Ptr<Vst::IComponent> component;
+  Korva::Audio::VST3Host::TVST3Ptr<Vst::IEditController> controller;
+  IPlugView* view = nullptr;
 };
+
+void OpenBundleView(CBundleView& bundle)
+{
+  std::string error;
+  bundle.module = Korva::Audio::VST3Host::CVST3Module::Open(KORVA_VST3_EFFECT_BUNDLE, &error);
+  ASSERT_NE(bundle.module, nullptr) << error;
+  TUID classId{};
+  ASSERT_TRUE(bundle.module->FindClass(kVstAudioEffectClass, classId));
+  bundle.component = bundle.module->CreateInstance<Vst::IComponent>(classId);
+  ASSERT_TRUE(bundle.component);
+  ASSERT_EQ(bundle.component->initialize(nullptr), kResultOk);
+  void* object = nullptr;
+  ASSERT_EQ(bundle.component->queryInterface(Vst::IEditController::iid, &object), kResultOk);
+  bundle.controller =
+      Korva::Audio::VST3Host::TVST3Ptr<Vst::IEditController>(static_cast<Vst::IEditController*>(object));
+  bundle.view = bundle.controller->createView(Vst::ViewType::kEditor);
+  ASSERT_NE(bundle.view, nullptr);
+}
 
 TEST_F(CVST3PlugEditorX11, AttachesIntoTheHostWindowAndReportsItsSizes)
 {
-  const CHostWindow host(s_server->GetDisplay(), 400, 300);
+  const Korva::Testing::CHostWindow host(s_server->GetDisplay(), 400, 300);
   ASSERT_NE(host.display, nullptr);
   Display* const display = host.display;
   const Window parent = host.parent;
@@ -287,7 +302,7 @@ TEST_F(CVST3PlugEditorX11, AttachesIntoTheHostWindowAndReportsItsSizes)
 // host's timer and handlers; removed, it takes them all back.
 TEST_F(CVST3PlugEditorX11, TurnsOurRunLoopFromTheHostsRunLoop)
 {
-  const CHostWindow host(s_server->GetDisplay(), 400, 300);
+  const Korva::Testing::CHostWindow host(s_server->GetDisplay(), 400, 300);
   ASSERT_NE(host.display, nullptr);
   Display* const display = host.display;
   const Window parent = host.parent;
@@ -340,7 +355,7 @@ namespace KorvaExt::VST3Plugin {
 // the view, but not one made from inside our own call to the frame.
 TEST_F(CVST3PlugEditorX11, WithoutTheHostsRunLoopTheHostsCallsTurnOurs)
 {
-  const CHostWindow host(s_server->GetDisplay(), 400, 300);
+  const Korva::Testing::CHostWindow host(s_server->GetDisplay(), 400, 300);
   ASSERT_NE(host.display, nullptr);
   Display* const display = host.display;
   const Window parent = host.parent;
@@ -383,26 +398,16 @@ TEST_F(CVST3PlugEditorX11, WithoutTheHostsRunLoopTheHostsCallsTurnOurs)
 // background, not the host window's white), before any further call.
 TEST_F(CVST3PlugEditorX11, TheProductsViewDrawsItsSkinUnderAFrameWithoutARunLoop)
 {
-  std::string error;
-  auto module = Korva::Audio::VST3Host::CVST3Module::Open(KORVA_VST3_EFFECT_BUNDLE, &error);
-  ASSERT_NE(module, nullptr) << error;
-  TUID classId{};
-  ASSERT_TRUE(module->FindClass(kVstAudioEffectClass, classId));
-  auto component = module->CreateInstance<Vst::IComponent>(classId);
-  ASSERT_TRUE(component);
-  ASSERT_EQ(component->initialize(nullptr), kResultOk);
-  void* object = nullptr;
-  ASSERT_EQ(component->queryInterface(Vst::IEditController::iid, &object), kResultOk);
-  Korva::Audio::VST3Host::TVST3Ptr<Vst::IEditController> controller(static_cast<Vst::IEditController*>(object));
-  IPlugView* view = controller->createView(Vst::ViewType::kEditor);
-  ASSERT_NE(view, nullptr);
+  CBundleView bundle;
+  ASSERT_NO_FATAL_FAILURE(OpenBundleView(bundle));
+  IPlugView* view = bundle.view;
   ViewRect size;
   ASSERT_EQ(view->getSize(&size), kResultOk);
 
   // The host's window, of the size the view gave (none yet: the skin loads
   // when the view is attached, and the view then asks its frame).
-  const CHostWindow host(s_server->GetDisplay(), static_cast<unsigned>(std::max(size.getWidth(), 1)),
-                         static_cast<unsigned>(std::max(size.getHeight(), 1)));
+  const Korva::Testing::CHostWindow host(s_server->GetDisplay(), static_cast<unsigned>(std::max(size.getWidth(), 1)),
+                                         static_cast<unsigned>(std::max(size.getHeight(), 1)));
   ASSERT_NE(host.display, nullptr);
   Display* const display = host.display;
   const Window parent = host.parent;
@@ -421,10 +426,6 @@ TEST_F(CVST3PlugEditorX11, TheProductsViewDrawsItsSkinUnderAFrameWithoutARunLoop
   }
   EXPECT_EQ(view->removed(), kResultOk);
   view->setFrame(nullptr);
-  view->release();
-  controller.Reset();
-  component->terminate();
-  component.Reset();
 }
 
 // The bundle stays loaded while no instance of it is left, and the next
@@ -441,21 +442,11 @@ TEST(CVST3PlugEditorServers, TheNextInstanceAfterTheLastShowsItsViewOnTheDisplay
     if (!server.IsRunning())
       GTEST_SKIP() << "Xvfb is not installed";
     setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-    std::string error;
-    auto module = Korva::Audio::VST3Host::CVST3Module::Open(KORVA_VST3_EFFECT_BUNDLE, &error);
-    ASSERT_NE(module, nullptr) << error;
-    TUID classId{};
-    ASSERT_TRUE(module->FindClass(kVstAudioEffectClass, classId));
-    auto component = module->CreateInstance<Vst::IComponent>(classId);
-    ASSERT_TRUE(component);
-    ASSERT_EQ(component->initialize(nullptr), kResultOk);
-    void* object = nullptr;
-    ASSERT_EQ(component->queryInterface(Vst::IEditController::iid, &object), kResultOk);
-    Korva::Audio::VST3Host::TVST3Ptr<Vst::IEditController> controller(static_cast<Vst::IEditController*>(object));
-    IPlugView* view = controller->createView(Vst::ViewType::kEditor);
-    ASSERT_NE(view, nullptr);
+    CBundleView bundle;
+    ASSERT_NO_FATAL_FAILURE(OpenBundleView(bundle));
+    IPlugView* view = bundle.view;
     {
-      const CHostWindow host(server.GetDisplay(), 1200, 600);
+      const Korva::Testing::CHostWindow host(server.GetDisplay(), 1200, 600);
       ASSERT_NE(host.display, nullptr);
       Korva::Audio::VST3Host::TVST3Ptr<CResizingFrame> frame(new CResizingFrame(host.display, host.parent));
       ASSERT_EQ(view->setFrame(frame.Get()), kResultOk);
@@ -466,10 +457,6 @@ TEST(CVST3PlugEditorServers, TheNextInstanceAfterTheLastShowsItsViewOnTheDisplay
       EXPECT_EQ(view->removed(), kResultOk);
       view->setFrame(nullptr);
     }
-    view->release();
-    controller.Reset();
-    component->terminate();
-    component.Reset();
   }
 }
 } // namespace KorvaExt::VST3Plugin

@@ -9,6 +9,7 @@
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
 #include "Support/CX11WindowPicture.h"
+#include "Support/CHostWindow.h"
 #include "Support/CXvfb.h"
 
 #include <X11/Xlib.h>
@@ -66,11 +67,10 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
   Korva::Testing::CXvfb server("1600x900x24");
   ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
   setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-  Display* display = XOpenDisplay(server.GetDisplay().c_str());
-  ASSERT_NE(display, nullptr);
-  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 600, 0, 0, 0xffffff);
-  XMapWindow(display, parent);
-  XSync(display, False);
+  const Korva::Testing::CHostWindow host(server.GetDisplay(), 1200, 600);
+  ASSERT_NE(host.display, nullptr);
+  Display* const display = host.display;
+  const Window parent = host.parent;
   {
     std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> plugin(
         Korva::Audio::VSTHost::OpenVSTPlugin(KORVA_VST_EFFECT_MODULE, 0));
@@ -122,8 +122,6 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
     EXPECT_LT(grown, 4096);
 #endif
   }
-  XDestroyWindow(display, parent);
-  XCloseDisplay(display);
 }
 
 // Hosts keep a module loaded while no instance of it is left (ours does),
@@ -139,11 +137,10 @@ TEST(VSTPluginEditorModuleTest, TheLastInstanceTakesItsDisplayConnectionAndTheNe
     Korva::Testing::CXvfb server("1600x900x24");
     ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
     setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-    Display* display = XOpenDisplay(server.GetDisplay().c_str());
-    ASSERT_NE(display, nullptr);
-    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 600, 0, 0, 0xffffff);
-    XMapWindow(display, parent);
-    XSync(display, False);
+    const Korva::Testing::CHostWindow host(server.GetDisplay(), 1200, 600);
+    ASSERT_NE(host.display, nullptr);
+    Display* const display = host.display;
+    const Window parent = host.parent;
     const auto open = [&](Korva::Audio::VSTHost::CVSTPluginAdapter& plugin) {
       VST2::AEffect* effect = plugin.GetEffect();
       EXPECT_EQ(effect->dispatcher(effect, VST2::effEditOpen, 0, 0, reinterpret_cast<void*>(parent), 0.0f), 1);
@@ -179,8 +176,6 @@ TEST(VSTPluginEditorModuleTest, TheLastInstanceTakesItsDisplayConnectionAndTheNe
       EXPECT_TRUE(idleAndShown(*second)) << "the other instance's editor after the first instance went";
       close(*second);
     }
-    XDestroyWindow(display, parent);
-    XCloseDisplay(display);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "Korva/Audio/VSTHost/VSTExtension.h"
 #include "Korva/Audio/VSTHost/VSTHostCallback.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Support/MIDIEventOf.h"
 #include "Support/CScriptedTransport.h"
 #include "Support/CountingAllocator.h"
 
@@ -29,7 +30,8 @@ protected:
            const MIDI::ITransportInfo* transport = nullptr)
   {
     inputs.Resize(2, samples);
-    inputs.Fill([](int channel, int k) { return static_cast<float>(channel + 1) * 0.001f * static_cast<float>(k + 1); });
+    inputs.Fill(
+        [](int channel, int k) { return static_cast<float>(channel + 1) * 0.001f * static_cast<float>(k + 1); });
     outputs.Resize(2, samples);
     DSP::FilterProcessRecord record;
     record.inputs = &inputs.Streams();
@@ -47,13 +49,7 @@ protected:
 
 MIDI::CMIDIEvent Event(std::initializer_list<uint8_t> bytes, double time)
 {
-  MIDI::CMIDIEvent event;
-  int size = 0;
-  for (uint8_t byte : bytes)
-    event.GetWritableData()[size++] = byte;
-  event.SetSize(size);
-  event.SetTime(time);
-  return event;
+  return Testing::MIDIEventOf(bytes, time);
 }
 
 TEST_F(CVSTAudioProcessorTest, GainOfTheTestPlugInOnTheHostsBuffers)
@@ -95,8 +91,8 @@ TEST_F(CVSTAudioProcessorTest, ValuesReachThePlugInClampedAndANaNNever)
     effect->setParameter(effect, 1, 0.25f);
     way.send(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(effect->getParameter(effect, 1), 0.25f);
-    for (const auto& [sent, received] : {std::pair{1.5, 1.0f}, {-2.0, 0.0f}, {infinity, 1.0f}, {-infinity, 0.0f},
-                                          {0.75, 0.75f}})
+    for (const auto& [sent, received] :
+         {std::pair{1.5, 1.0f}, {-2.0, 0.0f}, {infinity, 1.0f}, {-infinity, 0.0f}, {0.75, 0.75f}})
     {
       way.send(sent);
       EXPECT_EQ(effect->getParameter(effect, 1), received) << sent;
@@ -336,7 +332,8 @@ private:
 class CStreamPair : public DSP::IAudioStreams
 {
 public:
-  CStreamPair(std::vector<float>& buffer, int frames) : m_left(buffer.data(), frames), m_right(buffer.data() + 1, frames)
+  CStreamPair(std::vector<float>& buffer, int frames)
+      : m_left(buffer.data(), frames), m_right(buffer.data() + 1, frames)
   {}
   int GetCount() const override { return 2; }
   const DSP::IAudioStream* GetAt(int index) const override { return index == 0 ? &m_left : &m_right; }
@@ -491,8 +488,8 @@ TEST_F(CVSTAudioProcessorTest, OneSetInPlaceIsReadAndWrittenThroughTheSameStream
       interleaved[static_cast<size_t>(2 * k + c)] = input(c, k);
   CStreamPair pair(interleaved, frames);
 
-  for (DSP::IAudioStreams* streams : {static_cast<DSP::IAudioStreams*>(&contiguous.Streams()),
-                                      static_cast<DSP::IAudioStreams*>(&pair)})
+  for (DSP::IAudioStreams* streams :
+       {static_cast<DSP::IAudioStreams*>(&contiguous.Streams()), static_cast<DSP::IAudioStreams*>(&pair)})
   {
     const bool strided = streams == &pair;
     DSP::FilterProcessRecord record;
@@ -580,10 +577,18 @@ TEST_F(CVSTAudioProcessorTest, EachBlockInPlaceUsesItsStreamsAsTheyAreNow)
   CStreamPair pair(interleaved, 64);
   MIDI::CBufferMIDITarget midi(2);
   midi.AddEvent(Event({0x90, 60, 100}, 5));
-  enum class EChange { kNone, kMemoryMoved, kOtherSet, kInterleaved, kMono, kWithMIDI };
-  for (EChange change : {EChange::kNone, EChange::kMemoryMoved, EChange::kNone, EChange::kOtherSet, EChange::kNone,
-                         EChange::kInterleaved, EChange::kNone, EChange::kMono, EChange::kNone, EChange::kWithMIDI,
-                         EChange::kNone})
+  enum class EChange
+  {
+    kNone,
+    kMemoryMoved,
+    kOtherSet,
+    kInterleaved,
+    kMono,
+    kWithMIDI
+  };
+  for (EChange change :
+       {EChange::kNone, EChange::kMemoryMoved, EChange::kNone, EChange::kOtherSet, EChange::kNone,
+        EChange::kInterleaved, EChange::kNone, EChange::kMono, EChange::kNone, EChange::kWithMIDI, EChange::kNone})
   {
     const int eventsBefore = control.state.eventsReceived;
     if (change == EChange::kMemoryMoved)

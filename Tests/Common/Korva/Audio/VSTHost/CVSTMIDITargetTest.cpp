@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Support/CountingAllocator.h"
+#include "Support/MIDIEventOf.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,7 @@ namespace {
 
 MIDI::CMIDIEvent Note(int key, double time)
 {
-  MIDI::CMIDIEvent note;
-  note.GetWritableData()[0] = 0x90;
-  note.GetWritableData()[1] = static_cast<uint8_t>(key);
-  note.GetWritableData()[2] = 0x40;
-  note.SetSize(3);
-  note.SetTime(time);
-  return note;
+  return Testing::MIDIEventOf({0x90, static_cast<uint8_t>(key), 0x40}, time);
 }
 
 int KeyAt(CVSTMIDITarget& target, int index)
@@ -53,33 +48,17 @@ TEST(CVSTMIDITargetTest, ABlockHoldsWhatTheTargetHasRoomForAndRoomGrowsBetweenBl
   EXPECT_EQ(target.GetCount(), 0);
 }
 
-MIDI::CMIDIEvent Piece(std::initializer_list<uint8_t> bytes, double time)
-{
-  MIDI::CMIDIEvent piece;
-  int size = 0;
-  for (uint8_t byte : bytes)
-    piece.GetWritableData()[size++] = byte;
-  piece.SetSize(size);
-  piece.SetTime(time);
-  return piece;
-}
-
 // A SysEx message of the given length in pieces of up to four bytes, as
 // hosts deliver them: F0, data bytes, F7.
 void AddSysEx(CVSTMIDITarget& target, int length, double time)
 {
-  int written = 0;
-  while (written < length)
+  for (int written = 0; written < length;)
   {
-    uint8_t bytes[4];
+    MIDI::CMIDIEvent piece = Testing::MIDIEventOf({}, time);
     int size = 0;
     for (; size < 4 && written < length; ++size, ++written)
-      bytes[size] = written == 0 ? 0xF0 : written == length - 1 ? 0xF7 : 0x11;
-    MIDI::CMIDIEvent piece;
-    for (int i = 0; i < size; ++i)
-      piece.GetWritableData()[i] = bytes[i];
+      piece.GetWritableData()[size] = written == 0 ? 0xF0 : written == length - 1 ? 0xF7 : 0x11;
     piece.SetSize(size);
-    piece.SetTime(time);
     (void)target.AddEvent(piece);
   }
 }
@@ -156,9 +135,9 @@ TEST(CVSTMIDITargetTest, AMessageSkippedAcrossABlockEndIsCountedOnceAndLeavesThe
 {
   CVSTMIDITarget target(8, 1);
   AddSysEx(target, 6, 0.0);
-  (void)target.AddEvent(Piece({0xF0, 0x11, 0x11, 0x11}, 1.0));
+  (void)target.AddEvent(Testing::MIDIEventOf({0xF0, 0x11, 0x11, 0x11}, 1.0));
   target.EndBlock();
-  (void)target.AddEvent(Piece({0x11, 0xF7}, 0.0));
+  (void)target.AddEvent(Testing::MIDIEventOf({0x11, 0xF7}, 0.0));
   EXPECT_EQ(target.GetDroppedCount(), 1);
   AddSysEx(target, 6, 1.0);
   EXPECT_EQ(SysExRecords(target), 1);
