@@ -263,8 +263,12 @@ TEST(CDeviceLessEngineTest, TheDeviceLessSessionDrivesTheProcessorAtItsClocksPac
   session.Stop();
   const int64_t position = callback.GetTransport().samplePosition;
   EXPECT_EQ(position % 480, 0);
-  // 10 ms periods: 50 blocks in 500 ms, within what a shared machine allows.
-  EXPECT_NEAR(static_cast<double>(position) / kRate, elapsed, 0.06);
+  // 10 ms periods: 50 blocks in 500 ms. The session never runs ahead of its
+  // clock (at most the block in progress); a period a loaded machine misses
+  // is not caught up, so it may fall behind, but not by a third.
+  const double played = static_cast<double>(position) / kRate;
+  EXPECT_LE(played, elapsed + 0.01);
+  EXPECT_GE(played, elapsed * (2.0 / 3.0));
   EXPECT_EQ(plugin.GetLog().blocks.load(), position / 480);
 }
 } // namespace
