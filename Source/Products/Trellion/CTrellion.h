@@ -60,7 +60,8 @@ struct ChainContext;
 // its own and the signal it reads. Cells change only when a property set is applied: a
 // plug-in installed while running is started before its first block, one
 // removed is stopped after its last, and its value is released on a thread
-// of the background pool, never on the audio thread. The entries for other
+// of the background pool, never on the audio thread (while the release ring
+// is full, it waits in a fixed room of the grid's, m_heldBack). The entries for other
 // threads (UseWorkerPool, ReleaseRetiredValues) assert in debug builds that
 // no audio block calls them.
 //
