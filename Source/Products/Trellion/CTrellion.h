@@ -16,6 +16,7 @@
 #include "Products/Trellion/CCellSlot.h"
 #include "Products/Trellion/CGainWindow.h"
 #include "Products/Trellion/CGridShape.h"
+#include "Products/Trellion/CHeldBackValues.h"
 #include "Products/Trellion/CHostedDroppedMIDI.h"
 #include "Products/Trellion/CProcessRowCommand.h"
 #include "Products/Trellion/CRetiredValues.h"
@@ -59,7 +60,8 @@ struct ChainContext;
 // its own and the signal it reads. Cells change only when a property set is applied: a
 // plug-in installed while running is started before its first block, one
 // removed is stopped after its last, and its value is released on a thread
-// of the background pool, never on the audio thread. The entries for other
+// of the background pool, never on the audio thread (while the release ring
+// is full, it waits in a fixed room of the grid's, m_heldBack). The entries for other
 // threads (UseWorkerPool, ReleaseRetiredValues) assert in debug builds that
 // no audio block calls them.
 //
@@ -134,6 +136,11 @@ public:
   // must not be the audio thread (the background pool does it otherwise).
   void ReleaseRetiredValues();
   int GetRetiredValuesCount() const { return m_retired.GetPendingCount(); }
+  // For checks, serialised with the blocks: the values waiting for room in
+  // the release ring, and how often a cell was left behind the set in force
+  // (see m_cellBehind).
+  int GetHeldBackValuesCount() const { return m_heldBack.GetCount(); }
+  std::int64_t GetDeferredCellChangesCount() const { return m_deferredCellChanges; }
   // Whether the release task is still watching, so that a block's requests
   // wake nothing; for checks.
   bool IsReleaseTaskWatching() const { return m_retired.IsReleaseTaskWatching(); }
@@ -206,10 +213,26 @@ private:
   void ApplyHostMacros(const Korva::Audio::DSP::IConstFilterProperties& set);
   void ApplyProperties(const Korva::Audio::DSP::IConstFilterProperties& set);
   void ApplyCells(const Korva::Audio::DSP::IConstFilterProperties& set, int processingChannels);
+  // Whether ApplyCells takes the cell's value from the set: a marked one,
+  // and, from a host's set, that of a cell left behind.
+  bool TakesCellFrom(const Korva::Audio::DSP::IConstFilterProperties& set, int property) const;
   // A cell that cannot be installed in this block keeps its value and mark
   // in the pending set; one installed from there leaves it. Audio thread.
   void KeepCellPending(const Korva::Audio::DSP::IConstFilterProperties& set, int property);
   void TakePendingCell(int property);
+  // The value a cell installed from a host's set leaves waiting in the
+  // pending set (one reference, for the ring), or null.
+  Korva::Audio::DSP::CustomPropertyItem* TakeWaitingCell(int property);
+  // With no room anywhere for the value the cell waits with, the cell keeps
+  // it and takes the value in force from a later set (see m_cellBehind).
+  void LeaveCellBehind(int property, Korva::Audio::DSP::CustomPropertyItem* waiting);
+  // The macros' staged value of a cell left behind goes back to the one the
+  // grid still holds.
+  void RestoreStagedCell(int property, Korva::Audio::DSP::CustomPropertyItem* held);
+  // Moves the values held back into the release ring while it has room.
+  void PassHeldBackValues();
+  bool IsCellBehind(int property) const;
+  void SetCellBehind(int property, bool behind);
   // Clears the pending set's marks but those of cells still waiting.
   void ClearPendingOutsideCells();
   void ApplyRoutingTable(const Korva::Audio::DSP::IConstFilterProperties& set);
@@ -377,6 +400,19 @@ private:
   Korva::Audio::DSP::CFilterProperties m_pendingProperties;
   bool m_hasPendingProperties = false;
   CRetiredValues m_retired;
+  // Values a set replaced in the pending set while the ring was full: room
+  // for four grids' worth, reserved at construction. Audio thread.
+  CHeldBackValues m_heldBack{4 * Grid::kSlots};
+  // Per slot: the cell is behind the set in force. Its newer value found no
+  // room (the ring and m_heldBack full, and the value waiting in the pending
+  // set may not be released here), so the cell keeps what it holds and
+  // waits, and the next host set (every set holds every cell's value in
+  // force, marked or not) is read for it as if marked. Until then it keeps
+  // its plug-in: a host that sends no set after the stall leaves it there.
+  // Serialised with the blocks.
+  bool m_cellBehind[Grid::kSlots] = {};
+  int m_cellsBehindCount = 0;
+  std::int64_t m_deferredCellChanges = 0;
   // Serialised with the blocks; GetTotal on any thread.
   CHostedDroppedMIDI m_hostedDrops;
   int m_parallelRuns = 0;

@@ -80,8 +80,10 @@ void CTrellion::WakeHostMacrosWorker()
 void CTrellion::StageHostMacroValues(const DSP::IConstFilterProperties& set)
 {
   // Taken before the cells change: a value the set replaces is still held
-  // by its slot, so releasing the filter's reference here never frees it on
-  // the audio thread.
+  // by its slot or the pending set, so releasing the filter's reference here
+  // never frees it on the audio thread. A cell left behind takes the value
+  // in force from a host's set as the cells do (and gets its held value back
+  // if it must wait again).
   const auto& values = set.GetInputCustomProperties();
   auto& staged = m_hostMacrosProperties.GetInputCustomProperties();
   auto& flags = m_hostMacrosProperties.GetFlags(DSP::kInputCustomPropertiesGroup);
@@ -89,11 +91,24 @@ void CTrellion::StageHostMacroValues(const DSP::IConstFilterProperties& set)
   for (int property = 0; property < count; ++property)
   {
     const int target = HostMacroPropertyOf(property);
-    if (target < 0 || target >= staged.GetCount() || !IsDirtyAt(set, DSP::kInputCustomPropertiesGroup, property))
+    if (target < 0 || target >= staged.GetCount())
+      continue;
+    if (!IsDirtyAt(set, DSP::kInputCustomPropertiesGroup, property) &&
+        (&set == &m_pendingProperties || !IsCellBehind(property)))
       continue;
     staged.SetValue(target, values.GetValue(property));
     flags.GetItem(target).SetDirty();
   }
+}
+
+// The set being applied still holds the value staged from it, so dropping
+// the staged reference here frees nothing.
+void CTrellion::RestoreStagedCell(int property, DSP::CustomPropertyItem* held)
+{
+  const int target = HostMacroPropertyOf(property);
+  auto& staged = m_hostMacrosProperties.GetInputCustomProperties();
+  if (target >= 0 && target < staged.GetCount())
+    staged.SetValue(target, held);
 }
 
 void CTrellion::ApplyHostMacros(const DSP::IConstFilterProperties& set)

@@ -360,25 +360,33 @@ bool CTrellion::IsPluginInstalled(const Plugin::IAudioPlugin* plugin, int except
 void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChannels)
 {
   m_steadyPass = false;
+  // What earlier sets held back goes first: it leaves the ring's room to
+  // this set's values when it can.
+  PassHeldBackValues();
+  const bool fromPending = &set == &m_pendingProperties;
   // The plug-ins taken out by this set, stopped once every cell is
   // installed (a plug-in may move from one cell to another), and the values
-  // retired after that.
+  // retired after that: per cell the slot's previous value and one the
+  // pending set still held for it.
   Plugin::IAudioPlugin* removed[Grid::kSlots] = {};
   int removedCount = 0;
-  DSP::CustomPropertyItem* retired[Grid::kSlots] = {};
+  DSP::CustomPropertyItem* retired[2 * Grid::kSlots] = {};
   int retiredCount = 0;
   const Korva::Containers::IConstValueVector<DSP::CustomPropertyItem*>& values = set.GetInputCustomProperties();
   const int count = std::min(values.GetCount(), Property::kCount);
-  const DirtyFlags& flags = set.GetDirtyFlags(DSP::kInputCustomPropertiesGroup);
   for (int property = 0; property < count; ++property)
   {
     if (property >= Grid::kCells && property != Property::kSelfPlugin)
       continue;
-    if (!IsDirty(flags, property))
+    if (!TakesCellFrom(set, property))
       continue;
     // Every value taken out must reach the release queue: without room this
     // cell waits for the next block, still marked changed.
-    if (!m_retired.HasRoom(retiredCount + 1))
+    DSP::CustomPropertyItem* offered = values.GetValue(property);
+    DSP::CustomPropertyItem* waiting =
+        fromPending ? nullptr : m_pendingProperties.GetInputCustomProperties().GetValue(property);
+    const bool retiresWaiting = waiting != nullptr && waiting != offered;
+    if (!m_retired.HasRoom(retiredCount + (retiresWaiting ? 2 : 1)))
     {
       KeepCellPending(set, property);
       continue;
@@ -386,9 +394,14 @@ void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChan
     const int slot = property == Property::kSelfPlugin ? Grid::kSelfPluginSlot : property;
     DSP::CustomPropertyItem* previous = nullptr;
     Plugin::IAudioPlugin* before = m_cells[slot].GetPlugin();
-    const bool changed = m_cells[slot].Assign(values.GetValue(property), previous);
-    if (&set == &m_pendingProperties)
+    const bool changed = m_cells[slot].Assign(offered, previous);
+    // A value given by a host's set replaces the one still waiting for the
+    // cell, which would otherwise be installed over it with the next block.
+    if (retiresWaiting)
+      retired[retiredCount++] = TakeWaitingCell(property);
+    else
       TakePendingCell(property);
+    SetCellBehind(property, false);
     if (!changed)
       continue;
     if (slot != Grid::kSelfPluginSlot)
@@ -436,14 +449,47 @@ void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChan
     m_retired.RequestRelease();
 }
 
+bool CTrellion::TakesCellFrom(const IConstFilterProperties& set, int property) const
+{
+  const bool marked = IsDirty(set, DSP::kInputCustomPropertiesGroup, property);
+  // The pending set's value of a cell left behind is older than the one in
+  // force, which only a host's set brings.
+  if (&set == &m_pendingProperties)
+    return marked && !IsCellBehind(property);
+  return marked || IsCellBehind(property);
+}
+
 // The cell waits for a later block: the pending set holds its value (a
-// reference of its own) and its mark.
+// reference of its own) and its mark. The value it held so far is never
+// released here, where it may be the last reference to a plug-in: it is
+// held back for the release ring, or, with that room full too, kept.
 void CTrellion::KeepCellPending(const IConstFilterProperties& set, int property)
 {
-  if (&set != &m_pendingProperties)
-    m_pendingProperties.CopyValue(set, DSP::kInputCustomPropertiesGroup, property);
-  m_pendingProperties.GetFlags(DSP::kInputCustomPropertiesGroup).GetItem(property).SetDirty();
+  DSP::CDirtyFlags& flags = m_pendingProperties.GetFlags(DSP::kInputCustomPropertiesGroup);
   m_hasPendingProperties = true;
+  if (&set == &m_pendingProperties)
+  {
+    flags.GetItem(property).SetDirty();
+    return;
+  }
+  Korva::Containers::IValueVector<DSP::CustomPropertyItem*>& pending = m_pendingProperties.GetInputCustomProperties();
+  DSP::CustomPropertyItem* offered = set.GetInputCustomProperties().GetValue(property);
+  DSP::CustomPropertyItem* waiting = pending.GetValue(property);
+  if (waiting != nullptr && waiting != offered)
+  {
+    if (m_heldBack.IsFull())
+    {
+      LeaveCellBehind(property, waiting);
+      return;
+    }
+    // The room's own reference: the pending set's, dropped below, is then
+    // never the last.
+    waiting->AddRef();
+    (void)m_heldBack.Hold(waiting);
+  }
+  pending.SetValue(property, offered);
+  flags.GetItem(property).SetDirty();
+  SetCellBehind(property, false);
 }
 
 // The slot holds the value now, so the pending set's reference is never
@@ -454,6 +500,54 @@ void CTrellion::TakePendingCell(int property)
 {
   m_pendingProperties.GetInputCustomProperties().SetValue(property, nullptr);
   m_pendingProperties.GetFlags(DSP::kInputCustomPropertiesGroup).GetItem(property).ClearDirty();
+}
+
+// The reference taken before the pending set drops its own, which is then
+// never the last.
+DSP::CustomPropertyItem* CTrellion::TakeWaitingCell(int property)
+{
+  DSP::CustomPropertyItem* waiting = m_pendingProperties.GetInputCustomProperties().GetValue(property);
+  if (waiting != nullptr)
+    waiting->AddRef();
+  TakePendingCell(property);
+  return waiting;
+}
+
+// Neither the ring nor the held-back room can take the waiting value, and
+// the set's newer value may be held by nothing but that set: holding it,
+// the grid would have to release it here when a later change replaces it.
+// So the cell keeps the waiting value (which the pending blocks then leave
+// alone), the macros follow that one, and a later set brings the value in
+// force.
+void CTrellion::LeaveCellBehind(int property, DSP::CustomPropertyItem* waiting)
+{
+  if (!IsCellBehind(property))
+    ++m_deferredCellChanges;
+  SetCellBehind(property, true);
+  RestoreStagedCell(property, waiting);
+}
+
+void CTrellion::PassHeldBackValues()
+{
+  if (m_heldBack.GetCount() > 0 && m_heldBack.PassInto(m_retired))
+    m_retired.RequestRelease();
+}
+
+bool CTrellion::IsCellBehind(int property) const
+{
+  if (m_cellsBehindCount == 0)
+    return false;
+  const int slot = property == Property::kSelfPlugin ? Grid::kSelfPluginSlot : property;
+  return slot >= 0 && slot < Grid::kSlots && m_cellBehind[slot];
+}
+
+void CTrellion::SetCellBehind(int property, bool behind)
+{
+  const int slot = property == Property::kSelfPlugin ? Grid::kSelfPluginSlot : property;
+  if (slot < 0 || slot >= Grid::kSlots || m_cellBehind[slot] == behind)
+    return;
+  m_cellBehind[slot] = behind;
+  m_cellsBehindCount += behind ? 1 : -1;
 }
 
 void CTrellion::ClearPendingOutsideCells()
@@ -501,6 +595,7 @@ void CTrellion::ApplyRoutingTable(const IConstFilterProperties& set)
 
 void CTrellion::TakeBlockProperties(const FilterProcessRecord& block)
 {
+  PassHeldBackValues();
   if (m_hasPendingProperties)
   {
     m_hasPendingProperties = false;

@@ -142,6 +142,9 @@ CAUPlug::CAUPlug(const AudioComponentDescription& description,
 
   m_channelList = MakeChannelList(info, description.componentType, hasExtraMonoLayout);
   m_events.SetCapacity(kReservedEvents);
+  // The core's MIDI out is filled on the render thread, which never
+  // allocates.
+  m_coreMIDIOutput.SetFixedCapacity(true);
   m_latency.store(m_processor.GetLatency());
   m_tail.store(m_processor.GetTailSize());
   SizeStreams();
@@ -664,6 +667,10 @@ void CAUPlug::OnTimer()
   if (m_plugin->GetInternals().TakeDisplayChanged())
     for (size_t id = 1; id < m_adapters.size(); ++id)
       PropertyChanged(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, static_cast<AudioUnitElement>(id));
+  // The render thread only counts what it dropped; the line is written
+  // here, where allocating is allowed.
+  (void)m_outputDropsReport.Report(m_coreMIDIOutput.GetDroppedCount() +
+                                   m_refusedMIDIOutput.load(std::memory_order_relaxed));
 }
 
 void CAUPlug::BeginEdit(int index)
@@ -1003,9 +1010,16 @@ void CAUPlug::SendMIDIOutput()
   m_coreMIDIOutput.SeekTime(-1);
   CAUMIDITarget target(m_midiOutput, m_renderTime);
   const auto& produced = m_coreMIDIOutput.GetEvents();
-  for (int i = 0; i < produced.GetCount(); ++i)
+  const int count = produced.GetCount();
+  for (int i = 0; i < count; ++i)
     if (!target.AddEvent(*produced.GetAt(i)))
+    {
+      // A host that takes no MIDI out loses nothing it asked for.
+      if (m_midiOutput.midiOutputCallback != nullptr)
+        m_refusedMIDIOutput.store(m_refusedMIDIOutput.load(std::memory_order_relaxed) + (count - i),
+                                  std::memory_order_relaxed);
       break;
+    }
   m_coreMIDIOutput.Clear();
 }
 

@@ -6,6 +6,7 @@
 #include "Korva/Audio/Plugin/Factories/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/Internals/CHostParamAdapter.h"
 #include "Korva/Audio/Plugin/Internals/CPluginExtensionRequests.h"
+#include "Korva/Audio/Plugin/MIDI/CDroppedMIDIReport.h"
 #include "Korva/Containers/TPointersVectorView.h"
 #include "Korva/Core/Buffers/Array.h"
 #include "Korva/Core/Events/TCommand.h"
@@ -15,6 +16,7 @@
 #include "Platform/AudioUnit/CAUBase.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,7 +117,8 @@ public:
   // "live".
   static bool IsHostLive(const std::string& path);
   // What the timer runs (tests call it to stand for a tick): the plug-in's
-  // gestures go to the host's event listeners.
+  // gestures go to the host's event listeners, and the MIDI out the host
+  // could not be given to the message log.
   void OnTimer();
   // The render-context observer handed out as property 60 (any render
   // thread): hands the thread's work group to the worker pool.
@@ -183,6 +186,9 @@ private:
   Korva::System::CCriticalSection m_flushLock;
   // Ids of the gestures the host has been told of.
   std::vector<bool> m_openGestures KORVA_GUARDED_BY(m_flushLock);
+  // The core's MIDI out dropped on the render thread (past the block's
+  // 4096 events, or from the host's first refusal on), told to the log.
+  Korva::Audio::Plugin::CDroppedMIDIReport m_outputDropsReport KORVA_GUARDED_BY(m_flushLock){"on the way to the host"};
   std::vector<AU::AUPreset> m_factoryPresets;
   Korva::Audio::Plugin::CPluginExtensionRequests m_extension;
 
@@ -204,7 +210,11 @@ private:
   AU::AUMIDIOutputCallbackStruct m_midiOutput;
   AU::AudioTimeStamp m_renderTime;
   Korva::Core::Array<Korva::Audio::MIDI::CMIDIEvent> m_events;
+  // Fixed at its reserve: what does not fit is dropped and counted.
   Korva::Audio::MIDI::CBufferMIDITarget m_coreMIDIOutput{kReservedEvents};
+  // The events of a block the host's MIDI callback did not take: the one it
+  // refused and those after it. Written by the render thread only.
+  std::atomic<std::int64_t> m_refusedMIDIOutput{0};
   int m_processedBlocks = 0;
   // Written by the render thread, read by the host's main thread.
   std::atomic<int> m_latency{0};

@@ -524,6 +524,10 @@ void CVST3Plug::OnTimer()
   if (m_plugin->GetInternals().TakeDisplayChanged())
     restart |= kParamTitlesChanged;
   m_controller->FlushHostEdits(restart);
+  // The audio thread only counts what its reserved room refused; the line
+  // is written here, where allocating is allowed.
+  const std::lock_guard<std::mutex> report(m_outputDropsLock);
+  (void)m_outputDropsReport.Report(m_midiOutput.GetDroppedSysExCount());
 }
 
 // ---- State ----

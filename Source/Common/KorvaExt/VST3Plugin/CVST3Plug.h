@@ -4,6 +4,7 @@
 #include "Korva/Audio/Plugin/Factories/AudioPluginModuleServices.h"
 #include "Korva/Audio/Plugin/Internals/CPluginExtensionRequests.h"
 #include "Korva/Audio/Plugin/Internals/IThreadUpdateNotifier.h"
+#include "Korva/Audio/Plugin/MIDI/CDroppedMIDIReport.h"
 #include "Korva/Audio/Plugin/Processing/ProcessingSettings.h"
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 #include "Korva/Audio/VST3Host/Module/IVTAExtensionInterface.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,7 +117,8 @@ public:
   Steinberg::tresult PLUGIN_API Invoke(Steinberg::int32 request, void* data, Steinberg::int32* size) override;
 
   // What the timer runs (tests call it to stand for a tick): restarts the
-  // host's view of the latency when processing changed it.
+  // host's view of the latency when processing changed it, and tells the
+  // message log of MIDI out the host could not be given.
   void OnTimer();
   int GetPreparationCount() const { return m_preparations; }
   CVST3Controller& GetController() { return *m_controller; }
@@ -248,6 +251,11 @@ private:
   Korva::Core::Array<Korva::Audio::MIDI::CMIDIEvent> m_events;
   bool m_eventsNeedSorting = false;
   VST3Utils::CVST3MIDITarget m_midiOutput;
+  // The System Exclusive messages m_midiOutput dropped for want of its
+  // reserved room, told to the message log by the timer; the lock lets a
+  // test's tick meet the loop's. Never the audio thread.
+  std::mutex m_outputDropsLock;
+  Korva::Audio::Plugin::CDroppedMIDIReport m_outputDropsReport{"on the way to the host"};
 
   // The latency the host was last told of: written by preparation, setState
   // and the timer, read by the host on any thread.

@@ -595,6 +595,9 @@ void CVSTPlug::OnTimer()
   if (m_flushRequested.exchange(false))
     FlushHostEdits();
   m_flushingThread.store(std::thread::id{});
+  // The audio thread only counts what its fixed room refused; the line is
+  // written here, where allocating is allowed.
+  (void)m_outputDropsReport.Report(m_midiOutput.GetDroppedCount());
 }
 
 void CVSTPlug::StopTimer()

@@ -6,6 +6,7 @@
 #include "Korva/Audio/Plugin/Internals/CPluginExtensionRequests.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/Internals/IThreadUpdateNotifier.h"
+#include "Korva/Audio/Plugin/MIDI/CDroppedMIDIReport.h"
 #include "Korva/Audio/Plugin/Processing/ProcessingSettings.h"
 #include "Korva/Audio/MIDI/BlockEventCapacity.h"
 #include "Korva/Audio/VSTHost/CVSTMIDITarget.h"
@@ -91,7 +92,8 @@ public:
   static void ProcessReplacingEntry(VST2::AEffect* effect, float** inputs, float** outputs, int32_t frames);
   void SetParameter(int32_t index, float value);
   float GetParameter(int32_t index) const;
-  // What the timer runs (tests call it to stand for a tick).
+  // What the timer runs (tests call it to stand for a tick); it also tells
+  // the message log of MIDI out the host could not be given.
   void OnTimer();
   // Stops the timer for good (main thread): a test that ticks by hand
   // makes sure no tick of the timer's own comes between.
@@ -316,6 +318,9 @@ private:
   // The thread flushing under m_tickLock, so a host that answers an edit
   // by calling back on that thread does not flush inside the flush.
   std::atomic<std::thread::id> m_flushingThread{};
+  // The events the core's MIDI out could not give the host (m_midiOutput's
+  // room full), told to the message log by the timer. Under m_tickLock.
+  Korva::Audio::Plugin::CDroppedMIDIReport m_outputDropsReport{"on the way to the host"};
   Korva::Audio::Plugin::CAudioPluginMessageLoopInstance m_loop;
   bool m_timerRunning = false; // main thread
   Korva::Core::TCommand<CVSTPlug> m_timer{this, &CVSTPlug::OnTimer};

@@ -4,6 +4,8 @@
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Common/KorvaExt/VSTPlugin/CVSTTestCore.h"
+#include "Korva/CoreUtilities/CMemMessageLog.h"
+#include "Korva/System/Threads/CThread.h"
 #include "KorvaExt/AUPlugin/CAUPlug.h"
 #include "Platform/AudioUnit/AUEvents.h"
 #include "Products/Trellion/TrellionDefinition.h"
@@ -247,6 +249,66 @@ TEST_F(CAUPlugHost, MIDIOutputCallbackIsStoredOnlyWithItsSize)
                                       &size),
             noErr);
   EXPECT_EQ(names, std::vector<std::string>{"MIDI Out"});
+}
+
+// The core's MIDI out the host does not get (past the block's reserve, or
+// from a refusal of its callback on) is only counted on the render thread;
+// the timer tells the log, once per growth.
+TEST_F(CAUPlugHost, MIDIOutTheHostDoesNotGetIsToldToTheLogOnceItGrows)
+{
+  struct SRefusingSink
+  {
+    int taken = 0;
+    int room = 0;
+    static OSStatus Receive(void* user, const AudioTimeStamp*, uint32_t, const MIDIPacketList*)
+    {
+      auto& sink = *static_cast<SRefusingSink*>(user);
+      if (sink.taken == sink.room)
+        return -1;
+      ++sink.taken;
+      return noErr;
+    }
+  };
+  Korva::CoreUtilities::CMemMessageLog log;
+  Korva::System::SetThreadMessageLog(&log);
+  const int from = log.GetMessageCount();
+  auto* core = new KorvaExt::VSTPlugin::Testing::CVSTTestCore();
+  unit = MakeTestCoreUnit(core);
+  SetChannels(*unit, kAudioUnitScope_Input, 0, 2);
+  SetChannels(*unit, kAudioUnitScope_Output, 0, 2);
+  AURenderCallbackStruct input{&SInputSource::Render, &source};
+  ASSERT_EQ(unit->DispatchSetProperty(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &input,
+                                      sizeof(input)),
+            noErr);
+  SRefusingSink sink;
+  sink.room = CAUPlug::kReservedEvents + 10;
+  AUMIDIOutputCallbackStruct callback{&SRefusingSink::Receive, &sink};
+  ASSERT_EQ(unit->DispatchSetProperty(kAudioUnitProperty_MIDIOutputCallback, kAudioUnitScope_Global, 0, &callback,
+                                      sizeof(callback)),
+            noErr);
+  ASSERT_EQ(unit->DispatchInitialize(), noErr);
+  SHostBuffers out(2, 64);
+  AudioUnitRenderActionFlags flags = 0;
+  core->extraOutputNotes = CAUPlug::kReservedEvents + 2;
+  ASSERT_EQ(Render(0.0, 0, out.list, flags), noErr);
+  EXPECT_EQ(sink.taken, CAUPlug::kReservedEvents);
+  unit->OnTimer();
+  unit->OnTimer();
+  sink.taken = 0;
+  sink.room = 1;
+  core->extraOutputNotes = 4;
+  ASSERT_EQ(Render(64.0, 0, out.list, flags), noErr);
+  EXPECT_EQ(sink.taken, 1);
+  unit->OnTimer();
+  std::vector<std::string> lines;
+  for (int index = from; index < log.GetMessageCount(); ++index)
+    if (std::string(log.GetMessageText(index)).rfind("MIDI:", 0) == 0)
+      lines.emplace_back(log.GetMessageText(index));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "MIDI: 2 events dropped on the way to the host (a block held more than its room)",
+                       "MIDI: 3 events dropped on the way to the host (a block held more than its room)"}));
+  unit.reset();
+  Korva::System::SetThreadMessageLog(nullptr);
 }
 
 TEST_F(CAUPlugHost, HostMIDIIsAcceptedBetweenRenders)

@@ -8,6 +8,8 @@
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3EventList.h"
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
+#include "Korva/CoreUtilities/CMemMessageLog.h"
+#include "Korva/System/Threads/CThread.h"
 #include "KorvaExt/VST3Plugin/CVST3Controller.h"
 #include "KorvaExt/VST3Plugin/CVST3Plug.h"
 #include "Products/Trellion/TrellionDefinition.h"
@@ -45,40 +47,54 @@ struct SReleaser
   void operator()(Korva::Audio::VST3Host::CVST3EventList* list) const { list->release(); }
 };
 
+// A component over the echoing test core, processing, with a host output
+// list of 16 events.
+struct SProcessingPlug
+{
+  SProcessingPlug() : core(new CVSTTestCore())
+  {
+    Korva::Audio::Plugin::PluginCreationRecord record;
+    record.core = core;
+    record.packageInfo = &PluginsFilters::TrellionDefinition::GetPackageInfo();
+    plug.reset(new CVST3Plug(record));
+    ProcessSetup setup{kRealtime, kSample32, kBlock, 48000.0};
+    EXPECT_EQ(plug->setupProcessing(setup), kResultOk);
+    EXPECT_EQ(plug->setActive(true), kResultOk);
+    EXPECT_EQ(plug->setProcessing(true), kResultOk);
+    input.numChannels = 2;
+    input.channelBuffers32 = channels;
+    output = input;
+    events.reset(new Korva::Audio::VST3Host::CVST3EventList(16));
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = kBlock;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+    data.outputEvents = events.get();
+  }
+  tresult Process() { return plug->process(data); }
+
+  CVSTTestCore* core;
+  std::unique_ptr<CVST3Plug, SReleaser> plug;
+  std::vector<float> left = std::vector<float>(kBlock, 0.25f);
+  std::vector<float> right = std::vector<float>(kBlock, 0.25f);
+  float* channels[2] = {left.data(), right.data()};
+  AudioBusBuffers input{};
+  AudioBusBuffers output{};
+  std::unique_ptr<Korva::Audio::VST3Host::CVST3EventList, SReleaser> events;
+  ProcessData data{};
+};
+
 TEST(CVST3PlugMIDIOutput, SysExSpanningTwoBlocksReachesTheHostWholeInTheSecond)
 {
-  auto* core = new CVSTTestCore();
-  Korva::Audio::Plugin::PluginCreationRecord record;
-  record.core = core;
-  record.packageInfo = &PluginsFilters::TrellionDefinition::GetPackageInfo();
-  std::unique_ptr<CVST3Plug, SReleaser> plug(new CVST3Plug(record));
-  ProcessSetup setup{kRealtime, kSample32, kBlock, 48000.0};
-  ASSERT_EQ(plug->setupProcessing(setup), kResultOk);
-  ASSERT_EQ(plug->setActive(true), kResultOk);
-  ASSERT_EQ(plug->setProcessing(true), kResultOk);
-
-  std::vector<float> left(kBlock, 0.25f), right(kBlock, 0.25f);
-  float* channels[] = {left.data(), right.data()};
-  AudioBusBuffers input{};
-  input.numChannels = 2;
-  input.channelBuffers32 = channels;
-  AudioBusBuffers output = input;
-  auto* events = new Korva::Audio::VST3Host::CVST3EventList(16);
-  std::unique_ptr<Korva::Audio::VST3Host::CVST3EventList, SReleaser> eventsOwner(events);
-  ProcessData data{};
-  data.processMode = kRealtime;
-  data.symbolicSampleSize = kSample32;
-  data.numSamples = kBlock;
-  data.numInputs = 1;
-  data.numOutputs = 1;
-  data.inputs = &input;
-  data.outputs = &output;
-  data.outputEvents = events;
-
-  core->sysExPieces = {Piece({0xF0, 0x7D, 0x01, 0x02}), Piece({0x03, 0x04, 0xF7})};
-  ASSERT_EQ(plug->process(data), kResultOk);
+  SProcessingPlug rig;
+  Korva::Audio::VST3Host::CVST3EventList* events = rig.events.get();
+  rig.core->sysExPieces = {Piece({0xF0, 0x7D, 0x01, 0x02}), Piece({0x03, 0x04, 0xF7})};
+  ASSERT_EQ(rig.Process(), kResultOk);
   EXPECT_EQ(events->getEventCount(), 0) << "an unfinished message sends nothing";
-  ASSERT_EQ(plug->process(data), kResultOk);
+  ASSERT_EQ(rig.Process(), kResultOk);
   ASSERT_EQ(events->getEventCount(), 1);
   const Event& event = events->GetAt(0);
   ASSERT_EQ(event.type, Event::kDataEvent);
@@ -86,9 +102,36 @@ TEST(CVST3PlugMIDIOutput, SysExSpanningTwoBlocksReachesTheHostWholeInTheSecond)
   EXPECT_EQ(std::vector<unsigned char>(event.data.bytes, event.data.bytes + event.data.size),
             (std::vector<unsigned char>{0xF0, 0x7D, 0x01, 0x02, 0x03, 0x04, 0xF7}));
   events->Clear();
-  ASSERT_EQ(plug->process(data), kResultOk);
+  ASSERT_EQ(rig.Process(), kResultOk);
   EXPECT_EQ(events->getEventCount(), 0) << "sent once";
 }
+
+// A block's messages past the reserved buffers are dropped on the audio
+// thread and only counted there; the timer tells the log, once per growth.
+TEST(CVST3PlugMIDIOutput, SysExPastTheReservedRoomIsToldToTheLogOnceItGrows)
+{
+  Korva::CoreUtilities::CMemMessageLog log;
+  Korva::System::SetThreadMessageLog(&log);
+  const int from = log.GetMessageCount();
+  SProcessingPlug rig;
+  const int sent = VST3Utils::CVST3MIDITarget::kReservedMessages + 3;
+  rig.core->sysExPiecesInOneBlock = true;
+  for (int message = 0; message < sent; ++message)
+    rig.core->sysExPieces.push_back(Piece({0xF0, 0x7D, static_cast<unsigned char>(message), 0xF7}));
+  ASSERT_EQ(rig.Process(), kResultOk);
+  EXPECT_EQ(rig.events->getEventCount(), VST3Utils::CVST3MIDITarget::kReservedMessages);
+  rig.plug->OnTimer();
+  rig.plug->OnTimer();
+  std::vector<std::string> lines;
+  for (int index = from; index < log.GetMessageCount(); ++index)
+    if (std::string(log.GetMessageText(index)).rfind("MIDI:", 0) == 0)
+      lines.emplace_back(log.GetMessageText(index));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "MIDI: 3 events dropped on the way to the host (a block held more than its room)"}));
+  rig.plug.reset();
+  Korva::System::SetThreadMessageLog(nullptr);
+}
+
 std::string Title(CVST3Controller& controller, int32 index)
 {
   ParameterInfo info{};

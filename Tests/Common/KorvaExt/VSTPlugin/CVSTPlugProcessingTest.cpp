@@ -10,7 +10,9 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
+#include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Threads/CThread.h"
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
 #include "Products/Trellion/TrellionDefinition.h"
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -175,6 +178,35 @@ TEST_F(CVSTPlugProcessingTest, HostEventsBeyondTheStoreAreDroppedAndNoneTwice)
   EXPECT_EQ(host.midiOut.size(), room);
   Run(0.1f);
   EXPECT_TRUE(core->blocks[1].empty()) << "the events of a block are not delivered again";
+}
+
+// The core's MIDI out past the block's room is dropped on the audio thread
+// and only counted there; the timer tells the log, once per growth.
+TEST_F(CVSTPlugProcessingTest, MIDIOutPastTheRoomIsToldToTheLogOnceItGrows)
+{
+  Korva::CoreUtilities::CMemMessageLog log;
+  Korva::System::SetThreadMessageLog(&log);
+  auto lines = [&, from = log.GetMessageCount()]() {
+    std::vector<std::string> midi;
+    for (int index = from; index < log.GetMessageCount(); ++index)
+      if (std::string(log.GetMessageText(index)).rfind("MIDI:", 0) == 0)
+        midi.emplace_back(log.GetMessageText(index));
+    return midi;
+  };
+  const int room = Korva::Audio::MIDI::BlockEventCapacity(kBlock);
+  CVSTPlug& plug = *CVSTPlug::FromEffect(effect);
+  core->extraOutputNotes = room + 3;
+  Run(0.1f);
+  EXPECT_EQ(host.midiOut.size(), static_cast<size_t>(room));
+  plug.OnTimer();
+  plug.OnTimer();
+  core->extraOutputNotes = room + 1;
+  Run(0.1f);
+  plug.OnTimer();
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         "MIDI: 3 events dropped on the way to the host (a block held more than its room)",
+                         "MIDI: 1 event dropped on the way to the host (a block held more than its room)"}));
+  Korva::System::SetThreadMessageLog(nullptr);
 }
 
 TEST_F(CVSTPlugProcessingTest, QueuedEventsWaitForTheirOwnBlock)

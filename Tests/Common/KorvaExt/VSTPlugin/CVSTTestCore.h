@@ -77,8 +77,11 @@ public:
   // Off, a block only scales the audio: recording and echoing allocate, and
   // the realtime tests count the effect's own allocations.
   std::atomic<bool> recording{true};
-  // Pieces sent one per block to the MIDI output.
+  // Pieces sent one per block to the MIDI output, or all in the next block.
   std::vector<Korva::Audio::MIDI::CMIDIEvent> sysExPieces;
+  std::atomic<bool> sysExPiecesInOneBlock{false};
+  // Note-ons each block sends to the MIDI output besides its echo.
+  std::atomic<int> extraOutputNotes{0};
   // What each block received.
   std::vector<std::vector<SReceived>> blocks;
   // The tempo of each block's transport (-1 without one), asked three times.
@@ -115,10 +118,22 @@ protected:
           record.midiOutput->AddEvent(*event);
       }
     blocks.push_back(std::move(received));
-    if (record.midiOutput != nullptr && !sysExPieces.empty())
+    while (record.midiOutput != nullptr && !sysExPieces.empty())
     {
       record.midiOutput->AddEvent(sysExPieces.front());
       sysExPieces.erase(sysExPieces.begin());
+      if (!sysExPiecesInOneBlock.load())
+        break;
+    }
+    for (int i = 0; record.midiOutput != nullptr && i < extraOutputNotes.load(); ++i)
+    {
+      Korva::Audio::MIDI::CMIDIEvent note;
+      note.GetWritableData()[0] = 0x90;
+      note.GetWritableData()[1] = static_cast<unsigned char>(i % 128);
+      note.GetWritableData()[2] = 1;
+      note.SetSize(3);
+      note.SetTime(0.0);
+      (void)record.midiOutput->AddEvent(note);
     }
   }
 

@@ -17,9 +17,9 @@ bool CDroppedMIDIReport::Report(std::int64_t dropped)
   if (grown <= 0)
     return false;
   m_reported = dropped;
-  char line[96];
-  std::snprintf(line, sizeof(line), "MIDI: %" PRId64 " event%s dropped (a block held more than its room)", grown,
-                grown == 1 ? "" : "s");
+  char line[160];
+  std::snprintf(line, sizeof(line), "MIDI: %" PRId64 " event%s dropped%s%s (a block held more than its room)", grown,
+                grown == 1 ? "" : "s", m_road != nullptr ? " " : "", m_road != nullptr ? m_road : "");
   System::AddThreadLogMessage(Core::IMessageLog::kWarning, line);
   return true;
 }
