@@ -107,6 +107,11 @@ function(korva_add_layer_tests target)
   if(NOT sources)
     return()
   endif()
+  # A test program owns its process, as the standalone does; the core's
+  # tests run below the layer that starts processes.
+  if(NOT LAYER_DEPENDS STREQUAL "KorvaCore")
+    list(APPEND sources "${CMAKE_SOURCE_DIR}/Tests/Support/TestProgramProcess.cpp")
+  endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${LAYER_DEPENDS} KorvaTestSupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE KORVA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/Tests")

@@ -1,8 +1,6 @@
 #include "Platform/NativeGUI/GUIThread.h"
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 namespace Korva::Platform::NativeGUI {
@@ -28,15 +26,5 @@ std::thread::id GetGUIThreadId()
 bool IsClaimedGUIThread()
 {
   return g_guiThread.load() == std::this_thread::get_id();
-}
-
-void AssertGUIThread(const char* what)
-{
-  if (IsGUIThread())
-    return;
-  // An assert, not a report: the caller broke the GUI thread's contract, and
-  // the stack of the abort shows where.
-  std::fprintf(stderr, "GUI thread contract broken: %s called off the GUI thread\n", what);
-  std::abort();
 }
 } // namespace Korva::Platform::NativeGUI

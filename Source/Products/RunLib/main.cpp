@@ -3,12 +3,14 @@
 // scanner starts it as its child ("PluginsScanExec"), so that a plug-in that
 // crashes while it is inspected takes only this process down.
 #include "Korva/Audio/PluginHost/Scanning/NamedEntryPoints.h"
+#include "Korva/System/Processes/CProgramProcessOwner.h"
 
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv)
 {
+  Korva::System::ClaimTheProcessForTheProgram();
   // The same command line as the standalone program's: "--RunLib" first.
   if (argc > 1 && std::strcmp(argv[1], "--RunLib") == 0)
   {

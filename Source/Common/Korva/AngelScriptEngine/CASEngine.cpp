@@ -12,6 +12,7 @@
 #include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/System/Processes/DesktopFunctions.h"
+#include "Korva/System/Processes/IProcessOwner.h"
 #include "Korva/System/Files/WholeFiles.h"
 
 #include <angelscript/datetime.h>
@@ -58,6 +59,17 @@ void PrepareMultithreadOnce()
     asPrepareMultithread();
     std::atexit([] { asUnprepareMultithread(); });
   });
+}
+
+// The shell is a program of its own, which a plug-in inside a host never
+// starts: there the script stops with an error instead.
+bool RefuseShellInAHost()
+{
+  if (System::OwnsTheProcess())
+    return false;
+  if (asIScriptContext* context = asGetActiveContext())
+    context->SetException((std::string("system: ") + System::kNoProgramsInAHost).c_str());
+  return true;
 }
 
 std::string Located(std::string text, const char* section, int row, int column)
@@ -226,8 +238,8 @@ CASEngine::CASEngine() : m_callForm(GetLibraryCallForm()), m_scripts(std::make_s
 CASEngine::~CASEngine()
 {
   // The owner's log may be gone before its engine: the destruction writes
-  // to no log (what script threads printed goes to standard output, as a
-  // "print" without a log does).
+  // to no log (what script threads printed goes where a "print" without a
+  // log goes).
   m_log = nullptr;
   Reset();
   Core::CScopedLock held(m_scripts->lock);
@@ -645,11 +657,8 @@ void CASEngine::Deliver(int type, const std::string& text, bool printed)
 {
   if (m_log != nullptr)
     m_log->AddMessage(type, text.c_str(), 0);
-  else if (printed && !text.empty())
-  {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-  }
+  else if (printed)
+    System::WriteToStandardOutput(text.data(), text.size());
 }
 
 void CASEngine::DeliverThreadMessages()
@@ -784,11 +793,15 @@ double CASEngine::Rand(double min, double max)
 
 int CASEngine::RunShellCommand(const std::string& command)
 {
+  if (RefuseShellInAHost())
+    return -1;
   return System::RunCommand(command.empty() ? nullptr : command.c_str());
 }
 
 int CASEngine::RunShellCommandWithOutput(const std::string& command, std::string& output)
 {
+  if (RefuseShellInAHost())
+    return -1;
   return System::RunCommand(command.empty() ? nullptr : command.c_str(), output);
 }
 

@@ -38,7 +38,10 @@ namespace Korva::AngelScriptEngine {
 // Owners: the skin parser's build-time engine and the application script
 // engine of a skin model. What scripts may reach (shell commands, files) is
 // the owner's choice (SetPermissions, none by default), and so is a time
-// limit for every run (SetTimeLimit).
+// limit for every run (SetTimeLimit). Inside a host's process (a plug-in,
+// System::OwnsTheProcess false) "system" stops the script with an error and
+// a "print" without a log goes nowhere: a guest starts no programs and
+// writes nothing to the host's standard output.
 //
 // Threads and locks:
 // - The engine belongs to its owner's thread: every operation, every
@@ -198,7 +201,8 @@ private:
   {
     int type;
     std::string text;
-    // Written to standard output when there is no log ("print").
+    // Written to standard output when there is no log ("print"), in a
+    // program that owns its process.
     bool printed;
   };
 

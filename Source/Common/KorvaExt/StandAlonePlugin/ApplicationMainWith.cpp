@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/PluginHost/Scanning/NamedEntryPoints.h"
 #include "Korva/GUI/Application/CApplication.h"
+#include "Korva/System/Processes/CProgramProcessOwner.h"
 #include "KorvaExt/StandAlonePlugin/CQuitOnSignals.h"
 #include "KorvaExt/StandAlonePlugin/CXlibErrorsReturn.h"
 
@@ -14,6 +15,9 @@ int ApplicationMainWith(Korva::GUI::CreateApplicationHandlerFunction create,
                         Korva::GUI::DeleteApplicationHandlerFunction destroy, int argc, char** argv,
                         bool requireDisplay)
 {
+  // The program owns its process: it starts its scanner's children and the
+  // desktop's opener, which the same code inside a host's process never does.
+  Korva::System::ClaimTheProcessForTheProgram();
   if (argc > 2 && argv != nullptr && argv[1] != nullptr && std::strcmp(argv[1], "--RunLib") == 0 &&
       argv[2] != nullptr && argv[2][0] != '\0')
   {

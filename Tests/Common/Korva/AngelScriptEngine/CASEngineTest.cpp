@@ -2,6 +2,7 @@
 
 #include "Korva/AngelScriptEngine/CASCommand.h"
 
+#include "Korva/System/Processes/IProcessOwner.h"
 #include "Support/CHangWatchdog.h"
 #include "Support/TestFolder.h"
 
@@ -353,6 +354,28 @@ TEST(CASEngine, SystemAndFilesNeedTheOwnersPermission)
                                 return output + " " + status + " " + system("exit 3") + " " + system("");)"),
             "hi 0 768 -1");
   EXPECT_EQ(trusted.Evaluate(R"(filesystem fs; return "" + fs.isDir("/");)"), "true");
+}
+
+// Inside a host the shell is refused even where the owner grants it: the
+// script stops with the reason in the log, and a "print" without a log goes
+// nowhere rather than to the host's standard output.
+TEST(CASEngine, InsideAHostSystemStopsTheScriptAndPrintReachesNoStandardOutput)
+{
+  CScriptFixture trusted(EScriptCallForm::kNative, CScriptPermissions{true, true});
+  const System::CProcessOwnerScope guest(nullptr);
+  for (const char* code : {R"(system("true");)", R"(string text; system("printf hi", text);)"})
+  {
+    trusted.log.Clear();
+    EXPECT_FALSE(trusted.Run(code)) << code;
+    ASSERT_EQ(trusted.log.GetMessageCount(Core::IMessageLog::kError), 1) << trusted.Messages();
+    EXPECT_NE(std::string(trusted.log.GetMessageText(0)).find("system: a plug-in inside a host starts no programs"),
+              std::string::npos)
+        << trusted.Messages();
+  }
+  trusted.engine.SetMessageLog(nullptr);
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(trusted.Run(R"(print("a");)"));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 // A script that never ends is stopped at the owner's time limit, wherever

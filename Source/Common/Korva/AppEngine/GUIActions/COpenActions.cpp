@@ -4,8 +4,10 @@
 #include "Korva/AppEngine/GUIActions/IDesktop.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Containers/NamedAttributesAccessors.h"
+#include "Korva/Core/IMessageLog.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
 #include "Korva/System/Processes/DesktopFunctions.h"
+#include "Korva/System/Processes/IProcessOwner.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
 
@@ -45,6 +47,17 @@ bool IsInside(const std::string& path, const std::string& folder)
     return true;
   const std::string prefix = folder.back() == '/' ? folder : folder + "/";
   return path.starts_with(prefix);
+}
+
+// The desktop's opener is a program, which a plug-in inside a host never
+// starts: a refusal there is the one failure the log is told of.
+void ReportIfRefusedInAHost(bool opened, Core::IMessageLog* log, const char* action, const char* target)
+{
+  if (opened || System::OwnsTheProcess() || log == nullptr)
+    return;
+  const std::string text =
+      std::string(action) + ": '" + (target != nullptr ? target : "") + "' was not opened: " + System::kNoProgramsInAHost;
+  log->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
 }
 
 void ReadURLString(DataModel::IConstCaptureString* string, Core::CCharString& target)
@@ -151,7 +164,9 @@ void COpenURLAction::Execute()
     if (target.IsEmpty())
       return;
   }
-  (void)m_desktop->Open(target.GetString(), application.GetString());
+  const bool opened = m_desktop->Open(target.GetString(), application.GetString());
+  ReportIfRefusedInAHost(opened, GetMessageLog(), "OpenUrl",
+                         target.IsEmpty() ? application.GetString() : target.GetString());
 }
 
 COpenDirectoryAction::COpenDirectoryAction() : m_desktop(&GetSystemDesktop()) {}
@@ -170,10 +185,9 @@ void COpenDirectoryAction::Execute()
   const Core::CCharString path = scope.Resolve(url.GetString(), true, -1);
   if (path.IsEmpty())
     return;
-  if (System::IsFolder(path.GetString()))
-    (void)m_desktop->Open(path.GetString(), "");
-  else
-    (void)m_desktop->Reveal(path.GetString());
+  const bool opened =
+      System::IsFolder(path.GetString()) ? m_desktop->Open(path.GetString(), "") : m_desktop->Reveal(path.GetString());
+  ReportIfRefusedInAHost(opened, GetMessageLog(), "OpenDirectory", path.GetString());
 }
 
 bool CRemoveDirectoryAction::Connect(IAppModelConnect& model)

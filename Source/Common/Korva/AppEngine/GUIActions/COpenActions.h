@@ -29,7 +29,9 @@ private:
 
 // "OpenUrl": opens a web URL (http or https only), a file inside the roots,
 // or an application. The URL and the application go to the opener as single
-// arguments, never taken for options.
+// arguments, never taken for options. A plug-in inside a host opens nothing
+// through the system's desktop, which would start a program: the message log
+// says so (here and for "OpenDirectory").
 class COpenURLAction : public CBaseCustomAction
 {
 public:

@@ -6,6 +6,7 @@
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
+#include "Korva/System/Processes/IProcessOwner.h"
 
 namespace Korva::AppEngine::HostingActions {
 
@@ -38,6 +39,17 @@ std::string CScanPluginsAction::ReadVSTPaths() const
 void CScanPluginsAction::Execute()
 {
   m_launcher.Stop();
+  // Inside a host the scanner would be a program of the host's process, or
+  // every installed plug-in would run in it: the standalone program scans.
+  if (!System::OwnsTheProcess())
+  {
+    if (Core::IMessageLog* log = GetMessageLog(); log != nullptr)
+      log->AddMessage(Core::IMessageLog::kError,
+                      "Scan Plug-Ins: the plug-ins were not scanned: a plug-in inside a host starts no programs; "
+                      "scan them in the standalone program.",
+                      0);
+    return;
+  }
   const Audio::PluginHost::SPluginScanProgram program =
       m_programGiven ? m_program : Audio::PluginHost::FindPluginScanProgram(m_dataFolder.c_str());
   if (program.path.empty())

@@ -20,7 +20,9 @@ namespace Korva::AppEngine::HostingActions {
 // crashes while it is inspected takes only the child down. The VST folders
 // come from the preferences of the model's "global" object. Without a child
 // program the scan does not run and the message log says so: a plug-in that
-// crashed the scan would take the host down with it.
+// crashed the scan would take the host down with it. Inside a host (a
+// process our program does not own, IProcessOwner.h) it never runs, for
+// the same reason and because a guest starts no programs: the log says so.
 //
 // Threads: Connect, Disconnect, Execute and the destructor run on the skin
 // model's thread; the launcher runs the children on a thread of its own.

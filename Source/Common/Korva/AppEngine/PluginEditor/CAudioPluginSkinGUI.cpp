@@ -26,6 +26,7 @@
 #include "Korva/Serialization/Streams/IWriteDataStream.h"
 #include "Korva/System/Clipboard/CClipboard.h"
 #include "Korva/System/Processes/DesktopFunctions.h"
+#include "Korva/System/Processes/IProcessOwner.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Invokers/ITimerProvider.h"
 #include "Korva/System/Files/PathUtilities.h"
@@ -52,6 +53,16 @@ const Containers::IConstNamedAttributes* ContextOf(const void* context)
 bool IsSet(const char* text)
 {
   return text != nullptr && text[0] != '\0';
+}
+
+// The desktop's opener is a program, which a plug-in inside a host never
+// starts: the log tells the user why the page or file did not open.
+void OpenOrReport(bool (*opener)(const char*, const char*), const char* path, Core::IMessageLog* log)
+{
+  if (opener(path, nullptr) || System::OwnsTheProcess() || log == nullptr)
+    return;
+  const std::string text = std::string("'") + path + "' was not opened: " + System::kNoProgramsInAHost;
+  log->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
 }
 
 } // namespace
@@ -943,26 +954,26 @@ void CAudioPluginSkinGUI::DisplayAbout()
 
 void CAudioPluginSkinGUI::OpenSkinsWebsite()
 {
-  m_opener(GetSkinsPageAddress().c_str(), nullptr);
+  OpenOrReport(m_opener, GetSkinsPageAddress().c_str(), m_host->GetMessageLog());
 }
 
 void CAudioPluginSkinGUI::OpenWebsite()
 {
-  m_opener(GetProductPageAddress().c_str(), nullptr);
+  OpenOrReport(m_opener, GetProductPageAddress().c_str(), m_host->GetMessageLog());
 }
 
 void CAudioPluginSkinGUI::OpenManual()
 {
   const IAudioPluginDataPath* paths = m_presets.GetObjects().paths;
   if (paths != nullptr && IsSet(paths->GetManualFilePath()))
-    m_opener(paths->GetManualFilePath(), nullptr);
+    OpenOrReport(m_opener, paths->GetManualFilePath(), m_host->GetMessageLog());
 }
 
 void CAudioPluginSkinGUI::OpenLegalInformation()
 {
   const IAudioPluginDataPath* paths = m_presets.GetObjects().paths;
   if (paths != nullptr && IsSet(paths->GetLegalFolder()))
-    m_opener(paths->GetLegalFolder(), nullptr);
+    OpenOrReport(m_opener, paths->GetLegalFolder(), m_host->GetMessageLog());
 }
 
 } // namespace Korva::Audio::Plugin

@@ -2,6 +2,7 @@
 
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/System/Processes/DesktopFunctions.h"
+#include "Korva/System/Processes/IProcessOwner.h"
 
 #include <strings.h>
 
@@ -54,6 +55,8 @@ void COpenUrlFunctionWrapperCommand::Execute()
     return;
   }
   if (!m_opener(url))
-    Report(m_log, std::string("OpenUrl: '") + url + "' could not be opened.");
+    Report(m_log, std::string("OpenUrl: '") + url +
+                      (System::OwnsTheProcess() ? "' could not be opened."
+                                                : std::string("' was not opened: ") + System::kNoProgramsInAHost));
 }
 } // namespace Korva::AppEngine

@@ -18,7 +18,8 @@ namespace Korva::AppEngine {
 // the desktop associates with it. Anything but an "http://" or "https://"
 // address (scheme in any case) is refused with a message in the log. The
 // opener receives the address as one argument, never read by a shell nor
-// as an option.
+// as an option. A plug-in inside a host starts no programs: there the
+// system's opener refuses, and the log says why.
 //
 // Model thread only; Execute waits for the opener to return.
 class COpenUrlFunctionWrapperCommand : public virtual Core::ICommand,

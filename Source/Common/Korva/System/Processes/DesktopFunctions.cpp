@@ -1,15 +1,15 @@
 #include "Korva/System/Processes/DesktopFunctions.h"
 
-#include "Korva/System/Processes/COpenCommand.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include "Korva/System/Processes/IProcessOwner.h"
 
 namespace Korva::System {
+// Each goes through the process's owner: a plug-in module has none, and
+// links none of the calls that start programs.
+
 bool OpenWithApplication(const char* path, const char* application)
 {
-  return COpenCommand(path, application).Run();
+  IProcessOwner* owner = GetProcessOwner();
+  return owner != nullptr && owner->OpenWithApplication(path, application);
 }
 
 bool RevealInFinder(const char* path)
@@ -19,22 +19,13 @@ bool RevealInFinder(const char* path)
 
 int RunCommand(const char* commandLine)
 {
-  if (!commandLine)
-    return -1;
-  return std::system(commandLine);
+  IProcessOwner* owner = GetProcessOwner();
+  return owner != nullptr ? owner->RunCommand(commandLine) : -1;
 }
 
 int RunCommand(const char* commandLine, std::string& output)
 {
-  if (!commandLine)
-    return -1;
-  FILE* pipe = ::popen(commandLine, "r");
-  if (!pipe)
-    return errno;
-  char piece[128];
-  size_t count = 0;
-  while ((count = std::fread(piece, 1, sizeof piece - 1, pipe)) > 0)
-    output.append(piece, count);
-  return ::pclose(pipe);
+  IProcessOwner* owner = GetProcessOwner();
+  return owner != nullptr ? owner->RunCommand(commandLine, output) : -1;
 }
 } // namespace Korva::System

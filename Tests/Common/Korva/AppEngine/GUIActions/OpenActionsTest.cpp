@@ -5,6 +5,7 @@
 #include "Korva/AppEngine/GUIActions/IDesktop.h"
 
 #include "../ActionTestModel.h"
+#include "Korva/System/Processes/IProcessOwner.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Support/TestFolder.h"
 
@@ -118,6 +119,28 @@ TEST_F(OpenActions, OpenDirectoryOpensFoldersAndRevealsFiles)
   reveal.url.SetString(Path("B/manual.pdf").c_str());
   reveal.Execute();
   EXPECT_EQ(desktop.requests.back(), "reveal " + Path("B/manual.pdf"));
+}
+
+// Inside a host the system's desktop opens nothing (its opener is a
+// program) and the log says why.
+TEST_F(OpenActions, InsideAHostTheSystemDesktopRefusesAndTheLogSaysWhy)
+{
+  std::unique_ptr<ICustomAction> url(
+      COpenURLActionFactory().CreateAction(Attributes({{"url", "https://example.com/"}})));
+  std::unique_ptr<ICustomAction> directory(COpenDirectoryActionFactory().CreateAction(
+      Attributes({{"url", "docs"}, {"root_path", Path("B").c_str()}})));
+  const System::CProcessOwnerScope guest(nullptr);
+  for (ICustomAction* action : {url.get(), directory.get()})
+  {
+    EXPECT_TRUE(model.Connect(*action));
+    (void)action->SetMessageLog(&model.log);
+    action->Execute();
+    (void)action->SetMessageLog(nullptr);
+  }
+  EXPECT_EQ(model.Messages(), (std::vector<std::string>{
+                                  "OpenUrl: 'https://example.com/' was not opened: a plug-in inside a host starts no programs",
+                                  "OpenDirectory: '" + Path("B/docs") +
+                                      "' was not opened: a plug-in inside a host starts no programs"}));
 }
 
 TEST_F(OpenActions, RemoveDirectoryDeletesOnlyWhatItMay)

@@ -1,7 +1,7 @@
 // The scan action's skin face: the child it starts gets the output folder
 // and the VST folders of the preferences; a missing "global" object is
-// reported and leaves the VST folders empty; without a child program
-// nothing runs and the log says so; a cell's menu offers the scan only with
+// reported and leaves the VST folders empty; without a child program, or
+// inside a host, nothing runs and the log says so; a cell's menu offers the scan only with
 // a scan folder.
 #include "Korva/AppEngine/HostingActions/CScanPluginsAction.h"
 
@@ -12,6 +12,7 @@
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/CDynamicObject.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
+#include "Korva/System/Processes/IProcessOwner.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,22 @@ TEST_F(CScanTest, WithoutAChildProgramNothingRunsAndTheLogSaysSo)
   ASSERT_EQ(log.GetMessageCount(Core::IMessageLog::kError), 1);
   EXPECT_NE(std::string(log.GetMessageText(0)).find("no scanner program"), std::string::npos);
   EXPECT_EQ(action.GetLauncher().GetLaunchCount(), 0);
+}
+
+TEST_F(CScanTest, InsideAHostNoScannerStartsAndTheLogSaysWhy)
+{
+  CoreUtilities::CMemMessageLog log;
+  (void)action.SetMessageLog(&log);
+  action.SetProgram({script, "--RunLib"});
+  {
+    const System::CProcessOwnerScope guest(nullptr);
+    action.Execute();
+  }
+  ASSERT_EQ(log.GetMessageCount(Core::IMessageLog::kError), 1);
+  EXPECT_NE(std::string(log.GetMessageText(0)).find("a plug-in inside a host starts no programs"), std::string::npos)
+      << log.GetMessageText(0);
+  EXPECT_EQ(action.GetLauncher().GetLaunchCount(), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder.Join("arguments")));
 }
 
 TEST(ScanPluginsActionFactory, TheCellMenuOffersTheScanOnlyWithAScanFolder)

@@ -9,6 +9,7 @@
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDefaultSettings.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Korva/Serialization/History/IHistoryManager.h"
+#include "Korva/System/Processes/IProcessOwner.h"
 #include "Support/CTestCellPlugin.h"
 #include "Support/IncrementalStreamView.h"
 #include "Support/TestFolder.h"
@@ -522,6 +523,22 @@ TEST_F(SkinEditorTest, ThePresetsMenuNumbersTheBanksAndOnlyTheStandaloneOpensThe
 
 namespace Korva::Audio::Plugin {
 namespace {
+
+// Inside a host the desktop's opener, a program, is not started: the help
+// menu's pages stay closed and the log says why.
+TEST_F(SkinEditorTest, InsideAHostTheWebsiteIsNotOpenedAndTheLogSaysWhy)
+{
+  ASSERT_TRUE(OpenEditor());
+  host->log.Clear();
+  {
+    const System::CProcessOwnerScope guest(nullptr);
+    editor->OpenWebsite();
+  }
+  ASSERT_EQ(host->log.GetMessageCount(Core::IMessageLog::kError), 1);
+  EXPECT_NE(std::string(host->log.GetMessageText(0)).find("was not opened: a plug-in inside a host starts no programs"),
+            std::string::npos)
+      << host->log.GetMessageText(0);
+}
 
 TEST_F(SkinEditorTest, AnAboutSkinShowsWithTheSkinsNamesOrThePlainTextWhenItCannotOpen)
 {

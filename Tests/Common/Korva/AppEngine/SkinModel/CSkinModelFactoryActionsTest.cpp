@@ -8,6 +8,7 @@
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
+#include "Korva/System/Processes/IProcessOwner.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
 
@@ -363,6 +364,17 @@ TEST_F(CSkinModelFactoryActionsTest, TheOpenerSeesOnlyWebAddressesAndItsFailureI
     const bool reported = !Errors().empty();
     EXPECT_EQ(reported, !test.opened || std::string(test.url).back() == '!');
   }
+
+  // Inside a host the system's opener refuses, and the message says why.
+  log.Clear();
+  const System::CProcessOwnerScope guest(nullptr);
+  DataModel::Objects::CCaptureString url;
+  url.SetValue("https://example.org/");
+  COpenUrlFunctionWrapperCommand command(&log);
+  command.Connect(url);
+  command.Execute();
+  EXPECT_EQ(Errors(), std::vector<std::string>{
+                          "OpenUrl: 'https://example.org/' was not opened: a plug-in inside a host starts no programs"});
 }
 } // namespace
 } // namespace Korva::AppEngine

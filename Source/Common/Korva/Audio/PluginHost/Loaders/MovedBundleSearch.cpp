@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/PluginHost/Scanning/CPluginScanLauncher.h"
 #include "Korva/System/Processes/CProcess.h"
+#include "Korva/System/Processes/IProcessOwner.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
 
@@ -66,7 +67,8 @@ std::string SearchFoldersForBundle(const std::string& lostPath, const std::vecto
 std::string RunMovedBundleSearchChild(const std::string& program, const char* entryName, const std::string& lostPath,
                                       const std::string& key, const std::vector<std::string>& folders, int timeoutMs)
 {
-  if (program.empty())
+  // A plug-in inside a host starts no programs: the bundle stays lost.
+  if (program.empty() || !System::OwnsTheProcess())
     return {};
   std::string answer = MakeAnswerFile();
   if (answer.empty())
@@ -77,7 +79,7 @@ std::string RunMovedBundleSearchChild(const std::string& program, const char* en
   for (std::string& argument : arguments)
     argv.push_back(argument.data());
   std::unique_ptr<System::CProcess> child(
-      System::CProcess::Launch(program.c_str(), static_cast<int>(argv.size()), argv.data()));
+      System::StartProcess(program.c_str(), static_cast<int>(argv.size()), argv.data()));
   std::string found;
   int code = -1;
   if (child != nullptr)

@@ -33,7 +33,8 @@ std::string SearchFoldersForBundle(const std::string& lostPath, const std::vecto
 
 // Runs entryName in program with the lost path, the format's key (unique id,
 // class id text...), a fresh answer file and the folders, waiting at most
-// timeoutMs. The path the child wrote when it exited with 0; otherwise "".
+// timeoutMs. The path the child wrote when it exited with 0; otherwise "",
+// at once in a plug-in inside a host, which starts no programs.
 // The caller checks the answer names a bundle that is there.
 std::string RunMovedBundleSearchChild(const std::string& program, const char* entryName, const std::string& lostPath,
                                       const std::string& key, const std::vector<std::string>& folders, int timeoutMs);

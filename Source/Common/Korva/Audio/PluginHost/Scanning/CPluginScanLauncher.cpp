@@ -8,6 +8,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/System/Processes/CModuleInfo.h"
 #include "Korva/System/Processes/CProcess.h"
+#include "Korva/System/Processes/IProcessOwner.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
 
@@ -112,7 +113,7 @@ bool CPluginScanLauncher::RunChild(int& exitCode, bool& bySignal)
   std::snprintf(limit, sizeof limit, "%g", m_timeLimitSeconds);
   char* arguments[] = {const_cast<char*>(m_program.firstArgument.c_str()), const_cast<char*>("PluginsScanExec"),
                        const_cast<char*>(m_outputFolder.c_str()), const_cast<char*>(m_vstPaths.c_str()), limit};
-  const std::unique_ptr<System::CProcess> child(System::CProcess::Launch(m_program.path.c_str(), 5, arguments));
+  const std::unique_ptr<System::CProcess> child(System::StartProcess(m_program.path.c_str(), 5, arguments));
   if (child == nullptr)
     return false;
   ++m_launches;
@@ -144,7 +145,8 @@ void CPluginScanLauncher::RunLauncher()
     bool bySignal = false;
     if (!RunChild(exitCode, bySignal))
     {
-      Report(Core::IMessageLog::kError, "Error, could not start the plug-in scanner \"" + m_program.path + "\"");
+      Report(Core::IMessageLog::kError, "Error, could not start the plug-in scanner \"" + m_program.path + "\"" +
+                                            (System::OwnsTheProcess() ? "" : std::string(": ") + System::kNoProgramsInAHost));
       outcome = EPluginScanOutcome::kLaunchFailed;
       break;
     }

@@ -10,7 +10,8 @@ namespace Korva::Audio::VST3Host {
 // class id: that runs plug-in code, so it happens in a child process of the
 // search program (started with "--RunLib VST3FindMovedBundle ..."), and a
 // candidate that crashes or hangs takes only the child down. Without a
-// search program, or when the child fails, the bundle stays lost.
+// search program, in a plug-in inside a host (which starts no programs), or
+// when the child fails, the bundle stays lost.
 //
 // Found: the path; otherwise "".
 std::string FindMovedVST3Bundle(const std::string& lostPath, const std::string& classIdText,

@@ -12,7 +12,8 @@ namespace Korva::Audio::VSTHost {
 // id: that runs plug-in code, so it happens in a child process of the
 // search program (started with "--RunLib VSTFindMovedBundle ..."), and a
 // candidate that crashes or hangs takes only the child down. Without a
-// search program, or when the child fails, the bundle stays lost.
+// search program, in a plug-in inside a host (which starts no programs), or
+// when the child fails, the bundle stays lost.
 //
 // Found: the path; otherwise "".
 std::string FindMovedVSTBundle(const std::string& lostPath, int32_t uniqueID, const std::vector<std::string>& folders);

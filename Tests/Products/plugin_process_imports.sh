@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The plug-in modules are guests in their host's process: none of them
+# imports a call that starts a program, sets a process-wide signal handler,
+# sets Xlib's process-wide error handlers, or names the standard streams.
+# The standalone program, the first argument, owns its process and imports
+# at least one name of each kind; finding them there shows that the check
+# sees such an import. "stdout" is not in the list: the VST3 interfaces' own
+# code, which Debian ships and we compile as it is, names it for a debug
+# print of a class id that nothing of ours asks for.
+set -euo pipefail
+declare -A kinds=(
+  ["an X error handler call"]='^(XSetErrorHandler|XSetIOErrorHandler)$'
+  ["a call that starts a program"]='^(popen|system|posix_spawnp?|fork|vfork|execl|execle|execlp|execv|execve|execvp|execvpe|fexecve)$'
+  ["a signal handler call"]='^(sigaction|signal|sigset|bsd_signal|sysv_signal|__sysv_signal)$'
+  ["a standard stream"]='^(stderr|printf|vprintf|puts|putchar|perror)$'
+)
+imports() { nm -D --undefined-only "$1" | awk '{print $2}' | sed 's/@.*//'; }
+program="$1"
+shift
+# Listed whole before matching: grep -q would end the pipe early.
+program_imports="$(imports "$program")"
+status=0
+for kind in "${!kinds[@]}"; do
+  if ! grep -Eq "${kinds[$kind]}" <<<"$program_imports"; then
+    echo "the standalone program imports no $kind: the check sees nothing" >&2
+    status=1
+  fi
+done
+for module in "$@"; do
+  module_imports="$(imports "$module")"
+  for kind in "${!kinds[@]}"; do
+    found="$(grep -E "${kinds[$kind]}" <<<"$module_imports" || true)"
+    if [ -n "$found" ]; then
+      echo "$module imports $kind, which belongs to its host:" $found >&2
+      status=1
+    fi
+  done
+done
+exit "$status"
