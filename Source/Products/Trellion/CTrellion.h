@@ -137,8 +137,8 @@ public:
   void ReleaseRetiredValues();
   int GetRetiredValuesCount() const { return m_retired.GetPendingCount(); }
   // For checks, serialised with the blocks: the values waiting for room in
-  // the release ring, and how often a cell was left behind the set in force
-  // (see m_cellBehind).
+  // the release ring, and how often a cell or the routing table was left
+  // behind the set in force (see m_cellBehind, m_routingBehind).
   int GetHeldBackValuesCount() const { return m_heldBack.GetCount(); }
   std::int64_t GetDeferredCellChangesCount() const { return m_deferredCellChanges; }
   // Whether the release task is still watching, so that a block's requests
@@ -236,6 +236,9 @@ private:
   // Clears the pending set's marks but those of cells still waiting.
   void ClearPendingOutsideCells();
   void ApplyRoutingTable(const Korva::Audio::DSP::IConstFilterProperties& set);
+  // Hands the table in use to the release ring or the held-back room; the
+  // caller made sure one has room. Audio thread.
+  void RetireRoutingValue();
   // The bits of m_pluginCells for one row's grid cells in use, one column's
   // first rows in use.
   std::uint64_t RowPluginCells(int row) const;
@@ -363,6 +366,9 @@ private:
   bool m_levelMetersOn = true;
   // The reference held on the value of the routing property, and its table.
   Korva::Audio::DSP::CustomPropertyItem* m_routingValue = nullptr;
+  // The routing table in force found no room to retire the one in use; a
+  // later host set brings it again. Serialised with the blocks.
+  bool m_routingBehind = false;
   // The cached latencies are refreshed by the const latency query.
   mutable CCellSlot m_cells[Grid::kSlots];
   // The grid cells that hold a plug-in, one bit per cell number (column x

@@ -566,14 +566,31 @@ void CTrellion::ClearPendingOutsideCells()
   }
 }
 
+// The table it replaces may hold the last reference to its value, which is
+// never released here: it goes to the release ring, or while that is full
+// to the held-back room. With both full the grid keeps its table and takes
+// the one in force from a later host set, which holds it marked or not.
 void CTrellion::ApplyRoutingTable(const IConstFilterProperties& set)
 {
   const Korva::Containers::IConstValueVector<DSP::CustomPropertyItem*>& values = set.GetInputCustomProperties();
-  if (Property::kMIDIRouting >= values.GetCount() || !IsDirty(set, DSP::kInputCustomPropertiesGroup, Property::kMIDIRouting))
+  if (Property::kMIDIRouting >= values.GetCount())
+    return;
+  const bool marked = IsDirty(set, DSP::kInputCustomPropertiesGroup, Property::kMIDIRouting);
+  if (!marked && (!m_routingBehind || &set == &m_pendingProperties))
     return;
   DSP::CustomPropertyItem* item = values.GetValue(Property::kMIDIRouting);
-  if (item == m_routingValue || !m_retired.HasRoom())
+  if (item == m_routingValue)
+  {
+    m_routingBehind = false;
     return;
+  }
+  if (m_routingValue != nullptr && !m_retired.HasRoom() && m_heldBack.IsFull())
+  {
+    if (!m_routingBehind)
+      ++m_deferredCellChanges;
+    m_routingBehind = true;
+    return;
+  }
   if (item != nullptr)
     item->AddRef();
   const MIDI::CMIDIRoutingTable* table = nullptr;
@@ -582,12 +599,19 @@ void CTrellion::ApplyRoutingTable(const IConstFilterProperties& set)
         static_cast<const Korva::DataModel::Objects::IDynamicPropertyValue*>(item->Get())
             ->GetInterface(MIDI::CMIDIRoutingTable::GetClassId()));
   m_midiRouter.SetRoutingTable(table);
-  if (m_routingValue != nullptr)
-  {
-    (void)m_retired.Push(m_routingValue);
-    m_retired.RequestRelease();
-  }
+  RetireRoutingValue();
   m_routingValue = item;
+  m_routingBehind = false;
+}
+
+void CTrellion::RetireRoutingValue()
+{
+  if (m_routingValue == nullptr)
+    return;
+  if (m_retired.Push(m_routingValue))
+    m_retired.RequestRelease();
+  else
+    (void)m_heldBack.Hold(m_routingValue);
 }
 
 // ---------------------------------------------------------------------------

@@ -87,6 +87,37 @@ private:
   std::atomic<int32_t> m_count{1};
 };
 
+// A MIDI routing value that records the thread that destroys it.
+class CRecordedRoutingValue final : public CustomPropertyItem
+{
+public:
+  explicit CRecordedRoutingValue(std::shared_ptr<STestPluginLog> log)
+      : m_log(std::move(log)), m_value(new Korva::Audio::MIDI::CMIDIRoutingTable())
+  {}
+  ~CRecordedRoutingValue() override
+  {
+    m_log->destroyingThread = std::this_thread::get_id();
+    m_log->destroyed = true;
+  }
+  int32_t AddRef() override { return ++m_count; }
+  int32_t Release() override
+  {
+    const int32_t count = --m_count;
+    if (count == 0)
+      delete this;
+    return count;
+  }
+  int32_t GetRefCount() const override { return m_count; }
+  IDynamicPropertyValue* Get() const override { return m_value.get(); }
+  const IDynamicPropertyValue* operator->() const override { return m_value.get(); }
+  IDynamicPropertyValue* operator->() override { return m_value.get(); }
+
+private:
+  std::shared_ptr<STestPluginLog> m_log;
+  std::unique_ptr<IDynamicPropertyValue> m_value;
+  std::atomic<int32_t> m_count{1};
+};
+
 class CTrellionRetiredCellsTest : public ::testing::Test
 {
 protected:
@@ -123,6 +154,28 @@ protected:
     m_logs.push_back(log);
     SetValue(cell, CTestCellValue::MakeItem(GainShape(1.0f), log));
     m_newest[cell] = log;
+  }
+  // A new routing table in the test's set; the set holds its only
+  // reference outside the grid.
+  CustomPropertyItem* GiveRoutingTable()
+  {
+    auto log = std::make_shared<STestPluginLog>();
+    m_logs.push_back(log);
+    auto* value = new CRecordedRoutingValue(log);
+    SetValue(Property::kMIDIRouting, value);
+    return value;
+  }
+  // Every cell gets a new plug-in per round until the condition holds.
+  template <class Condition>
+  void GiveCellsPluginsUntil(Condition condition)
+  {
+    for (int round = 0; round < 100 && !condition(); ++round)
+    {
+      for (int cell = 0; cell < Grid::kCells; ++cell)
+        GivePlugin(cell);
+      Apply();
+      Block();
+    }
   }
   void SetValue(int property, CustomPropertyItem* item)
   {
@@ -257,6 +310,54 @@ TEST_F(CTrellionRetiredCellsTest, AValueLeftWaitingNeverReplacesANewerOneInstall
   EXPECT_TRUE(WaitFor([&] {
     Block();
     return waiting->destroyed.load();
+  }));
+  EXPECT_EQ(m_destroyedInGrid, 0);
+}
+
+TEST_F(CTrellionRetiredCellsTest, ARoutingTableChangedWhileTheRingIsFullIsTakenAndFreesNothingOnTheAudioThread)
+{
+  HoldReleaseTask();
+  // The grid's reference and the set's.
+  const auto heldByTheGrid = [](const CustomPropertyItem* value) { return value->GetRefCount() == 2; };
+  CustomPropertyItem* first = GiveRoutingTable();
+  Apply();
+  ASSERT_TRUE(heldByTheGrid(first));
+  GiveCellsPluginsUntil([&] { return m_grid.Core().GetHeldBackValuesCount() > 0; });
+  ASSERT_GT(m_grid.Core().GetHeldBackValuesCount(), 0);
+
+  // The ring is full: the change is taken at once, and the table it
+  // replaces waits in the held-back room.
+  CustomPropertyItem* second = GiveRoutingTable();
+  Apply();
+  EXPECT_TRUE(heldByTheGrid(second));
+  EXPECT_FALSE(m_logs[m_logs.size() - 2]->destroyed.load());
+
+  // With the held-back room full too, the grid keeps its table until a
+  // later set brings the new one again.
+  GiveCellsPluginsUntil([&] { return m_grid.Core().GetHeldBackValuesCount() == 4 * Grid::kSlots; });
+  ASSERT_EQ(m_grid.Core().GetHeldBackValuesCount(), 4 * Grid::kSlots);
+  const std::int64_t deferred = m_grid.Core().GetDeferredCellChangesCount();
+  const std::shared_ptr<STestPluginLog> secondLog = m_logs.back();
+  CustomPropertyItem* third = GiveRoutingTable();
+  Apply();
+  // The set let go of the second table: only the grid keeps it alive.
+  EXPECT_FALSE(secondLog->destroyed.load());
+  EXPECT_EQ(third->GetRefCount(), 1);
+  EXPECT_GT(m_grid.Core().GetDeferredCellChangesCount(), deferred);
+
+  ReleaseTask();
+  ASSERT_TRUE(WaitFor([&] {
+    ApplyOtherChange();
+    Block();
+    return heldByTheGrid(third);
+  }));
+  for (int cell = 0; cell < Grid::kCells; ++cell)
+    SetValue(cell, nullptr);
+  SetValue(Property::kMIDIRouting, nullptr);
+  Apply();
+  EXPECT_TRUE(WaitFor([&] {
+    Block();
+    return AllDestroyed();
   }));
   EXPECT_EQ(m_destroyedInGrid, 0);
 }
