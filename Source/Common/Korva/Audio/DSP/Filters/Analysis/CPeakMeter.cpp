@@ -413,8 +413,11 @@ void CPeakMeter::RunWorkerStep()
 
 bool CPeakMeter::IsResting(int channel, const IAudioStream& stream) const
 {
+  // A sounding block, the usual one, needs no floor.
+  if (!stream.IsSilent())
+    return false;
   const double floor = std::pow(10.0, m_settings.minimumLevel / 20.0);
-  return stream.IsSilent() && m_envelopes[channel].value <= floor && m_holds[channel].value <= floor;
+  return m_envelopes[channel].value <= floor && m_holds[channel].value <= floor;
 }
 
 void CPeakMeter::MeasureChannel(int channel, const IAudioStream& stream, int samplesCount)
