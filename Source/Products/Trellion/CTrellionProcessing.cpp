@@ -30,6 +30,90 @@ namespace {
 
 constexpr int kDelayCapacity = 512;
 
+// sum[k] += rows[0][k], then rows[1][k], ... in that order, over a few
+// samples at a time held in registers.
+void AddEveryRow(float* sum, const float* const* rows, int rowsCount, int samplesCount)
+{
+  constexpr int kTile = 16;
+  int k = 0;
+  for (; k + kTile <= samplesCount; k += kTile)
+  {
+    float tile[kTile];
+    for (int j = 0; j < kTile; ++j)
+      tile[j] = sum[k + j];
+    for (int row = 0; row < rowsCount; ++row)
+      for (int j = 0; j < kTile; ++j)
+        tile[j] += rows[row][k + j];
+    for (int j = 0; j < kTile; ++j)
+      sum[k + j] = tile[j];
+  }
+  for (; k < samplesCount; ++k)
+    for (int row = 0; row < rowsCount; ++row)
+      sum[k] += rows[row][k];
+}
+
+// Only dynamic sets of the sum's channel count, each channel as long as the
+// block, onto the silent sum; false (nothing done) otherwise.
+bool AddPlainRowsIntoSum(const DSP::IConstAudioStreams* const* outputs, int count, DSP::CDynamicAudioStreams& rowSum,
+                         int samplesCount)
+{
+  const int channels = rowSum.GetCount();
+  const DSP::CDynamicAudioStreams* rows[Grid::kRows] = {};
+  for (int index = 0; index < count; ++index)
+  {
+    rows[index] = DSP::CDynamicAudioStreams::Find(*outputs[index]);
+    if (rows[index] == nullptr || rows[index]->GetCount() != channels)
+      return false;
+    for (int channel = 0; channel < channels; ++channel)
+      if (rows[index]->GetItem(channel).GetSize() < samplesCount)
+        return false;
+  }
+  for (int channel = 0; channel < channels; ++channel)
+  {
+    const DSP::CDynamicAudioStream& sum = rowSum.GetItem(channel);
+    if (!sum.IsSilent() || sum.GetSize() < samplesCount)
+      return false;
+  }
+  for (int channel = 0; channel < channels; ++channel)
+  {
+    const float* sounding[Grid::kRows] = {};
+    int soundingCount = 0;
+    const DSP::CDynamicAudioStream* first = nullptr;
+    for (int index = 0; index < count; ++index)
+    {
+      const DSP::CDynamicAudioStream& stream = rows[index]->GetItem(channel);
+      const DSP::AudioStreamView view = stream.GetReadView();
+      if (view.silent)
+        continue;
+      if (first == nullptr)
+        first = &stream;
+      else
+        sounding[soundingCount++] = view.data;
+    }
+    if (first == nullptr)
+      continue;
+    DSP::CDynamicAudioStream& sum = rowSum.GetItem(channel);
+    DSP::CopyStream(*first, sum, samplesCount);
+    if (soundingCount > 0)
+      AddEveryRow(sum.GetWriteData(), sounding, soundingCount, samplesCount);
+  }
+  return true;
+}
+
+// After a parallel run the rows' outputs lie in the caches of the threads
+// that ran them. A pass per row waits on one row's lines at a time; one pass
+// over every row's channel keeps their transfers in flight together. The
+// same additions in the same order: the first sounding row copied, each
+// later one added, sample by sample.
+void AddRowsIntoSum(const DSP::IConstAudioStreams* const* outputs, int count, DSP::CDynamicAudioStreams& sum,
+                    int samplesCount)
+{
+  if (AddPlainRowsIntoSum(outputs, count, sum, samplesCount))
+    return;
+  for (int index = 0; index < count; ++index)
+    DSP::AddStreams(*outputs[index], sum, samplesCount);
+}
+
 // Sub-filters of the grid take the grid's set-up with their own channels.
 void InitializeSubFilter(DSP::IFilter& filter, const FilterInitRecord& record, double sampleRate, bool applyDefaults,
                          int inputs, int outputs)
@@ -1004,9 +1088,14 @@ CTrellion::SRowsSum CTrellion::ProcessRowsIntoSum(const FilterProcessRecord& blo
   // Rows that all passed the PRE output unchanged average (or, one alone,
   // sum) to that output: no sum to make.
   if (!m_rowSumStarted && (passed != sum.added || (!m_sumAverage && sum.added > 1)))
+  {
+    const DSP::IConstAudioStreams* outputs[Grid::kRows] = {};
+    int count = 0;
     for (int row = 0; row < m_shape.GetRowsCount(); ++row)
       if (m_rowActive[row])
-        DSP::AddStreams(m_rowCommands[row]->GetOutput(), m_rowSum, working.samplesCount);
+        outputs[count++] = &m_rowCommands[row]->GetOutput();
+    AddRowsIntoSum(outputs, count, m_rowSum, working.samplesCount);
+  }
   sum.isInput = sum.added > 0 && passed == sum.added && (m_sumAverage || sum.added == 1);
   return sum;
 }

@@ -408,7 +408,8 @@ void CWorkerTasksScheduler::SignalReady()
 
 void CWorkerTasksScheduler::PushReady(ScheduledWorkerTask* task)
 {
-  const std::uint32_t slot = m_pushIndex.fetch_add(1, std::memory_order_acq_rel);
+  // Sequentially consistent, as the look of a spinner that gives up is.
+  const std::uint32_t slot = m_pushIndex.fetch_add(1, std::memory_order_seq_cst);
   m_ready[slot].store(task, std::memory_order_release);
   SignalReady();
 }
@@ -486,13 +487,31 @@ void CWorkerTasksScheduler::CheckSoloRun(std::int64_t runStartNs)
 bool CWorkerTasksScheduler::WaitForWork(bool caller)
 {
   auto workOrEnd = [this] { return HasReadyWork() || m_remaining.load(std::memory_order_acquire) == 0; };
-  m_spinning.fetch_add(1, std::memory_order_seq_cst);
   // Only the caller reads the work of the previous run, which it writes.
   const auto pollTime = !caller ? kHelperLookTime : m_lastWorkNs >= kHeavyWorkNs ? kHeavyCallerPollTime : kCallerPollTime;
-  const bool seen = SpinWait(workOrEnd, pollTime);
-  m_spinning.fetch_sub(1, std::memory_order_seq_cst);
+  // Counted among the spinners only while it looks: one still counted once
+  // it saw work would make a thread pushing work meanwhile count on
+  // it and wake nobody, and that work would wait for a thread to come back
+  // from its task (often the caller). So the spinner leaves the count as
+  // soon as it sees work, and comes back to it when another thread took
+  // that work first (the next wait). One that gives up leaves the count
+  // after its last look and looks once more: a pusher either read the count
+  // after it left, and woke a thread itself, or pushed before that look
+  // (both sides are sequentially consistent), and the look sees the work.
+  m_spinning.fetch_add(1, std::memory_order_seq_cst);
+  const bool seen = SpinWait(
+      [this, &workOrEnd] {
+        if (!workOrEnd())
+          return false;
+        m_spinning.fetch_sub(1, std::memory_order_seq_cst);
+        return true;
+      },
+      pollTime);
   if (seen)
     return HasReadyWork();
+  m_spinning.fetch_sub(1, std::memory_order_seq_cst);
+  if (m_popIndex.load(std::memory_order_seq_cst) < m_pushIndex.load(std::memory_order_seq_cst))
+    return true;
   if (!caller)
     return false;
   for (;;)

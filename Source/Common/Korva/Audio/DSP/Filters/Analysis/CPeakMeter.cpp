@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 namespace Korva::Audio::DSP::Filters {
 
@@ -48,48 +47,126 @@ const CBaseCoreDSPFilter::CParamInfos& GetInputInfos()
   return infos;
 }
 
-// Values this close to zero stop the envelope instead of decaying for ever
-// through denormals.
-inline double FlushNearZero(double value)
+// Two channels side by side, one in each lane: each sample's steps depend
+// on the one before, so the two channels' steps run in the same
+// instructions. The steps pick their results with lane masks, never with
+// branches: a meter's input rises and falls from one sample to the next,
+// which a branch predictor cannot follow. The hold counters are counted in
+// doubles, exact for every count a hold reaches.
+using TLanes = double __attribute__((vector_size(16)));
+using TLaneMask = std::int64_t __attribute__((vector_size(16)));
+
+struct SLaneCoefficients
 {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof(bits));
-  return ((bits >> 52) & 0x7ffu) < 2 ? 0.0 : value;
+  TLanes attack;
+  TLanes release;
+  TLanes holdSamples;
+  TLanes meterHoldSamples;
+  TLanes holdFall;
+};
+
+struct SChannelLanes
+{
+  TLanes value;
+  TLanes maximum;
+  TLanes envelopeHeld;
+  TLanes holdValue;
+  TLanes holdHeld;
+  TLaneMask clipped;
+};
+
+constexpr TLanes kZeroLanes = {0.0, 0.0};
+constexpr TLanes kOneLanes = {1.0, 1.0};
+// Values this close to zero (a biased exponent below 2) stop the envelope
+// instead of decaying for ever through denormals.
+constexpr TLanes kNearZeroLanes = {0x1p-1021, 0x1p-1021};
+constexpr TLaneMask kMagnitudeBits = {0x7fffffffffffffff, 0x7fffffffffffffff};
+
+inline TLanes FlushNearZero(TLanes value)
+{
+  const TLanes magnitude = reinterpret_cast<TLanes>(reinterpret_cast<TLaneMask>(value) & kMagnitudeBits);
+  return magnitude < kNearZeroLanes ? kZeroLanes : value;
 }
 
-// One sample of one channel: the envelope, then the hold that follows it.
-template <class Envelope, class Hold, class Coefficients>
-inline void MeasureSample(Envelope& envelope, Hold& hold, double magnitude, const Coefficients& c)
+// One sample of each lane's channel: the envelope (the attack while the
+// input rises above it; else the hold, then the release), then the peak
+// hold that follows it (held, then falling).
+inline void MeasureLanes(SChannelLanes& s, TLanes magnitude, const SLaneCoefficients& c)
 {
-  if (magnitude > envelope.value)
-  {
-    envelope.holdCounter = 0;
-    envelope.value = (envelope.value - magnitude) * c.attack + magnitude;
-  }
-  else if (envelope.holdCounter < c.holdSamples)
-    ++envelope.holdCounter;
-  else
-    envelope.value = (envelope.value - magnitude) * c.release + magnitude;
-  if (magnitude > 1.0)
-    envelope.clipped = true;
-  envelope.value = FlushNearZero(envelope.value);
-  envelope.maximum = std::max(envelope.maximum, envelope.value);
+  const TLaneMask rising = magnitude > s.value;
+  const TLaneMask holding = ~rising & (s.envelopeHeld < c.holdSamples);
+  const TLanes decay = rising ? c.attack : c.release;
+  const TLanes moved = (s.value - magnitude) * decay + magnitude;
+  s.value = FlushNearZero(holding ? s.value : moved);
+  s.envelopeHeld = rising ? kZeroLanes : s.envelopeHeld + (holding ? kOneLanes : kZeroLanes);
+  s.clipped |= magnitude > kOneLanes;
+  s.maximum = s.maximum < s.value ? s.value : s.maximum;
 
-  const double level = envelope.value;
-  if (level > hold.value)
-  {
-    hold.holdCounter = 0;
-    hold.value = level;
-  }
-  else if (hold.holdCounter < c.meterHoldSamples)
-    ++hold.holdCounter;
-  else
-    hold.value = FlushNearZero((hold.value - level) * c.holdFall + level);
+  const TLanes level = s.value;
+  const TLaneMask above = level > s.holdValue;
+  const TLaneMask waiting = ~above & (s.holdHeld < c.meterHoldSamples);
+  const TLanes fallen = FlushNearZero((s.holdValue - level) * c.holdFall + level);
+  s.holdValue = above ? level : waiting ? s.holdValue : fallen;
+  s.holdHeld = above ? kZeroLanes : s.holdHeld + (waiting ? kOneLanes : kZeroLanes);
 }
 
 inline double ReadMagnitude(const float* samples, bool silent, int index)
 {
   return silent ? 0.0 : std::fabs(static_cast<double>(samples[index]));
+}
+
+struct SLaneInput
+{
+  const float* samples;
+  int stride;
+  bool silent;
+};
+
+template <class Coefficients>
+SLaneCoefficients ToLanes(const Coefficients& c)
+{
+  const double holdSamples = c.holdSamples;
+  const double meterHoldSamples = c.meterHoldSamples;
+  return SLaneCoefficients{{c.attack, c.attack},
+                           {c.release, c.release},
+                           {holdSamples, holdSamples},
+                           {meterHoldSamples, meterHoldSamples},
+                           {c.holdFall, c.holdFall}};
+}
+
+template <class Envelope, class Hold>
+void LoadLane(SChannelLanes& lanes, int lane, const Envelope& envelope, const Hold& hold)
+{
+  lanes.value[lane] = envelope.value;
+  lanes.maximum[lane] = envelope.maximum;
+  lanes.envelopeHeld[lane] = envelope.holdCounter;
+  lanes.clipped[lane] = envelope.clipped ? -1 : 0;
+  lanes.holdValue[lane] = hold.value;
+  lanes.holdHeld[lane] = hold.holdCounter;
+}
+
+template <class Envelope, class Hold>
+void StoreLane(const SChannelLanes& lanes, int lane, Envelope& envelope, Hold& hold)
+{
+  envelope.value = lanes.value[lane];
+  envelope.maximum = lanes.maximum[lane];
+  envelope.holdCounter = static_cast<int>(lanes.envelopeHeld[lane]);
+  envelope.clipped = lanes.clipped[lane] != 0;
+  hold.value = lanes.holdValue[lane];
+  hold.holdCounter = static_cast<int>(lanes.holdHeld[lane]);
+}
+
+// The lanes' states stay in registers over the whole block.
+void MeasureLanesOver(SChannelLanes& lanes, const SLaneCoefficients& c, SLaneInput left, SLaneInput right, int count)
+{
+  SChannelLanes s = lanes;
+  for (int k = 0; k < count; ++k)
+  {
+    const TLanes magnitude = {ReadMagnitude(left.samples, left.silent, k * left.stride),
+                              ReadMagnitude(right.samples, right.silent, k * right.stride)};
+    MeasureLanes(s, magnitude, c);
+  }
+  lanes = s;
 }
 
 double DecayCoefficient(double milliseconds, double sampleRate)
@@ -336,23 +413,25 @@ void CPeakMeter::RunWorkerStep()
 
 bool CPeakMeter::IsResting(int channel, const IAudioStream& stream) const
 {
+  // A sounding block, the usual one, needs no floor.
+  if (!stream.IsSilent())
+    return false;
   const double floor = std::pow(10.0, m_settings.minimumLevel / 20.0);
-  return stream.IsSilent() && m_envelopes[channel].value <= floor && m_holds[channel].value <= floor;
+  return m_envelopes[channel].value <= floor && m_holds[channel].value <= floor;
 }
 
 void CPeakMeter::MeasureChannel(int channel, const IAudioStream& stream, int samplesCount)
 {
   if (IsResting(channel, stream))
     return;
-  SEnvelope& envelope = m_envelopes[channel];
-  SPeakHold& hold = m_holds[channel];
-  const SCoefficients& c = m_coefficients;
+  // The second lane measures silence and is dropped.
+  SChannelLanes lanes{};
+  LoadLane(lanes, 0, m_envelopes[channel], m_holds[channel]);
   const float* samples = stream.GetReadData();
-  const int stride = stream.GetStride();
   const bool silent = stream.IsSilent() || samples == nullptr;
-  const int count = std::min(samplesCount, stream.GetSize());
-  for (int k = 0; k < count; ++k)
-    MeasureSample(envelope, hold, ReadMagnitude(samples, silent, k * stride), c);
+  MeasureLanesOver(lanes, ToLanes(m_coefficients), SLaneInput{samples, stream.GetStride(), silent},
+                   SLaneInput{nullptr, 0, true}, std::min(samplesCount, stream.GetSize()));
+  StoreLane(lanes, 0, m_envelopes[channel], m_holds[channel]);
 }
 
 void CPeakMeter::MeasureChannelPair(int first, const IAudioStream& left, const IAudioStream& right, int samplesCount)
@@ -364,27 +443,16 @@ void CPeakMeter::MeasureChannelPair(int first, const IAudioStream& left, const I
     MeasureChannel(first + 1, right, samplesCount);
     return;
   }
-  // Worked on copies, so that the two channels' states stay in registers.
-  SEnvelope leftEnvelope = m_envelopes[first];
-  SPeakHold leftHold = m_holds[first];
-  SEnvelope rightEnvelope = m_envelopes[first + 1];
-  SPeakHold rightHold = m_holds[first + 1];
-  const SCoefficients c = m_coefficients;
+  SChannelLanes lanes{};
+  LoadLane(lanes, 0, m_envelopes[first], m_holds[first]);
+  LoadLane(lanes, 1, m_envelopes[first + 1], m_holds[first + 1]);
   const float* leftSamples = left.GetReadData();
   const float* rightSamples = right.GetReadData();
-  const int leftStride = left.GetStride();
-  const int rightStride = right.GetStride();
-  const bool leftSilent = left.IsSilent() || leftSamples == nullptr;
-  const bool rightSilent = right.IsSilent() || rightSamples == nullptr;
-  for (int k = 0; k < count; ++k)
-  {
-    MeasureSample(leftEnvelope, leftHold, ReadMagnitude(leftSamples, leftSilent, k * leftStride), c);
-    MeasureSample(rightEnvelope, rightHold, ReadMagnitude(rightSamples, rightSilent, k * rightStride), c);
-  }
-  m_envelopes[first] = leftEnvelope;
-  m_holds[first] = leftHold;
-  m_envelopes[first + 1] = rightEnvelope;
-  m_holds[first + 1] = rightHold;
+  MeasureLanesOver(lanes, ToLanes(m_coefficients),
+                   SLaneInput{leftSamples, left.GetStride(), left.IsSilent() || leftSamples == nullptr},
+                   SLaneInput{rightSamples, right.GetStride(), right.IsSilent() || rightSamples == nullptr}, count);
+  StoreLane(lanes, 0, m_envelopes[first], m_holds[first]);
+  StoreLane(lanes, 1, m_envelopes[first + 1], m_holds[first + 1]);
 }
 
 template <class StreamAt>

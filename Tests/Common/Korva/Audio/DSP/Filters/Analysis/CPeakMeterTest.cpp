@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 #include <thread>
 #include <functional>
 
@@ -192,6 +197,226 @@ TEST(CPeakMeterTest, APreparationWhileTheWorkerMeasuresTakesTheNewRate)
   EXPECT_TRUE(eight.meter.HasWorkerTask());
   EXPECT_NEAR(eight.meter.GetTailSize(), 2 * 264000, 2) << "the tail at 96 kHz";
 }
+
+// The measurement as plain per-sample code with branches, step by step as
+// the meter defines it: the meter must agree with it bit for bit.
+struct SReferenceChannel
+{
+  int envelopeHeld = 0;
+  double value = 0.0;
+  bool clipped = false;
+  double maximum = 0.0;
+  int holdHeld = 0;
+  double hold = 0.0;
+};
+
+struct SMeterSetting
+{
+  double attack, hold, release, meterHold, fall;
+  int channels;
+  int blockSize;
+  double minimumLevel;
+};
+
+class CReferenceMeter
+{
+public:
+  explicit CReferenceMeter(const SMeterSetting& s) : m_setting(s), m_channels(static_cast<size_t>(s.channels))
+  {
+    const double rate = kSampleRate;
+    const double fallRate = s.fall / (20.0 * rate);
+    m_holdSamples = static_cast<int>(s.hold * rate * 0.001 + 0.5);
+    m_release = Decay(s.release);
+    m_attack = Decay(s.attack);
+    m_meterHoldSamples = static_cast<int>(s.meterHold * rate * 0.001);
+    m_holdFall = fallRate == 0.0 ? 1.0 : std::pow(10.0, -fallRate);
+  }
+  void Block(int channel, const float* samples, bool silent, int count)
+  {
+    SReferenceChannel& c = m_channels[static_cast<size_t>(channel)];
+    const double floor = std::pow(10.0, m_setting.minimumLevel / 20.0);
+    if (silent && c.value <= floor && c.hold <= floor)
+      return;
+    for (int k = 0; k < count; ++k)
+      Step(c, silent ? 0.0 : std::fabs(static_cast<double>(samples[k])));
+  }
+  double Level(double amplitude, double ceiling) const
+  {
+    const double decibels = amplitude > 0.0 ? 20.0 * std::log10(amplitude) : m_setting.minimumLevel;
+    return std::min(ceiling, std::max(m_setting.minimumLevel, decibels));
+  }
+  const SReferenceChannel& Channel(int channel) const { return m_channels[static_cast<size_t>(channel)]; }
+
+private:
+  static double Decay(double milliseconds)
+  {
+    if (milliseconds * kSampleRate * 0.001 == 0.0)
+      return 0.0;
+    return std::exp(-1000.0 * std::log(10.0) / (milliseconds * kSampleRate));
+  }
+  static double Flush(double value)
+  {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return ((bits >> 52) & 0x7ffu) < 2 ? 0.0 : value;
+  }
+  void Step(SReferenceChannel& c, double magnitude) const
+  {
+    if (magnitude > c.value)
+    {
+      c.envelopeHeld = 0;
+      c.value = (c.value - magnitude) * m_attack + magnitude;
+    }
+    else if (c.envelopeHeld < m_holdSamples)
+      ++c.envelopeHeld;
+    else
+      c.value = (c.value - magnitude) * m_release + magnitude;
+    if (magnitude > 1.0)
+      c.clipped = true;
+    c.value = Flush(c.value);
+    c.maximum = std::max(c.maximum, c.value);
+    if (c.value > c.hold)
+    {
+      c.holdHeld = 0;
+      c.hold = c.value;
+    }
+    else if (c.holdHeld < m_meterHoldSamples)
+      ++c.holdHeld;
+    else
+      c.hold = Flush((c.hold - c.value) * m_holdFall + c.value);
+  }
+
+  SMeterSetting m_setting;
+  std::vector<SReferenceChannel> m_channels;
+  int m_holdSamples = 0;
+  double m_release = 0.0;
+  double m_attack = 0.0;
+  int m_meterHoldSamples = 0;
+  double m_holdFall = 1.0;
+};
+
+// Segments of signal, each a function of (channel, absolute sample), and
+// whether the segment's blocks come flagged silent on the first channel.
+struct SSegment
+{
+  const char* name;
+  int samples;
+  std::function<float(int, int64_t)> signal;
+  bool firstChannelFlaggedSilent;
+};
+
+float Noise(int channel, int64_t k)
+{
+  uint32_t x = static_cast<uint32_t>(k * 2654435761u) ^ static_cast<uint32_t>(channel * 40503u + 17u);
+  x ^= x >> 13;
+  x *= 0x5bd1e995u;
+  x ^= x >> 15;
+  return static_cast<float>(static_cast<int32_t>(x)) * (0.9f / 2147483648.0f);
+}
+
+std::vector<SSegment> MeterSegments()
+{
+  auto scaled = [](int channel) { return 1.0f - 0.25f * static_cast<float>(channel); };
+  return {
+      {"sine", 4000, [=](int ch, int64_t k) { return scaled(ch) * Sine(k + 7 * ch); }, false},
+      {"noise", 4000, [=](int ch, int64_t k) { return scaled(ch) * Noise(ch, k); }, false},
+      {"clipping", 1500, [](int ch, int64_t k) { return (k / (40 + ch)) % 2 == 0 ? 1.5f : -1.25f; }, false},
+      // Short bursts far apart: the envelope's hold and release, the peak
+      // hold's wait and fall, between them.
+      {"bursts", 20000,
+       [](int ch, int64_t k) { return k % (2500 + 300 * ch) < 30 ? 0.9f - 0.2f * static_cast<float>(ch) : 0.0f; },
+       false},
+      // Zeros that are not flagged: the envelope and the hold fall into the
+      // denormal range and stop at zero.
+      {"zeros", 40000, [](int, int64_t) { return 0.0f; }, false},
+      {"tiny", 2000, [](int ch, int64_t k) { return k % 3 == 0 ? 1e-30f * static_cast<float>(ch + 1) : 0.0f; }, false},
+      {"flagged silent", 6000, [](int, int64_t k) { return k % 100 == 0 ? 0.5f : 0.0f; }, true},
+      {"sine again", 3000, [](int ch, int64_t k) { return 0.3f * Sine(3 * k + ch); }, false},
+  };
+}
+
+class CPeakMeterAgainstReference : public testing::TestWithParam<SMeterSetting>
+{};
+
+TEST_P(CPeakMeterAgainstReference, EveryOutputAfterEveryBlockEqualsThePlainStepsBitForBit)
+{
+  const SMeterSetting setting = GetParam();
+  CPeakMeterSettings settings;
+  settings.channelsCount = setting.channels;
+  settings.minimumLevel = setting.minimumLevel;
+  settings.maximumLevel = 100.0;
+  settings.peakMaxCeiling = 100.0;
+  settings.displayOnly = false;
+  CPeakMeter meter(settings);
+  FilterInitRecord init;
+  init.applyDefaults = true;
+  init.maxBlockSize = setting.blockSize;
+  init.outputsCount = 0;
+  meter.Initialize(init, kSampleRate);
+  ASSERT_FALSE(meter.HasWorkerTask());
+  CFilterProperties properties;
+  properties.InitFromFilter(meter);
+  properties.ClearAllDirty();
+  const std::pair<int, double> inputs[] = {{CPeakMeter::kAttack, setting.attack},
+                                           {CPeakMeter::kHold, setting.hold},
+                                           {CPeakMeter::kRelease, setting.release},
+                                           {CPeakMeter::kMeterHold, setting.meterHold},
+                                           {CPeakMeter::kHoldResetSpeed, setting.fall}};
+  for (const auto& [index, value] : inputs)
+  {
+    properties.GetInputParamsValues().SetValue(index, value);
+    properties.GetFlags(kInputParamsGroup).GetItem(index).SetDirty();
+  }
+  meter.SetProperties(properties);
+
+  CReferenceMeter reference(setting);
+  CTestAudioStreams input(setting.channels, setting.blockSize);
+  CTestAudioStreams unused(0, setting.blockSize);
+  int64_t position = 0;
+  for (const SSegment& segment : MeterSegments())
+  {
+    for (int done = 0; done < segment.samples; done += setting.blockSize)
+    {
+      input.Fill([&](int channel, int k) { return segment.signal(channel, position + k); });
+      for (int channel = 0; channel < setting.channels; ++channel)
+        input.Stream(channel).SetSilent(channel == 0 && segment.firstChannelFlaggedSilent);
+      FilterProcessRecord record;
+      record.inputs = &input.Streams();
+      record.outputs = &unused.Streams();
+      record.samplesCount = setting.blockSize;
+      record.hostValue = 1;
+      meter.Process(record);
+      meter.UpdateOutputParams();
+      for (int channel = 0; channel < setting.channels; ++channel)
+      {
+        const bool silent = input.Stream(channel).IsSilent();
+        reference.Block(channel, input.Stream(channel).GetReadData(), silent, setting.blockSize);
+        const SReferenceChannel& expected = reference.Channel(channel);
+        const int first = channel * CPeakMeter::kOutputsPerChannel;
+        const auto& values = meter.GetOutputParamsValues();
+        ASSERT_EQ(values.GetValue(first + CPeakMeter::kPeak), reference.Level(expected.value, 100.0))
+            << segment.name << ", channel " << channel << ", sample " << position;
+        ASSERT_EQ(values.GetValue(first + CPeakMeter::kPeakHold), reference.Level(expected.hold, 100.0))
+            << segment.name << ", channel " << channel << ", sample " << position;
+        ASSERT_EQ(values.GetValue(first + CPeakMeter::kPeakMax), reference.Level(expected.maximum, 100.0))
+            << segment.name << ", channel " << channel << ", sample " << position;
+        ASSERT_EQ(values.GetValue(first + CPeakMeter::kClipped), expected.clipped ? 1.0 : 0.0)
+            << segment.name << ", channel " << channel << ", sample " << position;
+      }
+      position += setting.blockSize;
+    }
+  }
+}
+
+// A floor of -7000 dB shows the levels down to the denormal range, where
+// the -60 dB floor lets silent blocks rest.
+INSTANTIATE_TEST_SUITE_P(Settings, CPeakMeterAgainstReference,
+                         testing::Values(SMeterSetting{0.0, 0.0, 400.0, 1500.0, 15.0, 1, 480, -60.0},
+                                         SMeterSetting{5.0, 10.0, 1.0, 20.0, 60.0, 2, 97, -7000.0},
+                                         SMeterSetting{1000.0, 500.0, 3000.0, 3000.0, 0.0, 3, 255, -7000.0},
+                                         SMeterSetting{0.5, 2.0, 0.1, 0.0, 30.0, 2, 1, -7000.0},
+                                         SMeterSetting{0.0, 0.0, 0.0, 0.0, 0.0, 3, 64, -60.0},
+                                         SMeterSetting{20.0, 1.0, 50.0, 5.0, 60.0, 2, 256, -60.0}));
 
 } // namespace
 } // namespace Korva::Audio::DSP::Filters
