@@ -32,6 +32,7 @@ public:
 
   CDynamicImageCatalog& GetCatalog() { return m_catalog; }
   void SetFramesCount(int count) { m_framesCount = count; }
+  int GetFramesCount() const { return m_framesCount; }
   void SetVertical(bool vertical) { m_vertical = vertical; }
   // Redraws only when the new image is not the same file as the old one.
   void SetImageIndex(int index);
