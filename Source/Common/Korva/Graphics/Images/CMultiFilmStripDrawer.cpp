@@ -16,7 +16,7 @@ bool IsWithinBounds(const Geometry::Rectangle<double>& part, const Core::C2DSize
 
 Geometry::Rectangle<double> CMultiFilmStripDrawer::FramePartOf(const Core::C2DSize& image) const
 {
-  const Core::C2DSize own = GetSize();
+  const Core::C2DSize own = m_shownSize;
   const double offset =
       double(m_frame) * (m_vertical ? image.height : image.width) / GetFramesDivisor();
   return {m_vertical ? 0 : offset, m_vertical ? offset : 0, double(own.width), double(own.height)};
@@ -81,7 +81,7 @@ void CMultiFilmStripDrawer::DrawInCallerState(IDrawSurface& surface)
 
 bool CMultiFilmStripDrawer::IsOpaqueAt(const Core::C2DPoint& point)
 {
-  const Core::C2DSize own = GetSize();
+  const Core::C2DSize own = m_shownSize;
   if (point.x < 0 || point.y < 0 || point.x >= own.width || point.y >= own.height)
     return false;
   const Core::C2DSize image = m_catalog.GetImageSize(m_imageIndex);

@@ -29,6 +29,13 @@ public:
   {
     return IsFaceOfCurrentImage() ? m_face.transparent : m_catalog.IsTransparent(m_imageIndex);
   }
+  // The size as the base keeps it, answered from the copy beside the frame.
+  void SetSize(const Core::C2DSize& size) override
+  {
+    C2DGraphicsBase::SetSize(size);
+    m_shownSize = C2DGraphicsBase::GetSize();
+  }
+  Core::C2DSize GetSize() const override { return m_shownSize; }
 
   CDynamicImageCatalog& GetCatalog() { return m_catalog; }
   void SetFramesCount(int count) { m_framesCount = count; }
@@ -68,6 +75,8 @@ private:
   bool m_faceKept = false;
   std::int32_t m_imageIndex = 0;
   std::int32_t m_frame = 0;
+  // C2DGraphicsBase::GetSize(), which lies with the events far from here.
+  Core::C2DSize m_shownSize;
   // What every drawing as a blit reads, in place of a visit to the resource
   // and its bitmap: the face of image m_faceImageIndex as the catalog held
   // it at m_faceRevision, at device scale m_faceScale, its resource told
