@@ -40,6 +40,7 @@ void CImageCatalog::SetSlotsCount(int count)
 {
   m_elements.SetSizeAndFill(count, nullptr);
   m_resources.SetSizeAndFill(count, nullptr);
+  ++m_revision;
 }
 
 CImageCatalog::~CImageCatalog()
@@ -60,6 +61,7 @@ void CImageCatalog::SetImage(int index, ISharedImageResource* resource, I2DDrawe
   delete m_elements[index];
   m_elements[index] = new CNormalImageElement(resource, mouseMask);
   m_resources[index] = resource;
+  ++m_revision;
 }
 
 Core::C2DSize CImageCatalog::GetImageSize(int index) const

@@ -8,6 +8,8 @@
 #include "Korva/Graphics/Resources/ISharedImageResource.h"
 #include "Korva/Graphics/Surfaces/Rectangle.h"
 
+#include <cstdint>
+
 namespace Korva::Graphics {
 class IDrawSurface;
 
@@ -79,6 +81,9 @@ public:
   }
   void DrawPart(int index, IDrawSurface& surface, const Geometry::Rectangle<double>& source, double x, double y) const;
   bool IsSameSource(int first, int second) const;
+  // Changes whenever an entry's image is set or the count changes: a face
+  // that keeps what an entry draws from knows it is still that entry's.
+  std::uint32_t GetRevision() const { return m_revision; }
 
 protected:
   // Inline: every drawing and hit test of a widget's face goes through it.
@@ -89,6 +94,9 @@ protected:
 
   // Resize both together; m_resources[i] is m_elements[i]'s resource.
   void SetSlotsCount(int count);
+
+  // First: read with the owner's fields by every drawing of a kept face.
+  std::uint32_t m_revision = 0;
 
   Core::TDynamicVector<CNormalImageElement*, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> m_elements{
       Core::CStepGrowthStrategy(1)};

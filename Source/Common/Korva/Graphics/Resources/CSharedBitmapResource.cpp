@@ -192,6 +192,18 @@ bool CSharedBitmapResource::GetPartBlit(const CDoublePair& deviceScale, const Ge
   return true;
 }
 
+bool CSharedBitmapResource::ShareBlitSource(const CDoublePair& deviceScale, CBlitSource& source)
+{
+  const CChosenBitmap chosen = ChooseBitmap(deviceScale, m_size);
+  if (chosen.bitmap == nullptr)
+    return false;
+  source.bitmap.reset(chosen.bitmap->Share());
+  source.size = m_size;
+  source.bitmapSize = chosen.size;
+  source.transparent = m_hasTransparency;
+  return true;
+}
+
 bool CSharedBitmapResource::IsOpaqueAt(const Core::C2DPoint& point)
 {
   if (m_bitmap == nullptr)

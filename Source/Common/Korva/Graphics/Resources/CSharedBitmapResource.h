@@ -31,6 +31,7 @@ public:
   void DrawPartInCallerState(IDrawSurface& surface, const Geometry::Rectangle<double>& source) final;
   bool GetPartBlit(const CDoublePair& deviceScale, const Geometry::Rectangle<double>& source, double opacity,
                    CBitmapBlit& blit) final;
+  bool ShareBlitSource(const CDoublePair& deviceScale, CBlitSource& source) final;
   bool IsOpaqueAt(const Core::C2DPoint& point) override;
   bool SetOpacity(double opacity) override;
   Core::C2DSize GetSize() override { return m_size; }

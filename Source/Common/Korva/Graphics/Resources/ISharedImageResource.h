@@ -1,10 +1,24 @@
 #pragma once
 
+#include "Korva/Graphics/Bitmaps/CSharedBitmap.h"
 #include "Korva/Graphics/Drawing/I2DGraphics.h"
 #include "Korva/Graphics/Surfaces/Rectangle.h"
 
+#include <memory>
+
 namespace Korva::Graphics {
-class ISharedBitmap;
+// What a resource's GetPartBlit paints from at one device scale, for a face
+// that keeps it between frames instead of visiting the resource for each.
+// The share keeps the pixels alive whatever the resource does with its own
+// bitmaps meanwhile.
+struct CBlitSource
+{
+  std::unique_ptr<ISharedBitmap> bitmap;
+  // The resource's size (GetSize) and the bitmap's, in its pixels.
+  Core::C2DSize size;
+  Core::C2DSize bitmapSize;
+  bool transparent = true;
+};
 
 // A drawable, sized image resource, in its own coordinates.
 class ISharedImageResource : public virtual I2DDrawer
@@ -39,6 +53,14 @@ public:
                            CBitmapBlit& blit)
   {
     (void)deviceScale, (void)source, (void)opacity, (void)blit;
+    return false;
+  }
+  // GetPartBlit's bitmap at that device scale, with the sizes and the
+  // transparency the blit depends on; false (source untouched) when
+  // GetPartBlit would return false. This one returns false.
+  virtual bool ShareBlitSource(const CDoublePair& deviceScale, CBlitSource& source)
+  {
+    (void)deviceScale, (void)source;
     return false;
   }
 };

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Korva/Graphics/Bitmaps/IBitmap.h"
+
 namespace Korva::Graphics {
-class IBitmap;
 
 // A face's whole drawing as one bitmap painted into the face's rectangle:
 // what a widget tree paints itself, with the few surface calls of a plain
@@ -22,5 +23,8 @@ struct CBitmapBlit
   // Clip to the bitmap's own bounds as well: the face's rectangle reaches
   // past them.
   bool clipToBitmap = false;
+  // The bitmap's native context, when the face keeps it at hand: painted
+  // from without a visit to the bitmap. Null: asked of the bitmap.
+  NativeContextRef context = nullptr;
 };
 } // namespace Korva::Graphics

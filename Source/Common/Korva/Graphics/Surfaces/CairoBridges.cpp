@@ -85,7 +85,11 @@ cairo_surface_t* ReferenceContextSurface(NativeContextRef context)
 
 cairo_surface_t* GetPaintableContextSurface(const IBitmap& bitmap)
 {
-  NativeContextRef context = bitmap.GetNativeContext();
+  return GetPaintableSurfaceOfContext(bitmap.GetNativeContext());
+}
+
+cairo_surface_t* GetPaintableSurfaceOfContext(NativeContextRef context)
+{
   return context != nullptr ? PrepareContextSurface(context) : nullptr;
 }
 

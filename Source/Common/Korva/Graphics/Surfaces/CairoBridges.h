@@ -29,6 +29,8 @@ cairo_surface_t* CreateCairoSurfaceForBitmap(const IBitmap& bitmap, cairo_surfac
 // no native context or its surface is in error (CreateCairoSurfaceForBitmap
 // may still make one over its pixels then).
 cairo_surface_t* GetPaintableContextSurface(const IBitmap& bitmap);
+// The same for a bitmap's native context, which may be null.
+cairo_surface_t* GetPaintableSurfaceOfContext(NativeContextRef context);
 
 // The native context behind a cairo surface or context's target. Cairo
 // targets here are image surfaces with no native context behind them, so

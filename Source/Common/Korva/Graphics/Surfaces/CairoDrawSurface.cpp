@@ -108,7 +108,9 @@ void CairoDrawSurface::PaintBlit(const CDrawRectangle& area, const CBitmapBlit& 
   cairo_t* context = m_context.get();
   // A bitmap over a native context (every loaded image) lends its own
   // surface; another gets a new one over its pixels.
-  cairo_surface_t* source = blit.bitmap != nullptr ? GetPaintableContextSurface(*blit.bitmap) : nullptr;
+  cairo_surface_t* source = blit.context != nullptr  ? GetPaintableSurfaceOfContext(blit.context)
+                            : blit.bitmap != nullptr ? GetPaintableContextSurface(*blit.bitmap)
+                                                     : nullptr;
   Platform::CairoSurfaceHandle made;
   if (source == nullptr && blit.bitmap != nullptr)
   {

@@ -2,14 +2,20 @@
 // capture, with the worked values of the drag, fine drag, wheel and keys.
 #include "Korva/DataModel/GUIWidgets/Knobs/CFineEditDialogSlot.h"
 #include "Korva/DataModel/GUIWidgets/Knobs/CGUIImageParamKnob.h"
+#include "Korva/Graphics/Resources/CGraphicResourcesManager.h"
 
 #include "HostedWidget.h"
+#include "Support/TestFolder.h"
 #include "WidgetTestSupport.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace Korva::DataModel::GUIWidgets {
 namespace {
@@ -281,6 +287,128 @@ TEST(CGUIImageParamKnob, ShowsTheFrameOfThePositionAndThePushedStrip)
   (void)none.At(4, 4, &opaque);
   EXPECT_FALSE(opaque) << "no frames, nothing drawn";
   EXPECT_FALSE(graphics.IsOpaqueAt(C2DPoint(4, 4)));
+}
+
+// Frame f of strip s, as the strip files below fill it.
+CColor StripColour(int strip, int frame)
+{
+  const auto byte = [](int value) { return static_cast<std::uint8_t>(value); };
+  return CColor(byte(30 * frame), byte(60 + 60 * strip), byte(200 - 40 * strip));
+}
+
+// A PNG film strip of eight 10 x 10 frames stacked, in StripColour(strip, f).
+std::string WriteStrip(const Korva::Testing::CTestFolder& folder, int strip)
+{
+  const std::string path = folder.Join("strip" + std::to_string(strip) + ".png");
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 80);
+  cairo_t* context = cairo_create(surface);
+  for (int frame = 0; frame < 8; ++frame)
+  {
+    const CColor colour = StripColour(strip, frame);
+    cairo_set_source_rgb(context, colour.GetRed() / 255.0, colour.GetGreen() / 255.0, colour.GetBlue() / 255.0);
+    cairo_rectangle(context, 0, 10 * frame, 10, 10);
+    cairo_fill(context);
+  }
+  cairo_destroy(context);
+  EXPECT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(surface);
+  return path;
+}
+
+// A tree paints the face from what the strip keeps of its image between
+// frames: whatever changes the image shows at the next frame (a new image,
+// the catalog's entry set directly, the other state's strip, the window's
+// scale, the resource's own copy made for another scale meanwhile, no image).
+TEST(CGUIImageParamKnob, ATreeShowsTheImageAsItIsAtEachFrame)
+{
+  const Korva::Testing::CTestFolder folder;
+  Graphics::CGraphicResourcesManager manager;
+  std::string strips[4];
+  for (int strip = 0; strip < 4; ++strip)
+    strips[strip] = WriteStrip(folder, strip);
+  const auto resource = [&](int strip) { return manager.CreateImageResource(strips[strip].c_str(), 1.0); };
+  CRecordedParam param(Objects::kReal, 0, 1, 0);
+  auto* knob = new CGUIImageParamKnob(&param.param, nullptr);
+  CParamKnobGraphics& face = knob->GetKnobGraphics();
+  face.SetImagesCount(8);
+  for (int state = 0; state < PushableWidget::kStatesCount; ++state)
+    face.SetImage(state, resource(state == PushableWidget::kPushed ? 3 : 0), nullptr);
+  face.SizeToImages();
+  CHostedWidget hosted(knob); // the knob at (20, 20)
+
+  struct Step
+  {
+    const char* what;
+    std::function<void()> change;
+    double scale;
+    int strip; // -1: no face drawn
+    int frame;
+  };
+  const Step steps[] = {
+      {"the first frame", [] {}, 1, 0, 0},
+      {"a new value", [&] { knob->GetControl().SetPosition(5 / 7.0); }, 1, 0, 5},
+      {"the image replaced", [&] { face.SetImage(PushableWidget::kNormal, resource(1), nullptr); }, 1, 1, 5},
+      {"the catalog's entry set directly",
+       [&] { face.GetStrip().GetCatalog().SetImage(PushableWidget::kNormal, resource(2), nullptr); }, 1, 2, 5},
+      {"the pushed strip", [&] { knob->GetPushableState().SetPushed(true); }, 1, 3, 5},
+      {"the normal strip again", [&] { knob->GetPushableState().SetPushed(false); }, 1, 2, 5},
+      {"scale 2", [] {}, 2, 2, 5},
+      {"the resource's copy for scale 1.5 made meanwhile",
+       [&] {
+         CRendering elsewhere(C2DSize(10, 10), 1.5);
+         elsewhere.Draw(face);
+       },
+       2, 2, 5},
+      {"a new value at scale 2", [&] { knob->GetControl().SetPosition(2 / 7.0); }, 2, 2, 2},
+      {"scale 1 again", [] {}, 1, 2, 2},
+      {"no image", [&] { face.GetStrip().GetCatalog().SetCount(0); }, 1, -1, 0},
+  };
+  // The knob's rectangle as the window shows it, in device pixels.
+  const auto knobPixels = [](CHostedWidget& window, double scale) {
+    cairo_surface_t* shown = window.View().Render(scale);
+    cairo_surface_flush(shown);
+    std::vector<CColor> pixels;
+    const int from = static_cast<int>(20 * scale), to = static_cast<int>(31 * scale);
+    for (int row = from; row < to; ++row)
+      for (int column = from; column < to; ++column)
+      {
+        const unsigned char* pixel =
+            cairo_image_surface_get_data(shown) + row * cairo_image_surface_get_stride(shown) + 4 * column;
+        pixels.emplace_back(pixel[2], pixel[1], pixel[0]);
+      }
+    cairo_surface_destroy(shown);
+    return pixels;
+  };
+  // The same from a knob made for the step, which has kept nothing yet.
+  const auto freshPixels = [&](double scale, int strip, int frame) {
+    CRecordedParam value(Objects::kReal, 0, 1, 0);
+    auto* fresh = new CGUIImageParamKnob(&value.param, nullptr);
+    fresh->GetKnobGraphics().SetImagesCount(8);
+    if (strip >= 0)
+      for (int state = 0; state < PushableWidget::kStatesCount; ++state)
+        fresh->GetKnobGraphics().SetImage(state, resource(strip), nullptr);
+    fresh->GetKnobGraphics().SetSize(C2DSize(10, 10));
+    fresh->GetControl().SetPosition(frame / 7.0);
+    CHostedWidget window(fresh);
+    return knobPixels(window, scale);
+  };
+  for (const Step& step : steps)
+  {
+    step.change();
+    const std::vector<CColor> shown = knobPixels(hosted, step.scale);
+    const std::vector<CColor> expected = freshPixels(step.scale, step.strip, step.frame);
+    ASSERT_EQ(shown.size(), expected.size());
+    size_t differences = 0;
+    for (size_t index = 0; index < shown.size(); ++index)
+      differences += shown[index] == expected[index] ? 0 : 1;
+    EXPECT_EQ(differences, 0u) << step.what;
+    // The fresh knob's picture is the strip's frame: its centre.
+    const size_t side = static_cast<size_t>(11 * step.scale), centre = static_cast<size_t>(5 * step.scale);
+    if (step.strip >= 0)
+      EXPECT_EQ(shown[centre * side + centre], StripColour(step.strip, step.frame)) << step.what;
+    else
+      EXPECT_EQ(shown[centre * side + centre], shown.back()) << step.what << ": the root's colour";
+  }
 }
 
 // Through the toolkit's routing: the press captures the pointer, moves with

@@ -291,6 +291,8 @@ TEST(CairoDrawSurface, BlitsPaintAsPlainCairoClipAndPaintAndRestoreTheState)
   const CBlitCase cases[] = {
       {"placed", &bitmap, {5, 6, 8, 8}, {&bitmap, 0, 0, 1, 1, 1, false}, -1},
       {"a frame of a strip", &bitmap, {10, 10, 8, 4}, {&bitmap, 0, -4, 1, 1, 1, false}, kDrawOpOver},
+      {"its context given", &bitmap, {14, 40, 8, 4}, {&bitmap, 0, -4, 1, 1, 1, false, bitmap.GetNativeContext()},
+       kDrawOpOver},
       {"a bitmap at device scale 2", &bitmap, {3, 20, 4, 4}, {&bitmap, 0, 0, 0.5, 0.5, 1, false}, kDrawOpOver},
       {"faded", &bitmap, {20, 4, 8, 8}, {&bitmap, 0, 0, 1, 1, 0.4, false}, kDrawOpOver},
       {"reaching past the bitmap", &bitmap, {24, 24, 20, 20}, {&bitmap, 3, 3, 1.5, 1.5, 1, true}, kDrawOpOver},

@@ -50,22 +50,27 @@ public:
     if (m_framesCount >= 1)
       m_strip.DrawInCallerState(surface);
   }
-  // No blit without a frame: the usual drawing draws nothing then.
+  // No blit without a frame: the usual drawing draws nothing then. A tree's
+  // frame asks this, the size and the transparency of every face: all three
+  // are read from the strip (which has the same count and size), so the
+  // frame meets the strip's lines and not the graphics' own as well.
   bool GetBlit(const Graphics::CDoublePair& deviceScale, double opacity, Graphics::CBitmapBlit& blit) final
   {
-    return m_framesCount >= 1 && m_strip.GetBlit(deviceScale, opacity, blit);
+    return m_strip.GetFramesCount() >= 1 && m_strip.GetBlit(deviceScale, opacity, blit);
   }
   bool IsOpaqueAt(const Core::C2DPoint& point) override { return m_framesCount >= 1 && m_strip.IsOpaqueAt(point); }
   bool SetOpacity(double opacity) override { return m_strip.SetOpacity(opacity); }
-  bool IsTransparent() override { return m_framesCount < 1 || m_strip.IsTransparent(); }
+  bool IsTransparent() override { return m_strip.GetFramesCount() < 1 || m_strip.IsTransparent(); }
+  Core::C2DSize GetSize() const override { return m_strip.GetSize(); }
   void SetSize(const Core::C2DSize& size) override
   {
     m_strip.SetSize(size);
     C2DGraphicsBase::SetSize(size);
   }
 
-  // The frames of each strip; the parameter's positions follow (the binding
-  // may replace that count by the parameter's own).
+  // The frames of each strip (the strip is given the same count); the
+  // parameter's positions follow (the binding may replace that count by the
+  // parameter's own).
   void SetImagesCount(int count)
   {
     m_framesCount = count;
