@@ -15,10 +15,14 @@ declare -A kinds=(
   ["a standard stream"]='^(stderr|printf|vprintf|puts|putchar|perror)$'
 )
 imports() { nm -D --undefined-only "$1" | awk '{print $2}' | sed 's/@.*//'; }
+# A sanitizer's runtime, linked into the program, defines these calls itself
+# to watch them (and takes the program's calls), so the program's dynamic
+# names count whether imported or defined.
+dynamic_names() { nm -D "$1" | awk '{print $NF}' | sed 's/@.*//'; }
 program="$1"
 shift
 # Listed whole before matching: grep -q would end the pipe early.
-program_imports="$(imports "$program")"
+program_imports="$(dynamic_names "$program")"
 status=0
 for kind in "${!kinds[@]}"; do
   if ! grep -Eq "${kinds[$kind]}" <<<"$program_imports"; then

@@ -351,6 +351,11 @@ TEST_F(CTrellionRetiredCellsTest, ARoutingTableChangedWhileTheRingIsFullIsTakenA
     Block();
     return heldByTheGrid(third);
   }));
+  // The release task catches up with all it was handed.
+  ASSERT_TRUE(WaitFor([&] {
+    Block();
+    return m_grid.Core().GetRetiredValuesCount() == 0 && m_grid.Core().GetHeldBackValuesCount() == 0;
+  }));
   for (int cell = 0; cell < Grid::kCells; ++cell)
     SetValue(cell, nullptr);
   SetValue(Property::kMIDIRouting, nullptr);

@@ -4,12 +4,9 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace Korva::System {
 namespace {
@@ -29,23 +26,6 @@ void SleepNanoseconds(long long nanoseconds)
 }
 
 } // namespace
-
-CProcess* CProcess::Launch(const char* launchPath, int argc, char** argv)
-{
-  if (!launchPath || !*launchPath)
-    return nullptr;
-  std::vector<char*> arguments;
-  arguments.push_back(const_cast<char*>(launchPath));
-  static char empty[] = "";
-  for (int i = 0; argv && i < argc; ++i)
-    arguments.push_back(argv[i] ? argv[i] : empty);
-  arguments.push_back(nullptr);
-
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, launchPath, nullptr, nullptr, arguments.data(), environ) != 0)
-    return nullptr;
-  return new CProcess(pid);
-}
 
 CProcess::~CProcess()
 {
