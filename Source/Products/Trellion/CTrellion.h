@@ -276,6 +276,22 @@ private:
   // sum. Audio thread.
   void AddRowInOrder(int row, int samplesCount);
   int BuildRowDependencies();
+  // The rows' task graph (edges, enabled tasks, the input meter's place) as
+  // the last block built it, kept while what it was built from stays the
+  // same: most blocks change none of it. Audio thread.
+  struct SRowGraphKey
+  {
+    std::uint64_t pluginCells = 0;
+    std::uint32_t routingTables = 0;
+    std::uint8_t activeRows = 0;
+    std::uint8_t rows = 0;
+    std::uint8_t gridColumns = 0;
+    bool meterInGraph = false;
+    bool operator==(const SRowGraphKey&) const = default;
+  };
+  SRowGraphKey MakeRowGraphKey() const;
+  void KeepRowGraph();
+  void BuildRowGraph(bool meterInGraph);
   void AlignChannels(Korva::Audio::DSP::CLatencyDelay& delay, int chainLatency,
                      const Korva::Audio::DSP::IConstAudioStreams* input, Korva::Audio::DSP::IAudioStreams* output,
                      int samplesCount);
@@ -298,9 +314,9 @@ private:
   void FinishInputMeter();
   // The input meter's task of the rows' graph (a pool thread or the caller).
   void RunInputMeterTask();
-  // Puts the deferred input meter into the graph of a parallel run, or
-  // keeps the disabled task out of its roots.
-  void PlaceInputMeterTask();
+  // Puts the deferred input meter into the rows' graph, or keeps the
+  // disabled task out of its roots.
+  void PlaceInputMeterTask(bool inGraph);
   void WakeRowHelpersAhead();
   void StartBlockTransport(const FilterProcessRecord& block);
   // For the PRE or the POST column.
@@ -347,6 +363,9 @@ private:
   Streams m_rowSum;
   // Scratch streams of the PRE and POST cells' channel maps.
   Streams m_cellScratch;
+  // The length every stream of the four sets above has (SizeBuffers,
+  // SizeBlockBuffers); processing thread.
+  int m_blockBuffersLength = -1;
   CGainWindow m_gainWindow;
   std::unique_ptr<CGain> m_inputGain;
   std::unique_ptr<CGain> m_outputGain;
@@ -433,6 +452,15 @@ private:
   bool m_steadyPassAllowed = true;
   int m_steadyBlocks = 0;
   int m_feedingRows = 0;
+  // What the kept graph of the rows was built from (KeepRowGraph), whether
+  // there is one, and the rows in use that sound and hold a plug-in. Audio
+  // thread; CreateRows drops the graph with its scheduler.
+  SRowGraphKey m_rowGraphKey;
+  bool m_rowGraphKept = false;
+  int m_rowsWithPlugins = 0;
+  // Counts the routing tables taken, so that a new table at an old one's
+  // address still changes the key. Audio thread.
+  std::uint32_t m_routingTablesTaken = 0;
   // The block's variations while it changes something, else null: what the
   // gains and rows are given.
   const Korva::Audio::DSP::IConstFilterPropertiesVariations* m_blockVariations = nullptr;
