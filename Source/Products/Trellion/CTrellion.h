@@ -306,6 +306,12 @@ private:
   void SizeBlockBuffers(int samplesCount);
   FilterProcessRecord StartWorkingRecord(const FilterProcessRecord& block);
   void DelayDryInput(const FilterProcessRecord& working, int latency);
+  // The dry line's work when DelayDryInput left it for later: after the
+  // rows, or in the input meter's task beside them.
+  void SetUndelayedDryLine();
+  void FinishDryLine();
+  // Audio thread, or the input meter's task beside the rows.
+  void WorkBesideRows();
   // The input meter reads the signal after the input gain. Without a PRE
   // plug-in nothing changes that signal before the rows are summed, so the
   // meter waits for the rows: it runs as a task beside them, or after them
@@ -412,6 +418,13 @@ private:
   FilterProcessRecord m_inputMeterRecord;
   // This block's input meter waits for the rows (see MeterInput).
   bool m_inputMeterDeferred = false;
+  // This block's dry line waits for the rows (see DelayDryInput); the audio
+  // thread, or the input meter's task inside a run.
+  bool m_dryLineDeferred = false;
+  // Whether the input meter's task does the work beside the rows
+  // (WorkBesideRows) in this parallel run: written before the run, read by
+  // the task inside it.
+  bool m_besideRowsInTask = false;
   std::unique_ptr<Korva::System::CWorkerTasksScheduler> m_workerPool;
   bool m_poolHasThreads = false;
   // Whether the last block ran its rows on the pool.

@@ -927,9 +927,9 @@ void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
   StartBlockTransport(block);
   ProcessPreCells(block, working);
   AlignPreOutput(working, latencies.pre);
-  PrepareRowSum(latencies.rows);
   const SRowsSum rows = ProcessRowsIntoSum(block, working, latencies.pre, latencies.rows);
   FinishInputMeter();
+  FinishDryLine();
   SumRows(working, rows);
   ProcessPostCells(block, working, latencies.rows + latencies.pre);
   ProcessOutputGain(block, working);
@@ -974,12 +974,33 @@ FilterProcessRecord CTrellion::StartWorkingRecord(const FilterProcessRecord& blo
 
 void CTrellion::DelayDryInput(const FilterProcessRecord& working, int latency)
 {
+  // A full, steady mix through a grid without latency reads nothing of the
+  // dry line, which then only clears its lines: that may wait for the rows
+  // (FinishDryLine, or the input meter's task beside them).
+  m_dryLineDeferred = latency == 0 && m_mix == 1.0f && m_mixIncrement == 0.0f;
+  if (m_dryLineDeferred)
+    return;
   DSP::CLatencyDelay& dryDelay = m_latencyDelays[kDryDelay];
   dryDelay.SetDelay(latency);
   // The dry copy is only mixed in below a full, steady mix; an undelayed
   // line keeps no history, so leaving it out changes nothing else.
   if (m_mix != 1.0f || m_mixIncrement != 0.0f || !dryDelay.PassesUndelayed())
     dryDelay.Process(working.inputs, &m_dryBuffer, working.samplesCount);
+}
+
+void CTrellion::SetUndelayedDryLine()
+{
+  DSP::CLatencyDelay& dryDelay = m_latencyDelays[kDryDelay];
+  dryDelay.SetDelay(0);
+  (void)dryDelay.PassesUndelayed();
+}
+
+void CTrellion::FinishDryLine()
+{
+  if (!m_dryLineDeferred)
+    return;
+  m_dryLineDeferred = false;
+  SetUndelayedDryLine();
 }
 
 // The meter's 512 and more dependent steps would otherwise lie between the
@@ -1014,6 +1035,17 @@ void CTrellion::FinishInputMeter()
 void CTrellion::RunInputMeterTask()
 {
   m_inputMeter->Process(m_inputMeterRecord);
+  if (m_besideRowsInTask)
+    WorkBesideRows();
+}
+
+// What only the steps after the rows read, and the rows of a parallel run
+// leave alone: the sum they are added into (rows in order add into it as
+// they end, so they prepare it first) and a dry line left for later.
+void CTrellion::WorkBesideRows()
+{
+  FinishDryLine();
+  PrepareRowSum(m_rowContext.rowsLatency);
 }
 
 // A disabled task still passes through the run: as a root it would have the
@@ -1066,7 +1098,9 @@ void CTrellion::AlignPreOutput(FilterProcessRecord& working, int preLatency)
 }
 
 // The sum starts silent, and the line that stands in for the rows when none
-// sounds is as late as they are.
+// sounds is as late as they are. Only the rows in order and the steps after
+// the rows read them: ProcessRows prepares them as late as the rows' way
+// lets it.
 void CTrellion::PrepareRowSum(int rowsLatency)
 {
   m_latencyDelays[kSkippedRowsDelay].SetDelay(rowsLatency);
@@ -1078,7 +1112,10 @@ CTrellion::SRowsSum CTrellion::ProcessRowsIntoSum(const FilterProcessRecord& blo
 {
   SRowsSum sum;
   if (!m_shape.HasRows())
+  {
+    PrepareRowSum(rowsLatency);
     return sum;
+  }
   m_rowSumStarted = false;
   ProcessRows(block, working, preLatency, rowsLatency);
   int passed = 0;
@@ -1244,7 +1281,9 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
   m_rowsRanParallel = m_multicoreOn && m_rowsWithPlugins - m_feedingRows >= 2 && m_poolHasThreads;
   if (m_rowsRanParallel)
   {
-    // The graph meters the input now.
+    // The graph meters the input now, and its task does the work beside
+    // the rows; without it the caller does that work after them.
+    m_besideRowsInTask = m_inputMeterDeferred;
     m_inputMeterDeferred = false;
     // Without a table no cell reads or writes a node.
     const bool routed = m_midiRouter.GetRoutingTable() != nullptr;
@@ -1253,14 +1292,19 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
     (void)m_workerPool->Run();
     if (routed)
       m_midiRouter.EnableLocks(false);
+    if (!m_besideRowsInTask)
+      WorkBesideRows();
     ++m_parallelRuns;
   }
   else
+  {
+    PrepareRowSum(rowsLatency);
     for (int row = 0; row < m_shape.GetRowsCount(); ++row)
     {
       m_rowCommands[row]->Execute();
       AddRowInOrder(row, block.samplesCount);
     }
+  }
   for (CProcessRowCommand* command : m_rowCommands)
     command->SetContext(nullptr);
 }

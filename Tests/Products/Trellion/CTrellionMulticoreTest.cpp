@@ -326,6 +326,44 @@ TEST(CTrellionMulticoreTest, KeptRowGraphFollowsEveryChangeOfRowsCellsAndTable)
     EXPECT_EQ(parallelInputs[block], 1) << block;
 }
 
+// A full mix through a grid without latency leaves the dry line's work until
+// the rows run (beside them in a parallel run): once the mix drops and a PRE
+// latency comes, the dry copy is as late as the wet one from the next block
+// on, with rows in order as in parallel.
+TEST(CTrellionMulticoreTest, DryLineLeftBesideTheRowsStaysAlignedOnceTheMixDrops)
+{
+  for (const bool multicore : {false, true})
+  {
+    SCOPED_TRACE(multicore);
+    CWorkerThreadsPool pool(4, 1.0f);
+    CTestGrid grid(2, 2);
+    grid.Initialize(-1, &pool);
+    grid.Param(Param::kRows, 2.0);
+    grid.Param(Param::kColumns, 3.0);
+    grid.Param(Param::kMulticore, multicore ? 1.0 : 0.0);
+    for (int row = 0; row < 2; ++row)
+    {
+      auto shape = GainShape(1.0f);
+      shape.workMicroseconds = 30.0;
+      grid.Cell(Grid::GridCell(CRow(row), CColumn(1)), shape);
+    }
+    for (int block = 0; block < 3; ++block)
+      grid.Block();
+    grid.Param(Param::kMix, 50.0);
+    grid.Cell(Grid::PreCell(0), GainShape(2.0f, 10));
+    grid.Block();
+    for (int block = 0; block < 2; ++block)
+    {
+      const int64_t start = grid.GetPosition();
+      grid.Block();
+      for (int channel = 0; channel < 2; ++channel)
+        for (int k = 0; k < 256; ++k)
+          ASSERT_NEAR(grid.output.Get(channel, k), 1.5f * grid.Input(channel, start + k - 10), 1e-5) << k;
+    }
+    EXPECT_EQ(grid.Core().GetParallelRunsCount() > 0, multicore);
+  }
+}
+
 struct SMIDICase
 {
   int rowsWithPlugins;
