@@ -77,6 +77,7 @@ CTrellion::~CTrellion()
 void CTrellion::CreateRows(CWorkerThreadsPool* pool)
 {
   m_workerPool = std::make_unique<CWorkerTasksScheduler>(pool);
+  m_rowGraphKept = false;
   m_poolHasThreads = pool != nullptr && pool->GetMaxThreadCount() > 0;
   for (int row = 0; row < Grid::kRows; ++row)
   {

@@ -276,6 +276,22 @@ private:
   // sum. Audio thread.
   void AddRowInOrder(int row, int samplesCount);
   int BuildRowDependencies();
+  // The rows' task graph (edges, enabled tasks, the input meter's place) as
+  // the last block built it, kept while what it was built from stays the
+  // same: most blocks change none of it. Audio thread.
+  struct SRowGraphKey
+  {
+    std::uint64_t pluginCells = 0;
+    std::uint32_t routingTables = 0;
+    std::uint8_t activeRows = 0;
+    std::uint8_t rows = 0;
+    std::uint8_t gridColumns = 0;
+    bool meterInGraph = false;
+    bool operator==(const SRowGraphKey&) const = default;
+  };
+  SRowGraphKey MakeRowGraphKey() const;
+  void KeepRowGraph();
+  void BuildRowGraph(bool meterInGraph);
   void AlignChannels(Korva::Audio::DSP::CLatencyDelay& delay, int chainLatency,
                      const Korva::Audio::DSP::IConstAudioStreams* input, Korva::Audio::DSP::IAudioStreams* output,
                      int samplesCount);
@@ -290,6 +306,12 @@ private:
   void SizeBlockBuffers(int samplesCount);
   FilterProcessRecord StartWorkingRecord(const FilterProcessRecord& block);
   void DelayDryInput(const FilterProcessRecord& working, int latency);
+  // The dry line's work when DelayDryInput left it for later: after the
+  // rows, or in the input meter's task beside them.
+  void SetUndelayedDryLine();
+  void FinishDryLine();
+  // Audio thread, or the input meter's task beside the rows.
+  void WorkBesideRows();
   // The input meter reads the signal after the input gain. Without a PRE
   // plug-in nothing changes that signal before the rows are summed, so the
   // meter waits for the rows: it runs as a task beside them, or after them
@@ -298,9 +320,9 @@ private:
   void FinishInputMeter();
   // The input meter's task of the rows' graph (a pool thread or the caller).
   void RunInputMeterTask();
-  // Puts the deferred input meter into the graph of a parallel run, or
-  // keeps the disabled task out of its roots.
-  void PlaceInputMeterTask();
+  // Puts the deferred input meter into the rows' graph, or keeps the
+  // disabled task out of its roots.
+  void PlaceInputMeterTask(bool inGraph);
   void WakeRowHelpersAhead();
   void StartBlockTransport(const FilterProcessRecord& block);
   // For the PRE or the POST column.
@@ -347,6 +369,9 @@ private:
   Streams m_rowSum;
   // Scratch streams of the PRE and POST cells' channel maps.
   Streams m_cellScratch;
+  // The length every stream of the four sets above has (SizeBuffers,
+  // SizeBlockBuffers); processing thread.
+  int m_blockBuffersLength = -1;
   CGainWindow m_gainWindow;
   std::unique_ptr<CGain> m_inputGain;
   std::unique_ptr<CGain> m_outputGain;
@@ -393,6 +418,13 @@ private:
   FilterProcessRecord m_inputMeterRecord;
   // This block's input meter waits for the rows (see MeterInput).
   bool m_inputMeterDeferred = false;
+  // This block's dry line waits for the rows (see DelayDryInput); the audio
+  // thread, or the input meter's task inside a run.
+  bool m_dryLineDeferred = false;
+  // Whether the input meter's task does the work beside the rows
+  // (WorkBesideRows) in this parallel run: written before the run, read by
+  // the task inside it.
+  bool m_besideRowsInTask = false;
   std::unique_ptr<Korva::System::CWorkerTasksScheduler> m_workerPool;
   bool m_poolHasThreads = false;
   // Whether the last block ran its rows on the pool.
@@ -433,6 +465,15 @@ private:
   bool m_steadyPassAllowed = true;
   int m_steadyBlocks = 0;
   int m_feedingRows = 0;
+  // What the kept graph of the rows was built from (KeepRowGraph), whether
+  // there is one, and the rows in use that sound and hold a plug-in. Audio
+  // thread; CreateRows drops the graph with its scheduler.
+  SRowGraphKey m_rowGraphKey;
+  bool m_rowGraphKept = false;
+  int m_rowsWithPlugins = 0;
+  // Counts the routing tables taken, so that a new table at an old one's
+  // address still changes the key. Audio thread.
+  std::uint32_t m_routingTablesTaken = 0;
   // The block's variations while it changes something, else null: what the
   // gains and rows are given.
   const Korva::Audio::DSP::IConstFilterPropertiesVariations* m_blockVariations = nullptr;

@@ -255,6 +255,7 @@ void CTrellion::SizeBuffers(int blockSize, int variationsReserve)
   size(m_rowSum, working);
   size(m_cellScratch, working);
   size(m_dryBuffer, GetProcessingChannels());
+  m_blockBuffersLength = blockSize;
   // The MIDI between the cells is sized to the block, as the audio is.
   const int midiEvents = MIDI::BlockEventCapacity(blockSize);
   m_midiRouter.Reserve(midiEvents);
@@ -683,6 +684,7 @@ void CTrellion::ApplyRoutingTable(const IConstFilterProperties& set)
         static_cast<const Korva::DataModel::Objects::IDynamicPropertyValue*>(item->Get())
             ->GetInterface(MIDI::CMIDIRoutingTable::GetClassId()));
   m_midiRouter.SetRoutingTable(table);
+  ++m_routingTablesTaken;
   RetireRoutingValue();
   m_routingValue = item;
   m_routingBehind = false;
@@ -925,9 +927,9 @@ void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
   StartBlockTransport(block);
   ProcessPreCells(block, working);
   AlignPreOutput(working, latencies.pre);
-  PrepareRowSum(latencies.rows);
   const SRowsSum rows = ProcessRowsIntoSum(block, working, latencies.pre, latencies.rows);
   FinishInputMeter();
+  FinishDryLine();
   SumRows(working, rows);
   ProcessPostCells(block, working, latencies.rows + latencies.pre);
   ProcessOutputGain(block, working);
@@ -940,10 +942,15 @@ void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
     SyncIdleRowGains(block, m_shape.GetRunningRowsCount());
 }
 
+// Only SizeBuffers sizes these otherwise: a block as long as the last one
+// finds them sized.
 void CTrellion::SizeBlockBuffers(int samplesCount)
 {
+  if (samplesCount == m_blockBuffersLength)
+    return;
   for (Streams* streams : {&m_rowSum, &m_internalBuffer, &m_dryBuffer, &m_cellScratch})
     SizeBlockStreams(*streams, samplesCount);
+  m_blockBuffersLength = samplesCount;
 }
 
 // In place, the input is copied to the host's output first and every step
@@ -967,12 +974,33 @@ FilterProcessRecord CTrellion::StartWorkingRecord(const FilterProcessRecord& blo
 
 void CTrellion::DelayDryInput(const FilterProcessRecord& working, int latency)
 {
+  // A full, steady mix through a grid without latency reads nothing of the
+  // dry line, which then only clears its lines: that may wait for the rows
+  // (FinishDryLine, or the input meter's task beside them).
+  m_dryLineDeferred = latency == 0 && m_mix == 1.0f && m_mixIncrement == 0.0f;
+  if (m_dryLineDeferred)
+    return;
   DSP::CLatencyDelay& dryDelay = m_latencyDelays[kDryDelay];
   dryDelay.SetDelay(latency);
   // The dry copy is only mixed in below a full, steady mix; an undelayed
   // line keeps no history, so leaving it out changes nothing else.
   if (m_mix != 1.0f || m_mixIncrement != 0.0f || !dryDelay.PassesUndelayed())
     dryDelay.Process(working.inputs, &m_dryBuffer, working.samplesCount);
+}
+
+void CTrellion::SetUndelayedDryLine()
+{
+  DSP::CLatencyDelay& dryDelay = m_latencyDelays[kDryDelay];
+  dryDelay.SetDelay(0);
+  (void)dryDelay.PassesUndelayed();
+}
+
+void CTrellion::FinishDryLine()
+{
+  if (!m_dryLineDeferred)
+    return;
+  m_dryLineDeferred = false;
+  SetUndelayedDryLine();
 }
 
 // The meter's 512 and more dependent steps would otherwise lie between the
@@ -1007,17 +1035,25 @@ void CTrellion::FinishInputMeter()
 void CTrellion::RunInputMeterTask()
 {
   m_inputMeter->Process(m_inputMeterRecord);
+  if (m_besideRowsInTask)
+    WorkBesideRows();
+}
+
+// What only the steps after the rows read, and the rows of a parallel run
+// leave alone: the sum they are added into (rows in order add into it as
+// they end, so they prepare it first) and a dry line left for later.
+void CTrellion::WorkBesideRows()
+{
+  FinishDryLine();
+  PrepareRowSum(m_rowContext.rowsLatency);
 }
 
 // A disabled task still passes through the run: as a root it would have the
 // run wake a helper for nothing, so it waits for row 0 instead.
-void CTrellion::PlaceInputMeterTask()
+void CTrellion::PlaceInputMeterTask(bool inGraph)
 {
-  const bool inGraph = m_inputMeterDeferred;
   m_workerPool->SetTaskEnabled(m_inputMeterTask, inGraph);
-  if (inGraph)
-    m_inputMeterDeferred = false;
-  else
+  if (!inGraph)
     (void)m_workerPool->AddDependency(m_rowCommands[0]->GetTask(), m_inputMeterTask);
 }
 
@@ -1062,7 +1098,9 @@ void CTrellion::AlignPreOutput(FilterProcessRecord& working, int preLatency)
 }
 
 // The sum starts silent, and the line that stands in for the rows when none
-// sounds is as late as they are.
+// sounds is as late as they are. Only the rows in order and the steps after
+// the rows read them: ProcessRows prepares them as late as the rows' way
+// lets it.
 void CTrellion::PrepareRowSum(int rowsLatency)
 {
   m_latencyDelays[kSkippedRowsDelay].SetDelay(rowsLatency);
@@ -1074,7 +1112,10 @@ CTrellion::SRowsSum CTrellion::ProcessRowsIntoSum(const FilterProcessRecord& blo
 {
   SRowsSum sum;
   if (!m_shape.HasRows())
+  {
+    PrepareRowSum(rowsLatency);
     return sum;
+  }
   m_rowSumStarted = false;
   ProcessRows(block, working, preLatency, rowsLatency);
   int passed = 0;
@@ -1229,42 +1270,41 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
   context.channelsCount = GetWorkingChannels();
   context.processingChannelsCount = GetProcessingChannels();
 
-  int feeding = 0;
+  // Only a parallel run needs the graph.
   if (m_multicoreOn)
-  {
-    m_workerPool->ClearDependencies();
-    feeding = BuildRowDependencies();
-    m_feedingRows = feeding;
-  }
-  int withPlugins = 0;
+    KeepRowGraph();
   for (int row = 0; row < Grid::kRows; ++row)
-  {
-    CProcessRowCommand& command = *m_rowCommands[row];
-    const bool used = row < m_shape.GetRowsCount();
-    command.SetContext(used ? &context : nullptr);
-    m_workerPool->SetTaskEnabled(command.GetTask(), used);
-    // Only a parallel run counts the rows with plug-ins.
-    if (m_multicoreOn && used && m_rowActive[row] && RowPluginCells(row) != 0)
-      ++withPlugins;
-  }
+    m_rowCommands[row]->SetContext(row < m_shape.GetRowsCount() ? &context : nullptr);
   // Without a worker thread (one logical processor) a parallel run would
   // only add the scheduler's cost: the rows run in order here, which gives
   // the same result.
-  m_rowsRanParallel = m_multicoreOn && withPlugins - feeding >= 2 && m_poolHasThreads;
+  m_rowsRanParallel = m_multicoreOn && m_rowsWithPlugins - m_feedingRows >= 2 && m_poolHasThreads;
   if (m_rowsRanParallel)
   {
-    PlaceInputMeterTask();
-    m_midiRouter.EnableLocks(true);
+    // The graph meters the input now, and its task does the work beside
+    // the rows; without it the caller does that work after them.
+    m_besideRowsInTask = m_inputMeterDeferred;
+    m_inputMeterDeferred = false;
+    // Without a table no cell reads or writes a node.
+    const bool routed = m_midiRouter.GetRoutingTable() != nullptr;
+    if (routed)
+      m_midiRouter.EnableLocks(true);
     (void)m_workerPool->Run();
-    m_midiRouter.EnableLocks(false);
+    if (routed)
+      m_midiRouter.EnableLocks(false);
+    if (!m_besideRowsInTask)
+      WorkBesideRows();
     ++m_parallelRuns;
   }
   else
+  {
+    PrepareRowSum(rowsLatency);
     for (int row = 0; row < m_shape.GetRowsCount(); ++row)
     {
       m_rowCommands[row]->Execute();
       AddRowInOrder(row, block.samplesCount);
     }
+  }
   for (CProcessRowCommand* command : m_rowCommands)
     command->SetContext(nullptr);
 }
@@ -1290,6 +1330,49 @@ int CTrellion::GetRowPredecessorsCount(int row) const
   if (row < 0 || row >= Grid::kRows || m_rowCommands[row] == nullptr || m_rowCommands[row]->GetTask() == nullptr)
     return 0;
   return m_rowCommands[row]->GetTask()->GetPredecessorCount();
+}
+
+CTrellion::SRowGraphKey CTrellion::MakeRowGraphKey() const
+{
+  SRowGraphKey key;
+  key.pluginCells = m_pluginCells;
+  key.routingTables = m_routingTablesTaken;
+  for (int row = 0; row < Grid::kRows; ++row)
+    if (m_rowActive[row])
+      key.activeRows |= static_cast<std::uint8_t>(1u << row);
+  key.rows = static_cast<std::uint8_t>(m_shape.GetRowsCount());
+  key.gridColumns = static_cast<std::uint8_t>(m_shape.GetGridColumnsCount());
+  key.meterInGraph = m_inputMeterDeferred;
+  return key;
+}
+
+// The edges, the tasks enabled and the rows counted depend on nothing but
+// the key: the table (whose connections never change once taken), the rows
+// and grid columns in use, which rows sound and which cells hold a
+// plug-in, and whether the input meter waits for the rows.
+void CTrellion::KeepRowGraph()
+{
+  const SRowGraphKey key = MakeRowGraphKey();
+  if (m_rowGraphKept && key == m_rowGraphKey)
+    return;
+  BuildRowGraph(key.meterInGraph);
+  m_rowGraphKey = key;
+  m_rowGraphKept = true;
+}
+
+void CTrellion::BuildRowGraph(bool meterInGraph)
+{
+  m_workerPool->ClearDependencies();
+  m_feedingRows = BuildRowDependencies();
+  m_rowsWithPlugins = 0;
+  for (int row = 0; row < Grid::kRows; ++row)
+  {
+    const bool used = row < m_shape.GetRowsCount();
+    m_workerPool->SetTaskEnabled(m_rowCommands[row]->GetTask(), used);
+    if (used && m_rowActive[row] && RowPluginCells(row) != 0)
+      ++m_rowsWithPlugins;
+  }
+  PlaceInputMeterTask(meterInGraph);
 }
 
 int CTrellion::BuildRowDependencies()

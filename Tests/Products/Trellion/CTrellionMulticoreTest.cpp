@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <vector>
 
@@ -225,6 +226,142 @@ Korva::Audio::DSP::CustomPropertyItem* MakeCellsRouting(const std::vector<CMIDIR
     connections.emplace_back(0, 0, 1, cell, 0);
   connections.insert(connections.end(), extra.begin(), extra.end());
   return MakeRouting(connections);
+}
+
+// What a grid whose rows' graph is kept between blocks shows, block by block
+// (the output and the meters), over changes to everything the graph is
+// built from: the rows in use, the sounding rows, the cells, the columns,
+// the input meter's place and the routing table. Each change is followed by
+// blocks that change nothing; receiverInputs collects the MIDI inputs cell
+// 2:2 saw in each block.
+std::vector<double> RunChangingGrid(CWorkerThreadsPool* pool, std::vector<int>* receiverInputs,
+                                    std::vector<int>* feedingRows, int* parallelRuns)
+{
+  using Connection = CMIDIRoutingTable::MIDIConnection;
+  CTestGrid grid(2, 2);
+  grid.Initialize(-1, pool);
+  grid.Param(Param::kRows, 8.0);
+  grid.Param(Param::kColumns, 5.0);
+  grid.Param(Param::kMulticore, pool != nullptr ? 1.0 : 0.0);
+  auto cell = [](int row, int column) { return Grid::GridCell(CRow(row), CColumn(column)); };
+  auto shape = [](int row) {
+    auto gain = GainShape(0.3f + 0.1f * static_cast<float>(row), row % 3);
+    gain.workMicroseconds = 30.0;
+    return gain;
+  };
+  STestPluginShape sender = shape(0);
+  sender.sendsMIDI = true;
+  grid.Cell(cell(0, 1), sender);
+  for (int row = 1; row < 8; ++row)
+    grid.Cell(cell(row, 1), shape(row));
+  auto receiver = grid.Cell(cell(1, 2), shape(1));
+  const std::vector<std::function<void()>> changes = {
+      [] {},
+      [&] { grid.Param(Param::kRows, 4.0); },
+      [&] { grid.Param(Param::kRows, 8.0); },
+      [&] { grid.Param(Param::kPower + 2, 0.0); },
+      [&] {
+        grid.Param(Param::kSolo + 5, 1.0);
+        grid.Param(Param::kSolo + 6, 1.0);
+      },
+      [&] {
+        grid.Param(Param::kSolo + 5, 0.0);
+        grid.Param(Param::kSolo + 6, 0.0);
+        grid.Property(cell(3, 1), nullptr);
+      },
+      [&] { grid.Cell(cell(3, 3), shape(3)); },
+      [&] { grid.Cell(Grid::PreCell(0), GainShape(0.8f)); },
+      [&] { grid.Property(Grid::PreCell(0), nullptr); },
+      [&] {
+        grid.Property(Property::kMIDIRouting,
+                      MakeCellsRouting({Connection(1, cell(0, 1), 0, 3), Connection(0, 3, 1, cell(1, 2))}));
+      },
+      [&] { grid.Property(Property::kMIDIRouting, nullptr); },
+      [&] { grid.Param(Param::kColumns, 3.0); },
+  };
+  std::vector<double> result;
+  for (const auto& change : changes)
+  {
+    change();
+    for (int block = 0; block < 3; ++block)
+    {
+      grid.Block();
+      for (int channel = 0; channel < grid.output.GetChannels(); ++channel)
+        for (float sample : grid.output.Channel(channel))
+          result.push_back(sample);
+      grid.Core().UpdateOutputParams();
+      const auto& meters = grid.Core().GetPrivateOutputParamsValues();
+      for (int index = 0; index < meters.GetCount(); ++index)
+        result.push_back(meters.GetValue(index));
+      receiverInputs->push_back(receiver->lastMIDIInputs);
+      feedingRows->push_back(grid.Core().GetFeedingRowsCount());
+    }
+  }
+  *parallelRuns = grid.Core().GetParallelRunsCount();
+  return result;
+}
+
+TEST(CTrellionMulticoreTest, KeptRowGraphFollowsEveryChangeOfRowsCellsAndTable)
+{
+  std::vector<int> inOrderInputs;
+  std::vector<int> unusedFeeding;
+  int inOrderRuns = 0;
+  const std::vector<double> inOrder = RunChangingGrid(nullptr, &inOrderInputs, &unusedFeeding, &inOrderRuns);
+  CWorkerThreadsPool pool(4, 1.0f);
+  std::vector<int> parallelInputs;
+  std::vector<int> feeding;
+  int parallelRuns = 0;
+  const std::vector<double> parallel = RunChangingGrid(&pool, &parallelInputs, &feeding, &parallelRuns);
+  EXPECT_EQ(inOrderRuns, 0);
+  EXPECT_EQ(parallelRuns, static_cast<int>(feeding.size()));
+  ASSERT_EQ(parallel.size(), inOrder.size());
+  for (size_t index = 0; index < parallel.size(); ++index)
+    ASSERT_EQ(parallel[index], inOrder[index]) << index;
+  EXPECT_EQ(parallelInputs, inOrderInputs);
+  // Row 0 feeds row 1 for as long as the table routes cell 0:1 to cell 1:2.
+  const size_t routed = feeding.size() - 9;
+  for (size_t block = 0; block < feeding.size(); ++block)
+    EXPECT_EQ(feeding[block], block >= routed && block < routed + 3 ? 1 : 0) << block;
+  for (size_t block = routed; block < routed + 3; ++block)
+    EXPECT_EQ(parallelInputs[block], 1) << block;
+}
+
+// A full mix through a grid without latency leaves the dry line's work until
+// the rows run (beside them in a parallel run): once the mix drops and a PRE
+// latency comes, the dry copy is as late as the wet one from the next block
+// on, with rows in order as in parallel.
+TEST(CTrellionMulticoreTest, DryLineLeftBesideTheRowsStaysAlignedOnceTheMixDrops)
+{
+  for (const bool multicore : {false, true})
+  {
+    SCOPED_TRACE(multicore);
+    CWorkerThreadsPool pool(4, 1.0f);
+    CTestGrid grid(2, 2);
+    grid.Initialize(-1, &pool);
+    grid.Param(Param::kRows, 2.0);
+    grid.Param(Param::kColumns, 3.0);
+    grid.Param(Param::kMulticore, multicore ? 1.0 : 0.0);
+    for (int row = 0; row < 2; ++row)
+    {
+      auto shape = GainShape(1.0f);
+      shape.workMicroseconds = 30.0;
+      grid.Cell(Grid::GridCell(CRow(row), CColumn(1)), shape);
+    }
+    for (int block = 0; block < 3; ++block)
+      grid.Block();
+    grid.Param(Param::kMix, 50.0);
+    grid.Cell(Grid::PreCell(0), GainShape(2.0f, 10));
+    grid.Block();
+    for (int block = 0; block < 2; ++block)
+    {
+      const int64_t start = grid.GetPosition();
+      grid.Block();
+      for (int channel = 0; channel < 2; ++channel)
+        for (int k = 0; k < 256; ++k)
+          ASSERT_NEAR(grid.output.Get(channel, k), 1.5f * grid.Input(channel, start + k - 10), 1e-5) << k;
+    }
+    EXPECT_EQ(grid.Core().GetParallelRunsCount() > 0, multicore);
+  }
 }
 
 struct SMIDICase
