@@ -45,7 +45,7 @@ private:
   void Deliver(int type, const char* text, unsigned level) const;
 
   const IConstAppObjectsDictionary& m_objects; // the model's; read on its thread only
-  System::IThreadInvoker* m_invoker;      // the model's; may be null
+  System::IThreadInvoker* m_invoker;           // the model's; may be null
   // Over m_invoker; its own lock guards what it has passed on, and its
   // destruction turns a message still queued there into nothing.
   System::CCancellableThreadInvoker m_posted;

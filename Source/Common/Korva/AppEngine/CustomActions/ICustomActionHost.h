@@ -29,10 +29,9 @@ class ISkinModelExposure;
 
 // What a registered action type needs of the builder of the model it makes
 // actions for (the skin model factory): its log, the log of the actions'
-// runs, the model's exposure set,
-// its queue of deferred connections, the common attributes of model objects,
-// and the model's dictionary of all objects and thread. Used on the model's
-// thread while the model is built.
+// runs, the model's exposure set, its queue of deferred connections, the
+// common attributes of model objects, and the model's dictionary of all
+// objects and thread. Used on the model's thread while the model is built.
 class ICustomActionHost
 {
 public:

@@ -207,8 +207,7 @@ protected:
   }
   CScanPluginsAction& Scan() const
   {
-    return dynamic_cast<CScanPluginsAction&>(
-        dynamic_cast<CCustomActionWrapper&>(Action("scan")).GetCustomAction());
+    return dynamic_cast<CScanPluginsAction&>(dynamic_cast<CCustomActionWrapper&>(Action("scan")).GetCustomAction());
   }
   // Starts a scan whose every child fails, and waits for its first report.
   void StartFailingScan()

@@ -239,14 +239,12 @@ TEST_F(GUISkinWidget, ALoadThatLogsAnErrorFailsClearsTheSkinAndReportsIt)
 
 // Inside a host a skin's OpenUrl action opens nothing: the refusal reaches
 // the widget's log, the one the editor hands the user, and the next load of
-// the skin (a zoom change reloads it) is judged on its own messages, not
-// failed by that refusal.
+// the skin is judged on its own messages, not failed by that refusal.
 TEST_F(GUISkinWidget, WhatARunningSkinsActionReportsReachesTheLogAndNotTheNextLoad)
 {
   constexpr char kWithAction[] =
-      "<SKIN width='60' height='40'><MODEL><ACTION id='open' type='OpenUrl' url='https://example.org/' exposed='true'/>"
-      "</MODEL>"
-      "</SKIN>";
+      "<SKIN width='60' height='40'><MODEL>"
+      "<ACTION id='open' type='OpenUrl' url='https://example.org/' exposed='true'/></MODEL></SKIN>";
   // Shown: the model's thread is the view's.
   ASSERT_TRUE(Open());
   ASSERT_TRUE(skin->LoadSkinText(kWithAction, nullptr, 1.0));
