@@ -2,7 +2,7 @@
 // and the VST folders of the preferences; a missing "global" object is
 // reported and leaves the VST folders empty; without a child program, or
 // inside a host, nothing runs and the log says so; a cell's menu offers the scan only with
-// a scan folder. In a skin model, what the scan and the open actions report
+// a scan folder, and its scan reports to the cell's log. In a skin model, what the scan and the open actions report
 // while they run reaches the model's log, the scan's failures from its own
 // thread too, and a model that goes while a scan reports takes nothing down.
 #include "Korva/AppEngine/HostingActions/CScanPluginsAction.h"
@@ -280,6 +280,24 @@ TEST_F(CScanInASkinModelTest, TheLogOrItsOwnerGoingWhileAScanReportsTakesNothing
     goingLog.reset();
     modelThread.RunAll();
   }
+}
+
+// The cell menu's "Scan Plug-Ins..." is a member of the cell's action: it
+// reports where the cell's own runs do, which in a model is the run log.
+TEST(CellMenuScan, InsideAHostItsRefusalReachesTheCellsLog)
+{
+  const std::unique_ptr<CLoadAudioPluginAction> cell(
+      dynamic_cast<CLoadAudioPluginAction*>(CLoadAudioPluginActionFactory().CreateAction(
+          AppEngine::Testing::Attributes({{"scanner_output_path", "/tmp/records"}}))));
+  CoreUtilities::CMemMessageLog log;
+  (void)cell->SetMessageLog(&log);
+  {
+    const System::CProcessOwnerScope guest(nullptr);
+    cell->ScanPlugins();
+  }
+  ASSERT_EQ(log.GetMessageCount(Core::IMessageLog::kError), 1);
+  EXPECT_NE(std::string(log.GetMessageText(0)).find("Scan Plug-Ins: the plug-ins were not scanned"), std::string::npos)
+      << log.GetMessageText(0);
 }
 
 TEST(ScanPluginsActionFactory, TheCellMenuOffersTheScanOnlyWithAScanFolder)
