@@ -33,9 +33,9 @@ private:
 };
 
 // What the skin model factory gives the action types while it builds a
-// model: its log, the exposure set, the queue of deferred connections, the
-// model's dictionary of all objects (which reports to the same log) and the
-// actions it owns.
+// model: its log, the log of the actions' runs, the exposure set, the queue
+// of deferred connections, the model's dictionary of all objects (which
+// reports to the build's log) and the actions it owns.
 class CFakeActionHost : public ICustomActionHost
 {
 public:
@@ -47,6 +47,7 @@ public:
   }
 
   Core::IMessageLog* GetMessageLog() override { return &log; }
+  Core::IMessageLog* GetRunLog() override { return &runLog; }
   ISkinModelExposure& GetExposure() override { return exposure; }
   void AddDeferredConnection(Core::TIReturnCommand<bool>* connection) override
   {
@@ -92,6 +93,7 @@ public:
   }
 
   CoreUtilities::CMemMessageLog log;
+  CoreUtilities::CMemMessageLog runLog;
   CFakeExposure exposure;
   CAppObjectsDictionary objects;
   std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> connections;

@@ -7,10 +7,11 @@
 namespace Korva::AppEngine {
 bool CCustomActionConnect::Execute()
 {
-  Core::IMessageLog* previous = m_action.SetMessageLog(m_host.GetMessageLog());
+  (void)m_action.SetMessageLog(m_host.GetMessageLog());
   CLinkAppModel model(m_host);
   const bool connected = m_action.Connect(model);
-  m_action.SetMessageLog(previous);
+  // The build's log may go before the action, whose runs go on reporting.
+  (void)m_action.SetMessageLog(m_host.GetRunLog());
   return connected;
 }
 } // namespace Korva::AppEngine

@@ -7,8 +7,10 @@ class ICustomAction;
 class ICustomActionHost;
 
 // The deferred connection of one action, run once every object of the model
-// exists: the model's log is lent to the action for the lookups of Connect
-// only, so its lookup errors reach the skin's log.
+// exists: the build's log is lent to the action for the lookups of Connect,
+// so its lookup errors reach the skin's load report; from then on the action
+// holds the model's run log, which outlives it and takes what its runs
+// report to the model's log of the moment (CActionRunLog).
 class CCustomActionConnect : public virtual Core::TIReturnCommand<bool>
 {
 public:

@@ -14,8 +14,9 @@ class IAppModelConnect;
 // type from the element's attributes and published as a model action
 // (CCustomActionWrapper). Everything runs on the model's thread.
 //
-// Life: made (no log yet), connected once the whole model exists, run any
-// number of times through Execute, disconnected, destroyed.
+// Life: made (no log yet), connected once the whole model exists (with the
+// build's log), run any number of times through Execute (with the model's
+// run log, safe from the action's own threads), disconnected, destroyed.
 class ICustomAction : public virtual Core::ICommand
 {
 public:

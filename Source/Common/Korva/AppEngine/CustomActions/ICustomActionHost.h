@@ -28,14 +28,19 @@ class CCustomActionWrapper;
 class ISkinModelExposure;
 
 // What a registered action type needs of the builder of the model it makes
-// actions for (the skin model factory): its log, the model's exposure set,
-// its queue of deferred connections, the common attributes of model objects,
-// and the model's dictionary of all objects and thread. Used on the model's
-// thread while the model is built.
+// actions for (the skin model factory): its log, the log of the actions'
+// runs, the model's exposure set, its queue of deferred connections, the
+// common attributes of model objects, and the model's dictionary of all
+// objects and thread. Used on the model's thread while the model is built.
 class ICustomActionHost
 {
 public:
+  // The build's log: what goes wrong while the model is made, connections
+  // included. It may go with the build.
   virtual Core::IMessageLog* GetMessageLog() = 0;
+  // What the actions report while they run, from any thread: the model's
+  // CActionRunLog, which lives as long as every action the model owns.
+  virtual Core::IMessageLog* GetRunLog() = 0;
   virtual ISkinModelExposure& GetExposure() = 0;
   // Queues connection (owned) to run, in the order queued, once every object
   // of the model exists; the results of all of them make the build's result.

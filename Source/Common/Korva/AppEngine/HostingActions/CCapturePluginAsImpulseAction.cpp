@@ -202,8 +202,8 @@ Audio::DSP::AudioInitSettings CCapturePluginAsImpulseAction::MakeAudioInitData()
 
 void CCapturePluginAsImpulseAction::Report(const std::string& text) const
 {
-  // The model lends its log to Connect only; a capture runs from a menu, so
-  // the user is told in an alert as well.
+  // A capture runs from a menu: the user is told in an alert as well as in
+  // the log.
   if (Core::IMessageLog* log = GetMessageLog(); log != nullptr)
     log->AddMessage(Core::IMessageLog::kError, ("Capture As Impulse: " + text).c_str(), 0);
   if (Audio::PluginHost::IPluginHostDialogs* dialogs = Audio::PluginHost::GetPluginHostDialogs())

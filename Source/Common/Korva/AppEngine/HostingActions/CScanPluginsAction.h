@@ -25,9 +25,11 @@ namespace Korva::AppEngine::HostingActions {
 // the same reason and because a guest starts no programs: the log says so.
 //
 // Threads: Connect, Disconnect, Execute and the destructor run on the skin
-// model's thread; the launcher runs the children on a thread of its own.
-// Execute returns at once; Disconnect leaves a running scan alone, the
-// destructor stops it.
+// model's thread; the launcher runs the children on a thread of its own and
+// reports from there to the action's log, which in a model is the model's
+// run log: it takes the messages to the model's thread. Execute returns at
+// once; Disconnect leaves a running scan alone, the destructor stops it, so
+// the launcher never reports after the model that owns the action is gone.
 class CScanPluginsAction : public CBaseCustomAction
 {
 public:

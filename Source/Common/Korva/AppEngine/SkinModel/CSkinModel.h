@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/AppEngine/CustomActions/CActionRunLog.h"
 #include "Korva/AppEngine/ObjectsDictionary/CAppObjectsDictionary.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngine.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngineFactory.h"
@@ -243,7 +244,13 @@ public:
   void SetEnabled(bool enabled) override;
   Core::IEventProvider& GetEnabledChangedEvent() override { return m_activeChanged; }
 
-  // The plug-in framework's view of the same operations.
+  // What the model's actions report while they run (CActionRunLog): the
+  // model's log of the moment, reached on the model's thread. It lives as
+  // long as the model, longer than every action the model owns.
+  Core::IMessageLog& GetRunLog() { return m_runLog; }
+
+  // The plug-in framework's view of the same operations. The owner detaches
+  // its log before the log goes.
   void SetMessageLog(Core::IMessageLog* log) override { m_objects.SetMessageLog(log); }
   void EnableAll(bool enable) override { SetEnabled(enable); }
   bool IsActive() const override { return m_active; }
@@ -335,6 +342,8 @@ private:
   CAppObjectsDictionary m_objects;    // owns its dynamic objects
   CAppObjectsDictionary m_persistent; // borrows
   CAppObjectsDictionary m_exported;   // borrows
+  // After the dictionaries and the invoker, which it reads.
+  CActionRunLog m_runLog{m_objects, m_invoker};
   std::string m_name;
   Core::CEventProvider m_undoStateChanged;
   Core::CEventProvider m_stateChanged;

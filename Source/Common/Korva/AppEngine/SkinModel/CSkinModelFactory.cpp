@@ -129,6 +129,11 @@ bool CSkinModelFactory::AddActionType(CActionTable& table, const char* name, ICu
   return true;
 }
 
+Core::IMessageLog* CSkinModelFactory::GetRunLog()
+{
+  return &BuildTarget().GetRunLog();
+}
+
 bool CSkinModelFactory::AddCustomAction(const char* name, ICustomActionFactory* factory, bool owned)
 {
   return AddActionType(m_customActions, name, factory, owned);

@@ -242,6 +242,9 @@ public:
 
   // ICustomActionHost.
   Core::IMessageLog* GetMessageLog() override { return m_log; }
+  // The model the objects go into: an item's actions report to the
+  // collection's model, which outlives its items.
+  Core::IMessageLog* GetRunLog() override;
   ISkinModelExposure& GetExposure() override { return *m_exposure; }
   void AddDeferredConnection(CCommand* connection) override { AddLinkCommand(connection); }
   bool ReadActionAttributes(DataModel::Objects::CAction& action,

@@ -90,7 +90,8 @@ bool CSkinModelFactory::CreateFunctionInvokeAction(const Attributes& attributes)
     return false;
   }
   CSkinModel& target = GetModel();
-  auto* command = new COpenUrlFunctionWrapperCommand(m_log);
+  // Clicked long after the build, whose log may be gone by then.
+  auto* command = new COpenUrlFunctionWrapperCommand(GetRunLog());
   target.AddDisconnectHandler(command, 0);
   const std::string text = url;
   if (IsQuotedLiteral(text))

@@ -33,7 +33,7 @@ struct SActionLog
   int connects = 0;
   int disconnects = 0;
   bool destroyed = false;
-  bool connectHadLog = false;
+  Core::IMessageLog* connectLog = nullptr;
   std::vector<DataModel::ICaptureParam*> resolved;
 };
 
@@ -62,7 +62,7 @@ public:
   bool Connect(IAppModelConnect& model) override
   {
     ++m_log.connects;
-    m_log.connectHadLog = GetMessageLog() != nullptr;
+    m_log.connectLog = GetMessageLog();
     bool connected = true;
     for (const std::string& id : m_targets)
     {
@@ -167,9 +167,10 @@ TEST_F(CustomActionContract, AnActionIsConnectedOnceEveryObjectOfTheModelExists)
   EXPECT_EQ(factory->logs[0].connects, 0);
   EXPECT_TRUE(host.RunConnections());
   EXPECT_EQ(factory->logs[0].resolved.size(), 2u);
-  // The model's log is lent for Connect only.
-  EXPECT_TRUE(factory->logs[0].connectHadLog);
-  EXPECT_EQ(factory->made[0]->GetLog(), nullptr);
+  // The build's log is lent for Connect only; the runs report to the
+  // model's run log, which outlives the action.
+  EXPECT_EQ(factory->logs[0].connectLog, &host.log);
+  EXPECT_EQ(factory->made[0]->GetLog(), &host.runLog);
   // Published as a model action that runs the custom action.
   auto* action = static_cast<DataModel::Objects::IConstAction*>(
       host.objects.GetObject("load")->GetInterface(DataModel::Ids::kIConstAction));

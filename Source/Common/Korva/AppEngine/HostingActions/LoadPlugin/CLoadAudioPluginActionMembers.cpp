@@ -7,14 +7,21 @@
 
 namespace Korva::AppEngine::HostingActions {
 
+// The members are lent the cell's log for Connect only; what they report
+// while they run goes where the cell's own runs report, the model's run log
+// in a model, which outlives them and takes the scan's messages from its
+// thread.
 void CLoadAudioPluginAction::ScanPlugins()
 {
-  if (m_scanAction != nullptr)
-    m_scanAction->Execute();
+  if (m_scanAction == nullptr)
+    return;
+  (void)m_scanAction->SetMessageLog(GetMessageLog());
+  m_scanAction->Execute();
 }
 
 std::string CLoadAudioPluginAction::CaptureAsImpulse()
 {
+  (void)m_captureAction->SetMessageLog(GetMessageLog());
   return m_captureAction->Capture();
 }
 

@@ -136,6 +136,9 @@ template <class Load>
 bool CGUISkinWidget::RunLoad(Load load, const char* path, const std::string& source, double zoom)
 {
   KORVA_ASSERT_GUI_THREAD("CGUISkinWidget load");
+  // After a pre-pass the log holds what came since, which is this load's.
+  if (m_preParsedPath.empty())
+    DropRunningSkinMessages();
   m_preParsedPath.clear();
   m_loadedSource.clear();
   SetLoadedZoom(0.0);
@@ -194,6 +197,7 @@ bool CGUISkinWidget::LoadSkinText(const char* text, CModelState* state, double z
 const ISkinModelExposure* CGUISkinWidget::PreParseSkinFile(const char* path)
 {
   m_preParsedPath.clear();
+  DropRunningSkinMessages();
   const bool parsed = m_loader.PreParseFile(path != nullptr ? path : "");
   m_lastErrors = CountErrors();
   ReportAndClearLog(path);

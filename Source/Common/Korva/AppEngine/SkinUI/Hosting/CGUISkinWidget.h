@@ -43,7 +43,10 @@ class ISkinModelExposure;
 // then cleared, and the load report goes to the user (show messages) and to
 // the log file (a log path) as the skin's options say. The log is cleared
 // after every load; the messages of the last load stay readable through
-// GetLastLoadMessages.
+// GetLastLoadMessages. Between loads the log takes what the running skin
+// reports (its actions' runs, the editor's menus); a load begins by
+// dropping those, so it is judged and reported on its own messages (and on
+// those of what runs between its pre-pass and its build).
 //
 // Undo: one user gesture (from the first begin of a capture in the skin to
 // its last end) records one step in the undo history when it changed the
@@ -175,6 +178,8 @@ private:
   void RegisterScriptObjects();
   void RegisterExtraObjects();
   int CountErrors() const;
+  // What the running skin reported is not the next load's.
+  void DropRunningSkinMessages() { m_log.Clear(); }
   // Shows and writes the report, keeps the messages, clears the log.
   void ReportAndClearLog(const char* path);
   void Start();

@@ -439,6 +439,8 @@ bool CGUISubSkinLightWidget::Reload(const CModelState* state)
     start = &saved;
   }
   Unload();
+  // What the running sub-skin's actions reported is not this load's.
+  m_log.Clear();
   bool result = true;
   const std::string source = GetSource();
   if (!source.empty())

@@ -72,7 +72,9 @@ public:
   void SetVSTPaths(const char* paths) { m_vstPaths = paths != nullptr ? paths : ""; }
   // The time one plug-in file may take in the child; 0: no limit.
   void SetPluginTimeLimit(double seconds) { m_timeLimitSeconds = seconds; }
-  // Where failures are reported (borrowed; may be null).
+  // Where failures are reported (borrowed; may be null), from the launcher
+  // thread: a log safe from that thread, which outlives the launcher. Set
+  // while no scan runs.
   void SetMessageLog(Core::IMessageLog* log) { m_log = log; }
 
   // Stops a scan still running, then starts a new one; returns at once.
@@ -99,6 +101,7 @@ private:
   std::string m_outputFolder;
   std::string m_vstPaths;
   double m_timeLimitSeconds = 0;
+  // Read by the launcher thread; written only while it does not run.
   Core::IMessageLog* m_log = nullptr;
 
   std::atomic<bool> m_relaunch{false};

@@ -1,17 +1,21 @@
 // The skin widget on the off-screen back end: a load and its report, start
 // with the native view, stop and unload; the extra objects every skin finds; one undo step per gesture that
-// changed the model; the right click; the refresh priority's timers; the
-// window opacity both ways.
+// changed the model; what the running skin's actions report, in the log
+// and out of the next load; the right click; the refresh priority's timers;
+// the window opacity both ways.
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinWidget.h"
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
+#include "Korva/DataModel/DataModelIds.h"
 #include "Korva/DataModel/Exposure/CDynamicObjectBuilder.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/System/NativeUtilities.h"
 #include "Korva/GUI/System/PlatformEvents.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Korva/Serialization/History/CIncrementalHistoryManager.h"
+#include "Korva/System/Processes/IProcessOwner.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 
@@ -231,6 +235,36 @@ TEST_F(GUISkinWidget, ALoadThatLogsAnErrorFailsClearsTheSkinAndReportsIt)
     else
       EXPECT_TRUE(alerts.empty());
   }
+}
+
+// Inside a host a skin's OpenUrl action opens nothing: the refusal reaches
+// the widget's log, the one the editor hands the user, and the next load of
+// the skin is judged on its own messages, not failed by that refusal.
+TEST_F(GUISkinWidget, WhatARunningSkinsActionReportsReachesTheLogAndNotTheNextLoad)
+{
+  constexpr char kWithAction[] =
+      "<SKIN width='60' height='40'><MODEL>"
+      "<ACTION id='open' type='OpenUrl' url='https://example.org/' exposed='true'/></MODEL></SKIN>";
+  // Shown: the model's thread is the view's.
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(skin->LoadSkinText(kWithAction, nullptr, 1.0));
+  {
+    const System::CProcessOwnerScope guest(nullptr);
+    Runtime::IDynamicObject* object = skin->GetModel().GetObjects().GetObject("open");
+    ASSERT_NE(object, nullptr);
+    static_cast<DataModel::Objects::IConstAction*>(object->GetInterface(DataModel::Ids::kIConstAction))->Execute();
+  }
+  ASSERT_EQ(skin->GetMessageLog().GetMessageCount(Core::IMessageLog::kError), 1);
+  EXPECT_EQ(std::string(skin->GetMessageLog().GetMessageText(0)),
+            std::string("OpenUrl: 'https://example.org/' was not opened: ") + System::kNoProgramsInAHost);
+
+  NG::COffscreenGUI::GetInstance().ClearShownAlerts();
+  skin->UnloadSkin();
+  EXPECT_TRUE(skin->LoadSkinText(kWithAction, nullptr, 2.0));
+  EXPECT_EQ(skin->GetLastLoadErrorCount(), 0);
+  for (const auto& [type, text] : skin->GetLastLoadMessages())
+    EXPECT_EQ(text.find("OpenUrl"), std::string::npos) << text;
+  EXPECT_TRUE(NG::COffscreenGUI::GetInstance().GetShownAlerts().empty());
 }
 
 TEST_F(GUISkinWidget, OneUndoStepPerGestureThatChangedTheModel)

@@ -1,11 +1,15 @@
 // A skin inside another skin: sources and their events, deferred and posted
 // reloads, the fallback to the default file, state kept across a rebuild,
-// and reloads posted before the widget went.
+// reloads posted before the widget went, and what its actions report while
+// it runs, which stays out of the next load's report.
 #include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISubSkinLightWidget.h"
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
+#include "Korva/DataModel/DataModelIds.h"
+#include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
+#include "Korva/System/Processes/IProcessOwner.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +240,27 @@ TEST_F(GUISubSkin, ReloadsPostedBeforeDisconnectOrDestructionDoNothing)
   EXPECT_EQ(modelThread.RunAll(), 2);
   // The enclosing skin's open list no longer reaches the widget.
   EXPECT_TRUE(parent.GetOpenList().Execute());
+}
+
+// Inside a host the sub-skin's OpenUrl action opens nothing and its log says
+// why; the next source's load, which went well, shows no report for it.
+TEST_F(GUISubSkin, WhatItsActionsReportedStaysOutOfTheNextLoadsReport)
+{
+  sub->SetTextSource("<SKIN width='40' height='30'><MODEL>"
+                     "<ACTION id='open' type='OpenUrl' url='https://example.org/' exposed='true'/></MODEL></SKIN>");
+  ASSERT_TRUE(sub->IsSubSkinLoaded());
+  {
+    const System::CProcessOwnerScope guest(nullptr);
+    Runtime::IDynamicObject* object = sub->GetSkinData().GetModel().GetObjects().GetObject("open");
+    ASSERT_NE(object, nullptr);
+    static_cast<DataModel::Objects::IConstAction*>(object->GetInterface(DataModel::Ids::kIConstAction))->Execute();
+  }
+  ASSERT_EQ(sub->GetMessageLog().GetMessageCount(Core::IMessageLog::kError), 1);
+  EXPECT_NE(std::string(sub->GetMessageLog().GetMessageText(0)).find(System::kNoProgramsInAHost), std::string::npos);
+  NG::COffscreenGUI::GetInstance().ClearShownAlerts();
+  sub->SetTextSource(kSkinA);
+  EXPECT_TRUE(sub->IsSubSkinLoaded());
+  EXPECT_TRUE(NG::COffscreenGUI::GetInstance().GetShownAlerts().empty());
 }
 
 TEST_F(GUISubSkin, SetSourceAndCheckRunsOnlyThePrePassIntoTheGivenLog)
