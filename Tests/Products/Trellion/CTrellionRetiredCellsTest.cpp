@@ -57,21 +57,30 @@ struct SGate
   }
 };
 
-// A MIDI routing value whose last release waits at the gate: retired by the
+// A MIDI routing value that records the thread that destroys it in its log,
+// if given one. With a gate, its last release waits there: retired by the
 // grid, it keeps the release task inside that release.
-class CGatedValue final : public CustomPropertyItem
+class CRoutingValue final : public CustomPropertyItem
 {
 public:
-  explicit CGatedValue(std::shared_ptr<SGate> gate)
-      : m_gate(std::move(gate)), m_value(new Korva::Audio::MIDI::CMIDIRoutingTable())
+  CRoutingValue(std::shared_ptr<SGate> gate, std::shared_ptr<STestPluginLog> log)
+      : m_gate(std::move(gate)), m_log(std::move(log)), m_value(new Korva::Audio::MIDI::CMIDIRoutingTable())
   {}
+  ~CRoutingValue() override
+  {
+    if (m_log == nullptr)
+      return;
+    m_log->destroyingThread = std::this_thread::get_id();
+    m_log->destroyed = true;
+  }
   int32_t AddRef() override { return ++m_count; }
   int32_t Release() override
   {
     const int32_t count = --m_count;
     if (count == 0)
     {
-      m_gate->Pass();
+      if (m_gate != nullptr)
+        m_gate->Pass();
       delete this;
     }
     return count;
@@ -83,36 +92,6 @@ public:
 
 private:
   std::shared_ptr<SGate> m_gate;
-  std::unique_ptr<IDynamicPropertyValue> m_value;
-  std::atomic<int32_t> m_count{1};
-};
-
-// A MIDI routing value that records the thread that destroys it.
-class CRecordedRoutingValue final : public CustomPropertyItem
-{
-public:
-  explicit CRecordedRoutingValue(std::shared_ptr<STestPluginLog> log)
-      : m_log(std::move(log)), m_value(new Korva::Audio::MIDI::CMIDIRoutingTable())
-  {}
-  ~CRecordedRoutingValue() override
-  {
-    m_log->destroyingThread = std::this_thread::get_id();
-    m_log->destroyed = true;
-  }
-  int32_t AddRef() override { return ++m_count; }
-  int32_t Release() override
-  {
-    const int32_t count = --m_count;
-    if (count == 0)
-      delete this;
-    return count;
-  }
-  int32_t GetRefCount() const override { return m_count; }
-  IDynamicPropertyValue* Get() const override { return m_value.get(); }
-  const IDynamicPropertyValue* operator->() const override { return m_value.get(); }
-  IDynamicPropertyValue* operator->() override { return m_value.get(); }
-
-private:
   std::shared_ptr<STestPluginLog> m_log;
   std::unique_ptr<IDynamicPropertyValue> m_value;
   std::atomic<int32_t> m_count{1};
@@ -138,7 +117,7 @@ protected:
   // the ring fills with what the grid retires after it.
   void HoldReleaseTask()
   {
-    SetValue(Property::kMIDIRouting, new CGatedValue(m_gate));
+    SetValue(Property::kMIDIRouting, new CRoutingValue(m_gate, nullptr));
     Apply();
     SetValue(Property::kMIDIRouting, nullptr);
     Apply();
@@ -161,7 +140,7 @@ protected:
   {
     auto log = std::make_shared<STestPluginLog>();
     m_logs.push_back(log);
-    auto* value = new CRecordedRoutingValue(log);
+    auto* value = new CRoutingValue(nullptr, log);
     SetValue(Property::kMIDIRouting, value);
     return value;
   }
