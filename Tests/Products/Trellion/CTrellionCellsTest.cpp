@@ -1,6 +1,7 @@
 #include "CTestGrid.h"
 
 #include "Products/Trellion/CTrellionVariants.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,7 @@ namespace {
 
 bool WaitFor(const std::function<bool()>& condition)
 {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition())
-  {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return Korva::Testing::WaitFor(condition);
 }
 
 TEST(CTrellionCellsTest, PluginInstalledWhileRunningStartsBeforeItsFirstBlock)

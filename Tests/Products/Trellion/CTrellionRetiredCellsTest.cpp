@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/DSP/FilterBase/CFilterProperties.h"
 #include "Products/Trellion/TrellionParameters.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,7 @@ using Korva::DataModel::Objects::IDynamicPropertyValue;
 
 bool WaitFor(const std::function<bool()>& condition)
 {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition())
-  {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return Korva::Testing::WaitFor(condition, std::chrono::seconds(20));
 }
 
 // Holds whoever drops the last reference of a gated value until opened.

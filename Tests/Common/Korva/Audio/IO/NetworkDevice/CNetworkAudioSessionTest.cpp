@@ -13,6 +13,7 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Containers/Vector.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,7 @@ constexpr int kBuffer = 128;
 
 bool WaitFor(const std::function<bool()>& condition)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition())
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return Korva::Testing::WaitFor(condition, std::chrono::seconds(10), std::chrono::milliseconds(2));
 }
 
 // The engine: records each call and its first input sample, doubles the

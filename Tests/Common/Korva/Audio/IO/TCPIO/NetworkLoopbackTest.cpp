@@ -11,6 +11,7 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,7 @@ constexpr int kPackets = 8;
 // Waits at most ten seconds (a loaded machine) for the condition.
 bool WaitFor(const std::function<bool()>& condition)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition())
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return Korva::Testing::WaitFor(condition, std::chrono::seconds(10), std::chrono::milliseconds(2));
 }
 
 float Signal(int channel, int index)

@@ -10,6 +10,7 @@
 #include "Korva/Audio/DSP/Filters/Network/CNetworkClientFilter.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
 #include "Korva/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,7 @@ constexpr int kSamples = 16 * kBlock;
 
 bool WaitFor(const std::function<bool()>& condition)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition())
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return Korva::Testing::WaitFor(condition, std::chrono::seconds(10), std::chrono::milliseconds(2));
 }
 
 Signal TestSignal()
