@@ -527,7 +527,7 @@ void CVST3Plug::OnTimer()
   // The audio thread only counts what its reserved room refused; the line
   // is written here, where allocating is allowed.
   const std::lock_guard<std::mutex> report(m_outputDropsLock);
-  (void)m_outputDropsReport.Report(m_midiOutput.GetDroppedSysExCount());
+  (void)m_outputDropsReport.Report(m_midiOutput.GetDroppedSysExCount() + m_midiOutput.GetRefusedCount());
 }
 
 // ---- State ----

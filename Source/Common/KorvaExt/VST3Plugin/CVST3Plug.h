@@ -252,8 +252,9 @@ private:
   bool m_eventsNeedSorting = false;
   VST3Utils::CVST3MIDITarget m_midiOutput;
   // The System Exclusive messages m_midiOutput dropped for want of its
-  // reserved room, told to the message log by the timer; the lock lets a
-  // test's tick meet the loop's. Never the audio thread.
+  // reserved room and the events the host's list refused, told to the
+  // message log by the timer; the lock lets a test's tick meet the loop's.
+  // Never the audio thread.
   std::mutex m_outputDropsLock;
   Korva::Audio::Plugin::CDroppedMIDIReport m_outputDropsReport{"on the way to the host"};
 

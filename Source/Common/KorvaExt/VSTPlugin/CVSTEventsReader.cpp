@@ -40,7 +40,10 @@ void CVSTEventsReader::ReadShort(const VST2::VstMidiEvent& event, IVSTShortMessa
   std::memcpy(converted.GetWritableData(), event.midiData, 4);
   converted.SetSize(3);
   converted.SetTime(std::max(0, event.deltaFrames));
-  if (!Store(converted) && sink != nullptr)
+  if (Store(converted))
+    return;
+  CountDropped();
+  if (sink != nullptr)
     sink->OnShortMessage(converted);
 }
 
@@ -48,8 +51,11 @@ void CVSTEventsReader::ReadSysEx(const VST2::VstMidiSysexEvent& event)
 {
   if (event.sysexDump == nullptr || event.dumpBytes <= 0)
     return;
-  Korva::Audio::Plugin::AppendSysExPieces(reinterpret_cast<const uint8_t*>(event.sysexDump), event.dumpBytes,
-                                          std::max(0, event.deltaFrames), m_events, m_events.GetCapacity());
+  const int stored =
+      Korva::Audio::Plugin::AppendSysExPieces(reinterpret_cast<const uint8_t*>(event.sysexDump), event.dumpBytes,
+                                              std::max(0, event.deltaFrames), m_events, m_events.GetCapacity());
+  if (stored < event.dumpBytes)
+    CountDropped();
 }
 
 void CVSTEventsReader::Read(const VST2::VstEvents* events, IVSTShortMessageSink* sink)

@@ -4,6 +4,9 @@
 #include "Korva/Core/Buffers/Array.h"
 #include "Platform/VST2/VST2Interface.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace KorvaExt::VSTPlugin {
 
 // Told of the short messages that found no room in the block's input: the
@@ -23,7 +26,9 @@ public:
 // bytes between its pieces. A block keeps as many events as its room holds
 // (the fewest a block is given, until Reserve gives the block's own);
 // later ones are dropped from the core's input (short ones go to the sink
-// instead).
+// instead) and counted: a short message as one event, a SysEx dump cut
+// short as one (GetDroppedCount, read on any thread, for the timer to
+// report).
 //
 // Audio thread (the host's processEvents and processReplacing, one after
 // the other): the storage is reserved outside processing; nothing
@@ -41,6 +46,9 @@ public:
   int GetCapacity() const { return m_events.GetCapacity(); }
   void Read(const VST2::VstEvents* events, IVSTShortMessageSink* sink);
   Korva::Core::Array<Korva::Audio::MIDI::CMIDIEvent>& GetEvents() { return m_events; }
+  // The host's events kept from the core's input for want of room since
+  // construction; any thread.
+  std::int64_t GetDroppedCount() const { return m_dropped.load(std::memory_order_relaxed); }
   // After the block: empty again, the storage kept. Most blocks bring no
   // events: they only read the count.
   void Clear()
@@ -54,8 +62,11 @@ private:
   bool Store(const Korva::Audio::MIDI::CMIDIEvent& event);
   void ReadShort(const VST2::VstMidiEvent& event, IVSTShortMessageSink* sink);
   void ReadSysEx(const VST2::VstMidiSysexEvent& event);
+  void CountDropped() { m_dropped.fetch_add(1, std::memory_order_relaxed); }
 
   Korva::Core::Array<Korva::Audio::MIDI::CMIDIEvent> m_events;
+  // Written by the audio thread only, read by the timer.
+  std::atomic<std::int64_t> m_dropped{0};
 };
 
 } // namespace KorvaExt::VSTPlugin

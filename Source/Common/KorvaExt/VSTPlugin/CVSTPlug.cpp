@@ -597,6 +597,7 @@ void CVSTPlug::OnTimer()
   m_flushingThread.store(std::thread::id{});
   // The audio thread only counts what its fixed room refused; the line is
   // written here, where allocating is allowed.
+  (void)m_inputDropsReport.Report(m_eventsReader.GetDroppedCount());
   (void)m_outputDropsReport.Report(m_midiOutput.GetDroppedCount());
 }
 

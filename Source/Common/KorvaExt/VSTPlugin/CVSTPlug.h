@@ -321,6 +321,8 @@ private:
   // The events the core's MIDI out could not give the host (m_midiOutput's
   // room full), told to the message log by the timer. Under m_tickLock.
   Korva::Audio::Plugin::CDroppedMIDIReport m_outputDropsReport{"on the way to the host"};
+  // The host's events m_eventsReader had no room for. Under m_tickLock.
+  Korva::Audio::Plugin::CDroppedMIDIReport m_inputDropsReport{"from the host"};
   Korva::Audio::Plugin::CAudioPluginMessageLoopInstance m_loop;
   bool m_timerRunning = false; // main thread
   Korva::Core::TCommand<CVSTPlug> m_timer{this, &CVSTPlug::OnTimer};

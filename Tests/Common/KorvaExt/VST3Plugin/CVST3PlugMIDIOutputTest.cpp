@@ -132,6 +132,32 @@ TEST(CVST3PlugMIDIOutput, SysExPastTheReservedRoomIsToldToTheLogOnceItGrows)
   Korva::System::SetThreadMessageLog(nullptr);
 }
 
+// The host's own list may refuse events (it is full): they are counted
+// into the same report as the ones dropped for want of room.
+TEST(CVST3PlugMIDIOutput, EventsTheHostsListRefusesAreToldToTheLogOnce)
+{
+  Korva::CoreUtilities::CMemMessageLog log;
+  Korva::System::SetThreadMessageLog(&log);
+  const int from = log.GetMessageCount();
+  SProcessingPlug rig; // the host's list holds 16 events
+  rig.core->extraOutputNotes = 16 + 4;
+  ASSERT_EQ(rig.Process(), kResultOk);
+  EXPECT_EQ(rig.events->getEventCount(), 16);
+  rig.plug->OnTimer();
+  rig.core->extraOutputNotes = 0;
+  rig.events->Clear();
+  ASSERT_EQ(rig.Process(), kResultOk);
+  rig.plug->OnTimer();
+  std::vector<std::string> lines;
+  for (int index = from; index < log.GetMessageCount(); ++index)
+    if (std::string(log.GetMessageText(index)).rfind("MIDI:", 0) == 0)
+      lines.emplace_back(log.GetMessageText(index));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "MIDI: 4 events dropped on the way to the host (a block held more than its room)"}));
+  rig.plug.reset();
+  Korva::System::SetThreadMessageLog(nullptr);
+}
+
 std::string Title(CVST3Controller& controller, int32 index)
 {
   ParameterInfo info{};

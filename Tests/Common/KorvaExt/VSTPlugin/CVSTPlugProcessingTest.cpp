@@ -180,6 +180,30 @@ TEST_F(CVSTPlugProcessingTest, HostEventsBeyondTheStoreAreDroppedAndNoneTwice)
   EXPECT_TRUE(core->blocks[1].empty()) << "the events of a block are not delivered again";
 }
 
+// The host's events past the store are only counted on the audio thread;
+// the timer tells the log once, naming the road.
+TEST_F(CVSTPlugProcessingTest, HostEventsPastTheStoreAreToldToTheLogOnce)
+{
+  Korva::CoreUtilities::CMemMessageLog log;
+  Korva::System::SetThreadMessageLog(&log);
+  auto lines = [&, from = log.GetMessageCount()]() {
+    std::vector<std::string> midi;
+    for (int index = from; index < log.GetMessageCount(); ++index)
+      if (std::string(log.GetMessageText(index)).rfind("MIDI:", 0) == 0)
+        midi.emplace_back(log.GetMessageText(index));
+    return midi;
+  };
+  CVSTPlug& plug = *CVSTPlug::FromEffect(effect);
+  SendNotes(Korva::Audio::MIDI::BlockEventCapacity(kBlock) + 5);
+  Run(0.1f);
+  plug.OnTimer();
+  Run(0.1f);
+  plug.OnTimer();
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         "MIDI: 5 events dropped from the host (a block held more than its room)"}));
+  Korva::System::SetThreadMessageLog(nullptr);
+}
+
 // The core's MIDI out past the block's room is dropped on the audio thread
 // and only counted there; the timer tells the log, once per growth.
 TEST_F(CVSTPlugProcessingTest, MIDIOutPastTheRoomIsToldToTheLogOnceItGrows)

@@ -131,6 +131,7 @@ TEST(CVSTEventsReaderTest, StoresWhatItsRoomHoldsAndHandsTheRestToTheSink)
     ASSERT_EQ(reader.GetEvents().GetSize(), room);
     EXPECT_EQ(reader.GetEvents()[room - 1].GetData()[1], (room - 1) % 128);
     EXPECT_EQ(sink.keys, (std::vector<int>{room % 128, (room + 1) % 128}));
+    EXPECT_EQ(reader.GetDroppedCount(), 2) << "kept from the core's input, so counted";
     reader.Clear();
     EXPECT_EQ(reader.GetEvents().GetSize(), 0);
     EXPECT_EQ(reader.GetCapacity(), room) << "the room stays";
@@ -160,6 +161,27 @@ TEST(CVSTEventsReaderTest, SysExSpreadOverHostEventsJoinsWithoutZeroBytes)
   }
   EXPECT_EQ(joined, (std::vector<unsigned char>{0xF0, 0x7D, 0x01, 0x02, 0x03, 0x04, 0x05, 0xF7}));
   EXPECT_EQ(reader.GetEvents().GetSize(), 3); // 4 + 1, then 3 bytes
+  EXPECT_EQ(reader.GetDroppedCount(), 0);
+}
+
+// A dump that finds room for only its first pieces is cut: one event lost.
+TEST(CVSTEventsReaderTest, ADumpCutShortByTheRoomCountsAsOneDropped)
+{
+  CVSTEventsReader reader;
+  const int room = reader.GetCapacity();
+  const std::vector<unsigned char> dump{0xF0, 0x7D, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0xF7};
+  SHostEvents host;
+  host.midi.reserve(static_cast<size_t>(room) - 1);
+  for (int i = 0; i < room - 1; ++i)
+    host.midi.push_back(Note(0, i));
+  host.sysEx = {SysEx(1, dump), SysEx(2, dump)};
+  for (auto& event : host.midi)
+    host.pointers.push_back(reinterpret_cast<VST2::VstEvent*>(&event));
+  for (auto& event : host.sysEx)
+    host.pointers.push_back(reinterpret_cast<VST2::VstEvent*>(&event));
+  reader.Read(host.Build(), nullptr);
+  EXPECT_EQ(reader.GetEvents().GetSize(), room);
+  EXPECT_EQ(reader.GetDroppedCount(), 2) << "one cut, one with no room at all";
 }
 
 // A host whose time record the test fills; counts the requests.

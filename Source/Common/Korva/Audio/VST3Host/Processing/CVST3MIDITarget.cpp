@@ -118,7 +118,10 @@ bool CVST3MIDITarget::AddToList(Steinberg::Vst::Event& event, double time)
   if (m_timingFromContext)
     TakeTimingFromContext();
   event.ppqPosition = time * m_quarterNotesPerSample + m_quarterNoteStart;
-  return m_events->addEvent(event) == Steinberg::kResultOk;
+  if (m_events->addEvent(event) == Steinberg::kResultOk)
+    return true;
+  m_refused.fetch_add(1, std::memory_order_relaxed);
+  return false;
 }
 
 bool CVST3MIDITarget::AddEvents(const Korva::Containers::IConstVector<MIDI::IConstMIDIEvent>& events)

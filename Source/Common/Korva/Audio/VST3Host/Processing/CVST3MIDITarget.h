@@ -69,6 +69,9 @@ public:
   bool IsInSysEx() const { return m_inSysEx; }
   // The messages dropped since construction for want of reserved room.
   int GetDroppedSysExCount() const { return m_droppedSysEx.load(std::memory_order_relaxed); }
+  // The events the list refused (its addEvent failed, most often full)
+  // since construction; any thread.
+  std::int64_t GetRefusedCount() const { return m_refused.load(std::memory_order_relaxed); }
 
 private:
   // Moves the unfinished message's buffer to the front, the only one used.
@@ -99,5 +102,7 @@ private:
   // The last used buffer belongs to the message being read.
   bool m_ownBuffer = false;
   std::atomic<int> m_droppedSysEx{0};
+  // Written by the audio thread only.
+  std::atomic<std::int64_t> m_refused{0};
 };
 } // namespace KorvaExt::VST3Plugin::VST3Utils
