@@ -129,9 +129,12 @@ TEST(VST3PluginPieces, SysExPiecesCarryNoInsertedZeros)
   EXPECT_EQ(joined, (std::vector<uint8_t>{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x01, 0x02, 0xF7}));
   EXPECT_EQ(events[1].GetSize(), 2);
   EXPECT_EQ(events[1].GetTime(), 5.0);
-  // A full store takes no more, and nothing allocates past it.
-  EXPECT_EQ(Korva::Audio::Plugin::AppendSysExPieces(first, 6, 0.0, events, 4), 4);
-  EXPECT_EQ(events.GetSize(), 4);
+  // A dump that does not fit whole is dropped whole, never cut short, and
+  // nothing allocates past the store; one that just fits is stored.
+  EXPECT_EQ(Korva::Audio::Plugin::AppendSysExPieces(first, 6, 0.0, events, 4), 0);
+  EXPECT_EQ(events.GetSize(), 3);
+  EXPECT_EQ(Korva::Audio::Plugin::AppendSysExPieces(first, 6, 0.0, events, 5), 6);
+  EXPECT_EQ(events.GetSize(), 5);
   EXPECT_EQ(events.GetCapacity(), 8);
 }
 

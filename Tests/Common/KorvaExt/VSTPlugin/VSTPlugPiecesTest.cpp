@@ -165,7 +165,7 @@ TEST(CVSTEventsReaderTest, SysExSpreadOverHostEventsJoinsWithoutZeroBytes)
 }
 
 // A dump that finds room for only its first pieces is cut: one event lost.
-TEST(CVSTEventsReaderTest, ADumpCutShortByTheRoomCountsAsOneDropped)
+TEST(CVSTEventsReaderTest, ADumpWithoutRoomForAllItsPiecesIsDroppedWholeAndCountedOnce)
 {
   CVSTEventsReader reader;
   const int room = reader.GetCapacity();
@@ -180,8 +180,9 @@ TEST(CVSTEventsReaderTest, ADumpCutShortByTheRoomCountsAsOneDropped)
   for (auto& event : host.sysEx)
     host.pointers.push_back(reinterpret_cast<VST2::VstEvent*>(&event));
   reader.Read(host.Build(), nullptr);
-  EXPECT_EQ(reader.GetEvents().GetSize(), room);
-  EXPECT_EQ(reader.GetDroppedCount(), 2) << "one cut, one with no room at all";
+  // Neither dump reaches the plug-in cut short: both are dropped whole.
+  EXPECT_EQ(reader.GetEvents().GetSize(), room - 1);
+  EXPECT_EQ(reader.GetDroppedCount(), 2) << "one with too little room, one with none";
 }
 
 // A host whose time record the test fills; counts the requests.

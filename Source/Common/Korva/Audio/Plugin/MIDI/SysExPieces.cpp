@@ -10,8 +10,12 @@ int AppendSysExPieces(const uint8_t* bytes, int size, double time, Core::Array<M
   if (bytes == nullptr || size <= 0)
     return 0;
   constexpr int kPiece = MIDI::CMIDIEvent::kDataCapacity;
+  // A dump cut short would reach the plug-in as a message without its end.
+  const int pieces = (size + kPiece - 1) / kPiece;
+  if (events.GetSize() + pieces > maxEvents)
+    return 0;
   int stored = 0;
-  for (int offset = 0; offset < size && events.GetSize() < maxEvents; offset += kPiece)
+  for (int offset = 0; offset < size; offset += kPiece)
   {
     const int length = std::min(kPiece, size - offset);
     const int index = events.GetSize();

@@ -9,8 +9,9 @@ namespace Korva::Audio::Plugin {
 // Appends a SysEx dump to a block's input events as pieces of up to four
 // bytes, the last one holding only what is left (its size says so), so a
 // message spread over several host events joins up without zero bytes
-// between its pieces. Stops when the array holds maxEvents; answers the
-// number of bytes stored. Shared by the VST2 and VST3 plug-ins.
+// between its pieces. A dump whose pieces do not all fit within maxEvents
+// is dropped whole; answers the number of bytes stored (0 or size). Shared
+// by the VST2, VST3 and AU plug-ins.
 //
 // Audio thread: allocates nothing as long as maxEvents is within the
 // array's capacity.
