@@ -9,6 +9,7 @@
 #include "KorvaExt/AUPlugin/CAUPlug.h"
 #include "Platform/AudioUnit/AUEvents.h"
 #include "Products/Trellion/TrellionDefinition.h"
+#include "Support/LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -300,10 +301,7 @@ TEST_F(CAUPlugHost, MIDIOutTheHostDoesNotGetIsToldToTheLogOnceItGrows)
   ASSERT_EQ(Render(64.0, 0, out.list, flags), noErr);
   EXPECT_EQ(sink.taken, 1);
   unit->OnTimer();
-  std::vector<std::string> lines;
-  for (int index = from; index < log.GetMessageCount(); ++index)
-    if (std::string(log.GetMessageText(index)).rfind("MIDI:", 0) == 0)
-      lines.emplace_back(log.GetMessageText(index));
+  const std::vector<std::string> lines = Korva::Testing::LogLinesStartingWith(log, from, "MIDI:");
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "MIDI: 2 events dropped on the way to the host (a block held more than its room)",
                        "MIDI: 3 events dropped on the way to the host (a block held more than its room)"}));

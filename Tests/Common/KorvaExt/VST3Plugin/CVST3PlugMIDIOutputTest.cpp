@@ -13,6 +13,7 @@
 #include "KorvaExt/VST3Plugin/CVST3Controller.h"
 #include "KorvaExt/VST3Plugin/CVST3Plug.h"
 #include "Products/Trellion/TrellionDefinition.h"
+#include "Support/LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -122,10 +123,7 @@ TEST(CVST3PlugMIDIOutput, SysExPastTheReservedRoomIsToldToTheLogOnceItGrows)
   EXPECT_EQ(rig.events->getEventCount(), VST3Utils::CVST3MIDITarget::kReservedMessages);
   rig.plug->OnTimer();
   rig.plug->OnTimer();
-  std::vector<std::string> lines;
-  for (int index = from; index < log.GetMessageCount(); ++index)
-    if (std::string(log.GetMessageText(index)).rfind("MIDI:", 0) == 0)
-      lines.emplace_back(log.GetMessageText(index));
+  const std::vector<std::string> lines = Korva::Testing::LogLinesStartingWith(log, from, "MIDI:");
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "MIDI: 3 events dropped on the way to the host (a block held more than its room)"}));
   rig.plug.reset();
@@ -148,10 +146,7 @@ TEST(CVST3PlugMIDIOutput, EventsTheHostsListRefusesAreToldToTheLogOnce)
   rig.events->Clear();
   ASSERT_EQ(rig.Process(), kResultOk);
   rig.plug->OnTimer();
-  std::vector<std::string> lines;
-  for (int index = from; index < log.GetMessageCount(); ++index)
-    if (std::string(log.GetMessageText(index)).rfind("MIDI:", 0) == 0)
-      lines.emplace_back(log.GetMessageText(index));
+  const std::vector<std::string> lines = Korva::Testing::LogLinesStartingWith(log, from, "MIDI:");
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "MIDI: 4 events dropped on the way to the host (a block held more than its room)"}));
   rig.plug.reset();

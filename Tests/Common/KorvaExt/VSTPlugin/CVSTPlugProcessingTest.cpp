@@ -16,6 +16,7 @@
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
 #include "Products/Trellion/TrellionDefinition.h"
+#include "Support/LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -186,13 +187,7 @@ TEST_F(CVSTPlugProcessingTest, HostEventsPastTheStoreAreToldToTheLogOnce)
 {
   Korva::CoreUtilities::CMemMessageLog log;
   Korva::System::SetThreadMessageLog(&log);
-  auto lines = [&, from = log.GetMessageCount()]() {
-    std::vector<std::string> midi;
-    for (int index = from; index < log.GetMessageCount(); ++index)
-      if (std::string(log.GetMessageText(index)).rfind("MIDI:", 0) == 0)
-        midi.emplace_back(log.GetMessageText(index));
-    return midi;
-  };
+  auto lines = [&, from = log.GetMessageCount()]() { return Korva::Testing::LogLinesStartingWith(log, from, "MIDI:"); };
   CVSTPlug& plug = *CVSTPlug::FromEffect(effect);
   SendNotes(Korva::Audio::MIDI::BlockEventCapacity(kBlock) + 5);
   Run(0.1f);
@@ -210,13 +205,7 @@ TEST_F(CVSTPlugProcessingTest, MIDIOutPastTheRoomIsToldToTheLogOnceItGrows)
 {
   Korva::CoreUtilities::CMemMessageLog log;
   Korva::System::SetThreadMessageLog(&log);
-  auto lines = [&, from = log.GetMessageCount()]() {
-    std::vector<std::string> midi;
-    for (int index = from; index < log.GetMessageCount(); ++index)
-      if (std::string(log.GetMessageText(index)).rfind("MIDI:", 0) == 0)
-        midi.emplace_back(log.GetMessageText(index));
-    return midi;
-  };
+  auto lines = [&, from = log.GetMessageCount()]() { return Korva::Testing::LogLinesStartingWith(log, from, "MIDI:"); };
   const int room = Korva::Audio::MIDI::BlockEventCapacity(kBlock);
   CVSTPlug& plug = *CVSTPlug::FromEffect(effect);
   core->extraOutputNotes = room + 3;
