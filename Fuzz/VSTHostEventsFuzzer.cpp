@@ -2,11 +2,12 @@
 // type, short messages and System Exclusive dumps of any length, null
 // entries. The input is a sequence of events, each a type byte (bit 0:
 // SysEx, bit 1: a null entry, bit 2: a null dump), a delta byte, a length
-// byte and that many bytes of the dump (short messages take 3). Properties:
-// no more than the store's 2048 events are kept; every short message is
-// either stored or handed to the sink, once; every stored piece holds 1 to
-// 4 bytes, at the time of its event, and the pieces of the stored dumps
-// joined are the dumps' bytes, in order, with nothing between them.
+// byte and that many bytes of the dump (short messages take 3). Property:
+// the store holds exactly what a replay of the events in order gives. A
+// short message is kept while there is room, else handed to the sink; a
+// dump is kept whole, as pieces of 1 to 4 bytes at its event's time, only
+// when all of them fit, else none of it; and every event not kept is
+// counted as dropped once.
 
 #include "FuzzCheck.h"
 
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -95,43 +97,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   CVSTEventsReader reader;
   CCountingSink sink;
   reader.Read(events, &sink);
-  const auto& stored = reader.GetEvents();
-  KORVA_FUZZ_CHECK(stored.GetSize() <= reader.GetCapacity());
-  int storedShorts = 0;
-  std::vector<char> joined;
-  for (int i = 0; i < stored.GetSize(); ++i)
-  {
-    KORVA_FUZZ_CHECK(stored[i].GetSize() >= 1 && stored[i].GetSize() <= 4);
-    KORVA_FUZZ_CHECK(stored[i].GetTime() >= 0.0 && stored[i].GetTime() <= 255.0);
-  }
-  // Walk the host's events in order to know which stored event is which.
-  int next = 0;
-  std::vector<char> expected;
-  for (size_t i = 0; i < order.size() && next < stored.GetSize(); ++i)
+
+  // What the store must hold, replayed from the host's events in order: a
+  // short message while there is room (else it goes to the sink), a dump
+  // only when all its pieces of up to 4 bytes fit (else none of it).
+  const int capacity = reader.GetCapacity();
+  std::vector<Korva::Audio::MIDI::CMIDIEvent> expected;
+  int sunk = 0;
+  int64_t dropped = 0;
+  for (size_t i = 0; i < order.size(); ++i)
   {
     if (isNull[i])
       continue;
     if (order[i] >= 0)
     {
-      KORVA_FUZZ_CHECK(stored[next].GetSize() == 3);
-      ++storedShorts;
-      ++next;
+      const VST2::VstMidiEvent& message = shorts[static_cast<size_t>(order[i])];
+      if (static_cast<int>(expected.size()) >= capacity)
+      {
+        ++sunk;
+        ++dropped;
+        continue;
+      }
+      Korva::Audio::MIDI::CMIDIEvent event;
+      std::memcpy(event.GetWritableData(), message.midiData, 3);
+      event.SetSize(3);
+      event.SetTime(message.deltaFrames);
+      expected.push_back(event);
       continue;
     }
     const VST2::VstMidiSysexEvent& dump = dumps[static_cast<size_t>(-order[i] - 1)];
-    if (dump.sysexDump == nullptr)
+    if (dump.sysexDump == nullptr || dump.dumpBytes <= 0)
       continue;
-    for (int32_t offset = 0; offset < dump.dumpBytes && next < stored.GetSize(); offset += 4, ++next)
+    const int pieces = (dump.dumpBytes + 3) / 4;
+    if (static_cast<int>(expected.size()) + pieces > capacity)
     {
-      const auto& piece = stored[next];
-      KORVA_FUZZ_CHECK(piece.GetTime() == dump.deltaFrames);
-      joined.insert(joined.end(), piece.GetData(), piece.GetData() + piece.GetSize());
+      ++dropped;
+      continue;
+    }
+    for (int32_t offset = 0; offset < dump.dumpBytes; offset += 4)
+    {
+      Korva::Audio::MIDI::CMIDIEvent piece;
       const int32_t count = std::min<int32_t>(4, dump.dumpBytes - offset);
-      expected.insert(expected.end(), dump.sysexDump + offset, dump.sysexDump + offset + count);
+      std::memcpy(piece.GetWritableData(), dump.sysexDump + offset, static_cast<size_t>(count));
+      piece.SetSize(count);
+      piece.SetTime(dump.deltaFrames);
+      expected.push_back(piece);
     }
   }
-  KORVA_FUZZ_CHECK(next == stored.GetSize());
-  KORVA_FUZZ_CHECK(joined == expected);
-  KORVA_FUZZ_CHECK(storedShorts + sink.count == static_cast<int>(shorts.size()));
+
+  const auto& stored = reader.GetEvents();
+  KORVA_FUZZ_CHECK(stored.GetSize() == static_cast<int>(expected.size()));
+  for (int i = 0; i < stored.GetSize(); ++i)
+  {
+    const auto& got = stored[i];
+    const auto& want = expected[static_cast<size_t>(i)];
+    KORVA_FUZZ_CHECK(got.GetSize() == want.GetSize());
+    KORVA_FUZZ_CHECK(got.GetTime() == want.GetTime());
+    KORVA_FUZZ_CHECK(std::memcmp(got.GetData(), want.GetData(), static_cast<size_t>(want.GetSize())) == 0);
+  }
+  KORVA_FUZZ_CHECK(sink.count == sunk);
+  KORVA_FUZZ_CHECK(reader.GetDroppedCount() == dropped);
   return 0;
 }
