@@ -30,28 +30,6 @@ namespace {
 
 constexpr int kDelayCapacity = 512;
 
-// sum[k] += rows[0][k], then rows[1][k], ... in that order, over a few
-// samples at a time held in registers.
-void AddEveryRow(float* sum, const float* const* rows, int rowsCount, int samplesCount)
-{
-  constexpr int kTile = 16;
-  int k = 0;
-  for (; k + kTile <= samplesCount; k += kTile)
-  {
-    float tile[kTile];
-    for (int j = 0; j < kTile; ++j)
-      tile[j] = sum[k + j];
-    for (int row = 0; row < rowsCount; ++row)
-      for (int j = 0; j < kTile; ++j)
-        tile[j] += rows[row][k + j];
-    for (int j = 0; j < kTile; ++j)
-      sum[k + j] = tile[j];
-  }
-  for (; k < samplesCount; ++k)
-    for (int row = 0; row < rowsCount; ++row)
-      sum[k] += rows[row][k];
-}
-
 // Only dynamic sets of the sum's channel count, each channel as long as the
 // block, onto the silent sum; false (nothing done) otherwise.
 bool AddPlainRowsIntoSum(const DSP::IConstAudioStreams* const* outputs, int count, DSP::CDynamicAudioStreams& rowSum,
@@ -95,7 +73,7 @@ bool AddPlainRowsIntoSum(const DSP::IConstAudioStreams* const* outputs, int coun
     DSP::CDynamicAudioStream& sum = rowSum.GetItem(channel);
     DSP::CopyStream(*first, sum, samplesCount);
     if (soundingCount > 0)
-      AddEveryRow(sum.GetWriteData(), sounding, soundingCount, samplesCount);
+      DSP::AddSamplesInOrder(sum.GetWriteData(), sounding, soundingCount, samplesCount);
   }
   return true;
 }

@@ -397,6 +397,26 @@ void CopyStreamsAndClear(const IConstAudioStreams& sources, IAudioStreams& desti
     ClearStream(*destinations.GetAt(channel), n);
 }
 
+void AddSamplesInOrder(float* sum, const float* const* sources, int sourcesCount, int count)
+{
+  constexpr int kTile = 16;
+  int k = 0;
+  for (; k + kTile <= count; k += kTile)
+  {
+    float tile[kTile];
+    for (int j = 0; j < kTile; ++j)
+      tile[j] = sum[k + j];
+    for (int source = 0; source < sourcesCount; ++source)
+      for (int j = 0; j < kTile; ++j)
+        tile[j] += sources[source][k + j];
+    for (int j = 0; j < kTile; ++j)
+      sum[k + j] = tile[j];
+  }
+  for (; k < count; ++k)
+    for (int source = 0; source < sourcesCount; ++source)
+      sum[k] += sources[source][k];
+}
+
 void AddStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
 {
   if (n <= 0)

@@ -23,6 +23,10 @@ constexpr float kSilenceThreshold = 1e-10f;
 // single sample). The writing stream functions and the stream classes share
 // it.
 void ZeroStridedSamples(float* data, int stride, int count);
+// sum[k] += sources[0][k], then sources[1][k], ... in that order (so the
+// result is that of adding the sources one after the other), a few samples
+// at a time held in registers: every source's memory is read in one pass.
+void AddSamplesInOrder(float* sum, const float* const* sources, int sourcesCount, int count);
 
 // n covering the whole stream marks it silent; otherwise the first n samples
 // are zeroed (stride 0: the single sample).

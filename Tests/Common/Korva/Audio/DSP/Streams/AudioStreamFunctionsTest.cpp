@@ -208,6 +208,28 @@ TEST(AudioStreamFunctions, SumsAndGainsOfEveryLengthGoSampleBySample)
       ASSERT_EQ(scaled[static_cast<size_t>(index)], expectedScaled) << index;
     }
   }
+  // Several sources in one pass add as one after the other would: magnitudes
+  // far apart make any other order round differently.
+  for (int count = 0; count <= 70; ++count)
+  {
+    SCOPED_TRACE(count);
+    std::vector<std::vector<float>> sources(3, std::vector<float>(static_cast<size_t>(count)));
+    std::vector<float> sum(static_cast<size_t>(count));
+    for (int index = 0; index < count; ++index)
+    {
+      sources[0][static_cast<size_t>(index)] = 1e8f + sample(index);
+      sources[1][static_cast<size_t>(index)] = sample(index + 1);
+      sources[2][static_cast<size_t>(index)] = -1e8f;
+      sum[static_cast<size_t>(index)] = sample(count - index);
+    }
+    std::vector<float> expected = sum;
+    for (const std::vector<float>& source : sources)
+      for (int index = 0; index < count; ++index)
+        expected[static_cast<size_t>(index)] += source[static_cast<size_t>(index)];
+    const float* const pointers[] = {sources[0].data(), sources[1].data(), sources[2].data()};
+    AddSamplesInOrder(sum.data(), pointers, 3, count);
+    ASSERT_EQ(sum, expected);
+  }
   constexpr int kCount = 40;
   constexpr int kAhead = 3;
   std::vector<float> memory(kCount + kAhead);
