@@ -204,7 +204,14 @@ std::string CImageComparison::Describe() const
   return text.str();
 }
 
-std::string FailuresFolder() { return std::string(KORVA_TEST_BINARY_DIR) + "/Tests/Failures"; }
+std::string FailuresFolder()
+{
+  // Appended rather than concatenated: g++ 12 misreads the temporary's
+  // bounds in operator+ on a literal and warns of an overread.
+  std::string folder = KORVA_TEST_BINARY_DIR;
+  folder += "/Tests/Failures";
+  return folder;
+}
 
 std::string PictureName(const std::string& caseName)
 {
