@@ -21,6 +21,7 @@
 #include "Korva/Audio/VST3Host/Values/CVST3PluginAdapter.h"
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
+#include "KorvaExt/StandAlonePlugin/CXlibErrorsReturn.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "X11BenchmarkDisplay.h"
@@ -95,6 +96,10 @@ private:
       setenv("DISPLAY", m_display.GetName().c_str(), 1);
   }
 
+  // A host's program owns its process, as the standalone does: a failed X
+  // request of a hosted editor (the JUCE peer's, on a server without a
+  // window manager's atoms) must not end it.
+  KorvaExt::StandAlonePlugin::CXlibErrorsReturn m_xlibErrors;
   Benchmarks::CX11BenchmarkDisplay m_display;
 };
 
