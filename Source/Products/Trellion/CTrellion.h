@@ -312,6 +312,7 @@ private:
   void FinishDryLine();
   // Audio thread, or the input meter's task beside the rows.
   void WorkBesideRows();
+  void WriteSkippedRowsLine();
   // The input meter reads the signal after the input gain. Without a PRE
   // plug-in nothing changes that signal before the rows are summed, so the
   // meter waits for the rows: it runs as a task beside them, or after them
@@ -425,6 +426,11 @@ private:
   // (WorkBesideRows) in this parallel run: written before the run, read by
   // the task inside it.
   bool m_besideRowsInTask = false;
+  // WorkBesideRows wrote this block's input into the line that stands in
+  // for silent rows, which SumRows then leaves alone: written inside a run
+  // (the input meter's task) or by the audio thread, read by the audio
+  // thread after the run.
+  bool m_skippedRowsWritten = false;
   std::unique_ptr<Korva::System::CWorkerTasksScheduler> m_workerPool;
   bool m_poolHasThreads = false;
   // Whether the last block ran its rows on the pool.

@@ -1019,11 +1019,27 @@ void CTrellion::RunInputMeterTask()
 
 // What only the steps after the rows read, and the rows of a parallel run
 // leave alone: the sum they are added into (rows in order add into it as
-// they end, so they prepare it first) and a dry line left for later.
+// they end, so they prepare it first), a dry line left for later and the
+// history of the line that stands in for silent rows.
 void CTrellion::WorkBesideRows()
 {
   FinishDryLine();
   PrepareRowSum(m_rowContext.rowsLatency);
+  WriteSkippedRowsLine();
+}
+
+// Whenever a row sounds (or a solo waits) the line that stands in for
+// silent rows keeps the history of the rows' input, which the rows only
+// read: written beside them, it leaves the caller's way after the rows.
+void CTrellion::WriteSkippedRowsLine()
+{
+  bool anySounds = m_anySolo;
+  for (int row = 0; row < m_shape.GetRowsCount() && !anySounds; ++row)
+    anySounds = m_rowActive[row];
+  if (!anySounds)
+    return;
+  m_latencyDelays[kSkippedRowsDelay].Write(m_rowContext.block.inputs, m_rowContext.block.samplesCount);
+  m_skippedRowsWritten = true;
 }
 
 // A disabled task still passes through the run: as a root it would have the
@@ -1123,9 +1139,12 @@ void CTrellion::SumRows(FilterProcessRecord& working, const SRowsSum& rows)
 {
   const int samplesCount = working.samplesCount;
   DSP::CLatencyDelay& skipped = m_latencyDelays[kSkippedRowsDelay];
+  const bool writtenBesideRows = m_skippedRowsWritten;
+  m_skippedRowsWritten = false;
   if (rows.added > 0 || m_anySolo)
   {
-    skipped.Write(working.outputs, samplesCount);
+    if (!writtenBesideRows)
+      skipped.Write(working.outputs, samplesCount);
     if (rows.isInput)
     {
       working.inputs = working.outputs;

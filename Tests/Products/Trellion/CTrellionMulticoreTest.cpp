@@ -364,6 +364,43 @@ TEST(CTrellionMulticoreTest, DryLineLeftBesideTheRowsStaysAlignedOnceTheMixDrops
   }
 }
 
+// The line that stands in for the rows once none sounds keeps their input's
+// history while they sound (beside them in a parallel run): when every row
+// is switched off, the PRE output comes through as late as the rows made it,
+// with no gap where the last sounding block's samples belong.
+TEST(CTrellionMulticoreTest, RowsSwitchedOffHandOverToTheirDelayedInputWithoutAGap)
+{
+  for (const bool multicore : {false, true})
+  {
+    SCOPED_TRACE(multicore);
+    CWorkerThreadsPool pool(4, 1.0f);
+    CTestGrid grid(2, 2);
+    grid.Initialize(-1, &pool);
+    grid.Param(Param::kRows, 2.0);
+    grid.Param(Param::kColumns, 3.0);
+    grid.Param(Param::kMulticore, multicore ? 1.0 : 0.0);
+    for (int row = 0; row < 2; ++row)
+    {
+      auto shape = GainShape(1.0f, 10);
+      shape.workMicroseconds = 30.0;
+      grid.Cell(Grid::GridCell(CRow(row), CColumn(1)), shape);
+    }
+    for (int block = 0; block < 3; ++block)
+      grid.Block();
+    EXPECT_EQ(grid.Core().GetParallelRunsCount() > 0, multicore);
+    grid.Param(Param::kPower + 0, 0.0);
+    grid.Param(Param::kPower + 1, 0.0);
+    for (int block = 0; block < 2; ++block)
+    {
+      const int64_t start = grid.GetPosition();
+      grid.Block();
+      for (int channel = 0; channel < 2; ++channel)
+        for (int k = 0; k < 256; ++k)
+          ASSERT_EQ(grid.output.Get(channel, k), grid.Input(channel, start + k - 10)) << block << " " << k;
+    }
+  }
+}
+
 struct SMIDICase
 {
   int rowsWithPlugins;
