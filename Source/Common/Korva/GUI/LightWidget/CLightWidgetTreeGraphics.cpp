@@ -215,8 +215,30 @@ void CTree::DrawChildren(IDrawSurface& surface, int blendMode)
   };
   // The children are only translated: they all draw at this device scale.
   const Graphics::CDoublePair deviceScale = surface.GetDeviceScale();
+  // A frame of hundreds of children meets each child's lines once, and
+  // those of the next ones are rarely still cached: while a child's blit
+  // runs, the memory brings in the light child two ahead (the fields read
+  // below) and the face of the next one (its interface's table pointer,
+  // read first by every call on it). Hints and a getter: nothing changes.
+  const auto fetchAhead = [this](size_t index) {
+    const size_t count = m_owner.m_drawn.size();
+    if (index + 2 < count)
+    {
+      if (const CLightWidget* ahead = m_owner.m_drawn[index + 2].light)
+      {
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 63);
+      }
+    }
+    if (index + 1 < count)
+    {
+      if (CLightWidget* next = m_owner.m_drawn[index + 1].light)
+        __builtin_prefetch(next->GetGraphics());
+    }
+  };
   for (size_t index = 0; index < m_owner.m_drawn.size(); ++index)
   {
+    fetchAhead(index);
     const SDrawnChild entry = m_owner.m_drawn[index];
     CLightWidget* light = entry.light;
     ILightWidget* child = entry.widget;
