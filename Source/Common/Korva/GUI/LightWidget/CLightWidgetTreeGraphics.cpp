@@ -227,7 +227,7 @@ void CTree::DrawChildren(IDrawSurface& surface, int blendMode)
       if (const CLightWidget* ahead = m_owner.m_drawn[index + 2].light)
       {
         __builtin_prefetch(ahead);
-        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 63);
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
       }
     }
     if (index + 1 < count)
