@@ -55,14 +55,15 @@ public:
   bool StartPortal(const char* mode = "answer")
   {
     StopPortal();
+    const std::string record = RecordPath();
+    const std::string address = "DBUS_SESSION_BUS_ADDRESS=" + m_address;
+    char* const environment[] = {const_cast<char*>(address.c_str()), nullptr};
     m_portal = ::fork();
     if (m_portal == 0)
     {
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      ::setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
-      const std::string record = RecordPath();
-      ::execl(KORVA_SYSTEM_PYTHON, KORVA_SYSTEM_PYTHON, KORVA_FAKE_DESKTOP_PORTAL, mode, record.c_str(),
-              static_cast<char*>(nullptr));
+      ::execle(KORVA_SYSTEM_PYTHON, KORVA_SYSTEM_PYTHON, KORVA_FAKE_DESKTOP_PORTAL, mode, record.c_str(),
+               static_cast<char*>(nullptr), environment);
       ::_exit(127);
     }
     return m_portal > 0 && WaitForRecord("ready");
@@ -118,6 +119,8 @@ private:
     int output[2];
     if (::pipe(output) != 0)
       return;
+    const std::string config = "--config-file=" + m_folder.Join("bus.conf");
+    const std::string notices = m_folder.Join("bus.log");
     m_daemon = ::fork();
     if (m_daemon == 0)
     {
@@ -125,12 +128,11 @@ private:
       ::dup2(output[1], STDOUT_FILENO);
       // Its notices (it cannot raise its descriptor limit under a test
       // runner, say) go to a file beside the socket.
-      const int notices = ::open(m_folder.Join("bus.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (notices >= 0)
-        ::dup2(notices, STDERR_FILENO);
+      const int log = ::open(notices.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (log >= 0)
+        ::dup2(log, STDERR_FILENO);
       ::close(output[0]);
       ::close(output[1]);
-      const std::string config = "--config-file=" + m_folder.Join("bus.conf");
       ::execlp("dbus-daemon", "dbus-daemon", config.c_str(), "--nofork", "--print-address", static_cast<char*>(nullptr));
       ::_exit(127);
     }

@@ -91,10 +91,11 @@ std::string SessionBusAddress()
   return address;
 }
 
-// Whether every address in the list reaches the bus over a socket: the
-// "unixexec:", "autolaunch:" and "launchd:" ways start or ask for programs,
-// which a guest never does.
-bool ReachesTheBusOverSockets(const std::string& address)
+// Whether every address in the list is a local socket. The "unixexec:",
+// "autolaunch:" and "launchd:" ways start or ask for programs, which a guest
+// never does; a TCP connect is made before any timeout applies and may hang
+// far longer, and carries no descriptors to the portal anyway.
+bool ReachesTheBusOverLocalSockets(const std::string& address)
 {
   DBusAddressEntry** entries = nullptr;
   int count = 0;
@@ -105,8 +106,7 @@ bool ReachesTheBusOverSockets(const std::string& address)
   for (int index = 0; index < count; ++index)
   {
     const char* method = dbus_address_entry_get_method(entries[index]);
-    sockets = sockets && (std::strcmp(method, "unix") == 0 || std::strcmp(method, "tcp") == 0 ||
-                          std::strcmp(method, "nonce-tcp") == 0);
+    sockets = sockets && std::strcmp(method, "unix") == 0;
   }
   dbus_address_entries_free(entries);
   return sockets;
@@ -149,7 +149,7 @@ private:
   void Open(CClock::time_point deadline)
   {
     const std::string address = SessionBusAddress();
-    if (!ReachesTheBusOverSockets(address))
+    if (!ReachesTheBusOverLocalSockets(address))
       return;
     CScopedError error;
     m_connection = dbus_connection_open_private(address.c_str(), error.Get());
@@ -221,7 +221,7 @@ public:
   {
     return dbus_message_iter_append_basic(&arguments, DBUS_TYPE_UNIX_FD, &m_descriptor);
   }
-  // Descriptors pass over local sockets only, not over TCP.
+  // Whether the bus agreed to carry descriptors when the connection began.
   bool CanBeSentOver(DBusConnection* connection) const override
   {
     return dbus_connection_can_send_type(connection, DBUS_TYPE_UNIX_FD);

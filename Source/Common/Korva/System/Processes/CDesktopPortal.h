@@ -12,8 +12,9 @@ namespace Korva::System {
 // kReplyTimeoutMs in all for the bus and the portal, and closes the
 // connection again before it returns: no thread, no handler, no connection
 // and no descriptor stays behind in the host's process, nothing is printed,
-// and a bus that goes away never ends the host. Only socket addresses of the
-// bus are used: libdbus's "autolaunch:" and "unixexec:" start programs.
+// and a bus that goes away never ends the host. Only the bus's local socket
+// addresses ("unix:") are used: libdbus's "autolaunch:" and "unixexec:"
+// start programs.
 //
 // What the portal is handed is one item, a URI as one string or a file as
 // one descriptor: nothing in it can become an option. Which items may be

@@ -191,6 +191,7 @@ TEST_F(DesktopPortal, WithoutAPortalOrABusTheCallAnswersFalseAtOnce)
       {noSocket.c_str(), nullptr},
       {starting.c_str(), nullptr},
       {"autolaunch:", nullptr},
+      {"tcp:host=127.0.0.1,port=1", nullptr},
       {startingSecond.c_str(), nullptr},
   };
   for (const auto& c : cases)
