@@ -42,10 +42,10 @@ int CountEntries(const Runtime::IConstDynamicObjectsDictionary& objects)
   return count;
 }
 
-bool CheckedOpener(const char* url)
+System::COpenReport CheckedOpener(const char* url)
 {
   KORVA_FUZZ_CHECK(AppEngine::COpenUrlFunctionWrapperCommand::IsWebAddress(url));
-  return true;
+  return {true, {}};
 }
 
 bool EndsWith(const std::string& text, const char* end)

@@ -17,6 +17,9 @@ packages=(
   libfontconfig-dev libfreetype-dev libicu-dev fonts-liberation2
   portaudio19-dev libportmidi-dev libtag1-dev libssl-dev
   libcpp-httplib-dev libtinyxml2-dev libexpat1-dev libminiupnpc-dev
+  # the session bus the plug-ins reach the desktop portal over, and the bus
+  # and the fake portal (python3-dbus over GLib's main loop) of its tests
+  libdbus-1-dev dbus-daemon python3-dbus python3-gi
   # the gateway the UPnP tests map a port on, in network namespaces of
   # their own (iproute2), with the nftables tables it writes its rules to
   miniupnpd nftables iproute2

@@ -7,7 +7,6 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
 #include "Korva/System/Processes/DesktopFunctions.h"
-#include "Korva/System/Processes/IProcessOwner.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
 
@@ -24,11 +23,11 @@ namespace fs = std::filesystem;
 class CSystemDesktop : public IDesktop
 {
 public:
-  bool Open(const char* path, const char* application) override
+  System::COpenReport Open(const char* path, const char* application) override
   {
-    return System::OpenWithApplication(path, application);
+    return System::OpenInTheDesktop(path, application);
   }
-  bool Reveal(const char* path) override { return System::RevealInFinder(path); }
+  System::COpenReport Reveal(const char* path) override { return System::RevealInTheDesktop(path); }
 };
 
 // The path with links and ".." resolved as far as it exists.
@@ -49,14 +48,16 @@ bool IsInside(const std::string& path, const std::string& folder)
   return path.starts_with(prefix);
 }
 
-// The desktop's opener is a program, which a plug-in inside a host never
-// starts: a refusal there is the one failure the log is told of.
-void ReportIfRefusedInAHost(bool opened, Core::IMessageLog* log, const char* action, const char* target)
+// A failure that says why (inside a host: no desktop portal, the portal's
+// refusal, a named application) is told to the log; the standalone
+// program's opener says nothing of its own failures.
+void ReportIfNotOpened(const System::COpenReport& report, Core::IMessageLog* log, const char* action,
+                       const char* target)
 {
-  if (opened || System::OwnsTheProcess() || log == nullptr)
+  if (report.opened || report.failure.empty() || log == nullptr)
     return;
   const std::string text =
-      std::string(action) + ": '" + (target != nullptr ? target : "") + "' was not opened: " + System::kNoProgramsInAHost;
+      std::string(action) + ": '" + (target != nullptr ? target : "") + "' was not opened: " + report.failure;
   log->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
 }
 
@@ -164,9 +165,8 @@ void COpenURLAction::Execute()
     if (target.IsEmpty())
       return;
   }
-  const bool opened = m_desktop->Open(target.GetString(), application.GetString());
-  ReportIfRefusedInAHost(opened, GetMessageLog(), "OpenUrl",
-                         target.IsEmpty() ? application.GetString() : target.GetString());
+  ReportIfNotOpened(m_desktop->Open(target.GetString(), application.GetString()), GetMessageLog(), "OpenUrl",
+                    target.IsEmpty() ? application.GetString() : target.GetString());
 }
 
 COpenDirectoryAction::COpenDirectoryAction() : m_desktop(&GetSystemDesktop()) {}
@@ -185,9 +185,9 @@ void COpenDirectoryAction::Execute()
   const Core::CCharString path = scope.Resolve(url.GetString(), true, -1);
   if (path.IsEmpty())
     return;
-  const bool opened =
+  const System::COpenReport report =
       System::IsFolder(path.GetString()) ? m_desktop->Open(path.GetString(), "") : m_desktop->Reveal(path.GetString());
-  ReportIfRefusedInAHost(opened, GetMessageLog(), "OpenDirectory", path.GetString());
+  ReportIfNotOpened(report, GetMessageLog(), "OpenDirectory", path.GetString());
 }
 
 bool CRemoveDirectoryAction::Connect(IAppModelConnect& model)

@@ -29,9 +29,10 @@ private:
 
 // "OpenUrl": opens a web URL (http or https only), a file inside the roots,
 // or an application. The URL and the application go to the opener as single
-// arguments, never taken for options. A plug-in inside a host opens nothing
-// through the system's desktop, which would start a program: the message log
-// says so (here and for "OpenDirectory").
+// arguments, never taken for options. A plug-in inside a host opens web URLs,
+// files and folders through the desktop portal and no application, which
+// only a program it started could be; what did not open, and why, reaches
+// the message log (here and for "OpenDirectory").
 class COpenURLAction : public CBaseCustomAction
 {
 public:

@@ -26,7 +26,6 @@
 #include "Korva/Serialization/Streams/IWriteDataStream.h"
 #include "Korva/System/Clipboard/CClipboard.h"
 #include "Korva/System/Processes/DesktopFunctions.h"
-#include "Korva/System/Processes/IProcessOwner.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Invokers/ITimerProvider.h"
 #include "Korva/System/Files/PathUtilities.h"
@@ -55,13 +54,14 @@ bool IsSet(const char* text)
   return text != nullptr && text[0] != '\0';
 }
 
-// The desktop's opener is a program, which a plug-in inside a host never
-// starts: the log tells the user why the page or file did not open.
-void OpenOrReport(bool (*opener)(const char*, const char*), const char* path, Core::IMessageLog* log)
+// Inside a host the desktop portal opens the page or file: when none
+// answered, or it refused, the log tells the user why nothing opened.
+void OpenOrReport(CAudioPluginSkinGUI::COpener opener, const char* path, Core::IMessageLog* log)
 {
-  if (opener(path, nullptr) || System::OwnsTheProcess() || log == nullptr)
+  const System::COpenReport report = opener(path, nullptr);
+  if (report.opened || report.failure.empty() || log == nullptr)
     return;
-  const std::string text = std::string("'") + path + "' was not opened: " + System::kNoProgramsInAHost;
+  const std::string text = std::string("'") + path + "' was not opened: " + report.failure;
   log->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
 }
 
@@ -81,7 +81,7 @@ public:
 CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<IEditorSkinHost> host)
     : m_host(std::move(host)),
       m_invoker(std::make_unique<System::CCancellableThreadInvoker>(&m_host->GetInvoker())),
-      m_opener(&System::OpenWithApplication),
+      m_opener(&System::OpenInTheDesktop),
       m_loadPresetAction(&m_presets, &CEditorPresets::LoadPresetWithDialog, m_invoker.get(), &m_host->GetCapture()),
       m_nextPresetAction(&m_presets, &CEditorPresets::NextPreset, m_invoker.get(), &m_host->GetCapture()),
       m_previousPresetAction(&m_presets, &CEditorPresets::PreviousPreset, m_invoker.get(), &m_host->GetCapture()),

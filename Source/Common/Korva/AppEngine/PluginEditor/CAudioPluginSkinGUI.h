@@ -19,6 +19,7 @@
 #include "Korva/System/Invokers/CCancellableThreadInvoker.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
+#include "Korva/System/Processes/COpenReport.h"
 
 #include <memory>
 #include <string>
@@ -137,9 +138,10 @@ public:
   Core::ICapture& GetSkinCapture() { return m_host->GetCapture(); }
 
   void SetOptions(const EditorOptions& options) { m_options = options; }
-  // How pages, files and folders are opened (xdg-open by default): the
-  // path as one argument, never through a shell.
-  using COpener = bool (*)(const char* path, const char* application);
+  // How pages, files and folders are opened (by default the desktop's: the
+  // standalone's opener, the desktop portal inside a host): the path as one
+  // argument, never through a shell.
+  using COpener = System::COpenReport (*)(const char* path, const char* application);
   void SetOpener(COpener opener) { m_opener = opener; }
   // Set by editors of hosted plug-ins: the host's zoom always applies.
   void SetAlwaysApplyHostZoom(bool always);

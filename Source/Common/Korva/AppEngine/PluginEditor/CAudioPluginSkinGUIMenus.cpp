@@ -159,7 +159,7 @@ void CAudioPluginSkinGUI::AddPresetCommands(GUI::IMenu& menu) KORVA_NO_THREAD_SA
   // The file manager is a program of its own: only the standalone program
   // starts it, never a plug-in inside its host's process.
   if (!current.empty() && IsStandaloneShell())
-    AddMenuEntry(menu, kShowInFolder, [this, current] { m_opener(current.c_str(), "Finder"); });
+    AddMenuEntry(menu, kShowInFolder, [this, current] { (void)m_opener(current.c_str(), "Finder"); });
   AddMenuEntry(menu, "Load...", [&presets] { presets.LoadPresetWithDialog(); });
   AddMenuEntry(menu, "Revert", [&presets] { presets.RevertPreset(); }, presets.IsRevertEnabled());
   AddMenuEntry(menu, "Save", [&presets] { presets.SaveCurrentPreset(); }, presets.IsSaveEnabled());

@@ -2,7 +2,6 @@
 
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/System/Processes/DesktopFunctions.h"
-#include "Korva/System/Processes/IProcessOwner.h"
 
 #include <strings.h>
 
@@ -10,7 +9,7 @@
 
 namespace Korva::AppEngine {
 namespace {
-bool OpenWithDefaultApplication(const char* url) { return System::OpenWithApplication(url, nullptr); }
+System::COpenReport OpenWithDefaultApplication(const char* url) { return System::OpenInTheDesktop(url, nullptr); }
 
 COpenUrlFunctionWrapperCommand::Opener g_processOpener = &OpenWithDefaultApplication;
 
@@ -54,9 +53,10 @@ void COpenUrlFunctionWrapperCommand::Execute()
                       "' is not an http or https address, not opened.");
     return;
   }
-  if (!m_opener(url))
+  const System::COpenReport report = m_opener(url);
+  if (!report.opened)
     Report(m_log, std::string("OpenUrl: '") + url +
-                      (System::OwnsTheProcess() ? "' could not be opened."
-                                                : std::string("' was not opened: ") + System::kNoProgramsInAHost));
+                      (report.failure.empty() ? std::string("' could not be opened.")
+                                              : "' was not opened: " + report.failure));
 }
 } // namespace Korva::AppEngine

@@ -4,6 +4,7 @@
 #include "Korva/Core/Events/IDisconnect.h"
 #include "Korva/Core/Events/TIConnect.h"
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
+#include "Korva/System/Processes/COpenReport.h"
 
 namespace Korva::Core {
 class IMessageLog;
@@ -19,7 +20,8 @@ namespace Korva::AppEngine {
 // address (scheme in any case) is refused with a message in the log. The
 // opener receives the address as one argument, never read by a shell nor
 // as an option. A plug-in inside a host starts no programs: there the
-// system's opener refuses, and the log says why.
+// desktop portal opens the address, and when none answers or it refuses,
+// the log says why.
 //
 // Model thread only; Execute waits for the opener to return.
 class COpenUrlFunctionWrapperCommand : public virtual Core::ICommand,
@@ -27,8 +29,8 @@ class COpenUrlFunctionWrapperCommand : public virtual Core::ICommand,
                                        public virtual Core::TIConnect<DataModel::IConstCaptureString>
 {
 public:
-  // Opens url with the default application; true on success.
-  using Opener = bool (*)(const char* url);
+  // Opens url with the default application; the report says why not.
+  using Opener = System::COpenReport (*)(const char* url);
 
   // log may be null; the default opener is the system's.
   explicit COpenUrlFunctionWrapperCommand(Core::IMessageLog* log, Opener opener = nullptr);

@@ -5,8 +5,11 @@
 #include "Korva/AppEngine/GUIActions/IDesktop.h"
 
 #include "../ActionTestModel.h"
+#include "Korva/System/Processes/CDesktopPortal.h"
 #include "Korva/System/Processes/IProcessOwner.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
+#include "Support/CSessionBus.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,15 +31,15 @@ namespace NG = Platform::NativeGUI;
 class CRecordingDesktop : public IDesktop
 {
 public:
-  bool Open(const char* path, const char* application) override
+  System::COpenReport Open(const char* path, const char* application) override
   {
     requests.push_back(std::string("open ") + path + "|" + application);
-    return true;
+    return {true, {}};
   }
-  bool Reveal(const char* path) override
+  System::COpenReport Reveal(const char* path) override
   {
     requests.push_back(std::string("reveal ") + path);
-    return true;
+    return {true, {}};
   }
   std::vector<std::string> requests;
 };
@@ -121,26 +125,88 @@ TEST_F(OpenActions, OpenDirectoryOpensFoldersAndRevealsFiles)
   EXPECT_EQ(desktop.requests.back(), "reveal " + Path("B/manual.pdf"));
 }
 
-// Inside a host the system's desktop opens nothing (its opener is a
-// program) and the log says why.
-TEST_F(OpenActions, InsideAHostTheSystemDesktopRefusesAndTheLogSaysWhy)
+// Inside a host the system's desktop is the desktop portal: with none on
+// the session bus (the test program's leads nowhere) nothing opens, and no
+// portal opens a named application; the log says why.
+TEST_F(OpenActions, InsideAHostWithoutADesktopPortalNothingOpensAndTheLogSaysWhy)
 {
   std::unique_ptr<ICustomAction> url(
       COpenURLActionFactory().CreateAction(Attributes({{"url", "https://example.com/"}})));
+  std::unique_ptr<ICustomAction> application(
+      COpenURLActionFactory().CreateAction(Attributes({{"url", ""}, {"application", "Some App"}})));
   std::unique_ptr<ICustomAction> directory(COpenDirectoryActionFactory().CreateAction(
       Attributes({{"url", "docs"}, {"root_path", Path("B").c_str()}})));
   const System::CProcessOwnerScope guest(nullptr);
-  for (ICustomAction* action : {url.get(), directory.get()})
+  for (ICustomAction* action : {url.get(), application.get(), directory.get()})
   {
     EXPECT_TRUE(model.Connect(*action));
     (void)action->SetMessageLog(&model.log);
     action->Execute();
     (void)action->SetMessageLog(nullptr);
   }
-  EXPECT_EQ(model.Messages(), (std::vector<std::string>{
-                                  "OpenUrl: 'https://example.com/' was not opened: a plug-in inside a host starts no programs",
-                                  "OpenDirectory: '" + Path("B/docs") +
-                                      "' was not opened: a plug-in inside a host starts no programs"}));
+  const std::string noPortal = std::string(" was not opened: ") + System::kNoDesktopPortal;
+  EXPECT_EQ(model.Messages(),
+            (std::vector<std::string>{"OpenUrl: 'https://example.com/'" + noPortal,
+                                      "OpenUrl: 'Some App' was not opened: a plug-in inside a host starts no programs",
+                                      "OpenDirectory: '" + Path("B/docs") + "'" + noPortal}));
+}
+
+// With a desktop portal on the session bus a skin's actions reach it, each
+// with the one item the action's checks let through: a web address as it is,
+// a file or folder inside the roots as a descriptor of that file, and never
+// what lies outside them, through ".." or a link.
+TEST_F(OpenActions, InsideAHostTheDesktopPortalOpensWhatTheSkinMayOpen)
+{
+  Korva::Testing::CSessionBus bus;
+  ASSERT_TRUE(bus.StartPortal());
+  const Korva::Testing::CScopedVariable address("DBUS_SESSION_BUS_ADDRESS", bus.GetAddress());
+  fs::create_directories(Path("outside"));
+  std::ofstream(Path("outside/secret.txt")) << "secret";
+  fs::create_directory_symlink(Path("outside"), Path("B/out"));
+  const std::string roots = Path("B");
+  const std::string manual = fs::canonical(Path("B/manual.pdf")).string();
+  const std::string docs = fs::canonical(Path("B/docs")).string();
+  const struct
+  {
+    bool directory;
+    const char* url;
+    std::string call; // empty: nothing reaches the portal
+  } cases[] = {
+      {false, "https://example.com/a?b=$(x) c", "OpenURI\thttps://example.com/a?b=$(x) c"},
+      {false, "manual.pdf", "OpenFile\t" + manual},
+      {false, "javascript:alert(1)", ""},
+      {false, "../outside/secret.txt", ""},
+      {false, "out/secret.txt", ""},
+      {true, "docs", "OpenFile\t" + docs},
+      {true, "manual.pdf", "OpenDirectory\t" + manual},
+      {true, "out", ""},
+      {true, "../..", ""},
+  };
+  const System::CProcessOwnerScope guest(nullptr);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.url);
+    const auto attributes = Attributes({{"url", c.url}, {"root_path", roots.c_str()}});
+    std::unique_ptr<ICustomAction> action(c.directory ? COpenDirectoryActionFactory().CreateAction(attributes)
+                                                      : COpenURLActionFactory().CreateAction(attributes));
+    EXPECT_TRUE(model.Connect(*action));
+    (void)action->SetMessageLog(&model.log);
+    const size_t before = bus.Records("Open").size();
+    action->Execute();
+    (void)action->SetMessageLog(nullptr);
+    const std::vector<std::string> calls = bus.Records("Open");
+    ASSERT_EQ(calls.size(), before + (c.call.empty() ? 0 : 1));
+    if (c.call.empty())
+      continue;
+    // The method and the item, without the sender, window and options.
+    std::vector<std::string> fields;
+    std::stringstream line(calls.back());
+    for (std::string field; std::getline(line, field, '\t');)
+      fields.push_back(field);
+    ASSERT_GE(fields.size(), 4u);
+    EXPECT_EQ(fields[0] + "\t" + fields[3], c.call);
+  }
+  EXPECT_EQ(model.Messages(), std::vector<std::string>{});
 }
 
 TEST_F(OpenActions, RemoveDirectoryDeletesOnlyWhatItMay)

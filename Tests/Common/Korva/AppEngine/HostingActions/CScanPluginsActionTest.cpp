@@ -18,6 +18,7 @@
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/CDynamicObject.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
+#include "Korva/System/Processes/CDesktopPortal.h"
 #include "Korva/System/Processes/IProcessOwner.h"
 #include "Support/CQueueInvoker.h"
 #include "Support/TestFolder.h"
@@ -232,7 +233,7 @@ TEST_F(CScanInASkinModelTest, InsideAHostTheActionsRefusalsReachTheModelsLog)
     for (const char* id : {"scan", "open", "reveal", "page"})
       Action(id).Execute();
   }
-  const std::string refused = std::string(" was not opened: ") + System::kNoProgramsInAHost;
+  const std::string refused = std::string(" was not opened: ") + System::kNoDesktopPortal;
   EXPECT_EQ(owner->Texts(Core::IMessageLog::kError),
             (std::vector<std::string>{"Scan Plug-Ins: the plug-ins were not scanned: a plug-in inside a host starts "
                                       "no programs; scan them in the standalone program.",

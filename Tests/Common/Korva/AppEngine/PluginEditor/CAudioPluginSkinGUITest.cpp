@@ -9,6 +9,7 @@
 #include "Korva/Audio/Plugin/Settings/CAudioPluginDefaultSettings.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Korva/Serialization/History/IHistoryManager.h"
+#include "Korva/System/Processes/CDesktopPortal.h"
 #include "Korva/System/Processes/IProcessOwner.h"
 #include "Support/CTestCellPlugin.h"
 #include "Support/IncrementalStreamView.h"
@@ -447,10 +448,10 @@ namespace Korva::Audio::Plugin {
 namespace {
 
 std::vector<std::string> g_opened;
-bool RecordOpen(const char* path, const char* application)
+System::COpenReport RecordOpen(const char* path, const char* application)
 {
   g_opened.push_back(std::string(application != nullptr ? application : "") + ":" + path);
-  return true;
+  return {true, {}};
 }
 
 class CGainStateForMenu : public virtual Serialization::ISerializable
@@ -524,9 +525,10 @@ TEST_F(SkinEditorTest, ThePresetsMenuNumbersTheBanksAndOnlyTheStandaloneOpensThe
 namespace Korva::Audio::Plugin {
 namespace {
 
-// Inside a host the desktop's opener, a program, is not started: the help
-// menu's pages stay closed and the log says why.
-TEST_F(SkinEditorTest, InsideAHostTheWebsiteIsNotOpenedAndTheLogSaysWhy)
+// Inside a host the desktop portal opens the help menu's pages: with none
+// on the session bus (the test program's bus address leads nowhere) the page
+// stays closed and the log says why.
+TEST_F(SkinEditorTest, InsideAHostWithoutADesktopPortalTheWebsiteIsNotOpenedAndTheLogSaysWhy)
 {
   ASSERT_TRUE(OpenEditor());
   host->log.Clear();
@@ -535,7 +537,7 @@ TEST_F(SkinEditorTest, InsideAHostTheWebsiteIsNotOpenedAndTheLogSaysWhy)
     editor->OpenWebsite();
   }
   ASSERT_EQ(host->log.GetMessageCount(Core::IMessageLog::kError), 1);
-  EXPECT_NE(std::string(host->log.GetMessageText(0)).find("was not opened: a plug-in inside a host starts no programs"),
+  EXPECT_NE(std::string(host->log.GetMessageText(0)).find(std::string("was not opened: ") + System::kNoDesktopPortal),
             std::string::npos)
       << host->log.GetMessageText(0);
 }

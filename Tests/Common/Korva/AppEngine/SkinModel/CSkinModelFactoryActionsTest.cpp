@@ -8,6 +8,7 @@
 #include "Korva/AppEngine/SkinModel/TConnectCommand.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
+#include "Korva/System/Processes/CDesktopPortal.h"
 #include "Korva/System/Processes/IProcessOwner.h"
 #include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Objects/Params/CCaptureString.h"
@@ -333,10 +334,10 @@ TEST_F(CSkinModelFactoryActionsTest, OpenUrlTakesAQuotedLiteralOrAStringAndOpens
 }
 
 std::vector<std::string> g_opened;
-bool RecordOpen(const char* url)
+System::COpenReport RecordOpen(const char* url)
 {
   g_opened.emplace_back(url);
-  return url[std::char_traits<char>::length(url) - 1] != '!';
+  return {url[std::char_traits<char>::length(url) - 1] != '!', {}};
 }
 
 TEST_F(CSkinModelFactoryActionsTest, TheOpenerSeesOnlyWebAddressesAndItsFailureIsReported)
@@ -365,7 +366,8 @@ TEST_F(CSkinModelFactoryActionsTest, TheOpenerSeesOnlyWebAddressesAndItsFailureI
     EXPECT_EQ(reported, !test.opened || std::string(test.url).back() == '!');
   }
 
-  // Inside a host the system's opener refuses, and the message says why.
+  // Inside a host with no desktop portal on the session bus nothing opens,
+  // and the message says why.
   log.Clear();
   const System::CProcessOwnerScope guest(nullptr);
   DataModel::Objects::CCaptureString url;
@@ -374,7 +376,7 @@ TEST_F(CSkinModelFactoryActionsTest, TheOpenerSeesOnlyWebAddressesAndItsFailureI
   command.Connect(url);
   command.Execute();
   EXPECT_EQ(Errors(), std::vector<std::string>{
-                          "OpenUrl: 'https://example.org/' was not opened: a plug-in inside a host starts no programs"});
+                          std::string("OpenUrl: 'https://example.org/' was not opened: ") + System::kNoDesktopPortal});
 }
 } // namespace
 } // namespace Korva::AppEngine

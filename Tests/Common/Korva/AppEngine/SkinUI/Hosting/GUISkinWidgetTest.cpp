@@ -15,6 +15,7 @@
 #include "Korva/GUI/System/PlatformEvents.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Korva/Serialization/History/CIncrementalHistoryManager.h"
+#include "Korva/System/Processes/CDesktopPortal.h"
 #include "Korva/System/Processes/IProcessOwner.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
@@ -237,9 +238,10 @@ TEST_F(GUISkinWidget, ALoadThatLogsAnErrorFailsClearsTheSkinAndReportsIt)
   }
 }
 
-// Inside a host a skin's OpenUrl action opens nothing: the refusal reaches
-// the widget's log, the one the editor hands the user, and the next load of
-// the skin is judged on its own messages, not failed by that refusal.
+// Inside a host with no desktop portal a skin's OpenUrl action opens
+// nothing: the refusal reaches the widget's log, the one the editor hands
+// the user, and the next load of the skin is judged on its own messages, not
+// failed by that refusal.
 TEST_F(GUISkinWidget, WhatARunningSkinsActionReportsReachesTheLogAndNotTheNextLoad)
 {
   constexpr char kWithAction[] =
@@ -256,7 +258,7 @@ TEST_F(GUISkinWidget, WhatARunningSkinsActionReportsReachesTheLogAndNotTheNextLo
   }
   ASSERT_EQ(skin->GetMessageLog().GetMessageCount(Core::IMessageLog::kError), 1);
   EXPECT_EQ(std::string(skin->GetMessageLog().GetMessageText(0)),
-            std::string("OpenUrl: 'https://example.org/' was not opened: ") + System::kNoProgramsInAHost);
+            std::string("OpenUrl: 'https://example.org/' was not opened: ") + System::kNoDesktopPortal);
 
   NG::COffscreenGUI::GetInstance().ClearShownAlerts();
   skin->UnloadSkin();

@@ -9,6 +9,7 @@
 #include "Korva/DataModel/Objects/Actions/IConstAction.h"
 #include "Korva/Runtime/TInterfaceTraits.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
+#include "Korva/System/Processes/CDesktopPortal.h"
 #include "Korva/System/Processes/IProcessOwner.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 
@@ -256,7 +257,7 @@ TEST_F(GUISubSkin, WhatItsActionsReportedStaysOutOfTheNextLoadsReport)
     static_cast<DataModel::Objects::IConstAction*>(object->GetInterface(DataModel::Ids::kIConstAction))->Execute();
   }
   ASSERT_EQ(sub->GetMessageLog().GetMessageCount(Core::IMessageLog::kError), 1);
-  EXPECT_NE(std::string(sub->GetMessageLog().GetMessageText(0)).find(System::kNoProgramsInAHost), std::string::npos);
+  EXPECT_NE(std::string(sub->GetMessageLog().GetMessageText(0)).find(System::kNoDesktopPortal), std::string::npos);
   NG::COffscreenGUI::GetInstance().ClearShownAlerts();
   sub->SetTextSource(kSkinA);
   EXPECT_TRUE(sub->IsSubSkinLoaded());
