@@ -54,17 +54,6 @@ bool IsSet(const char* text)
   return text != nullptr && text[0] != '\0';
 }
 
-// Inside a host the desktop portal opens the page or file: when none
-// answered, or it refused, the log tells the user why nothing opened.
-void OpenOrReport(CAudioPluginSkinGUI::COpener opener, const char* path, Core::IMessageLog* log)
-{
-  const System::COpenReport report = opener(path, nullptr);
-  if (report.opened || report.failure.empty() || log == nullptr)
-    return;
-  const std::string text = std::string("'") + path + "' was not opened: " + report.failure;
-  log->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
-}
-
 } // namespace
 
 // A state read on a thread other than the GUI thread while the view is
@@ -954,26 +943,26 @@ void CAudioPluginSkinGUI::DisplayAbout()
 
 void CAudioPluginSkinGUI::OpenSkinsWebsite()
 {
-  OpenOrReport(m_opener, GetSkinsPageAddress().c_str(), m_host->GetMessageLog());
+  OpenOrReport(GetSkinsPageAddress().c_str(), nullptr);
 }
 
 void CAudioPluginSkinGUI::OpenWebsite()
 {
-  OpenOrReport(m_opener, GetProductPageAddress().c_str(), m_host->GetMessageLog());
+  OpenOrReport(GetProductPageAddress().c_str(), nullptr);
 }
 
 void CAudioPluginSkinGUI::OpenManual()
 {
   const IAudioPluginDataPath* paths = m_presets.GetObjects().paths;
   if (paths != nullptr && IsSet(paths->GetManualFilePath()))
-    OpenOrReport(m_opener, paths->GetManualFilePath(), m_host->GetMessageLog());
+    OpenOrReport(paths->GetManualFilePath(), nullptr);
 }
 
 void CAudioPluginSkinGUI::OpenLegalInformation()
 {
   const IAudioPluginDataPath* paths = m_presets.GetObjects().paths;
   if (paths != nullptr && IsSet(paths->GetLegalFolder()))
-    OpenOrReport(m_opener, paths->GetLegalFolder(), m_host->GetMessageLog());
+    OpenOrReport(paths->GetLegalFolder(), nullptr);
 }
 
 } // namespace Korva::Audio::Plugin

@@ -286,6 +286,9 @@ private:
   void AddPresetCommands(GUI::IMenu& menu);
   // GUI thread: whether the editor runs in the standalone program.
   bool IsStandaloneShell();
+  // GUI thread: opens the item through the opener (application as there);
+  // when nothing opened, the host's log says why.
+  void OpenOrReport(const char* path, const char* application);
   void SetValue(void (*change)(CEditorGUIState& values, const void* argument), const void* argument);
   void SetModified(bool modified);
 

@@ -11,6 +11,7 @@
 #include "Korva/Audio/Plugin/MIDI/IMIDIController.h"
 #include "Korva/Audio/Plugin/Editor/IPluginGUIConnections.h"
 #include "Korva/Audio/Plugin/State/IPresetsManager.h"
+#include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/Values/TIValue.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
 #include "Korva/Serialization/History/IHistoryManager.h"
@@ -144,6 +145,18 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu) KORVA_NO_THREAD_SAF
     AddPresetCommands(menu);
 }
 
+// Inside a host the desktop portal opens the page, file or folder: when
+// none answered, or it refused, the log tells the user why nothing opened.
+void CAudioPluginSkinGUI::OpenOrReport(const char* path, const char* application) KORVA_NO_THREAD_SAFETY_ANALYSIS
+{
+  const System::COpenReport report = m_opener(path, application);
+  Core::IMessageLog* log = m_host != nullptr ? m_host->GetMessageLog() : nullptr;
+  if (report.opened || report.failure.empty() || log == nullptr)
+    return;
+  const std::string text = std::string("'") + path + "' was not opened: " + report.failure;
+  log->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
+}
+
 // The standalone program's shell is named "App".
 bool CAudioPluginSkinGUI::IsStandaloneShell() KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
@@ -156,10 +169,10 @@ void CAudioPluginSkinGUI::AddPresetCommands(GUI::IMenu& menu) KORVA_NO_THREAD_SA
 {
   CEditorPresets& presets = m_presets;
   const std::string current = presets.GetPresetAbsolutePath();
-  // The file manager is a program of its own: only the standalone program
-  // starts it, never a plug-in inside its host's process.
-  if (!current.empty() && IsStandaloneShell())
-    AddMenuEntry(menu, kShowInFolder, [this, current] { (void)m_opener(current.c_str(), "Finder"); });
+  // The standalone program starts the file manager itself; a plug-in inside
+  // its host's process asks the desktop portal (System::RevealInTheDesktop).
+  if (!current.empty())
+    AddMenuEntry(menu, kShowInFolder, [this, current] { OpenOrReport(current.c_str(), "Finder"); });
   AddMenuEntry(menu, "Load...", [&presets] { presets.LoadPresetWithDialog(); });
   AddMenuEntry(menu, "Revert", [&presets] { presets.RevertPreset(); }, presets.IsRevertEnabled());
   AddMenuEntry(menu, "Save", [&presets] { presets.SaveCurrentPreset(); }, presets.IsSaveEnabled());

@@ -473,7 +473,7 @@ private:
   Core::CEventProvider m_changed;
 };
 
-TEST_F(SkinEditorTest, ThePresetsMenuNumbersTheBanksAndOnlyTheStandaloneOpensThePresetsFolder)
+TEST_F(SkinEditorTest, ThePresetsMenuNumbersTheBanksAndOpensThePresetsFolderInAHostAndTheStandalone)
 {
   Korva::Testing::CFakePresets presets;
   presets.factoryList.Fill(2, "F");
@@ -489,14 +489,16 @@ TEST_F(SkinEditorTest, ThePresetsMenuNumbersTheBanksAndOnlyTheStandaloneOpensThe
   connections.state = &state;
   g_opened.clear();
   editor->SetOpener(&RecordOpen);
-  // Inside a host the plug-in starts no file manager: the item is left out.
+  // Inside a host the plug-in's opener goes to the desktop portal, which
+  // starts the file manager: the item is there as in the standalone.
   connections.formatName = "VST3";
   ASSERT_TRUE(OpenEditor());
   host->menuChoice = "Open Containing Folder";
   editor->OpenPresetsMenu();
   const std::vector<std::string> pluginLines = host->shownMenu->Lines();
-  EXPECT_EQ(std::count(pluginLines.begin(), pluginLines.end(), "Open Containing Folder"), 0);
-  EXPECT_TRUE(g_opened.empty());
+  EXPECT_EQ(std::count(pluginLines.begin(), pluginLines.end(), "Open Containing Folder"), 1);
+  EXPECT_EQ(g_opened, std::vector<std::string>{"Finder:" + folder.Join("user/Presets/U0.preset")});
+  g_opened.clear();
   // The standalone program opens the preset's folder.
   connections.formatName = "App";
   editor->Connect(&connections);
