@@ -1,10 +1,10 @@
 // The VST2 deliverables as a host that loads and unloads plug-ins meets
 // them: the module is opened with dlopen, one instance made, opened and run
-// for some blocks with no editor, closed, and the module closed again, round
-// after round. After each round nothing of the module is left in the
-// process: it is really unloaded, no thread of its own runs on, and the heap
-// is where the round before left it. This program links nothing of ours, so
-// what it finds is the module's alone.
+// for some blocks with no editor, its state saved and loaded back, closed,
+// and the module closed again, round after round. After each round nothing
+// of the module is left in the process: it is really unloaded, no thread of
+// its own runs on, and the heap is where the round before left it. This
+// program links nothing of ours, so what it finds is the module's alone.
 #include "Platform/VST2/VST2Interface.h"
 
 #include <dirent.h>
@@ -13,6 +13,9 @@
 #include <malloc.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,10 +41,19 @@ constexpr int kRounds = 8;
 // The rounds after which the libraries the module uses, which stay loaded,
 // have made their caches.
 constexpr int kWarmUpRounds = 2;
-// What those caches may still add per round (the C library's, fontconfig's
-// and the scripting library's): a module that leaves its own objects behind
-// loses several kB at each unload, far above this.
-constexpr long long kCacheGrowthPerRound = 1536;
+constexpr int kMeasuredRounds = kRounds - kWarmUpRounds;
+// The C library's per-thread cache keeps freed blocks that its figures
+// count as in use, by the kB: CTest runs this program with that cache off
+// (GLIBC_TUNABLES), and then the heap is back to the byte, give or take a
+// block's rounding, so that one object left per round shows. With the
+// cache on (a run by hand) the heap is not compared.
+constexpr long long kSlackBytes = 64;
+
+bool IsThreadCacheOff()
+{
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  return tunables != nullptr && std::strstr(tunables, "glibc.malloc.tcache_count=0") != nullptr;
+}
 
 intptr_t HostCallback(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
@@ -90,6 +102,7 @@ struct SRound
 {
   bool ran = false;
   bool hasInputs = false;
+  bool stateRestored = false;
   double energy = 0.0;
 };
 
@@ -133,6 +146,14 @@ void RunOneSession(const char* module, SRound& round)
   }
   dispatch(VST2::effStopProcess, 0, 0.0f);
   dispatch(VST2::effMainsChanged, 0, 0.0f);
+  // The state goes out as a host saves it and comes back as it loads it:
+  // the preset code's own objects are made too.
+  void* chunk = nullptr;
+  const intptr_t size = effect->dispatcher(effect, VST2::effGetChunk, 0, 0, &chunk, 0.0f);
+  ASSERT_GT(size, 0);
+  ASSERT_NE(chunk, nullptr);
+  const std::vector<char> saved(static_cast<const char*>(chunk), static_cast<const char*>(chunk) + size);
+  round.stateRestored = effect->dispatcher(effect, VST2::effSetChunk, 0, size, const_cast<char*>(saved.data()), 0.0f) == 1;
   dispatch(VST2::effClose, 0, 0.0f);
   round.ran = true;
   EXPECT_EQ(dlclose(handle), 0) << dlerror();
@@ -154,8 +175,11 @@ TEST_P(TrellionVSTUnloadTest, EachRoundUnloadsTheModuleWithNoThreadLeftAndNoHeap
     SRound round;
     RunOneSession(module, round);
     ASSERT_TRUE(round.ran);
+    EXPECT_TRUE(round.stateRestored) << "the saved state loads back";
     if (round.hasInputs)
+    {
       EXPECT_GT(round.energy, 1.0) << "the default grid lets sound through";
+    }
     EXPECT_FALSE(IsLoaded(module)) << "the module stays in the process after its last dlclose";
     EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
     if (index == kWarmUpRounds - 1)
@@ -165,9 +189,11 @@ TEST_P(TrellionVSTUnloadTest, EachRoundUnloadsTheModuleWithNoThreadLeftAndNoHeap
   const long long grown = static_cast<long long>(heapAtEnd) - static_cast<long long>(heapAfterWarmUp);
   RecordProperty("HeapGrowthBytes", std::to_string(grown));
 #if !KORVA_ADDRESS_SANITIZER
-  constexpr int kMeasuredRounds = kRounds - kWarmUpRounds;
-  EXPECT_LE(grown, kCacheGrowthPerRound * kMeasuredRounds)
-      << "the heap grew over " << kMeasuredRounds << " rounds after the first " << kWarmUpRounds;
+  if (IsThreadCacheOff())
+    EXPECT_LE(grown, kSlackBytes) << "the heap grew over " << kMeasuredRounds << " rounds after the first "
+                                  << kWarmUpRounds;
+  else
+    std::printf("The heap is compared with GLIBC_TUNABLES=glibc.malloc.tcache_count=0 only.\n");
 #else
   (void)grown;
 #endif
