@@ -1,4 +1,5 @@
 #include "Platform/AppKit/CPasteboard.h"
+
 #include "Platform/Lifetime/KeptUntilUnload.h"
 
 #include <algorithm>

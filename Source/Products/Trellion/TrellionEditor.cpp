@@ -1,6 +1,6 @@
 #include "Products/Trellion/TrellionEditor.h"
-#include "Platform/Lifetime/KeptUntilUnload.h"
 
+#include "Platform/Lifetime/KeptUntilUnload.h"
 #include "Products/Trellion/CTrellionEditorGUI.h"
 #include "Products/Trellion/TrellionDefinition.h"
 

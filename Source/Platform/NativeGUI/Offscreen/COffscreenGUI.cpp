@@ -1,6 +1,6 @@
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
-#include "Platform/Lifetime/KeptUntilUnload.h"
 
+#include "Platform/Lifetime/KeptUntilUnload.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenCursor.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenMenu.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenView.h"

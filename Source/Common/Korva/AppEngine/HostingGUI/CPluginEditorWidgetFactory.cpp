@@ -1,8 +1,8 @@
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWidgetFactory.h"
-#include "Platform/Lifetime/KeptUntilUnload.h"
 
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWidget.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
+#include "Platform/Lifetime/KeptUntilUnload.h"
 
 #include <cstring>
 

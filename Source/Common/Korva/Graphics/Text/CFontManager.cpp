@@ -1,11 +1,11 @@
 #include "Korva/Graphics/Text/CFontManager.h"
-#include "Platform/Lifetime/KeptUntilUnload.h"
 
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Graphics/Text/CFont.h"
 #include "Korva/Graphics/Text/CSharedFont.h"
 #include "Korva/Graphics/Text/FontFunctions.h"
+#include "Platform/Lifetime/KeptUntilUnload.h"
 
 #include <atomic>
 #include <cstdint>

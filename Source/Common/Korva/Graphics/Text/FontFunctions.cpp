@@ -1,7 +1,7 @@
 #include "Korva/Graphics/Text/FontFunctions.h"
-#include "Platform/Lifetime/KeptUntilUnload.h"
 
 #include "Platform/CoreGraphics/GraphicsHandles.h"
+#include "Platform/Lifetime/KeptUntilUnload.h"
 
 #include <cmath>
 #include <mutex>
