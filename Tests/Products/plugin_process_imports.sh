@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The plug-in modules are guests in their host's process: none of them
 # imports a call that starts a program, sets a process-wide signal handler,
-# sets Xlib's process-wide error handlers, or names the standard streams.
+# sets Xlib's process-wide error handlers, or names the standard streams,
+# and none registers an exit handler of its own.
 # The standalone program, the first argument, owns its process and imports
 # at least one name of each kind; finding them there shows that the check
 # sees such an import. "stdout" is not in the list: the VST3 interfaces' own
@@ -13,8 +14,17 @@ declare -A kinds=(
   ["a call that starts a program"]='^(popen|system|posix_spawnp?|fork|vfork|execl|execle|execlp|execv|execve|execvp|execvpe|fexecve)$'
   ["a signal handler call"]='^(sigaction|signal|sigset|bsd_signal|sysv_signal|__sysv_signal)$'
   ["a standard stream"]='^(stderr|printf|vprintf|puts|putchar|perror)$'
+  ["an exit handler call"]='^(atexit|at_quick_exit|__cxa_at_quick_exit|on_exit)$'
 )
-imports() { nm -D --undefined-only "$1" | awk '{print $2}' | sed 's/@.*//'; }
+# A shared object does not import atexit or at_quick_exit: the C library
+# links small local copies of them into it (libc_nonshared.a), which pass
+# the call on under the module's handle. Those copies are in the module's
+# own symbol table, so its local names count with its imports. A module
+# without a symbol table (stripped) cannot be checked for them, and fails.
+imports() {
+  nm -D --undefined-only "$1" | awk '{print $2}' | sed 's/@.*//'
+  nm --defined-only "$1" | awk '$2 ~ /^[tT]$/ {print $3}'
+}
 # A sanitizer's runtime, linked into the program, defines these calls itself
 # to watch them (and takes the program's calls), so the program's dynamic
 # names count whether imported or defined.
@@ -31,6 +41,10 @@ for kind in "${!kinds[@]}"; do
   fi
 done
 for module in "$@"; do
+  if ! nm "$module" >/dev/null 2>&1 || [ -z "$(nm --defined-only "$module" 2>/dev/null | head -n1)" ]; then
+    echo "$module has no symbol table: its own exit handler calls cannot be seen" >&2
+    status=1
+  fi
   module_imports="$(imports "$module")"
   for kind in "${!kinds[@]}"; do
     found="$(grep -E "${kinds[$kind]}" <<<"$module_imports" || true)"

@@ -1,11 +1,18 @@
 #include "Platform/AppKit/CPasteboard.h"
 
+#include "Platform/Lifetime/KeptUntilUnload.h"
+
 #include <algorithm>
 
 namespace Korva::Platform {
 CPasteboard* CPasteboard::GetGeneral()
 {
-  static CPasteboard* const general = new CPasteboard();
+  // Freed after the static objects, which may still hold it.
+  static CPasteboard* const general = [] {
+    auto* made = new CPasteboard();
+    KeepUntilUnload(made, [](void* kept) { delete static_cast<CPasteboard*>(kept); });
+    return made;
+  }();
   return general;
 }
 

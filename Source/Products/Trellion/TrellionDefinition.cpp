@@ -10,8 +10,6 @@
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Products/Trellion/CTrellionVariants.h"
 
-#include <cstdlib>
-#include <mutex>
 
 namespace PluginsFilters::TrellionDefinition {
 
@@ -54,22 +52,6 @@ PluginOptions ProductOptions(bool selectableIOConfiguration)
   return options;
 }
 
-// The factories that place the product in one of its own cells, held from
-// registration to exit.
-struct SSelfFactories
-{
-  Korva::Runtime::IObjectFactory* effect = nullptr;
-  Korva::Runtime::IObjectFactory* instrument = nullptr;
-  bool effectsRegistered = false;
-  bool registered = false;
-};
-
-SSelfFactories& SelfFactories()
-{
-  static SSelfFactories factories;
-  return factories;
-}
-
 template <class TCore>
 Korva::Runtime::IObjectFactory* RegisterSelfFactory(const char* classId)
 {
@@ -97,21 +79,51 @@ void UnregisterSelfFactory(Korva::Runtime::IObjectFactory*& factory, const char*
 }
 
 // The skin-model subsystem's loader, through which the plug-ins load their
-// model files; made before the exit handler below, so it outlives it.
+// model files; made while the registrations below are made, so it outlives
+// them.
 Korva::AppEngine::CSkinModelLoader& SkinModelLoader()
 {
   static Korva::AppEngine::CSkinModelLoader loader;
   return loader;
 }
 
-void UnregisterSelfFactories()
+// The product's registrations: the built-in effects and the factories that
+// place the product in one of its own cells. Made once, as a static object,
+// and undone when the static objects of the program or of the plug-in
+// module go (at the module's unload inside a host): the registry and the
+// loader they use are made while they are made, so they are destroyed
+// after them.
+class CProductRegistrations
 {
-  if (Korva::AppEngine::GetSkinModelLoader() == &SkinModelLoader())
-    Korva::AppEngine::SetSkinModelLoader(nullptr);
-  SSelfFactories& factories = SelfFactories();
-  UnregisterSelfFactory(factories.effect, kEffectClassId);
-  UnregisterSelfFactory(factories.instrument, kInstrumentClassId);
-}
+public:
+  CProductRegistrations()
+  {
+    // Installed before any plug-in exists, so the first one finds its model
+    // files; an application that installed its own keeps it.
+    if (Korva::AppEngine::GetSkinModelLoader() == nullptr)
+      Korva::AppEngine::SetSkinModelLoader(&SkinModelLoader());
+    (void)Korva::Audio::PluginHost::RegisterBuiltInEffects(kTitle, 8);
+    m_effect = RegisterSelfFactory<CTrellionWithSideChain>(kEffectClassId);
+    m_instrument = RegisterSelfFactory<CTrellionSynth>(kInstrumentClassId);
+  }
+
+  ~CProductRegistrations()
+  {
+    if (Korva::AppEngine::GetSkinModelLoader() == &SkinModelLoader())
+      Korva::AppEngine::SetSkinModelLoader(nullptr);
+    UnregisterSelfFactory(m_effect, kEffectClassId);
+    UnregisterSelfFactory(m_instrument, kInstrumentClassId);
+  }
+
+  CProductRegistrations(const CProductRegistrations&) = delete;
+  CProductRegistrations& operator=(const CProductRegistrations&) = delete;
+
+  bool AreSelfFactoriesRegistered() const { return m_effect != nullptr && m_instrument != nullptr; }
+
+private:
+  Korva::Runtime::IObjectFactory* m_effect = nullptr;
+  Korva::Runtime::IObjectFactory* m_instrument = nullptr;
+};
 
 } // namespace
 
@@ -178,20 +190,9 @@ void ModelFactoryHook(Korva::AppEngine::CSkinModelFactory*, const char*) {}
 
 bool RegisterProductFactories()
 {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    SSelfFactories& factories = SelfFactories();
-    // Installed before any plug-in exists, so the first one finds its model
-    // files; an application that installed its own keeps it.
-    if (Korva::AppEngine::GetSkinModelLoader() == nullptr)
-      Korva::AppEngine::SetSkinModelLoader(&SkinModelLoader());
-    factories.effectsRegistered = Korva::Audio::PluginHost::RegisterBuiltInEffects(kTitle, 8);
-    factories.effect = RegisterSelfFactory<CTrellionWithSideChain>(kEffectClassId);
-    factories.instrument = RegisterSelfFactory<CTrellionSynth>(kInstrumentClassId);
-    factories.registered = factories.effect != nullptr && factories.instrument != nullptr;
-    std::atexit(&UnregisterSelfFactories);
-  });
-  return SelfFactories().registered;
+  // Thread-safe once: the first caller makes it, the others wait for it.
+  static CProductRegistrations registrations;
+  return registrations.AreSelfFactoriesRegistered();
 }
 
 } // namespace PluginsFilters::TrellionDefinition

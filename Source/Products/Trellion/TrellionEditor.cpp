@@ -1,5 +1,6 @@
 #include "Products/Trellion/TrellionEditor.h"
 
+#include "Platform/Lifetime/KeptUntilUnload.h"
 #include "Products/Trellion/CTrellionEditorGUI.h"
 #include "Products/Trellion/TrellionDefinition.h"
 
@@ -44,8 +45,9 @@ CreateEditorOver(std::unique_ptr<Korva::Audio::Plugin::IEditorSkinHost> host,
     editor->RegisterCustomWidgetFactory(kPluginEditorWidgetName, pluginEditorWidgets, /*owned=*/false);
   // The cells' editor windows: one maker for every editor of the process
   // (it keeps nothing of an editor), never destroyed, as the actions that
-  // use it may outlive any one editor's skin.
-  static auto* windows = new Korva::Audio::PluginHost::CCellEditorWindowFactory();
+  // use it may outlive any one editor's skin; freed after the module's
+  // static objects.
+  static auto* windows = Korva::Platform::KeepUntilUnload(new Korva::Audio::PluginHost::CCellEditorWindowFactory());
   for (auto& [name, factory] :
        Korva::AppEngine::HostingActions::MakeHostingActionFactories(&editor->GetSkinCapture(), windows))
     editor->RegisterCustomActionFactory(name, factory.release(), /*owned=*/true);

@@ -50,15 +50,23 @@ namespace {
 constexpr const char* kLocalScriptName = "_LocalScript_";
 constexpr const char* kNoCompilingOnScriptThreads = "Script code cannot be compiled in a script thread";
 
-// The library's threads support, prepared once per process and released at
-// its exit.
+// The library's threads support, prepared by the first engine and released
+// when the static objects of the program or of the plug-in module go (at
+// the module's unload inside a host). The library counts its preparations,
+// and each of its engines holds one of its own as well.
+class CScriptThreadsSupport
+{
+public:
+  CScriptThreadsSupport() { asPrepareMultithread(); }
+  ~CScriptThreadsSupport() { asUnprepareMultithread(); }
+  CScriptThreadsSupport(const CScriptThreadsSupport&) = delete;
+  CScriptThreadsSupport& operator=(const CScriptThreadsSupport&) = delete;
+};
+
+// Thread-safe once: the first engine prepares, the others wait for it.
 void PrepareMultithreadOnce()
 {
-  static std::once_flag prepared;
-  std::call_once(prepared, [] {
-    asPrepareMultithread();
-    std::atexit([] { asUnprepareMultithread(); });
-  });
+  static const CScriptThreadsSupport support;
 }
 
 // The shell is a program of its own, which a plug-in inside a host never

@@ -1,5 +1,6 @@
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 
+#include "Platform/Lifetime/KeptUntilUnload.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenCursor.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenMenu.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenView.h"
@@ -20,8 +21,13 @@ std::string TextOrEmpty(const char* text)
 
 COffscreenGUI& COffscreenGUI::GetInstance()
 {
-  // Never destroyed: objects of the toolkit may outlive the statics.
-  static COffscreenGUI* instance = new COffscreenGUI();
+  // Outlives the static objects, as objects of the toolkit they hold may
+  // call it; freed after them.
+  static COffscreenGUI* instance = [] {
+    auto* made = new COffscreenGUI();
+    KeepUntilUnload(made, [](void* kept) { delete static_cast<COffscreenGUI*>(kept); });
+    return made;
+  }();
   return *instance;
 }
 

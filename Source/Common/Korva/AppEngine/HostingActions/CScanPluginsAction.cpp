@@ -41,7 +41,7 @@ void CScanPluginsAction::Execute()
   m_launcher.Stop();
   // Inside a host the scanner would be a program of the host's process, or
   // every installed plug-in would run in it: the standalone program scans.
-  if (!System::OwnsTheProcess())
+  if (!CanStartInThisProcess())
   {
     if (Core::IMessageLog* log = GetMessageLog(); log != nullptr)
       log->AddMessage(Core::IMessageLog::kError,
@@ -64,6 +64,11 @@ void CScanPluginsAction::Execute()
   m_launcher.SetVSTPaths(ReadVSTPaths().c_str());
   m_launcher.SetMessageLog(GetMessageLog());
   m_launcher.Start();
+}
+
+bool CScanPluginsAction::CanStartInThisProcess()
+{
+  return System::OwnsTheProcess();
 }
 
 ICustomAction* CScanPluginsActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)

@@ -43,6 +43,10 @@ public:
   void Disconnect() override { m_globals = nullptr; }
   // Stops a scan still running and starts a new one.
   void Execute() override;
+  // Whether a scan can start at all: only where our program owns the
+  // process, so a menu inside a host offers no entry that can only refuse.
+  // Any thread.
+  static bool CanStartInThisProcess();
 
   // Where the child program is looked for besides the program itself: the
   // "bin" folder of this data folder.

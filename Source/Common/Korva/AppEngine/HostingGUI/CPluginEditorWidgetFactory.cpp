@@ -2,6 +2,7 @@
 
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWidget.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
+#include "Platform/Lifetime/KeptUntilUnload.h"
 
 #include <cstring>
 
@@ -24,8 +25,9 @@ bool IsExactlyTrue(const Containers::IConstNamedAttributes& attributes, const ch
 
 CPluginEditorWidgetFactory& CPluginEditorWidgetFactory::GetShared()
 {
-  // Skin editors keep pointers to it until the process ends.
-  static auto* shared = new CPluginEditorWidgetFactory();
+  // Skin editors keep pointers to it until the process ends, or the module
+  // is unloaded.
+  static auto* shared = Platform::KeepUntilUnload(new CPluginEditorWidgetFactory());
   return *shared;
 }
 

@@ -37,21 +37,44 @@ namespace X = XERCES_CPP_NAMESPACE;
 namespace {
 constexpr const char kTemplateInstanceElement[] = "_TEMPLATE_INSTANCE_";
 
-// The library is set up once per process, with its messages in English, and
-// shut down at exit.
-void InitializeXercesOnce()
+// The library, set up with its messages in English by the first parser and
+// shut down when the static objects of the program or of the plug-in module
+// go (at the module's unload inside a host). The library counts its own
+// set-ups, so a host or another plug-in in the same process that uses it
+// too keeps it. Every parser's objects of the library are made after this
+// and go before it.
+class CXercesLibraryUse
 {
-  static std::once_flag once;
-  std::call_once(once, [] {
+public:
+  CXercesLibraryUse()
+  {
     try
     {
       X::XMLPlatformUtils::Initialize("en_US");
-      std::atexit([] { X::XMLPlatformUtils::Terminate(); });
+      m_initialized = true;
     }
     catch (const X::XMLException&)
     {
     }
-  });
+  }
+
+  ~CXercesLibraryUse()
+  {
+    if (m_initialized)
+      X::XMLPlatformUtils::Terminate();
+  }
+
+  CXercesLibraryUse(const CXercesLibraryUse&) = delete;
+  CXercesLibraryUse& operator=(const CXercesLibraryUse&) = delete;
+
+private:
+  bool m_initialized = false;
+};
+
+// Thread-safe once: the first parser sets the library up, the others wait.
+void InitializeXercesOnce()
+{
+  static const CXercesLibraryUse library;
 }
 
 std::string Transcoded(const XMLCh* text)

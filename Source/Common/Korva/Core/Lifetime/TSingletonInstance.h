@@ -3,6 +3,7 @@
 #include "Korva/Core/Locks/ThreadAnnotations.h"
 
 #include <atomic>
+#include <new>
 
 namespace Korva::Core {
 // One shared T for all objects of an owner class. Each owner object embeds a
@@ -93,10 +94,12 @@ private:
   };
 
   // The lock is never destroyed, so that a holder destroyed during the
-  // program's static destruction still finds it.
+  // program's static destruction still finds it. It lives in static storage
+  // rather than the heap, so a module's unload takes it along.
   static Lock& GetLock()
   {
-    static Lock* lock = new Lock();
+    alignas(Lock) static unsigned char storage[sizeof(Lock)];
+    static Lock* lock = new (storage) Lock();
     return *lock;
   }
   static T*& GetShared() KORVA_REQUIRES(GetLock())

@@ -5,6 +5,7 @@
 #include "Korva/Graphics/Text/CFont.h"
 #include "Korva/Graphics/Text/CSharedFont.h"
 #include "Korva/Graphics/Text/FontFunctions.h"
+#include "Platform/Lifetime/KeptUntilUnload.h"
 
 #include <atomic>
 #include <cstdint>
@@ -78,8 +79,9 @@ std::size_t CFontManager::GetEntryCount() const
 
 CFontManager& CFontManager::GetInstance()
 {
-  // Never destroyed: fonts held at exit still point at it.
-  static CFontManager* const manager = new CFontManager();
+  // Outlives the static objects: fonts they hold still point at it. Freed
+  // after them.
+  static CFontManager* const manager = Platform::KeepUntilUnload(new CFontManager());
   return *manager;
 }
 
@@ -88,9 +90,10 @@ CSharedFont& CFontManager::GetDefaultFont()
   static CSharedFont* const font = [] {
     CFont system(GetSystemUIFont());
     auto* shared = new CSharedFont(GetInstance(), system.GetDescription());
-    // Held from the first use on, so the default font is never evicted.
+    // Held from the first use on, so the default font is never evicted;
+    // freed before the manager, which was kept before it.
     shared->GetNativeFont();
-    return shared;
+    return Platform::KeepUntilUnload(shared);
   }();
   return *font;
 }

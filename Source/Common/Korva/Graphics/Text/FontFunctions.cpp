@@ -1,6 +1,7 @@
 #include "Korva/Graphics/Text/FontFunctions.h"
 
 #include "Platform/CoreGraphics/GraphicsHandles.h"
+#include "Platform/Lifetime/KeptUntilUnload.h"
 
 #include <cmath>
 #include <mutex>
@@ -45,7 +46,12 @@ NativeFontRef CreateNativeFont(const IFontDescription& description)
 
 NativeFontRef GetSystemUIFont()
 {
-  static NativeFontRef const font = Platform::CTFont::CreateUIFont(0);
+  // The process's reference, given back after the static objects.
+  static NativeFontRef const font = [] {
+    NativeFontRef made = Platform::CTFont::CreateUIFont(0);
+    Platform::KeepUntilUnload(made, [](void* kept) { static_cast<NativeFontRef>(kept)->Release(); });
+    return made;
+  }();
   if (font != nullptr)
     font->Retain();
   return font;

@@ -330,7 +330,8 @@ std::vector<SCellMenuEntry> Build(CLoadAudioPluginAction& action)
   }
   if (hosted)
     menu.push_back(Item("Remove Plug-in", [&action] { action.RemovePlugin(); }));
-  if (action.HasScan())
+  // Inside a host the scan could only refuse: no entry offers it there.
+  if (action.CanScan())
     menu.push_back(Item("Scan Plug-Ins...", [&action] { action.ScanPlugins(); }));
   menu.push_back(Separator());
   if (loaded)

@@ -315,8 +315,10 @@ public:
   const Audio::PluginHost::IAudioPluginPropertyValue* GetCellValue() const;
 
   // The member actions: "Scan Plug-Ins..." (with scannerOutputPath) and
-  // "Capture As Impulse" (the path written, or empty).
+  // "Capture As Impulse" (the path written, or empty). CanScan: the scan
+  // is configured and can start in this process (not inside a host).
   bool HasScan() const { return m_scanAction != nullptr; }
+  bool CanScan() const;
   void ScanPlugins();
   std::string CaptureAsImpulse();
   CCapturePluginAsImpulseAction& GetCaptureAction() { return *m_captureAction; }

@@ -7,6 +7,11 @@
 
 namespace Korva::AppEngine::HostingActions {
 
+bool CLoadAudioPluginAction::CanScan() const
+{
+  return HasScan() && CScanPluginsAction::CanStartInThisProcess();
+}
+
 // The members are lent the cell's log for Connect only; what they report
 // while they run goes where the cell's own runs report, the model's run log
 // in a model, which outlives them and takes the scan's messages from its

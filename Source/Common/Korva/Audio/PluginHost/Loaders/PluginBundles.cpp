@@ -7,11 +7,17 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cxxabi.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <map>
 #include <string>
+
+// This executable's or shared object's handle, which the C++ runtime
+// passes when it queues the destruction of a static object.
+extern "C" void* __dso_handle;
 
 namespace Korva::Audio::PluginHost {
 namespace {
@@ -106,21 +112,25 @@ System::CCriticalSection& BundlesLock()
   return *lock;
 }
 
-// Written by the exit handlers below, read by any thread.
+// Written by the end marks below, read by any thread.
 std::atomic<bool> g_bundlesGoing{false};
 
-void MarkBundlesGoing()
+void MarkBundlesGoing(void*)
 {
   g_bundlesGoing.store(true, std::memory_order_release);
 }
 
-// Exit handlers run in the reverse order of their registration, and the
-// destructors of a module's static objects were registered while it was
-// loaded or starting: a handler registered right after that runs before
-// them. Once per load and per start of each bundle, so they stay few.
-void RegisterExitMark()
+// The program's static objects go in the reverse order of their making, at
+// its end, and so do the hosted modules' (made while each was loaded or
+// started): a mark queued right after a load or start runs before that
+// module's objects go. It is queued as this code's own static objects are,
+// with the C++ runtime under this executable's or plug-in module's handle,
+// so it runs at the program's end or when our module is unloaded, whichever
+// comes first, and never from a module that is gone. Once per load and per
+// start of each bundle, so they stay few.
+void QueueEndMark()
 {
-  (void)std::atexit(&MarkBundlesGoing);
+  (void)__cxxabiv1::__cxa_atexit(&MarkBundlesGoing, nullptr, &__dso_handle);
 }
 } // namespace
 
@@ -136,7 +146,7 @@ public:
   int GetReferences() const { return m_references.load(std::memory_order_acquire); }
 
   void* handle KORVA_GUARDED_BY(BundlesLock()) = nullptr;
-  // Whether the exit mark was moved after the code's start.
+  // Whether the end mark was moved after the code's start.
   bool started KORVA_GUARDED_BY(BundlesLock()) = false;
 
 private:
@@ -209,7 +219,7 @@ CPluginBundle* OpenPluginBundle(const char* path, bool* firstLoad)
     DropBundle(table, bundle);
     return nullptr;
   }
-  RegisterExitMark();
+  QueueEndMark();
   // The reference the loaded code keeps for the rest of the process.
   bundle->Retain();
   if (firstLoad != nullptr)
@@ -251,7 +261,7 @@ void NoteBundleCodeStarted(CPluginBundle* bundle)
   if (bundle->started)
     return;
   bundle->started = true;
-  RegisterExitMark();
+  QueueEndMark();
 }
 
 bool AreBundlesGoing()

@@ -9,6 +9,7 @@
 #include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
+#include "Korva/System/Processes/IProcessOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,27 @@ TEST_F(CCellMenuTest, TheEntriesFollowTheCellsState)
 
   action->ToggleBypass();
   EXPECT_EQ(Outline(CellMenu::Build(*action)).front(), "Bypass [x]");
+}
+
+// The scan runs only where our program owns the process: inside a host the
+// entry could only refuse, so the menu does not offer it.
+TEST_F(CCellMenuTest, ScanPluginsIsOfferedOnlyWhereTheProgramOwnsTheProcess)
+{
+  std::unique_ptr<CLoadAudioPluginAction> scanning{dynamic_cast<CLoadAudioPluginAction*>(
+      CLoadAudioPluginActionFactory().CreateAction(Attributes({{"plugin_property_id", "dsp.input_property7"},
+                                                               {"scanner_output_path", "/nonexistent/scans"}})))};
+  ASSERT_NE(scanning, nullptr);
+  ASSERT_TRUE(model.Connect(*scanning));
+  EXPECT_NE(Find(CellMenu::Build(*scanning), "Scan Plug-Ins..."), nullptr) << "in our own program";
+  {
+    const System::CProcessOwnerScope guest(nullptr);
+    EXPECT_EQ(Find(CellMenu::Build(*scanning), "Scan Plug-Ins..."), nullptr) << "inside a host";
+  }
+  EXPECT_NE(Find(CellMenu::Build(*scanning), "Scan Plug-Ins..."), nullptr) << "the owner back";
+  scanning->Disconnect();
+  // Without a scanner output the entry is missing in our program too.
+  ASSERT_TRUE(model.Connect(*action));
+  EXPECT_EQ(Find(CellMenu::Build(*action), "Scan Plug-Ins..."), nullptr);
 }
 
 // Each load entry stands for a format some host reads here: no dialog is

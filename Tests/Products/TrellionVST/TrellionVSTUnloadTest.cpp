@@ -1,0 +1,208 @@
+// The VST2 deliverables as a host that loads and unloads plug-ins meets
+// them: the module is opened with dlopen, one instance made, opened and run
+// for some blocks with no editor, its state saved and loaded back, closed,
+// and the module closed again, round after round. After each round nothing
+// of the module is left in the process: it is really unloaded, no thread of
+// its own runs on, and the heap is where the round before left it. This
+// program links nothing of ours, so what it finds is the module's alone.
+#include "Platform/VST2/VST2Interface.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Under the address sanitizer the heap's figures are its own and its
+// quarantine holds freed memory; its leak check at exit stands for the heap
+// comparison.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVA_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef KORVA_ADDRESS_SANITIZER
+#define KORVA_ADDRESS_SANITIZER 0
+#endif
+
+namespace {
+
+constexpr int kBlock = 256;
+constexpr int kBlocks = 16;
+constexpr int kRounds = 8;
+// The rounds after which the libraries the module uses, which stay loaded,
+// have made their caches.
+constexpr int kWarmUpRounds = 2;
+constexpr int kMeasuredRounds = kRounds - kWarmUpRounds;
+// The C library's per-thread cache keeps freed blocks that its figures
+// count as in use, by the kB: CTest runs this program with that cache off
+// (GLIBC_TUNABLES), and then the heap is back to the byte, give or take a
+// block's rounding, so that one object left per round shows. With the
+// cache on (a run by hand) the heap is not compared.
+constexpr long long kSlackBytes = 64;
+
+bool IsThreadCacheOff()
+{
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  return tunables != nullptr && std::strstr(tunables, "glibc.malloc.tcache_count=0") != nullptr;
+}
+
+intptr_t HostCallback(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+  switch (opcode)
+  {
+  case VST2::audioMasterVersion:
+    return 2400;
+  case VST2::audioMasterGetSampleRate:
+    return 48000;
+  case VST2::audioMasterGetBlockSize:
+    return kBlock;
+  default:
+    return 0;
+  }
+}
+
+int ThreadCount()
+{
+  int count = 0;
+  if (DIR* tasks = opendir("/proc/self/task"))
+  {
+    while (const dirent* entry = readdir(tasks))
+      if (entry->d_name[0] != '.')
+        ++count;
+    closedir(tasks);
+  }
+  return count;
+}
+
+size_t HeapInUse()
+{
+  return mallinfo2().uordblks;
+}
+
+bool IsLoaded(const char* module)
+{
+  void* handle = dlopen(module, RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr)
+    return false;
+  dlclose(handle);
+  return true;
+}
+
+// What one round saw; the audio is checked to show the instance really ran.
+struct SRound
+{
+  bool ran = false;
+  bool hasInputs = false;
+  bool stateRestored = false;
+  double energy = 0.0;
+};
+
+// One host session: load, make and open an instance, run it, close it and
+// unload. Failures are told through GoogleTest's assertions.
+void RunOneSession(const char* module, SRound& round)
+{
+  void* handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  auto entry = reinterpret_cast<VST2::EntryProc>(dlsym(handle, "VSTPluginMain"));
+  ASSERT_NE(entry, nullptr);
+  VST2::AEffect* effect = entry(&HostCallback);
+  ASSERT_NE(effect, nullptr);
+  ASSERT_EQ(effect->magic, VST2::kEffectMagic);
+  const auto dispatch = [effect](int32_t opcode, intptr_t value, float opt) {
+    return effect->dispatcher(effect, opcode, 0, value, nullptr, opt);
+  };
+  dispatch(VST2::effOpen, 0, 0.0f);
+  dispatch(VST2::effSetSampleRate, 0, 48000.0f);
+  dispatch(VST2::effSetBlockSize, kBlock, 0.0f);
+  dispatch(VST2::effMainsChanged, 1, 0.0f);
+  dispatch(VST2::effStartProcess, 0, 0.0f);
+  const int inputs = effect->numInputs;
+  const int outputs = effect->numOutputs;
+  round.hasInputs = inputs > 0;
+  std::vector<std::vector<float>> in(inputs, std::vector<float>(kBlock)), out(outputs, std::vector<float>(kBlock));
+  std::vector<float*> inPointers, outPointers;
+  for (auto& channel : in)
+    inPointers.push_back(channel.data());
+  for (auto& channel : out)
+    outPointers.push_back(channel.data());
+  for (int block = 0; block < kBlocks; ++block)
+  {
+    for (auto& channel : in)
+      for (int k = 0; k < kBlock; ++k)
+        channel[k] = ((block * kBlock + k) % 64 < 32) ? 0.25f : -0.25f;
+    effect->processReplacing(effect, inPointers.data(), outPointers.data(), kBlock);
+    for (const auto& channel : out)
+      for (float sample : channel)
+        round.energy += double(sample) * sample;
+  }
+  dispatch(VST2::effStopProcess, 0, 0.0f);
+  dispatch(VST2::effMainsChanged, 0, 0.0f);
+  // The state goes out as a host saves it and comes back as it loads it:
+  // the preset code's own objects are made too.
+  void* chunk = nullptr;
+  const intptr_t size = effect->dispatcher(effect, VST2::effGetChunk, 0, 0, &chunk, 0.0f);
+  ASSERT_GT(size, 0);
+  ASSERT_NE(chunk, nullptr);
+  const std::vector<char> saved(static_cast<const char*>(chunk), static_cast<const char*>(chunk) + size);
+  round.stateRestored = effect->dispatcher(effect, VST2::effSetChunk, 0, size, const_cast<char*>(saved.data()), 0.0f) == 1;
+  dispatch(VST2::effClose, 0, 0.0f);
+  round.ran = true;
+  EXPECT_EQ(dlclose(handle), 0) << dlerror();
+}
+
+class TrellionVSTUnloadTest : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(TrellionVSTUnloadTest, EachRoundUnloadsTheModuleWithNoThreadLeftAndNoHeapGrowth)
+{
+  const char* module = GetParam();
+  ASSERT_FALSE(IsLoaded(module));
+  const int threadsBefore = ThreadCount();
+  size_t heapAfterWarmUp = 0;
+  for (int index = 0; index < kRounds; ++index)
+  {
+    SCOPED_TRACE("round " + std::to_string(index));
+    SRound round;
+    RunOneSession(module, round);
+    ASSERT_TRUE(round.ran);
+    EXPECT_TRUE(round.stateRestored) << "the saved state loads back";
+    if (round.hasInputs)
+    {
+      EXPECT_GT(round.energy, 1.0) << "the default grid lets sound through";
+    }
+    EXPECT_FALSE(IsLoaded(module)) << "the module stays in the process after its last dlclose";
+    EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
+    if (index == kWarmUpRounds - 1)
+      heapAfterWarmUp = HeapInUse();
+  }
+  const size_t heapAtEnd = HeapInUse();
+  const long long grown = static_cast<long long>(heapAtEnd) - static_cast<long long>(heapAfterWarmUp);
+  RecordProperty("HeapGrowthBytes", std::to_string(grown));
+#if !KORVA_ADDRESS_SANITIZER
+  if (IsThreadCacheOff())
+    EXPECT_LE(grown, kSlackBytes) << "the heap grew over " << kMeasuredRounds << " rounds after the first "
+                                  << kWarmUpRounds;
+  else
+    std::printf("The heap is compared with GLIBC_TUNABLES=glibc.malloc.tcache_count=0 only.\n");
+#else
+  (void)grown;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, TrellionVSTUnloadTest,
+                         testing::Values(KORVA_VST_EFFECT_MODULE, KORVA_VST_INSTRUMENT_MODULE),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "Effect" : "Instrument");
+                         });
+
+} // namespace
