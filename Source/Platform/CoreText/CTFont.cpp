@@ -2,7 +2,6 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -13,18 +12,6 @@
 
 namespace Korva::Platform {
 namespace {
-// fontconfig, cairo and pixman make state of their own once a process
-// (fontconfig's configuration, pixman's start-up, cairo's caches) and lose
-// it, unfreed, when they are unloaded. Inside a host that does not use
-// them they would go with our module at each unload and be made again at
-// the next load; marked to stay for the process when our module loads,
-// they make it once.
-[[maybe_unused]] const bool kGraphicsLibrariesStay = [] {
-  for (const char* library : {"libfontconfig.so.1", "libcairo.so.2", "libpixman-1.so.0"})
-    (void)dlopen(library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-  return true;
-}();
-
 // Guards the application font files of fontconfig's current configuration.
 std::mutex& RegisteredFilesLock()
 {

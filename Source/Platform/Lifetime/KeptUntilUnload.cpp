@@ -1,5 +1,6 @@
 #include "Platform/Lifetime/KeptUntilUnload.h"
 
+#include <dlfcn.h>
 #include <pthread.h>
 
 #include <cstddef>
@@ -61,6 +62,19 @@ private:
 };
 
 __attribute__((init_priority(101))) CUnloadReclaimer g_reclaimer;
+
+// Libraries loaded with this module that make state of their own once a
+// process and lose it, unfreed, when they are unloaded: fontconfig's
+// configuration, pixman's start-up, cairo's caches, and the objects JACK's
+// client library (a dependency of PortAudio) makes as it loads. Inside a
+// host that does not use them they would go with our module at each unload
+// and be made again at the next load; marked to stay for the process when
+// our module loads (only those already loaded with it), they make it once.
+[[maybe_unused]] const bool kLibrariesStay = [] {
+  for (const char* library : {"libfontconfig.so.1", "libcairo.so.2", "libpixman-1.so.0", "libjack.so.0"})
+    (void)dlopen(library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  return true;
+}();
 
 } // namespace
 

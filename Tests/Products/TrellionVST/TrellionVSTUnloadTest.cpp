@@ -41,15 +41,15 @@ constexpr int kRounds = 8;
 // The rounds after which the libraries the module uses, which stay loaded,
 // have made their caches.
 constexpr int kWarmUpRounds = 2;
-constexpr int kMeasuredRounds = kRounds - kWarmUpRounds;
+[[maybe_unused]] constexpr int kMeasuredRounds = kRounds - kWarmUpRounds;
 // The C library's per-thread cache keeps freed blocks that its figures
 // count as in use, by the kB: CTest runs this program with that cache off
 // (GLIBC_TUNABLES), and then the heap is back to the byte, give or take a
 // block's rounding, so that one object left per round shows. With the
 // cache on (a run by hand) the heap is not compared.
-constexpr long long kSlackBytes = 64;
+[[maybe_unused]] constexpr long long kSlackBytes = 64;
 
-bool IsThreadCacheOff()
+[[maybe_unused]] bool IsThreadCacheOff()
 {
   const char* tunables = std::getenv("GLIBC_TUNABLES");
   return tunables != nullptr && std::strstr(tunables, "glibc.malloc.tcache_count=0") != nullptr;
