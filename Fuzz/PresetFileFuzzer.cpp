@@ -1,9 +1,10 @@
 // Preset files: the document a user or a host hands to the presets manager,
 // read into a plug-in whose state is its MIDI controller's sections
 // ("MIDIInputSettings", "MIDIOutputSettings" and the four triggers). A file
-// that loads becomes the current preset (named after the file, outside the
-// lists), its settings stay in range, and saving it again writes a preset
-// that loads back to the same state.
+// that loads and whose root is <Preset> becomes the current preset (named
+// after the file, outside the lists); any other document is refused and leaves
+// the current preset as it was. The settings stay in range, and saving the
+// preset again writes one that loads back to the same state.
 
 #include "FuzzCheck.h"
 
@@ -131,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   CControllerOwner owner;
   CPresetsManager manager(Paths(), owner);
   Serialization::CXmlDataObject probe("Preset", 0);
-  const bool parses = probe.LoadFromFile(path.c_str());
+  const bool parses = probe.LoadFromFile(path.c_str()) && probe.GetRootName() == CPresetsManager::kPresetRootName;
   manager.LoadPreset(path.c_str(), nullptr);
   owner.CheckRanges();
   char* current = manager.GetCurrentPresetPath();

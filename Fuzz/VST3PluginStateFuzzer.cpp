@@ -1,6 +1,7 @@
 // The VST3 plug-in's state stream as a host hands it to setState: any bytes.
 // Oracles: the stream reader accepts only a text of the announced length
-// that parses with the root "Preset", and what it accepts writes back to the
+// (ended by a NUL within it or by the length itself) that parses with the
+// root "Preset", and what it accepts writes back to the
 // same bytes' text; the component refuses what the reader refuses, and a
 // refused state leaves the plug-in's own state exactly as it was.
 #include "FuzzCheck.h"
@@ -59,7 +60,7 @@ void CheckReader(const uint8_t* data, size_t size, VST3StateStream::EReadResult&
   KORVA_FUZZ_CHECK(size >= 4);
   std::memcpy(&length, data, 4);
   KORVA_FUZZ_CHECK(length > 1 && static_cast<size_t>(length) <= size - 4);
-  KORVA_FUZZ_CHECK(!text.empty() && text.size() < static_cast<size_t>(length));
+  KORVA_FUZZ_CHECK(!text.empty() && text.size() <= static_cast<size_t>(length));
   KORVA_FUZZ_CHECK(std::memcmp(text.data(), data + 4, text.size()) == 0);
   TVST3Ptr<CVST3MemoryStream> copy(new CVST3MemoryStream());
   KORVA_FUZZ_CHECK(VST3StateStream::Write(copy.Get(), text));

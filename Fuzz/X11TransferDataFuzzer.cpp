@@ -37,7 +37,8 @@ void CheckStoredText(const std::string& type, const std::vector<unsigned char>& 
       // The reader stops at an embedded NUL; up to there the bytes are ours.
       const size_t length = std::strlen(text);
       KORVA_FUZZ_CHECK(length <= decoded.size());
-      KORVA_FUZZ_CHECK(std::memcmp(text, decoded.data(), length) == 0);
+      // An empty decoded text may have no buffer at all to compare with.
+      KORVA_FUZZ_CHECK(length == 0 || std::memcmp(text, decoded.data(), length) == 0);
     }
   }
   pasteboard->Release();

@@ -100,7 +100,7 @@ float* ReadFlacFile(const char* path, uint32_t& channels, uint32_t& sampleRate, 
     if (report.droppedFrames != 0)
       text += ", " + std::to_string(report.droppedFrames) + " damaged frames left out";
     if (report.droppedPages != 0)
-      text += ", " + std::to_string(report.droppedPages) + " damaged pages left out";
+      text += ", " + std::to_string(report.droppedPages) + " damaged or missing pages left out";
     SetProblem(problem, text + ".");
   }
   return samples;

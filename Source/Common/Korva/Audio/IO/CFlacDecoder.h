@@ -13,7 +13,7 @@ struct FlacReadReport
   uint64_t declaredFrames;  // STREAMINFO's total, 0 when unknown
   uint64_t framesRead;
   uint32_t droppedFrames;   // frames that failed their CRC-16 and were left out
-  uint32_t droppedPages;    // damaged Ogg pages passed over
+  uint32_t droppedPages;    // damaged Ogg pages passed over, and missing ones
   // The stream ended before its declared total, or on a frame that could not
   // be decoded rather than at the end of the data.
   bool endedEarly;

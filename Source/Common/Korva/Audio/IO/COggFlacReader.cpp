@@ -184,6 +184,20 @@ void SearchAgainAfterCapture(COggFlacReader& reader, const OggPageHeader& header
   reader.rescanSize = pageBytes + left;
 }
 
+// Pages lost from the file leave a gap in the sequence numbers that no CRC
+// can show: the audio on either side would join silently.
+void CountMissingPages(COggFlacReader& reader, uint32_t sequenceNumber)
+{
+  if (sequenceNumber > reader.nextSequenceNumber)
+  {
+    const uint32_t gap = sequenceNumber - reader.nextSequenceNumber;
+    if (gap > reader.damagedSinceOwnPage)
+      reader.droppedPages += gap - reader.damagedSinceOwnPage;
+  }
+  reader.nextSequenceNumber = sequenceNumber + 1;
+  reader.damagedSinceOwnPage = 0;
+}
+
 } // namespace
 
 bool COggFlacReader::NextPage(COggFlacReader& reader, EPageMode mode)
@@ -208,12 +222,14 @@ bool COggFlacReader::NextPage(COggFlacReader& reader, EPageMode mode)
     {
       header.bodySize = static_cast<uint32_t>(got);
       ++reader.droppedPages;
+      ++reader.damagedSinceOwnPage;
       sawDamage = true;
       SearchAgainAfterCapture(reader, header);
       continue;
     }
     if (header.serialNumber != reader.serialNumber)
       continue;
+    CountMissingPages(reader, header.sequenceNumber);
     reader.page = header;
     reader.pageBodySize = header.bodySize;
     reader.bytesRemaining = header.bodySize;
@@ -256,6 +272,8 @@ bool COggFlacReader::Seek(void* user, int64_t offset, int origin)
       return false;
     reader.position = reader.firstPagePosition;
     reader.bytesRemaining = 0;
+    reader.nextSequenceNumber = reader.firstPage.sequenceNumber;
+    reader.damagedSinceOwnPage = 0;
     reader.rescanPosition = reader.rescanSize = 0;
     if (!NextPage(reader, EPageMode::Fail))
       return false;
@@ -317,6 +335,8 @@ bool CFlacDecoder::StartOgg(FlacReadFunction read, FlacSeekFunction seek, void* 
         ogg.user = user;
         ogg.serialNumber = header.serialNumber;
         ogg.firstPage = header;
+        ogg.nextSequenceNumber = header.sequenceNumber + 1;
+        ogg.damagedSinceOwnPage = 0;
         ogg.position = position;
         ogg.firstPagePosition = position >= 79 ? position - 79 : 0;
         ogg.bytesRemaining = 0;

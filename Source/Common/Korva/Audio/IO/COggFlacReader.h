@@ -50,7 +50,12 @@ struct COggFlacReader
   OggPageHeader page;
   uint32_t bytesRemaining;  // of the current page body
   uint32_t pageBodySize;
-  uint32_t droppedPages;    // damaged pages passed over
+  uint32_t droppedPages;    // damaged pages passed over, and pages of the stream missing from it
+  // The sequence number the stream's next page carries when none is lost,
+  // and the damaged pages passed over since its last good page (a gap they
+  // explain is not counted twice).
+  uint32_t nextSequenceNumber;
+  uint32_t damagedSinceOwnPage;
   uint8_t pageBody[kOggPageBufferSize];
   // Bytes taken from the source that are searched again for pages before the
   // source is read further: [rescanPosition, rescanSize).

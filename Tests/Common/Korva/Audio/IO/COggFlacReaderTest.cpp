@@ -157,6 +157,27 @@ TEST(COggFlacReader, ADamagedPageIsDroppedAndTheRestDecodes)
   }
 }
 
+// A page cut out of the file fails no CRC: only the gap in the sequence
+// numbers shows that audio is missing, and it is reported as a page left out.
+TEST(COggFlacReader, APageMissingFromTheFileIsReportedAsLeftOut)
+{
+  const std::vector<SOggPage> pages = SplitOggPages(Fixture().ogg.flac);
+  size_t firstAudioPage = 1;
+  while (firstAudioPage < pages.size() && !(pages[firstAudioPage].body.size() > 1 &&
+                                            pages[firstAudioPage].body[0] == 0xFF && pages[firstAudioPage].body[1] == 0xF8))
+    ++firstAudioPage;
+  ASSERT_LT(firstAudioPage + 2, pages.size());
+  std::vector<SOggPage> changed = pages;
+  changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(firstAudioPage + 1));
+  const SDecoded decoded = DecodeFlac(JoinOggPages(changed));
+  ASSERT_TRUE(decoded.opened);
+  EXPECT_EQ(decoded.report.droppedPages, 1u);
+  EXPECT_LT(decoded.samples.size(), Fixture().expected.size());
+
+  // Nothing is counted where no page is missing.
+  EXPECT_EQ(DecodeFlac(Fixture().ogg.flac).report.droppedPages, 0u);
+}
+
 // Where each page starts in the joined file.
 std::vector<size_t> PageOffsets(const std::vector<SOggPage>& pages)
 {
