@@ -326,6 +326,23 @@ TEST(CTrellionMulticoreTest, KeptRowGraphFollowsEveryChangeOfRowsCellsAndTable)
     EXPECT_EQ(parallelInputs[block], 1) << block;
 }
 
+// Two rows of three columns, in parallel or in order, each with a unity
+// gain cell of the given latency in its first column that works 30 us a
+// block, long enough for the helpers to take the rows.
+void SetUpTwoWorkedRows(CTestGrid& grid, CWorkerThreadsPool& pool, bool multicore, int latency)
+{
+  grid.Initialize(-1, &pool);
+  grid.Param(Param::kRows, 2.0);
+  grid.Param(Param::kColumns, 3.0);
+  grid.Param(Param::kMulticore, multicore ? 1.0 : 0.0);
+  for (int row = 0; row < 2; ++row)
+  {
+    auto shape = GainShape(1.0f, latency);
+    shape.workMicroseconds = 30.0;
+    grid.Cell(Grid::GridCell(CRow(row), CColumn(1)), shape);
+  }
+}
+
 // A full mix through a grid without latency leaves the dry line's work until
 // the rows run (beside them in a parallel run): once the mix drops and a PRE
 // latency comes, the dry copy is as late as the wet one from the next block
@@ -337,16 +354,7 @@ TEST(CTrellionMulticoreTest, DryLineLeftBesideTheRowsStaysAlignedOnceTheMixDrops
     SCOPED_TRACE(multicore);
     CWorkerThreadsPool pool(4, 1.0f);
     CTestGrid grid(2, 2);
-    grid.Initialize(-1, &pool);
-    grid.Param(Param::kRows, 2.0);
-    grid.Param(Param::kColumns, 3.0);
-    grid.Param(Param::kMulticore, multicore ? 1.0 : 0.0);
-    for (int row = 0; row < 2; ++row)
-    {
-      auto shape = GainShape(1.0f);
-      shape.workMicroseconds = 30.0;
-      grid.Cell(Grid::GridCell(CRow(row), CColumn(1)), shape);
-    }
+    SetUpTwoWorkedRows(grid, pool, multicore, 0);
     for (int block = 0; block < 3; ++block)
       grid.Block();
     grid.Param(Param::kMix, 50.0);
@@ -375,16 +383,7 @@ TEST(CTrellionMulticoreTest, RowsSwitchedOffHandOverToTheirDelayedInputWithoutAG
     SCOPED_TRACE(multicore);
     CWorkerThreadsPool pool(4, 1.0f);
     CTestGrid grid(2, 2);
-    grid.Initialize(-1, &pool);
-    grid.Param(Param::kRows, 2.0);
-    grid.Param(Param::kColumns, 3.0);
-    grid.Param(Param::kMulticore, multicore ? 1.0 : 0.0);
-    for (int row = 0; row < 2; ++row)
-    {
-      auto shape = GainShape(1.0f, 10);
-      shape.workMicroseconds = 30.0;
-      grid.Cell(Grid::GridCell(CRow(row), CColumn(1)), shape);
-    }
+    SetUpTwoWorkedRows(grid, pool, multicore, 10);
     for (int block = 0; block < 3; ++block)
       grid.Block();
     EXPECT_EQ(grid.Core().GetParallelRunsCount() > 0, multicore);

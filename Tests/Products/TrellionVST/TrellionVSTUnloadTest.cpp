@@ -6,6 +6,7 @@
 // its own runs on, and the heap is where the round before left it. This
 // program links nothing of ours, so what it finds is the module's alone.
 #include "Platform/VST2/VST2Interface.h"
+#include "Support/AddressSanitizer.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -18,20 +19,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-// Under the address sanitizer the heap's figures are its own and its
-// quarantine holds freed memory; its leak check at exit stands for the heap
-// comparison.
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVA_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef KORVA_ADDRESS_SANITIZER
-#define KORVA_ADDRESS_SANITIZER 0
-#endif
 
 namespace {
 

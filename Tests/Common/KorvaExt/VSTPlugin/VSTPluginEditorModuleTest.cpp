@@ -8,6 +8,7 @@
 // folder.
 #include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
+#include "Support/AddressSanitizer.h"
 #include "Support/CX11WindowPicture.h"
 #include "Support/CHostWindow.h"
 #include "Support/CXvfb.h"
@@ -23,17 +24,6 @@
 #include <string>
 #include <unistd.h>
 
-// Whether the address sanitizer runs (gcc and clang say it differently).
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVA_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef KORVA_ADDRESS_SANITIZER
-#define KORVA_ADDRESS_SANITIZER 0
-#endif
 
 namespace KorvaExt::VSTPlugin {
 namespace {

@@ -106,15 +106,7 @@ COpenURLAction::COpenURLAction(const char* url, const char* application)
 
 bool COpenURLAction::HasScheme(const char* text)
 {
-  // A scheme is a letter and then letters, digits, '+', '-' or '.' up to ':';
-  // one letter alone is taken for a drive, not a scheme.
-  if (text == nullptr || !std::isalpha(static_cast<unsigned char>(text[0])))
-    return false;
-  size_t length = 1;
-  while (std::isalnum(static_cast<unsigned char>(text[length])) || text[length] == '+' || text[length] == '-' ||
-         text[length] == '.')
-    ++length;
-  return text[length] == ':' && length > 1;
+  return System::HasURIScheme(text);
 }
 
 bool COpenURLAction::IsWebURL(const char* text)

@@ -16,19 +16,6 @@ namespace Korva::System {
 namespace {
 constexpr char kFileBrowser[] = "Finder";
 
-// A scheme is a letter and then letters, digits, '+', '-' or '.' up to ':';
-// one letter alone is taken for a drive, not a scheme.
-bool HasScheme(const char* text)
-{
-  if (!std::isalpha(static_cast<unsigned char>(text[0])))
-    return false;
-  size_t length = 1;
-  while (std::isalnum(static_cast<unsigned char>(text[length])) || text[length] == '+' || text[length] == '-' ||
-         text[length] == '.')
-    ++length;
-  return text[length] == ':' && length > 1;
-}
-
 COpenReport OpenThroughThePortal(const char* path, const char* application)
 {
   const bool hasItem = path != nullptr && *path != '\0';
@@ -43,7 +30,7 @@ COpenReport OpenThroughThePortal(const char* path, const char* application)
     return {false, kNoProgramsInAHost};
   if (!hasItem)
     return {false, "there is nothing to open"};
-  if (!HasScheme(path))
+  if (!HasURIScheme(path))
     return CDesktopPortal::OpenFile(path);
   // A file's address would reach the portal as an address, not as the one
   // file the callers checked; files are opened by their paths.
@@ -52,6 +39,17 @@ COpenReport OpenThroughThePortal(const char* path, const char* application)
   return CDesktopPortal::OpenURI(path);
 }
 } // namespace
+
+bool HasURIScheme(const char* text)
+{
+  if (text == nullptr || !std::isalpha(static_cast<unsigned char>(text[0])))
+    return false;
+  size_t length = 1;
+  while (std::isalnum(static_cast<unsigned char>(text[length])) || text[length] == '+' || text[length] == '-' ||
+         text[length] == '.')
+    ++length;
+  return text[length] == ':' && length > 1;
+}
 
 COpenReport OpenInTheDesktop(const char* path, const char* application)
 {

@@ -5,6 +5,11 @@
 #include <string>
 
 namespace Korva::System {
+// Whether text begins with a URI scheme: a letter and then letters, digits,
+// '+', '-' or '.' up to ':'. One letter alone is taken for a drive, not a
+// scheme.
+bool HasURIScheme(const char* text);
+
 // Opens path (a file, a folder or a URL) with its default application, or
 // with the named one; the application name "Finder" shows the item in the
 // file browser instead. Waits for the opener; the report says whether it

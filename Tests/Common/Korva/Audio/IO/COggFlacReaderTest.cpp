@@ -128,13 +128,20 @@ TEST(COggFlacReader, AFirstPageThatFailsItsCrcIsPassedOver)
   EXPECT_FALSE(DecodeFlac(JoinOggPages(alone, /*fixChecksums=*/false)).opened);
 }
 
+// The first page that begins with a frame's sync code (after the stream's
+// header pages).
+size_t FirstAudioPage(const std::vector<SOggPage>& pages)
+{
+  size_t page = 1;
+  while (page < pages.size() && !(pages[page].body.size() > 1 && pages[page].body[0] == 0xFF && pages[page].body[1] == 0xF8))
+    ++page;
+  return page;
+}
+
 TEST(COggFlacReader, ADamagedPageIsDroppedAndTheRestDecodes)
 {
   const std::vector<SOggPage> pages = SplitOggPages(Fixture().ogg.flac);
-  size_t firstAudioPage = 1;
-  while (firstAudioPage < pages.size() && !(pages[firstAudioPage].body.size() > 1 &&
-                                            pages[firstAudioPage].body[0] == 0xFF && pages[firstAudioPage].body[1] == 0xF8))
-    ++firstAudioPage;
+  const size_t firstAudioPage = FirstAudioPage(pages);
   ASSERT_LT(firstAudioPage + 2, pages.size());
   for (size_t damagedPage = firstAudioPage; damagedPage < pages.size(); damagedPage += 2)
   {
@@ -162,10 +169,7 @@ TEST(COggFlacReader, ADamagedPageIsDroppedAndTheRestDecodes)
 TEST(COggFlacReader, APageMissingFromTheFileIsReportedAsLeftOut)
 {
   const std::vector<SOggPage> pages = SplitOggPages(Fixture().ogg.flac);
-  size_t firstAudioPage = 1;
-  while (firstAudioPage < pages.size() && !(pages[firstAudioPage].body.size() > 1 &&
-                                            pages[firstAudioPage].body[0] == 0xFF && pages[firstAudioPage].body[1] == 0xF8))
-    ++firstAudioPage;
+  const size_t firstAudioPage = FirstAudioPage(pages);
   ASSERT_LT(firstAudioPage + 2, pages.size());
   std::vector<SOggPage> changed = pages;
   changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(firstAudioPage + 1));
