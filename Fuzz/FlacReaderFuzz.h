@@ -58,6 +58,7 @@ struct SFuzzDecode
   std::vector<float> samples;
   uint32_t dropped = 0;
   uint32_t droppedPages = 0;
+  uint32_t missing = 0;  // frames the native stream's numbering shows cut out
   bool ogg = false;
   uint64_t declared = 0;
   uint8_t channels = 0;
@@ -93,6 +94,7 @@ inline SFuzzDecode FuzzDecode(const uint8_t* data, size_t size, bool ragged, uin
       break;
   }
   result.dropped = decoder->droppedFrames;
+  result.missing = decoder->missingFrames;
   result.ogg = decoder->ogg != nullptr;
   result.droppedPages = result.ogg ? decoder->ogg->droppedPages : 0;
   result.stop = static_cast<int>(decoder->stop);
@@ -106,7 +108,7 @@ inline void CheckAgainstLibFlac(const uint8_t* data, size_t size, const SFuzzDec
 {
   const Korva::Testing::SReferenceDecode reference =
     Korva::Testing::DecodeWithLibFlac(data, size, ours.ogg, kFuzzFrameLimit);
-  const bool oursClean = ours.opened && ours.dropped == 0 && ours.droppedPages == 0 &&
+  const bool oursClean = ours.opened && ours.dropped == 0 && ours.droppedPages == 0 && ours.missing == 0 &&
                          (ours.stop == static_cast<int>(Korva::Audio::CFlacDecoder::EStop::EndOfData) ||
                           ours.samples.size() >= kFuzzFrameLimit * ours.channels);
   if (!oursClean || !reference.Clean())

@@ -92,7 +92,8 @@ float* ReadFlacFile(const char* path, uint32_t& channels, uint32_t& sampleRate, 
   }
   FlacReadReport report{};
   float* samples = CFlacDecoder::ReadAllFloatAndClose(decoder, &channels, &sampleRate, &frames, &report);
-  if (samples != nullptr && (report.endedEarly || report.droppedFrames != 0 || report.droppedPages != 0))
+  if (samples != nullptr && (report.endedEarly || report.droppedFrames != 0 || report.droppedPages != 0 ||
+                              report.missingFrames != 0))
   {
     std::string text = "The FLAC file is damaged: " + std::to_string(report.framesRead) + " frames read";
     if (report.declaredFrames != 0)
@@ -101,6 +102,8 @@ float* ReadFlacFile(const char* path, uint32_t& channels, uint32_t& sampleRate, 
       text += ", " + std::to_string(report.droppedFrames) + " damaged frames left out";
     if (report.droppedPages != 0)
       text += ", " + std::to_string(report.droppedPages) + " damaged or missing pages left out";
+    if (report.missingFrames != 0)
+      text += ", " + std::to_string(report.missingFrames) + " missing frames left out";
     SetProblem(problem, text + ".");
   }
   return samples;

@@ -3,6 +3,7 @@
 #include <Korva/Audio/IO/CFlacDecoder.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -379,6 +380,33 @@ void CFlacDecoder::Close(CFlacDecoder* decoder)
   FreeDecoder(decoder);
 }
 
+namespace {
+// A native stream numbers its frames (or their first samples) in order, so
+// a jump forward means frames cut out of the file, every CRC intact: the
+// audio on either side would otherwise join as if nothing were lost. The
+// first frame read sets where the numbering starts. In Ogg the pages'
+// sequence numbers already tell the same loss (COggFlacReader).
+void NoteFramesMissing(CFlacDecoder& decoder)
+{
+  if (decoder.ogg != nullptr)
+    return;
+  const FlacFrameHeader& frame = decoder.frame;
+  const uint64_t position = frame.variableBlocking ? frame.firstSampleNumber : frame.frameNumber;
+  if (decoder.framePositionKnown && frame.variableBlocking == decoder.framesNumberedBySample &&
+      position > decoder.nextFramePosition)
+  {
+    const uint64_t gap = position - decoder.nextFramePosition;
+    // By samples, the frames cut out are counted as blocks of this one's size.
+    const uint64_t frames = frame.variableBlocking ? (gap + frame.blockSize - 1) / frame.blockSize : gap;
+    const uint64_t total = decoder.missingFrames + frames;
+    decoder.missingFrames = total < UINT32_MAX ? static_cast<uint32_t>(total) : UINT32_MAX;
+  }
+  decoder.framePositionKnown = true;
+  decoder.framesNumberedBySample = frame.variableBlocking;
+  decoder.nextFramePosition = position + (frame.variableBlocking ? frame.blockSize : 1);
+}
+} // namespace
+
 uint64_t CFlacDecoder::ReadFramesFloat(CFlacDecoder* decoder, uint64_t frameCount, float* out)
 {
   if (decoder == nullptr || frameCount == 0 || out == nullptr)
@@ -392,6 +420,7 @@ uint64_t CFlacDecoder::ReadFramesFloat(CFlacDecoder* decoder, uint64_t frameCoun
     {
       if (decoder->stop != EStop::NotYet || !NextFrameHeader(*decoder))
         break;
+      NoteFramesMissing(*decoder);
       const FlacResult result = DecodeFrame(*decoder);
       if (result == FlacResult::CrcMismatch)
       {
@@ -478,6 +507,7 @@ float* CFlacDecoder::ReadAllFloatAndClose(CFlacDecoder* decoder, uint32_t* chann
     report->framesRead = frames;
     report->droppedFrames = decoder->droppedFrames;
     report->droppedPages = decoder->ogg != nullptr ? decoder->ogg->droppedPages : 0;
+    report->missingFrames = decoder->missingFrames;
     report->endedEarly = (declared != 0 && frames < declared) || frames >= kMaxFramesRead ||
                          decoder->stop == EStop::BadFrame || decoder->stop == EStop::DepthChange;
   }

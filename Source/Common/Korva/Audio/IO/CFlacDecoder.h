@@ -14,6 +14,7 @@ struct FlacReadReport
   uint64_t framesRead;
   uint32_t droppedFrames;   // frames that failed their CRC-16 and were left out
   uint32_t droppedPages;    // damaged Ogg pages passed over, and missing ones
+  uint32_t missingFrames;   // native FLAC: frames its numbering shows cut out
   // The stream ended before its declared total, or on a frame that could not
   // be decoded rather than at the end of the data.
   bool endedEarly;
@@ -49,6 +50,13 @@ struct CFlacDecoder
   FlacSubframe subframes[kFlacMaxChannels];
 
   uint32_t droppedFrames;
+  // Where the next frame belongs (a frame number, or a first sample when the
+  // stream is numbered by samples), from the frame headers read so far; and
+  // the frames a jump forward in that numbering showed cut out.
+  uint64_t nextFramePosition;
+  bool framePositionKnown;
+  bool framesNumberedBySample;
+  uint32_t missingFrames;
   EStop stop;
 
   // channels x slot capacity samples, 64-byte aligned; int32_t samples, or

@@ -73,6 +73,7 @@ struct FlacFrameHeader
   uint8_t channelAssignment;   // 0 to 10
   uint8_t bitsPerSample;
   uint8_t crc8;
+  bool variableBlocking;       // numbered by first sample rather than by frame
 };
 
 enum FlacSubframeType : uint8_t

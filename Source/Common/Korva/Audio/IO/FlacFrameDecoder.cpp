@@ -414,6 +414,7 @@ bool CFlacDecoder::NextFrameHeader(CFlacDecoder& decoder)
     header.channelAssignment = static_cast<uint8_t>(assignment);
     header.bitsPerSample = static_cast<uint8_t>(depth);
     header.crc8 = static_cast<uint8_t>(byte);
+    header.variableBlocking = variableBlocking;
     return true;
   }
 }

@@ -269,6 +269,47 @@ TEST(CFlacDecoder, DamagedFramesAreDroppedAndCounted)
   EXPECT_EQ(decoded.report.droppedFrames, 1u);
 }
 
+// Frames cut out of a native stream fail no CRC: only the jump forward in
+// the frames' numbers (or first samples) shows the loss, which the report
+// counts. The first frame sets where the numbering starts.
+TEST(CFlacDecoder, FramesCutOutOfTheStreamAreCountedFromTheirNumbering)
+{
+  struct SCase
+  {
+    const char* name;
+    bool bySample;
+    std::vector<uint32_t> numbers;  // frames of 8 samples
+    uint32_t missing;
+  };
+  const SCase cases[] = {
+      {"in order", false, {0, 1, 2, 3}, 0},
+      {"two cut out", false, {0, 1, 4, 5}, 2},
+      {"starting later", false, {5, 6, 7}, 0},
+      {"a repeat and a step back", false, {0, 1, 1, 0, 1}, 0},
+      {"by sample, in order", true, {0, 8, 16, 24}, 0},
+      {"by sample, two cut out", true, {0, 8, 32, 40}, 2},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    CFlacStreamWriter writer;
+    writer.StreamHeader(44100, 1, 16, 4096, 0);
+    for (const uint32_t number : c.numbers)
+    {
+      writer.BeginFrame(6, 0, 0, kDepthCode16, number, c.bySample);
+      writer.Bits(7, 8);  // 8 samples
+      writer.EndFrameHeader();
+      writer.ConstantSubframe(static_cast<int64_t>(number) + 1, 16);
+      writer.EndFrame();
+    }
+    const SDecoded decoded = DecodeFlac(writer.Data());
+    ASSERT_TRUE(decoded.opened);
+    EXPECT_EQ(decoded.frames, 8u * c.numbers.size());
+    EXPECT_EQ(decoded.report.missingFrames, c.missing);
+    EXPECT_EQ(decoded.report.droppedFrames, 0u);
+  }
+}
+
 enum class EOutcome
 {
   Delivered,   // the good frame after it arrives

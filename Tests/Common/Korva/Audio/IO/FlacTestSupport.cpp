@@ -230,13 +230,13 @@ void CFlacStreamWriter::MetadataBlock(uint32_t type, uint32_t length, bool last)
 }
 
 void CFlacStreamWriter::BeginFrame(uint32_t blockSizeCode, uint32_t rateCode, uint32_t assignment,
-                                   uint32_t depthCode, uint32_t frameNumber)
+                                   uint32_t depthCode, uint32_t frameNumber, bool bySample)
 {
   AlignToByte();
   m_frameStart = m_bytes.size();
   Bits(0x3FFE, 14);
   Bits(0, 1);
-  Bits(0, 1);
+  Bits(bySample ? 1 : 0, 1);
   Bits(blockSizeCode, 4);
   Bits(rateCode, 4);
   Bits(assignment, 4);

@@ -89,8 +89,9 @@ public:
   // Starts a frame header (fixed blocking, frame number) with raw codes; the
   // optional block-size and rate fields follow; EndFrameHeader writes the
   // CRC-8.
+  // frameNumber (below 128) is the frame's first sample when bySample.
   void BeginFrame(uint32_t blockSizeCode, uint32_t rateCode, uint32_t assignment, uint32_t depthCode,
-                  uint32_t frameNumber);
+                  uint32_t frameNumber, bool bySample = false);
   void EndFrameHeader();
   // Pads to a byte and writes the CRC-16 (corrupt flips its low bit).
   void EndFrame(bool corrupt = false);
