@@ -383,9 +383,12 @@ void CFlacDecoder::Close(CFlacDecoder* decoder)
 namespace {
 // A native stream numbers its frames (or their first samples) in order, so
 // a jump forward means frames cut out of the file, every CRC intact: the
-// audio on either side would otherwise join as if nothing were lost. The
-// first frame read sets where the numbering starts. In Ogg the pages'
-// sequence numbers already tell the same loss (COggFlacReader).
+// audio on either side would otherwise join as if nothing were lost. Only
+// frames that decoded whole place the numbering (a header found in damaged
+// bytes may carry any number), and the frames dropped for a bad CRC since
+// the last whole one are not counted again. The first whole frame sets where
+// the numbering starts. In Ogg the pages' sequence numbers already tell the
+// same loss (COggFlacReader).
 void NoteFramesMissing(CFlacDecoder& decoder)
 {
   if (decoder.ogg != nullptr)
@@ -398,9 +401,13 @@ void NoteFramesMissing(CFlacDecoder& decoder)
     const uint64_t gap = position - decoder.nextFramePosition;
     // By samples, the frames cut out are counted as blocks of this one's size.
     const uint64_t frames = frame.variableBlocking ? (gap + frame.blockSize - 1) / frame.blockSize : gap;
-    const uint64_t total = decoder.missingFrames + frames;
-    decoder.missingFrames = total < UINT32_MAX ? static_cast<uint32_t>(total) : UINT32_MAX;
+    if (frames > decoder.droppedSinceWholeFrame)
+    {
+      const uint64_t total = decoder.missingFrames + (frames - decoder.droppedSinceWholeFrame);
+      decoder.missingFrames = total < UINT32_MAX ? static_cast<uint32_t>(total) : UINT32_MAX;
+    }
   }
+  decoder.droppedSinceWholeFrame = 0;
   decoder.framePositionKnown = true;
   decoder.framesNumberedBySample = frame.variableBlocking;
   decoder.nextFramePosition = position + (frame.variableBlocking ? frame.blockSize : 1);
@@ -420,11 +427,11 @@ uint64_t CFlacDecoder::ReadFramesFloat(CFlacDecoder* decoder, uint64_t frameCoun
     {
       if (decoder->stop != EStop::NotYet || !NextFrameHeader(*decoder))
         break;
-      NoteFramesMissing(*decoder);
       const FlacResult result = DecodeFrame(*decoder);
       if (result == FlacResult::CrcMismatch)
       {
         ++decoder->droppedFrames;
+        ++decoder->droppedSinceWholeFrame;
         continue;
       }
       if (result != FlacResult::Success)
@@ -432,6 +439,7 @@ uint64_t CFlacDecoder::ReadFramesFloat(CFlacDecoder* decoder, uint64_t frameCoun
         decoder->stop = EStop::BadFrame;
         break;
       }
+      NoteFramesMissing(*decoder);
     }
     const uint32_t count = remaining < decoder->framesPending ? static_cast<uint32_t>(remaining) : decoder->framesPending;
     ConvertFrames(*decoder, decoder->frame.blockSize - decoder->framesPending, count, out);

@@ -51,11 +51,13 @@ struct CFlacDecoder
 
   uint32_t droppedFrames;
   // Where the next frame belongs (a frame number, or a first sample when the
-  // stream is numbered by samples), from the frame headers read so far; and
-  // the frames a jump forward in that numbering showed cut out.
+  // stream is numbered by samples), from the frames decoded whole so far; the
+  // frames dropped since the last of them; and the frames a jump forward in
+  // that numbering showed cut out.
   uint64_t nextFramePosition;
   bool framePositionKnown;
   bool framesNumberedBySample;
+  uint32_t droppedSinceWholeFrame;
   uint32_t missingFrames;
   EStop stop;
 

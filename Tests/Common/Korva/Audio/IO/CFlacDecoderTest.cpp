@@ -280,6 +280,7 @@ TEST(CFlacDecoder, FramesCutOutOfTheStreamAreCountedFromTheirNumbering)
     bool bySample;
     std::vector<uint32_t> numbers;  // frames of 8 samples
     uint32_t missing;
+    int damaged = -1;  // the frame written with a bad CRC-16, if any
   };
   const SCase cases[] = {
       {"in order", false, {0, 1, 2, 3}, 0},
@@ -288,25 +289,29 @@ TEST(CFlacDecoder, FramesCutOutOfTheStreamAreCountedFromTheirNumbering)
       {"a repeat and a step back", false, {0, 1, 1, 0, 1}, 0},
       {"by sample, in order", true, {0, 8, 16, 24}, 0},
       {"by sample, two cut out", true, {0, 8, 32, 40}, 2},
+      // A frame dropped for its CRC is counted once, as damaged.
+      {"one damaged", false, {0, 1, 2, 3}, 0, 2},
+      {"one damaged, then two cut out", false, {0, 1, 2, 5}, 2, 2},
   };
   for (const SCase& c : cases)
   {
     SCOPED_TRACE(c.name);
     CFlacStreamWriter writer;
     writer.StreamHeader(44100, 1, 16, 4096, 0);
-    for (const uint32_t number : c.numbers)
+    for (size_t index = 0; index < c.numbers.size(); ++index)
     {
-      writer.BeginFrame(6, 0, 0, kDepthCode16, number, c.bySample);
+      writer.BeginFrame(6, 0, 0, kDepthCode16, c.numbers[index], c.bySample);
       writer.Bits(7, 8);  // 8 samples
       writer.EndFrameHeader();
-      writer.ConstantSubframe(static_cast<int64_t>(number) + 1, 16);
-      writer.EndFrame();
+      writer.ConstantSubframe(static_cast<int64_t>(c.numbers[index]) + 1, 16);
+      writer.EndFrame(static_cast<int>(index) == c.damaged);
     }
     const SDecoded decoded = DecodeFlac(writer.Data());
     ASSERT_TRUE(decoded.opened);
-    EXPECT_EQ(decoded.frames, 8u * c.numbers.size());
+    const uint32_t dropped = c.damaged >= 0 ? 1 : 0;
+    EXPECT_EQ(decoded.frames, 8u * (c.numbers.size() - dropped));
     EXPECT_EQ(decoded.report.missingFrames, c.missing);
-    EXPECT_EQ(decoded.report.droppedFrames, 0u);
+    EXPECT_EQ(decoded.report.droppedFrames, dropped);
   }
 }
 
