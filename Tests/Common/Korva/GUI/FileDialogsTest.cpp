@@ -238,6 +238,23 @@ TEST_F(FileDialogWindow, AFolderDialogOpensInTheNormalisedFolderAndReturnsTheOne
 
 namespace Keys = Korva::GUI::Keys;
 
+// A folder dialog hides its name field: Tab leaves the focus on the list,
+// whose arrows still walk it.
+TEST_F(FileDialogWindow, TheFolderDialogsTabSkipsItsHiddenNameField)
+{
+  CFolderSelectDialog dialog;
+  dialog.SetInitialFolder(m_root.c_str());
+  WhileRunning([&](CFileChooserWindow& window) {
+    Press(window, Keys::kKeyTab);
+    Press(window, Keys::kKeyArrowDown);
+    Press(window, Keys::kKeyArrowDown);
+    EXPECT_EQ(window.GetSelected(), 1);
+    window.Cancel();
+  });
+  char* path = nullptr;
+  EXPECT_FALSE(dialog.Run(nullptr, path));
+}
+
 TEST_F(FileDialogWindow, TheOpenDialogIsDrivenByTheKeys)
 {
   CFileOpenDialog dialog;
