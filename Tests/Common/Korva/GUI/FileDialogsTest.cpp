@@ -98,6 +98,8 @@ TEST(FileDialogTypes, TheDefaultExtensionGoesToAFileNameWithoutOne)
     EXPECT_EQ(CFileDialog::WithDefaultExtension(c.path, c.extension), c.result) << c.path;
 }
 
+namespace Keys = Korva::GUI::Keys;
+
 class FileDialogWindow : public ::testing::Test
 {
 protected:
@@ -195,6 +197,15 @@ TEST_F(FileDialogWindow, ASaveDialogAddsTheDefaultExtensionAndCancelReturnsNothi
   char* cancelled = reinterpret_cast<char*>(1);
   EXPECT_FALSE(dialog.Run(cancelled));
   EXPECT_EQ(cancelled, nullptr);
+  // The name proposed comes selected: what the user types replaces it.
+  WhileRunning([](CFileChooserWindow& window) {
+    Type(window, "mix");
+    Press(window, Keys::kKeyEnter);
+  });
+  char* typed = nullptr;
+  ASSERT_TRUE(dialog.Run(typed));
+  const std::unique_ptr<char[]> ownedTyped(typed);
+  EXPECT_EQ(std::string(typed), (m_root / "sub" / "mix.wav").string());
 }
 
 TEST_F(FileDialogWindow, AnOpenDialogTakesOnlyAFileThatExistsAndOpensFoldersOnTheWay)
@@ -236,7 +247,6 @@ TEST_F(FileDialogWindow, AFolderDialogOpensInTheNormalisedFolderAndReturnsTheOne
   EXPECT_EQ(std::string(path), (m_root / "sub").string());
 }
 
-namespace Keys = Korva::GUI::Keys;
 
 // A folder dialog hides its name field: Tab leaves the focus on the list,
 // whose arrows still walk it.

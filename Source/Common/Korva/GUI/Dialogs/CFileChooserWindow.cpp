@@ -327,9 +327,13 @@ bool CFileChooserWindow::Run(std::string& path)
   ReadFolder();
   CenterWindow(*this);
   Show(true);
-  // A name to type first when saving; otherwise a file to pick.
+  // A name to type first when saving, the one proposed selected so that
+  // typing replaces it; otherwise a file to pick.
   if (m_choice.save && !m_foldersOnly)
+  {
     m_name.SetFocus(true);
+    m_name.SelectAll();
+  }
   else
     m_list->SetFocus(true);
   CFileChooserWindow* outer = g_running;
