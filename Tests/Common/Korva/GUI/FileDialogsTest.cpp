@@ -248,6 +248,36 @@ TEST_F(FileDialogWindow, AFolderDialogOpensInTheNormalisedFolderAndReturnsTheOne
 }
 
 
+// The list shows when it has the focus (a blue border, as the name field
+// shows its own), so that a user who pressed Tab sees where the keys go.
+TEST_F(FileDialogWindow, TheListShowsItHasTheFocus)
+{
+  CFileOpenDialog dialog;
+  dialog.SetInitialDirectory(m_root.c_str());
+  std::vector<uint32_t> borders;
+  WhileRunning([&](CFileChooserWindow& window) {
+    auto* content = static_cast<NG::COffscreenView*>(&window.GetNativeWindow()->GetContentView());
+    for (int press = 0; press < 2; ++press)
+    {
+      cairo_surface_t* picture = content->Render(1.0);
+      // The list's left edge (it lies at 10, 40), half-way down.
+      const int x = 10;
+      const int y = 40 + 100;
+      borders.push_back(reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(picture) +
+                                                    y * cairo_image_surface_get_stride(picture))[x] &
+                        0xFFFFFFu);
+      cairo_surface_destroy(picture);
+      Press(window, Keys::kKeyTab);
+    }
+    window.Cancel();
+  });
+  char* path = nullptr;
+  EXPECT_FALSE(dialog.Run(path));
+  ASSERT_EQ(borders.size(), 2u);
+  EXPECT_EQ(borders[0], 0x3584E4u) << "the list, focused at the start";
+  EXPECT_EQ(borders[1], 0x969696u) << "the list, after Tab to the name field";
+}
+
 // A folder dialog hides its name field: Tab leaves the focus on the list,
 // whose arrows still walk it.
 TEST_F(FileDialogWindow, TheFolderDialogsTabSkipsItsHiddenNameField)

@@ -169,7 +169,14 @@ protected:
       CP::DrawText(surface, text.c_str(), Core::C2DRectangle(6, y, size.width - 12, kRowHeight), CP::EAlign::kLeft,
                    lit ? Core::CColor(255, 255, 255) : CP::SystemColor(0));
     }
-    CP::StrokeRect(surface, Core::C2DRectangle(0, 0, size.width, size.height), Core::CColor(150, 150, 150));
+    // The focus shows as the text fields show theirs.
+    CP::StrokeRect(surface, Core::C2DRectangle(0, 0, size.width, size.height),
+                   HasFocus() ? Core::CColor(53, 132, 228) : Core::CColor(150, 150, 150), HasFocus() ? 2.0 : 1.0);
+  }
+  void OnFocusChange(bool focused) override
+  {
+    CWidget::OnFocusChange(focused);
+    Invalidate();
   }
 
 private:
