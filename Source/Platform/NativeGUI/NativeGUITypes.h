@@ -84,6 +84,16 @@ enum class EKeyEventKind : int
   kModifiersChanged,
 };
 
+// Home and End have no virtual key of their own (they come as a character
+// key that types nothing); the back end names them here so that text fields
+// can move their caret to the line's start or end.
+enum class ELineKey : int
+{
+  kNone,
+  kHome,
+  kEnd,
+};
+
 // One keyboard event, already translated by the back end: keyCode is the
 // toolkit's virtual key (Korva::GUI::Keys::EVirtualKey, 0 for a character
 // key) and characters the UTF-8 text it typed (empty for none).
@@ -94,6 +104,7 @@ struct SKeyEvent
   std::string characters;
   uint32_t modifiers = 0;
   double timestampMs = 0;
+  ELineKey lineKey = ELineKey::kNone;
 };
 
 // What a message box shows: the title as its message text, the message as

@@ -690,6 +690,7 @@ void CX11GUI::DispatchKey(XEvent& event)
   {
     key.kind = pressed ? NativeGUI::EKeyEventKind::kKeyDown : NativeGUI::EKeyEventKind::kKeyUp;
     key.keyCode = VirtualKeyOfKeysym(plain);
+    key.lineKey = LineKeyOfKeysym(plain);
     // What the input method composed wins; printable text only (the
     // translation of keysyms names the control keys' characters).
     const bool printable = !composed.empty() && static_cast<unsigned char>(composed[0]) >= 0x20 && composed[0] != 0x7F;

@@ -16,6 +16,7 @@ constexpr double kTitleSize = 15;
 constexpr double kTextSize = 13;
 constexpr double kLineHeight = 18;
 constexpr int kTitleHeight = 24;
+constexpr int kTitleLineHeight = 20;
 constexpr int kEnter = 1;
 constexpr int kEscape = 4;
 
@@ -24,13 +25,38 @@ std::string TextOrEmpty(const char* text)
   return text != nullptr ? text : "";
 }
 
-// Greedy word wrap at the width, with the toy font the box draws with.
-std::vector<std::string> WrapText(const std::string& text, double width)
+double TextWidth(cairo_t* cr, const std::string& text)
+{
+  cairo_text_extents_t extents{};
+  cairo_text_extents(cr, text.c_str(), &extents);
+  return extents.x_advance;
+}
+
+// The bytes of the longest start of the text, in whole UTF-8 characters,
+// that fits the width; at least one character.
+size_t FittingPrefix(cairo_t* cr, const std::string& text, double width)
+{
+  size_t fits = 0;
+  for (size_t at = 1; at <= text.size(); ++at)
+  {
+    if (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+      continue;
+    if (fits != 0 && TextWidth(cr, text.substr(0, at)) > width)
+      break;
+    fits = at;
+  }
+  return fits;
+}
+
+// Greedy word wrap at the width, with the toy font the box draws with (the
+// title's bold and larger, the message's plain). A word wider than the box
+// alone (a long file name) breaks where it meets the edge.
+std::vector<std::string> WrapText(const std::string& text, double width, cairo_font_weight_t weight, double size)
 {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(surface);
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, kTextSize);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, weight);
+  cairo_set_font_size(cr, size);
   std::vector<std::string> lines;
   size_t start = 0;
   while (start <= text.size())
@@ -44,15 +70,21 @@ std::vector<std::string> WrapText(const std::string& text, double width)
       const size_t space = std::min(paragraph.find(' ', position), paragraph.size());
       const std::string word = paragraph.substr(position, space - position);
       const std::string candidate = line.empty() ? word : line + " " + word;
-      cairo_text_extents_t extents{};
-      cairo_text_extents(cr, candidate.c_str(), &extents);
-      if (!line.empty() && extents.x_advance > width)
+      if (!line.empty() && TextWidth(cr, candidate) > width)
       {
         lines.push_back(line);
         line = word;
       }
       else
         line = candidate;
+      while (TextWidth(cr, line) > width)
+      {
+        const size_t cut = FittingPrefix(cr, line, width);
+        if (cut >= line.size())
+          break;
+        lines.push_back(line.substr(0, cut));
+        line.erase(0, cut);
+      }
       position = space + 1;
     }
     lines.push_back(line);
@@ -98,9 +130,17 @@ CX11MessageBox::~CX11MessageBox()
 
 void CX11MessageBox::LayOut()
 {
-  m_lines = WrapText(m_message, kWidth - 2 * kMargin);
-  m_height = kMargin + kTitleHeight + static_cast<int>(m_lines.size() * kLineHeight) + kMargin + kButtonHeight +
+  // A long title (a question naming a file) wraps like the message, so that
+  // none of it runs past the box's edge.
+  m_titleLines = WrapText(m_title, kWidth - 2 * kMargin, CAIRO_FONT_WEIGHT_BOLD, kTitleSize);
+  m_lines = WrapText(m_message, kWidth - 2 * kMargin, CAIRO_FONT_WEIGHT_NORMAL, kTextSize);
+  m_height = kMargin + TitleHeight() + static_cast<int>(m_lines.size() * kLineHeight) + kMargin + kButtonHeight +
              kMargin;
+}
+
+int CX11MessageBox::TitleHeight() const
+{
+  return kTitleHeight + static_cast<int>((m_titleLines.size() - 1) * kTitleLineHeight);
 }
 
 SRect CX11MessageBox::GetButtonRect(int index) const
@@ -207,11 +247,16 @@ void CX11MessageBox::OnNativeDraw(NativeGUI::INativeView&, cairo_t* cr, const SR
   cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, kTitleSize);
-  cairo_move_to(cr, kMargin, kMargin + kTitleSize);
-  cairo_show_text(cr, m_title.c_str());
+  double titleY = kMargin + kTitleSize;
+  for (const std::string& line : m_titleLines)
+  {
+    cairo_move_to(cr, kMargin, titleY);
+    cairo_show_text(cr, line.c_str());
+    titleY += kTitleLineHeight;
+  }
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, kTextSize);
-  double y = kMargin + kTitleHeight + kTextSize;
+  double y = kMargin + TitleHeight() + kTextSize;
   for (const std::string& line : m_lines)
   {
     cairo_move_to(cr, kMargin, y);

@@ -11,7 +11,7 @@ class CX11GUI;
 class CX11Window;
 
 // A message box of our own: a dialog window with the title as its message
-// text, the message below it, and up to four buttons (the first, on the
+// text (wrapped, in bold), the message below it, and up to four buttons (the first, on the
 // right, is the default and answers Return; Escape and the close box answer
 // -1). It runs a modal session in the loop's modal-panel mode until a
 // button, Escape, the close box or the time-out ends it; the time-out ends
@@ -50,6 +50,7 @@ public:
 private:
   void Answer(int answer);
   void LayOut();
+  int TitleHeight() const;
 
   CX11GUI& m_gui;
   std::string m_title;
@@ -58,6 +59,7 @@ private:
   bool m_implicitButton = false;
   int m_timeoutSeconds = 0;
   CX11Window* m_window = nullptr;
+  std::vector<std::string> m_titleLines;
   std::vector<std::string> m_lines;
   int m_height = 0;
   int m_answer = -1;

@@ -103,6 +103,21 @@ int VirtualKeyOfKeysym(unsigned long keysym)
   return kCharacter;
 }
 
+NativeGUI::ELineKey LineKeyOfKeysym(unsigned long keysym)
+{
+  switch (keysym)
+  {
+  case XK_Home:
+  case XK_KP_Home:
+    return NativeGUI::ELineKey::kHome;
+  case XK_End:
+  case XK_KP_End:
+    return NativeGUI::ELineKey::kEnd;
+  default:
+    return NativeGUI::ELineKey::kNone;
+  }
+}
+
 bool IsModifierKeysym(unsigned long keysym)
 {
   return ModifierOfKeysym(keysym) != 0;

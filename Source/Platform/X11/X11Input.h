@@ -16,6 +16,9 @@ namespace Korva::Platform::X11 {
 // F1-F20 18-37; other function keys that type nothing (Print, Pause,
 // Scroll Lock, F21 and up...) 38; Home, End and every key that types 0.
 int VirtualKeyOfKeysym(unsigned long keysym);
+// Home and End (the keypad's too) as the line keys they are; kNone for any
+// other keysym.
+NativeGUI::ELineKey LineKeyOfKeysym(unsigned long keysym);
 // Whether the keysym is one of the modifier keys (Shift, Control, Alt,
 // Meta, Super, Hyper, their locks excluded).
 bool IsModifierKeysym(unsigned long keysym);

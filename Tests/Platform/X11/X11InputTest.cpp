@@ -36,6 +36,24 @@ TEST(X11Input, KeysymsBecomeTheToolkitsVirtualKeysAndTexts)
   }
 }
 
+// Home and End type nothing and have no virtual key; they are told apart
+// as line keys, the keypad's too.
+TEST(X11Input, HomeAndEndAreLineKeys)
+{
+  using Korva::Platform::NativeGUI::ELineKey;
+  const struct
+  {
+    unsigned long keysym;
+    ELineKey line;
+  } cases[] = {
+      {XK_Home, ELineKey::kHome}, {XK_KP_Home, ELineKey::kHome}, {XK_End, ELineKey::kEnd},
+      {XK_KP_End, ELineKey::kEnd}, {XK_Begin, ELineKey::kNone},  {XK_Left, ELineKey::kNone},
+      {XK_h, ELineKey::kNone},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(X::LineKeyOfKeysym(c.keysym), c.line) << std::hex << c.keysym;
+}
+
 TEST(X11Input, StatesAndButtonsMapToTheToolkitsIndexes)
 {
   EXPECT_EQ(X::ModifiersOfState(ShiftMask | Mod4Mask), ModifierBit(1) | ModifierBit(2));

@@ -9,7 +9,9 @@
 # - the preset settings' Control Input table runs on past its first rows,
 #   and the wheel over a parameter's name scrolls it;
 # - a state saved with "Save As User Default" is where the next start
-#   begins, until "Clear User Default".
+#   begins, until "Clear User Default";
+# - a plug-in's file name typed with Home in the middle loads it, and a
+#   module cut short, its path typed, is reported and the program goes on.
 # The screenshots (TrellionStandalone-windows-*.png) go to the folder given.
 program="$1"
 screenshots="${2:-/tmp}"
@@ -200,7 +202,10 @@ if [ -f /usr/lib/vst/3BandEQ-vst.so ]; then
   origin "$dialog"
   xdotool mousemove $((OX + 259)) $((OY + 315)) click 1
   sleep 0.3
-  xdotool type --delay 20 "3BandEQ-vst.so"
+  # The name's end first, then Home and its start.
+  xdotool type --delay 20 "EQ-vst.so"
+  xdotool key Home
+  xdotool type --delay 20 "3Band"
   xdotool mousemove $((OX + 464)) $((OY + 352)) click 1
   for _ in $(seq 50); do
     [ -n "$(editors)" ] && break
@@ -235,6 +240,44 @@ if [ -f /usr/lib/vst/3BandEQ-vst.so ]; then
   first="$OX,$OY"
   origin "$pasted_editor"
   [ "$OX,$OY" != "$first" ] || fail "the pasted cell's editor opened exactly over its source's, at $first"
+
+  # --- A module cut short, its path typed into the dialog ---
+  # A copy that stopped part way: the program says it could not load it and
+  # goes on (the system's loader alone would end it with SIGBUS).
+  mkdir -p "$work/cut"
+  head -c 20000 /usr/lib/vst/3BandEQ-vst.so >"$work/cut/Cut.so"
+  # The pasted cell's editor, moved off the first row too.
+  xdotool windowmove "$pasted_editor" $((MX + 500)) $((MY + 300))
+  sleep 0.5
+  free_cell=(508 158)
+  xdotool mousemove $((MX + free_cell[0])) $((MY + free_cell[1])) click 1
+  sleep 0.7
+  xdotool mousemove $((MX + free_cell[0] + 40)) $((MY + free_cell[1] + 31)) click 1
+  dialog=""
+  for _ in $(seq 50); do
+    dialog="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "Open VST" 2>/dev/null | head -n1 || true)"
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || fail "Load VST... opened no dialog for the cut module"
+  sleep 0.5
+  origin "$dialog"
+  xdotool mousemove $((OX + 259)) $((OY + 315)) click 1
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$work/cut/Cut.so"
+  xdotool key Return
+  alert=""
+  for _ in $(seq 50); do
+    alert="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "Error Loading the Plug-In" 2>/dev/null | head -n1 || true)"
+    [ -n "$alert" ] && break
+    kill -0 "$program_pid" 2>/dev/null || fail "loading a module cut short ended the program"
+    sleep 0.1
+  done
+  [ -n "$alert" ] || fail "a module cut short was not reported"
+  shoot cut-module
+  xdotool key Return
+  sleep 0.5
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended after the cut module's report"
 fi
 stop_program
 echo "ok"

@@ -98,6 +98,8 @@ TEST(FileDialogTypes, TheDefaultExtensionGoesToAFileNameWithoutOne)
     EXPECT_EQ(CFileDialog::WithDefaultExtension(c.path, c.extension), c.result) << c.path;
 }
 
+namespace Keys = Korva::GUI::Keys;
+
 class FileDialogWindow : public ::testing::Test
 {
 protected:
@@ -195,6 +197,15 @@ TEST_F(FileDialogWindow, ASaveDialogAddsTheDefaultExtensionAndCancelReturnsNothi
   char* cancelled = reinterpret_cast<char*>(1);
   EXPECT_FALSE(dialog.Run(cancelled));
   EXPECT_EQ(cancelled, nullptr);
+  // The name proposed comes selected: what the user types replaces it.
+  WhileRunning([](CFileChooserWindow& window) {
+    Type(window, "mix");
+    Press(window, Keys::kKeyEnter);
+  });
+  char* typed = nullptr;
+  ASSERT_TRUE(dialog.Run(typed));
+  const std::unique_ptr<char[]> ownedTyped(typed);
+  EXPECT_EQ(std::string(typed), (m_root / "sub" / "mix.wav").string());
 }
 
 TEST_F(FileDialogWindow, AnOpenDialogTakesOnlyAFileThatExistsAndOpensFoldersOnTheWay)
@@ -236,7 +247,53 @@ TEST_F(FileDialogWindow, AFolderDialogOpensInTheNormalisedFolderAndReturnsTheOne
   EXPECT_EQ(std::string(path), (m_root / "sub").string());
 }
 
-namespace Keys = Korva::GUI::Keys;
+
+// The list shows when it has the focus (a blue border, as the name field
+// shows its own), so that a user who pressed Tab sees where the keys go.
+TEST_F(FileDialogWindow, TheListShowsItHasTheFocus)
+{
+  CFileOpenDialog dialog;
+  dialog.SetInitialDirectory(m_root.c_str());
+  std::vector<uint32_t> borders;
+  WhileRunning([&](CFileChooserWindow& window) {
+    auto* content = static_cast<NG::COffscreenView*>(&window.GetNativeWindow()->GetContentView());
+    for (int press = 0; press < 2; ++press)
+    {
+      cairo_surface_t* picture = content->Render(1.0);
+      // The list's left edge (it lies at 10, 40), half-way down.
+      const int x = 10;
+      const int y = 40 + 100;
+      borders.push_back(reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(picture) +
+                                                    y * cairo_image_surface_get_stride(picture))[x] &
+                        0xFFFFFFu);
+      cairo_surface_destroy(picture);
+      Press(window, Keys::kKeyTab);
+    }
+    window.Cancel();
+  });
+  char* path = nullptr;
+  EXPECT_FALSE(dialog.Run(path));
+  ASSERT_EQ(borders.size(), 2u);
+  EXPECT_EQ(borders[0], 0x3584E4u) << "the list, focused at the start";
+  EXPECT_EQ(borders[1], 0x969696u) << "the list, after Tab to the name field";
+}
+
+// A folder dialog hides its name field: Tab leaves the focus on the list,
+// whose arrows still walk it.
+TEST_F(FileDialogWindow, TheFolderDialogsTabSkipsItsHiddenNameField)
+{
+  CFolderSelectDialog dialog;
+  dialog.SetInitialFolder(m_root.c_str());
+  WhileRunning([&](CFileChooserWindow& window) {
+    Press(window, Keys::kKeyTab);
+    Press(window, Keys::kKeyArrowDown);
+    Press(window, Keys::kKeyArrowDown);
+    EXPECT_EQ(window.GetSelected(), 1);
+    window.Cancel();
+  });
+  char* path = nullptr;
+  EXPECT_FALSE(dialog.Run(nullptr, path));
+}
 
 TEST_F(FileDialogWindow, TheOpenDialogIsDrivenByTheKeys)
 {
@@ -291,7 +348,7 @@ TEST_F(FileDialogWindow, TheSaveDialogRefusesBadNamesAddsTheTypeAndAsksBeforeRep
     const char* message; // part of the refusal; null when none
   } refused[] = {
       {"", "Type a name"},
-      {"x/y", "cannot contain"},
+      {"x/y", "no folder"},
       {"..", "not valid"},
   };
   CFileSaveDialog dialog;
@@ -330,6 +387,80 @@ TEST_F(FileDialogWindow, TheSaveDialogRefusesBadNamesAddsTheTypeAndAsksBeforeRep
   ASSERT_TRUE(dialog.Run(path));
   const std::unique_ptr<char[]> owned(path);
   EXPECT_EQ(std::string(path), (m_root / "sub" / "inner.wav").string());
+}
+
+// A path typed into the name field, as users of the desktop's file choosers
+// type one: from the folder shown or absolute, it opens its folder and takes
+// the name at its end; a path ending in "/" only opens the folder.
+TEST_F(FileDialogWindow, APathTypedAsTheNameOpensItsFolderAndTakesTheNameThere)
+{
+  CFileOpenDialog open;
+  open.SetInitialDirectory((m_root / "empty").c_str());
+  WhileRunning([&](CFileChooserWindow& window) {
+    window.SetName((m_root.string() + "/sub/").c_str());
+    window.Confirm();
+    EXPECT_EQ(window.GetFolder(), (m_root / "sub").string() + "/");
+    EXPECT_EQ(Names(window), (CNames{"inner.wav"}));
+    window.SetName("../a.wav");
+    window.Confirm();
+  });
+  char* path = nullptr;
+  ASSERT_TRUE(open.Run(path));
+  const std::unique_ptr<char[]> owned(path);
+  EXPECT_EQ(std::string(path), (m_root / "a.wav").string());
+
+  CFileSaveDialog save;
+  save.SetInitialDirectory(m_root.c_str());
+  save.SetDefaultExtension("wav");
+  WhileRunning([&](CFileChooserWindow& window) {
+    window.SetName((m_root.string() + "/sub/take").c_str());
+    window.Confirm();
+  });
+  char* saved = nullptr;
+  ASSERT_TRUE(save.Run(saved));
+  const std::unique_ptr<char[]> ownedSaved(saved);
+  EXPECT_EQ(std::string(saved), (m_root / "sub" / "take.wav").string());
+}
+
+// A refusal naming a long path wraps left of the buttons: none of its red
+// text runs on beside Cancel and Ok to the window's edge.
+TEST_F(FileDialogWindow, ALongRefusalStaysLeftOfTheButtons)
+{
+  CFileOpenDialog dialog;
+  dialog.SetInitialDirectory(m_root.c_str());
+  int redLeft = 0;
+  int redRight = 0;
+  WhileRunning([&](CFileChooserWindow& window) {
+    window.SetName("a_rather_long_name_of_a_plug_in_that_is_not_in_this_folder_at_all.wav");
+    window.Confirm();
+    ASSERT_NE(window.GetMessage().find("no file"), std::string::npos) << window.GetMessage();
+    auto* content = static_cast<NG::COffscreenView*>(&window.GetNativeWindow()->GetContentView());
+    cairo_surface_t* picture = content->Render(1.0);
+    cairo_surface_write_to_png(picture, (std::string(KORVA_TEST_BINARY_DIR) + "/FileDialog-long-refusal.png").c_str());
+    const int width = cairo_image_surface_get_width(picture);
+    const int height = cairo_image_surface_get_height(picture);
+    for (int y = height - 50; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+      {
+        const uint32_t pixel =
+            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(picture) + y * cairo_image_surface_get_stride(picture))[x];
+        const int red = (pixel >> 16) & 0xFF;
+        const int green = (pixel >> 8) & 0xFF;
+        if (red <= 120 || red - green <= 60)
+          continue;
+        // The strips beside the buttons: before Cancel, after Ok.
+        if (x < width - 200)
+          ++redLeft;
+        else if (x < width - 190 || x >= width - 8)
+          ++redRight;
+      }
+    cairo_surface_destroy(picture);
+    window.Cancel();
+  });
+  char* path = nullptr;
+  EXPECT_FALSE(dialog.Run(path));
+  EXPECT_GT(redLeft, 0) << "the refusal is shown";
+  EXPECT_EQ(redRight, 0) << "the refusal runs on beside the buttons";
 }
 
 TEST(FileDialogTypes, ASavedNameOfAnotherTypeGetsTheAllowedExtension)

@@ -95,6 +95,14 @@ protected:
   {
     View().DispatchKey(KeyDown(code, characters, modifiers));
   }
+  // Home or End, as the X11 back end hands them over: a character key that
+  // types nothing, named as a line key.
+  void LineKey(NG::ELineKey line, uint32_t modifiers = 0)
+  {
+    NG::SKeyEvent event = KeyDown(Keys::kKeyCharacter, "", modifiers);
+    event.lineKey = line;
+    View().DispatchKey(event);
+  }
   void LoseFocus() { View().NotifyFocusChanged(false); }
   const std::string& FieldText() const { return m_box.GetEditState().GetText(); }
 
@@ -167,6 +175,10 @@ TEST_F(TextEditBox, TypingAndDeletingWorkOnWholeUTF8Characters)
       {"left twice, delete", [&] { Key(Keys::kKeyArrowLeft); Key(Keys::kKeyArrowLeft); Key(Keys::kKeyDelete); }, "g\xC3\x9F", 1},
       {"bad bytes and control characters", [&] { Type("\xFF\x01-"); }, "g-\xC3\x9F", 2},
       {"shift-select right, replace", [&] { Key(Keys::kKeyArrowRight, NG::ModifierBit(1)); Type("ss"); }, "g-ss", 4},
+      {"home, type", [&] { LineKey(NG::ELineKey::kHome); Type("<"); }, "<g-ss", 1},
+      {"end, type", [&] { LineKey(NG::ELineKey::kEnd); Type(">"); }, "<g-ss>", 6},
+      {"shift-home selects to the start, replace", [&] { Key(Keys::kKeyArrowLeft); LineKey(NG::ELineKey::kHome, NG::ModifierBit(1)); Type("["); }, "[>", 1},
+      {"shift-end selects to the end, delete", [&] { LineKey(NG::ELineKey::kEnd, NG::ModifierBit(1)); Key(Keys::kKeyDelete); }, "[", 1},
       {"select all, type", [&] { Key(0, NG::ModifierBit(3), "a"); Type("\xE2\x82\xAC"); }, "\xE2\x82\xAC", 3},
   };
   for (const auto& s : steps)

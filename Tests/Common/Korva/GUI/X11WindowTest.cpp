@@ -606,6 +606,49 @@ TEST_F(X11Window, AMessageBoxAnswersTheButtonPressed)
   }, NG::CRunLoop::NowMs() + 300, 0, NG::kRunLoopCommonModes);
   EXPECT_EQ(m_gui->ShowMessageBox(box), 1);
 }
+
+// A title longer than the box is wide (the question that names a file, the
+// name itself wider than a line) wraps: no ink reaches the box's right
+// margin, and the box still answers Escape.
+TEST_F(X11Window, AMessageBoxWrapsALongTitleInsideTheBox)
+{
+  NG::SMessageBox box;
+  box.title = "A file named \u201cDrums_Bus_Parallel_Compression_Final_Mix_2026.preset\u201d already exists. "
+              "Do you want to replace it?";
+  box.message = "The file already exists in \u201c/home/user/Presets\u201d. Replacing it will overwrite its contents.";
+  box.buttons[0] = "Replace";
+  box.buttons[1] = "Cancel";
+  box.buttonCount = 2;
+  box.timeoutSeconds = 5;
+  int inkInMargin = -1;
+  int height = 0;
+  NG::CRunLoop::GetMain().AddTimer([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_user, &focus, &revert);
+    cairo_surface_t* shot = Capture(m_user, focus);
+    Save(shot, "X11Window-messagebox-long-title.png");
+    const int width = cairo_image_surface_get_width(shot);
+    height = cairo_image_surface_get_height(shot);
+    inkInMargin = 0;
+    // The text rows: the buttons at the bottom stay out.
+    for (int y = 0; y < height - 16 - 28; ++y)
+      for (int x = width - 8; x < width; ++x)
+      {
+        const uint32_t pixel =
+            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(shot) + y * cairo_image_surface_get_stride(shot))[x];
+        if (((pixel >> 8) & 0xFF) < 160)
+          ++inkInMargin;
+      }
+    cairo_surface_destroy(shot);
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), True, 0);
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), False, 0);
+    XSync(m_user, False);
+  }, NG::CRunLoop::NowMs() + 300, 0, NG::kRunLoopCommonModes);
+  EXPECT_EQ(m_gui->ShowMessageBox(box), -1);
+  EXPECT_EQ(inkInMargin, 0) << "the title runs past the box's edge";
+  EXPECT_GT(height, 16 + 24 + 2 * 18 + 16 + 28 + 16) << "the box grew to hold the title's lines";
+}
 } // namespace
 
 namespace {

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cairo.h>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace Korva::GUI::Dialogs {
 namespace CP = Widgets::ControlPainter;
@@ -20,6 +22,73 @@ namespace {
 constexpr int kRowHeight = 20;
 constexpr int kWidth = 520;
 constexpr int kHeight = 380;
+
+constexpr size_t kMessageLines = 3;
+constexpr int kMessageLineHeight = 14;
+
+bool FitsWidth(const std::string& text, int width)
+{
+  return CP::MeasureTextWidth(text.c_str()) <= width;
+}
+
+// The longest start of the text, in whole UTF-8 characters, that fits the
+// width; at least one character.
+size_t FittingPrefix(const std::string& text, int width)
+{
+  size_t fits = 0;
+  for (size_t at = 1; at <= text.size(); ++at)
+  {
+    if (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+      continue;
+    if (fits != 0 && !FitsWidth(text.substr(0, at), width))
+      break;
+    fits = at;
+  }
+  return fits;
+}
+
+// The text cut to the width, its end replaced by an ellipsis.
+std::string Elided(const std::string& text, int width)
+{
+  if (FitsWidth(text, width))
+    return text;
+  const std::string ellipsis = "\u2026";
+  std::string cut = text.substr(0, FittingPrefix(text, width - static_cast<int>(CP::MeasureTextWidth(ellipsis.c_str()))));
+  return cut + ellipsis;
+}
+
+// Greedy word wrap; a word wider than a line alone (a path) breaks where it
+// meets the edge.
+std::vector<std::string> WrapToWidth(const std::string& text, int width)
+{
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t position = 0; position <= text.size();)
+  {
+    const size_t space = std::min(text.find(' ', position), text.size());
+    const std::string word = text.substr(position, space - position);
+    const std::string candidate = line.empty() ? word : line + " " + word;
+    if (!line.empty() && !FitsWidth(candidate, width))
+    {
+      lines.push_back(line);
+      line = word;
+    }
+    else
+      line = candidate;
+    while (!FitsWidth(line, width))
+    {
+      const size_t cut = FittingPrefix(line, width);
+      if (cut >= line.size())
+        break;
+      lines.push_back(line.substr(0, cut));
+      line.erase(0, cut);
+    }
+    position = space + 1;
+  }
+  if (!line.empty())
+    lines.push_back(line);
+  return lines;
+}
 
 class CPlainContent : public CDialogBackground
 {
@@ -31,8 +100,19 @@ protected:
     const Core::C2DSize size = GetSize();
     CP::DrawText(surface, m_caption.c_str(), Core::C2DRectangle(10, 8, size.width - 100, 24), CP::EAlign::kLeft,
                  CP::SystemColor(0));
-    CP::DrawText(surface, m_message.c_str(), Core::C2DRectangle(10, size.height - 40, size.width - 210, 24),
-                 CP::EAlign::kLeft, Core::CColor(190, 30, 30));
+    // Left of the buttons, wrapped; what does not fit ends in an ellipsis.
+    const int width = size.width - 210;
+    std::vector<std::string> lines = WrapToWidth(m_message, width);
+    if (lines.size() > kMessageLines)
+    {
+      lines.resize(kMessageLines);
+      lines.back() = Elided(lines.back() + " \u2026", width);
+    }
+    for (size_t line = 0; line < lines.size(); ++line)
+      CP::DrawText(surface, lines[line].c_str(),
+                   Core::C2DRectangle(10, size.height - 46 + static_cast<int>(line) * kMessageLineHeight, width,
+                                      kMessageLineHeight),
+                   CP::EAlign::kLeft, Core::CColor(190, 30, 30));
   }
 
 public:
@@ -89,7 +169,14 @@ protected:
       CP::DrawText(surface, text.c_str(), Core::C2DRectangle(6, y, size.width - 12, kRowHeight), CP::EAlign::kLeft,
                    lit ? Core::CColor(255, 255, 255) : CP::SystemColor(0));
     }
-    CP::StrokeRect(surface, Core::C2DRectangle(0, 0, size.width, size.height), Core::CColor(150, 150, 150));
+    // The focus shows as the text fields show theirs.
+    CP::StrokeRect(surface, Core::C2DRectangle(0, 0, size.width, size.height),
+                   HasFocus() ? Core::CColor(53, 132, 228) : Core::CColor(150, 150, 150), HasFocus() ? 2.0 : 1.0);
+  }
+  void OnFocusChange(bool focused) override
+  {
+    CWidget::OnFocusChange(focused);
+    Invalidate();
   }
 
 private:
@@ -247,9 +334,13 @@ bool CFileChooserWindow::Run(std::string& path)
   ReadFolder();
   CenterWindow(*this);
   Show(true);
-  // A name to type first when saving; otherwise a file to pick.
+  // A name to type first when saving, the one proposed selected so that
+  // typing replaces it; otherwise a file to pick.
   if (m_choice.save && !m_foldersOnly)
+  {
     m_name.SetFocus(true);
+    m_name.SelectAll();
+  }
   else
     m_list->SetFocus(true);
   CFileChooserWindow* outer = g_running;
@@ -378,7 +469,7 @@ void CFileChooserWindow::ConfirmFile(const std::string& typed)
   }
   if (typed.find('/') != std::string::npos)
   {
-    Refuse("The name " + Quoted(typed) + " is not valid: a file name cannot contain \u201c/\u201d.");
+    ConfirmPath(typed);
     return;
   }
   if (typed == "." || typed == "..")
@@ -415,6 +506,27 @@ void CFileChooserWindow::ConfirmFile(const std::string& typed)
   if (fs::exists(path, error) && !MayReplace(path, name))
     return;
   Finish(true, path);
+}
+
+// A path typed (absolute, or from the folder shown) opens its folder and
+// takes the name at its end there, as a file chooser of the desktop does;
+// one that ends in "/" only opens the folder.
+void CFileChooserWindow::ConfirmPath(const std::string& typed)
+{
+  const fs::path path = (fs::path(typed).is_absolute() ? fs::path(typed) : fs::path(m_folder) / typed).lexically_normal();
+  const fs::path folder = path.has_filename() ? path.parent_path() : path;
+  std::error_code error;
+  if (!fs::is_directory(folder, error))
+  {
+    Refuse("There is no folder " + Quoted(folder.string()) + ".");
+    return;
+  }
+  m_folder = WithSlash(folder.string());
+  const std::string name = path.filename().string();
+  m_nameValue.SetValue(name.c_str());
+  ReadFolder();
+  if (!name.empty())
+    ConfirmFile(name);
 }
 
 bool CFileChooserWindow::MayReplace(const std::string& path, const std::string& name)

@@ -81,6 +81,7 @@ private:
   // Return on the list: into a folder, or the file confirmed.
   void ActivateSelected();
   void ConfirmFile(const std::string& name);
+  void ConfirmPath(const std::string& typed);
   // Asks whether to replace an existing file; true to go on.
   bool MayReplace(const std::string& path, const std::string& name);
   void Refuse(std::string message);

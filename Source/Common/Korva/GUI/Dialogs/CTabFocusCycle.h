@@ -11,8 +11,8 @@ class CWidget;
 namespace Korva::GUI::Dialogs {
 
 // A dialog window's keyboard target for Tab: the focus goes to the next of
-// the dialog's fields (Shift+Tab the one before), round the end. Any other
-// key is not taken. The fields belong to the dialog. GUI thread only.
+// the dialog's fields that is shown and enabled (Shift+Tab the one before),
+// round the end. Any other key is not taken. The fields belong to the dialog. GUI thread only.
 class CTabFocusCycle : public CKeyboardTarget
 {
 public:

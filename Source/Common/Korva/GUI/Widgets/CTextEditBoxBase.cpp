@@ -1,5 +1,6 @@
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"
 
+#include "Korva/GUI/INativeEvent.h"
 #include "Korva/GUI/Resources/CCursor.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
 #include "Korva/GUI/Widgets/ControlPainter.h"
@@ -318,6 +319,14 @@ void CTextEditBoxBase::CMouse::OnLeftButtonUp(const IMouseEvent&)
   m_selecting = false;
 }
 
+// Home or End, which the platform names beside the key event.
+NG::ELineKey CTextEditBoxBase::CKeys::LineKeyOf(const IKeyEvent& event)
+{
+  const INativeEvent* native = event.GetNativeEvent();
+  const NG::SKeyEvent* key = native != nullptr ? native->GetKeyData() : nullptr;
+  return key != nullptr ? key->lineKey : NG::ELineKey::kNone;
+}
+
 // Tab and Escape go on to the window; everything else is the field's.
 bool CTextEditBoxBase::CKeys::HandlesKey(const IKeyEvent& event)
 {
@@ -358,6 +367,11 @@ void CTextEditBoxBase::CKeys::OnKeyDown(const IKeyEvent& event)
     break;
   default:
   {
+    if (const NG::ELineKey line = LineKeyOf(event); line != NG::ELineKey::kNone)
+    {
+      edit.MoveCaretTo(line == NG::ELineKey::kHome ? 0 : edit.GetText().size(), shift);
+      break;
+    }
     moved = false;
     if (m_box.HandleShortcut(event))
       break;

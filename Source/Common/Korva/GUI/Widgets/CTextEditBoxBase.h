@@ -7,6 +7,7 @@
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Native/CWidget.h"
 #include "Korva/GUI/Widgets/CTextEditState.h"
+#include "Platform/NativeGUI/NativeGUITypes.h"
 
 #include <memory>
 
@@ -94,6 +95,8 @@ private:
     void OnKeyUp(const IKeyEvent& event) override;
 
   private:
+    static Platform::NativeGUI::ELineKey LineKeyOf(const IKeyEvent& event);
+
     CTextEditBoxBase& m_box;
   };
 

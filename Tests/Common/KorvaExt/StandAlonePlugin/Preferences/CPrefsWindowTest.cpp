@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Korva/GUI/InputEvents.h"
+#include "Korva/GUI/Native/CWidget.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 #include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
@@ -96,6 +97,48 @@ TEST_F(CPrefsWindowTest, EveryWayOfClosingSavesAndTheNextOpeningShowsTheLastTab)
     m_window.Close();
     tab = tab == CPrefsWindow::kMIDIOutTab ? CPrefsWindow::kMIDIInTab : CPrefsWindow::kMIDIOutTab;
   }
+}
+
+// Tab walks the General page's text fields, Shift+Tab back, round the ends;
+// Escape still closes the window from a field.
+TEST_F(CPrefsWindowTest, TabWalksTheGeneralPagesFieldsAndEscapeStillCloses)
+{
+  m_window.Show();
+  auto& general = m_window.GetGeneralPane();
+  const std::vector<Korva::GUI::IWidget*> fields = {general.GetEditBox("Buffer Size:"), general.GetEditBox("Tempo:"),
+                                                    general.GetEditBox("Time Signature:", 0),
+                                                    general.GetEditBox("Time Signature:", 1)};
+  for (Korva::GUI::IWidget* field : fields)
+    ASSERT_NE(field, nullptr);
+  auto press = [this](int key, uint32_t modifiers = 0) {
+    NG::SKeyEvent event;
+    event.keyCode = key;
+    event.modifiers = modifiers;
+    event.characters = key == Korva::GUI::Keys::kKeyTab ? "\t" : "\x1b";
+    Native().DispatchKey(event);
+    event.kind = NG::EKeyEventKind::kKeyUp;
+    if (m_window.HasNativeWindow())
+      Native().DispatchKey(event);
+  };
+  auto focused = [&] {
+    for (size_t index = 0; index < fields.size(); ++index)
+      if (dynamic_cast<Korva::GUI::CWidget*>(fields[index])->HasFocus())
+        return static_cast<int>(index);
+    return -1;
+  };
+  const uint32_t shift = NG::ModifierBit(Korva::GUI::Keys::kModifierShift);
+  const struct
+  {
+    uint32_t modifiers;
+    int focused;
+  } steps[] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 0}, {shift, 3}, {shift, 2}};
+  for (const auto& step : steps)
+  {
+    press(Korva::GUI::Keys::kKeyTab, step.modifiers);
+    EXPECT_EQ(focused(), step.focused) << (step.modifiers != 0 ? "Shift+Tab" : "Tab");
+  }
+  press(Korva::GUI::Keys::kKeyEsc);
+  EXPECT_FALSE(m_window.HasNativeWindow()) << "Escape from a field closes the window";
 }
 
 TEST_F(CPrefsWindowTest, ClosingAWindowThatIsNotOpenSavesNothing)

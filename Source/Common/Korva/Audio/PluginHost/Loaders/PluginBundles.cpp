@@ -1,5 +1,6 @@
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 
+#include "Korva/Audio/PluginHost/Loaders/ModuleFileCheck.h"
 #include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/System/Locks/CCriticalSection.h"
 
@@ -212,6 +213,13 @@ CPluginBundle* OpenPluginBundle(const char* path, bool* firstLoad)
   CPluginBundle* bundle = AcquireBundle(table, CanonicalPath(executable));
   if (bundle->handle != nullptr)
     return bundle;
+  // A module cut short would take the process down inside the loader.
+  std::string problem;
+  if (!IsWholeModuleFile(bundle->GetExecutable(), problem))
+  {
+    DropBundle(table, bundle);
+    return nullptr;
+  }
   // RTLD_LOCAL keeps one plug-in's symbols from resolving another's.
   bundle->handle = dlopen(bundle->GetExecutable().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (bundle->handle == nullptr)

@@ -87,6 +87,26 @@ TEST(PluginBundlesTest, AFileThatIsNoModuleDoesNotOpen)
   EXPECT_EQ(OpenPluginBundle(path.c_str()), nullptr) << "a failed load leaves nothing behind";
 }
 
+// A module cut short (a copy that stopped) is refused before the system's
+// loader maps the missing bytes, which ends the process with SIGBUS; the
+// whole copy beside it still opens.
+TEST(PluginBundlesTest, AModuleCutShortDoesNotOpenAndDoesNotTakeTheProcessDown)
+{
+  CTestFolder folder;
+  const std::string whole = CopyModule(folder, "Whole.so");
+  const uintmax_t size = fs::file_size(whole);
+  for (const uintmax_t kept : {uintmax_t{40}, uintmax_t{200}, size / 4, size / 2})
+  {
+    const std::string cut = folder.Join("Cut" + std::to_string(kept) + ".so");
+    fs::copy_file(whole, cut);
+    fs::resize_file(cut, kept);
+    EXPECT_EQ(OpenPluginBundle(cut.c_str()), nullptr) << kept << " of " << size << " bytes";
+  }
+  CPluginBundle* bundle = OpenPluginBundle(whole.c_str());
+  ASSERT_NE(bundle, nullptr);
+  ReleasePluginBundle(bundle);
+}
+
 // The module files of VST3 bundle folders: NAME.so under the architecture's
 // folder, else the one module there; a folder with several and no NAME.so
 // names none.
