@@ -197,6 +197,8 @@ private:
   {
     int added = 0;
     bool isInput = false;
+    // The rows' outputs are still to be added into the sum.
+    bool toAdd = false;
   };
 
   void CreateRows(Korva::System::CWorkerThreadsPool* pool);
@@ -334,6 +336,10 @@ private:
   SRowsSum ProcessRowsIntoSum(const FilterProcessRecord& block, FilterProcessRecord& working, int preLatency,
                               int rowsLatency);
   void SumRows(FilterProcessRecord& working, const SRowsSum& rows);
+  // The outputs of the sounding rows, in order.
+  void CollectRowOutputs(const Korva::Audio::DSP::IConstAudioStreams** outputs, int& count) const;
+  void AddRowsIntoSum(int samplesCount);
+  bool AverageRowsIntoOutput(const FilterProcessRecord& working, float gain);
   void ProcessPostCells(const FilterProcessRecord& block, FilterProcessRecord& working, int latencyBefore);
   void ProcessOutputGain(const FilterProcessRecord& block, FilterProcessRecord& working);
   void MixDry(Korva::Audio::DSP::IAudioStreams& output, int samplesCount);

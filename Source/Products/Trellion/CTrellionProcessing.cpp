@@ -92,6 +92,58 @@ void AddRowsIntoSum(const DSP::IConstAudioStreams* const* outputs, int count, DS
     DSP::AddStreams(*outputs[index], sum, samplesCount);
 }
 
+// The rows averaged straight into the host's output, where that output is
+// what the sum's copy there would leave: the same additions in the same
+// order (the first sounding row, then each later one), the same gain, one
+// pass that writes each output sample once instead of a sum, its gain and
+// the copy. Only dynamic sets of the sum's channel count, each channel as
+// long as the block, into an output of as many contiguous channels, each
+// with a sounding row; false (nothing done) otherwise.
+bool AverageRowsIntoOutput(const DSP::IConstAudioStreams* const* outputs, int count, int channels,
+                           DSP::IAudioStreams& output, int samplesCount, float gain)
+{
+  if (output.GetCount() != channels)
+    return false;
+  const DSP::CDynamicAudioStreams* rows[Grid::kRows] = {};
+  for (int index = 0; index < count; ++index)
+  {
+    rows[index] = DSP::CDynamicAudioStreams::Find(*outputs[index]);
+    if (rows[index] == nullptr || rows[index]->GetCount() != channels)
+      return false;
+  }
+  for (int channel = 0; channel < channels; ++channel)
+  {
+    const DSP::AudioStreamView out = output.GetAt(channel)->GetReadView();
+    if (out.stride != 1 || out.size < samplesCount)
+      return false;
+    bool sounds = false;
+    for (int index = 0; index < count; ++index)
+    {
+      const DSP::AudioStreamView view = rows[index]->GetItem(channel).GetReadView();
+      if (view.size < samplesCount)
+        return false;
+      sounds = sounds || !view.silent;
+    }
+    if (!sounds)
+      return false;
+  }
+  for (int channel = 0; channel < channels; ++channel)
+  {
+    const float* sounding[Grid::kRows] = {};
+    int soundingCount = 0;
+    for (int index = 0; index < count; ++index)
+    {
+      const DSP::AudioStreamView view = rows[index]->GetItem(channel).GetReadView();
+      if (!view.silent)
+        sounding[soundingCount++] = view.data;
+    }
+    float* samples = output.GetAt(channel)->GetWriteData();
+    if (samples != nullptr)
+      DSP::ScaleSumOfSamplesInOrder(samples, sounding, soundingCount, samplesCount, gain);
+  }
+  return true;
+}
+
 // Sub-filters of the grid take the grid's set-up with their own channels.
 void InitializeSubFilter(DSP::IFilter& filter, const FilterInitRecord& record, double sampleRate, bool applyDefaults,
                          int inputs, int outputs)
@@ -1122,15 +1174,7 @@ CTrellion::SRowsSum CTrellion::ProcessRowsIntoSum(const FilterProcessRecord& blo
     }
   // Rows that all passed the PRE output unchanged average (or, one alone,
   // sum) to that output: no sum to make.
-  if (!m_rowSumStarted && (passed != sum.added || (!m_sumAverage && sum.added > 1)))
-  {
-    const DSP::IConstAudioStreams* outputs[Grid::kRows] = {};
-    int count = 0;
-    for (int row = 0; row < m_shape.GetRowsCount(); ++row)
-      if (m_rowActive[row])
-        outputs[count++] = &m_rowCommands[row]->GetOutput();
-    AddRowsIntoSum(outputs, count, m_rowSum, working.samplesCount);
-  }
+  sum.toAdd = !m_rowSumStarted && (passed != sum.added || (!m_sumAverage && sum.added > 1));
   sum.isInput = sum.added > 0 && passed == sum.added && (m_sumAverage || sum.added == 1);
   return sum;
 }
@@ -1150,14 +1194,58 @@ void CTrellion::SumRows(FilterProcessRecord& working, const SRowsSum& rows)
       working.inputs = working.outputs;
       return;
     }
-    if (m_sumAverage && rows.added >= 2)
-      DSP::ApplyGainToStreams(m_rowSum, samplesCount, 1.0f / static_cast<float>(rows.added));
+    const bool average = m_sumAverage && rows.added >= 2;
+    const float gain = average ? 1.0f / static_cast<float>(rows.added) : 1.0f;
+    if (rows.toAdd && AverageRowsIntoOutput(working, gain))
+    {
+      working.inputs = working.outputs;
+      return;
+    }
+    if (rows.toAdd)
+      AddRowsIntoSum(samplesCount);
+    if (average)
+      DSP::ApplyGainToStreams(m_rowSum, samplesCount, gain);
     working.inputs = &m_rowSum;
     return;
   }
   // No row sounds: the PRE output passes, as late as the rows would be.
   skipped.Process(working.inputs, working.outputs, samplesCount);
   working.inputs = working.outputs;
+}
+
+void CTrellion::CollectRowOutputs(const DSP::IConstAudioStreams** outputs, int& count) const
+{
+  count = 0;
+  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
+    if (m_rowActive[row])
+      outputs[count++] = &m_rowCommands[row]->GetOutput();
+}
+
+void CTrellion::AddRowsIntoSum(int samplesCount)
+{
+  const DSP::IConstAudioStreams* outputs[Grid::kRows] = {};
+  int count = 0;
+  CollectRowOutputs(outputs, count);
+  PluginsFilters::AddRowsIntoSum(outputs, count, m_rowSum, samplesCount);
+}
+
+// Where the sum would only be scaled by its average and copied to the
+// host's output (no POST plug-in, an output gain at rest at unity, in
+// place), the rows go there at once, over the PRE output: its last readers
+// (the rows, a deferred input meter and the skipped rows' line) are through
+// by SumRows.
+bool CTrellion::AverageRowsIntoOutput(const FilterProcessRecord& working, float gain)
+{
+  if (!ProcessesInPlace() || ColumnPluginCells(Grid::kPostColumn) != 0 || m_blockVariations != nullptr ||
+      working.outputs == nullptr)
+    return false;
+  if (m_outputGain != nullptr && m_outputGain->GetLinearGain() != 1.0f)
+    return false;
+  const DSP::IConstAudioStreams* outputs[Grid::kRows] = {};
+  int count = 0;
+  CollectRowOutputs(outputs, count);
+  return PluginsFilters::AverageRowsIntoOutput(outputs, count, m_rowSum.GetCount(), *working.outputs,
+                                               working.samplesCount, gain);
 }
 
 // The POST cells see the transport as late as the PRE cells and the rows

@@ -207,6 +207,68 @@ TEST(CTrellionMulticoreTest, RowsPassingTheirInputSumInOrderAsInParallel)
   }
 }
 
+// Steady blocks of rows with cells and no POST plug-in: a parallel run then
+// sums the rows straight into the host's output when nothing after the sum
+// would change it, and goes through the sum otherwise. Rows in order build
+// their sum as they end, so they are the oracle of both roads.
+std::vector<float> RunSteadyRows(const std::function<void(CTestGrid&)>& setUp, CWorkerThreadsPool* pool,
+                                 int* parallelRuns)
+{
+  CTestGrid grid(2, 2);
+  grid.Initialize(-1, pool);
+  grid.Param(Param::kRows, 8.0);
+  grid.Param(Param::kColumns, 3.0);
+  for (int row = 0; row < 8; ++row)
+    grid.Cell(Grid::GridCell(CRow(row), CColumn(1)), GainShape(0.3f + 0.17f * static_cast<float>(row)));
+  setUp(grid);
+  grid.Param(Param::kMulticore, pool != nullptr ? 1.0 : 0.0);
+  std::vector<float> result;
+  for (int block = 0; block < kBlocks; ++block)
+  {
+    grid.Block();
+    for (int channel = 0; channel < grid.output.GetChannels(); ++channel)
+      for (float sample : grid.output.Channel(channel))
+        result.push_back(sample);
+  }
+  *parallelRuns = grid.Core().GetParallelRunsCount();
+  return result;
+}
+
+TEST(CTrellionMulticoreTest, RowsSummedStraightIntoTheOutputAsInOrder)
+{
+  struct SCase
+  {
+    const char* name;
+    std::function<void(CTestGrid&)> setUp;
+  } cases[] = {
+      {"averaged", [](CTestGrid&) {}},
+      {"summed", [](CTestGrid& g) { g.Param(Param::kSumming, 1.0); }},
+      {"a row switched off", [](CTestGrid& g) { g.Param(Param::kPower + 2, 0.0); }},
+      {"a mono row", [](CTestGrid& g) { g.Cell(Grid::GridCell(CRow(4), CColumn(1)), GainShape(0.8f, 0, 1, 1)); }},
+      {"rows that put out nothing", [](CTestGrid& g) {
+         for (int row = 0; row < 8; row += 2)
+           g.Cell(Grid::GridCell(CRow(row), CColumn(1)), GainShape(0.0f));
+       }},
+      {"an output gain", [](CTestGrid& g) { g.Param(Param::kOutGain, -6.0); }},
+      {"a mix", [](CTestGrid& g) { g.Param(Param::kMix, 70.0); }},
+      {"a POST plug-in", [](CTestGrid& g) { g.Cell(Grid::PostCell(0), GainShape(1.3f)); }},
+  };
+  CWorkerThreadsPool pool(4, 1.0f);
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    int inOrderRuns = 0;
+    int parallelRuns = 0;
+    const std::vector<float> inOrder = RunSteadyRows(c.setUp, nullptr, &inOrderRuns);
+    const std::vector<float> parallel = RunSteadyRows(c.setUp, &pool, &parallelRuns);
+    EXPECT_EQ(inOrderRuns, 0);
+    EXPECT_EQ(parallelRuns, kBlocks);
+    ASSERT_EQ(parallel.size(), inOrder.size());
+    for (size_t index = 0; index < parallel.size(); ++index)
+      ASSERT_EQ(parallel[index], inOrder[index]) << index;
+  }
+}
+
 TEST(CTrellionMulticoreTest, PoolWithoutThreadsRunsRowsInOrderAndNeverHangs)
 {
   const std::vector<float> inOrder = RunGrid(false, nullptr);

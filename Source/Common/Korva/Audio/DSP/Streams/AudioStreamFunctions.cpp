@@ -126,6 +126,66 @@ template <class Function>
     ForEachDisjointPair(data, data, count, [gain](float value, float) { return FlushDenormal(value * gain); });
 }
 
+// The scaled sum a tile of 16 samples at a time: every source's samples of
+// the tile are loaded and added before it is stored, so out may be one of
+// the sources, and each lane adds and scales its own sample in the sources'
+// order, so the wide loop below gives the same samples. The sources of a
+// grid's sum were written by other processors (its rows, run on the pool):
+// each tile asks for the lines a few tiles ahead, so that their transfers
+// overlap the additions instead of each tile waiting for its own.
+[[gnu::always_inline]] inline void ScaleSumLoop(float* out, const float* const* sources, int sourcesCount, int count,
+                                                float gain)
+{
+  constexpr int kTile = 16;
+  constexpr int kAhead = 4 * kTile;
+  int k = 0;
+  for (; k + kTile <= count; k += kTile)
+  {
+    const bool fetchAhead = k + kAhead < count;
+    float tile[kTile];
+    if (fetchAhead)
+      __builtin_prefetch(sources[0] + k + kAhead);
+#pragma GCC unroll 16
+    for (int j = 0; j < kTile; ++j)
+      tile[j] = sources[0][k + j];
+    for (int source = 1; source < sourcesCount; ++source)
+    {
+      const float* samples = sources[source] + k;
+      if (fetchAhead)
+        __builtin_prefetch(samples + kAhead);
+#pragma GCC unroll 16
+      for (int j = 0; j < kTile; ++j)
+        tile[j] += samples[j];
+    }
+    if (gain < 1.0f)
+    {
+#pragma GCC unroll 16
+      for (int j = 0; j < kTile; ++j)
+        tile[j] = FlushDenormal(tile[j] * gain);
+    }
+    else if (gain != 1.0f)
+    {
+#pragma GCC unroll 16
+      for (int j = 0; j < kTile; ++j)
+        tile[j] *= gain;
+    }
+#pragma GCC unroll 16
+    for (int j = 0; j < kTile; ++j)
+      out[k + j] = tile[j];
+  }
+  for (; k < count; ++k)
+  {
+    float sum = sources[0][k];
+    for (int source = 1; source < sourcesCount; ++source)
+      sum += sources[source][k];
+    if (gain < 1.0f)
+      sum = FlushDenormal(sum * gain);
+    else if (gain != 1.0f)
+      sum *= gain;
+    out[k] = sum;
+  }
+}
+
 #if defined(__x86_64__)
 // Rows are summed, and their sum averaged, on every block: on eight lanes
 // where the processor has them (checked once, when the library loads).
@@ -144,6 +204,20 @@ const bool kHasWideVectors = [] {
   ScaleContiguousLoop(data, count, gain);
 }
 
+[[gnu::target("avx2")]] void ScaleSumWide(float* out, const float* const* sources, int sourcesCount, int count,
+                                         float gain)
+{
+  ScaleSumLoop(out, sources, sourcesCount, count, gain);
+}
+
+void ScaleSum(float* out, const float* const* sources, int sourcesCount, int count, float gain)
+{
+  if (kHasWideVectors)
+    ScaleSumWide(out, sources, sourcesCount, count, gain);
+  else
+    ScaleSumLoop(out, sources, sourcesCount, count, gain);
+}
+
 void AddContiguous(float* out, const float* in, int count)
 {
   if (kHasWideVectors)
@@ -160,6 +234,11 @@ void ScaleContiguous(float* data, int count, float gain)
     ScaleContiguousLoop(data, count, gain);
 }
 #else
+void ScaleSum(float* out, const float* const* sources, int sourcesCount, int count, float gain)
+{
+  ScaleSumLoop(out, sources, sourcesCount, count, gain);
+}
+
 void AddContiguous(float* out, const float* in, int count)
 {
   AddContiguousLoop(out, in, count);
@@ -415,6 +494,13 @@ void AddSamplesInOrder(float* sum, const float* const* sources, int sourcesCount
   for (; k < count; ++k)
     for (int source = 0; source < sourcesCount; ++source)
       sum[k] += sources[source][k];
+}
+
+void ScaleSumOfSamplesInOrder(float* out, const float* const* sources, int sourcesCount, int count, float gain)
+{
+  if (sourcesCount <= 0 || count <= 0)
+    return;
+  ScaleSum(out, sources, sourcesCount, count, gain);
 }
 
 void AddStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)

@@ -27,6 +27,12 @@ void ZeroStridedSamples(float* data, int stride, int count);
 // result is that of adding the sources one after the other), a few samples
 // at a time held in registers: every source's memory is read in one pass.
 void AddSamplesInOrder(float* sum, const float* const* sources, int sourcesCount, int count);
+// out[k] = (sources[0][k] + sources[1][k] + ... in that order) * gain, with
+// a gain below 1 flushing denormal products to 0.0: the samples of copying
+// the first source, AddSamplesInOrder of the others and ApplyGain, in one
+// pass that writes out once. The gain is above 0; out may be any source's
+// memory or none's.
+void ScaleSumOfSamplesInOrder(float* out, const float* const* sources, int sourcesCount, int count, float gain);
 
 // n covering the whole stream marks it silent; otherwise the first n samples
 // are zeroed (stride 0: the single sample).

@@ -250,6 +250,52 @@ TEST(AudioStreamFunctions, SumsAndGainsOfEveryLengthGoSampleBySample)
   EXPECT_EQ(memory, expected);
 }
 
+// The one-pass scaled sum gives the samples of its three steps: the first
+// source copied, the others added in order, the gain applied as ApplyGain
+// does (a gain below 1 flushing denormal products, 1 leaving the sum as it
+// is). Magnitudes far apart round differently in any other order; an
+// output that is one of the sources sees each tile read before it is
+// written.
+TEST(AudioStreamFunctions, ScaledSumIsTheSumThenTheGain)
+{
+  auto sample = [](int source, int index) {
+    const float base = 0.37f * static_cast<float>(index * (source + 1)) - 5.0f;
+    if (source == 0)
+      return 1e8f + base;
+    if (source == 2)
+      return -1e8f;
+    return index % 7 == 3 ? 1e-38f * static_cast<float>(source) : base;
+  };
+  for (const float gain : {0.125f, 1.0f / 3.0f, 1.0f, 2.5f})
+    for (const int sourcesCount : {1, 3, 8})
+      for (int count = 0; count <= 70; ++count)
+        for (const int aliased : {-1, 0, sourcesCount - 1})
+        {
+          SCOPED_TRACE(::testing::Message() << "gain " << gain << ", " << sourcesCount << " sources, " << count
+                                            << " samples, out at source " << aliased);
+          std::vector<std::vector<float>> sources(static_cast<size_t>(sourcesCount),
+                                                  std::vector<float>(static_cast<size_t>(count)));
+          for (int source = 0; source < sourcesCount; ++source)
+            for (int index = 0; index < count; ++index)
+              sources[static_cast<size_t>(source)][static_cast<size_t>(index)] = sample(source, index);
+          std::vector<float> expected = count > 0 ? sources[0] : std::vector<float>{};
+          std::vector<const float*> rest;
+          for (int source = 1; source < sourcesCount; ++source)
+            rest.push_back(sources[static_cast<size_t>(source)].data());
+          AddSamplesInOrder(expected.data(), rest.data(), sourcesCount - 1, count);
+          CAudioStream scaled(expected.data(), count);
+          ApplyGain(scaled, count, gain);
+
+          std::vector<float> separate(static_cast<size_t>(count), 7.0f);
+          float* out = aliased < 0 ? separate.data() : sources[static_cast<size_t>(aliased)].data();
+          std::vector<const float*> pointers;
+          for (const std::vector<float>& source : sources)
+            pointers.push_back(source.data());
+          ScaleSumOfSamplesInOrder(out, pointers.data(), sourcesCount, count, gain);
+          ASSERT_EQ(std::vector<float>(out, out + count), expected);
+        }
+}
+
 TEST(AudioStreamFunctions, ThresholdsAndSignalLengths)
 {
   struct CCase
