@@ -242,7 +242,12 @@ TEST_F(CTrellionRetiredCellsTest, CellsChangedWhileTheReleaseTaskIsHeldFreeNothi
         return false;
     return true;
   }));
-  EXPECT_EQ(m_grid.Core().GetHeldBackValuesCount(), 0);
+  // The values held back go into the ring as the release task empties it,
+  // which may take blocks after the newest were installed.
+  EXPECT_TRUE(WaitFor([&] {
+    Block();
+    return m_grid.Core().GetHeldBackValuesCount() == 0;
+  }));
 
   // The cells let go of their plug-ins, as a grid being cleared does; every
   // plug-in goes, none on the audio thread.
