@@ -40,8 +40,9 @@ packages=(
   libgl-dev libglx-dev libglx-mesa0 libgl1-mesa-dri libglu1-mesa-dev libosmesa6-dev libegl-dev xclip
   # tools the tests check against (xdotool drives the standalone program
   # through XTEST as a user would)
-  # (openbox is the window manager the window tests run it under)
-  xdotool openbox pngcheck imagemagick librsvg2-bin libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
+  # (openbox is the window manager the window tests run it under; wmctrl
+  # asks it to close a window as its close button does)
+  xdotool openbox wmctrl pngcheck imagemagick librsvg2-bin libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
   # reference libraries the tests and benchmarks compare against
   libfftw3-dev libflac-dev libtbb-dev librsvg2-dev libzita-convolver-dev
   # the outside peer of the stream codec's benchmark (size and speed)

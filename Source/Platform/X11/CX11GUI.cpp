@@ -526,8 +526,13 @@ void CX11GUI::Dispatch(XEvent& event)
       window->OnMapped();
     break;
   case DestroyNotify:
-    if (CX11View* view = FindView(event.xdestroywindow.window);
-        view != nullptr && view->IsForeign() && event.xdestroywindow.event == event.xdestroywindow.window)
+    // Our own windows are forgotten before we destroy them: a top-level
+    // window still known here was destroyed by another client.
+    if (event.xdestroywindow.event != event.xdestroywindow.window)
+      break;
+    if (CX11Window* window = FindWindow(event.xdestroywindow.window); window != nullptr)
+      window->OnDestroyedByAnotherClient();
+    else if (CX11View* view = FindView(event.xdestroywindow.window); view != nullptr && view->IsForeign())
       view->OnForeignDestroyed();
     break;
   case ClientMessage:

@@ -420,8 +420,14 @@ double CX11View::GetBackingScaleFactor() const
 }
 
 // The server destroyed the foreign window and every window of ours inside
-// it: what is left is our bookkeeping, without X calls on the dead ids.
+// it.
 void CX11View::OnForeignDestroyed()
+{
+  ForgetDestroyedWindows();
+  Destroy();
+}
+
+void CX11View::ForgetDestroyedWindows()
 {
   std::vector<CX11View*> stack{this};
   while (!stack.empty())
@@ -437,7 +443,6 @@ void CX11View::OnForeignDestroyed()
     }
     stack.insert(stack.end(), view->m_subviews.begin(), view->m_subviews.end());
   }
-  Destroy();
 }
 
 void CX11View::Destroy()

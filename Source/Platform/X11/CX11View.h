@@ -85,6 +85,11 @@ public:
   void OnExpose(const XExposeEvent& event);
   void OnConfigure(const XConfigureEvent& event);
   void OnForeignDestroyed();
+  // The server destroyed this view's window and every window inside it (a
+  // foreign parent, or our top-level window, destroyed by another client):
+  // the ids are forgotten, so that what is left is our bookkeeping, without
+  // X calls on the dead ids.
+  void ForgetDestroyedWindows();
   // The platform moved or resized the view (its window's content area).
   void MoveByPlatform(const NativeGUI::SRect& frame);
   void NotifyWindowChanged();

@@ -247,7 +247,8 @@ void CX11Window::Show(bool show)
     if (IsKey())
       ResignKey();
     m_mapped = false;
-    XUnmapWindow(m_gui.GetDisplay(), m_window);
+    if (!m_destroyed)
+      XUnmapWindow(m_gui.GetDisplay(), m_window);
   }
   m_content->InvalidateAll();
 }
@@ -388,6 +389,13 @@ void CX11Window::OnCloseRequest()
   Close();
 }
 
+void CX11Window::OnDestroyedByAnotherClient()
+{
+  m_destroyed = true;
+  m_content->ForgetDestroyedWindows();
+  Close();
+}
+
 void CX11Window::GrabInput(bool grab)
 {
   Display* display = m_gui.GetDisplay();
@@ -420,7 +428,8 @@ void CX11Window::Close()
   m_content = nullptr;
   m_gui.ForgetWindow(*this);
   m_gui.Unregister(m_window);
-  XDestroyWindow(m_gui.GetDisplay(), m_window);
+  if (!m_destroyed)
+    XDestroyWindow(m_gui.GetDisplay(), m_window);
   XFlush(m_gui.GetDisplay());
   delete this;
 }

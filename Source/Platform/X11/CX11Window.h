@@ -64,6 +64,10 @@ public:
   // From the server.
   void OnConfigure(const XConfigureEvent& event);
   void OnCloseRequest();
+  // Another client destroyed the window (and with it every window of ours
+  // inside it): it closes as at its close box, without asking its client,
+  // which can no longer keep it.
+  void OnDestroyedByAnotherClient();
   void OnMapped();
   void OnFocus(bool in);
   // A key event of the window or one of its views.
@@ -108,6 +112,8 @@ private:
   bool m_focusWhenMapped = false;
   bool m_modal = false;
   bool m_grabbed = false;
+  // The server has destroyed the window: no more requests on its id.
+  bool m_destroyed = false;
   float m_alpha = 1.0f;
   int m_level = 0;
   NativeGUI::INativeWindow* m_owner = nullptr;

@@ -7,7 +7,9 @@
 # editor's pop-up menus open at the mouse wherever the window is; a preset
 # copied from the "Presets" menu is on the clipboard in the preset's type
 # and pastes into a second instance of the program; a built-in effect goes
-# into a cell in one choice of the cell's "Select" menu.
+# into a cell in one choice of the cell's "Select" menu; with an effect
+# loaded, the program quits in order, its setup saved, when its window's
+# close box is used and when another client destroys its window outright.
 # The screenshots (TrellionStandalone-editor-*.png) go to the folder given.
 set -euo pipefail
 program="$1"
@@ -15,21 +17,6 @@ screenshots="${2:-/tmp}"
 # The X server with openbox, the home and the device-less setup.
 source "$(dirname "${BASH_SOURCE[0]}")/xtest_lib.sh"
 
-# Starts an instance; its window becomes the window the helpers below use.
-window=""
-start_program() {
-  local before
-  before="$(xdotool search --onlyvisible --name "Trellion" 2>/dev/null || true)"
-  "$program" >"$work/program-$1.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 200); do
-    window="$(xdotool search --onlyvisible --name "Trellion" 2>/dev/null | grep -vxF "$before" | head -n1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window ($1)"
-  sleep 1.5
-}
 # The window's client area on the screen (its menu bar at the top; the
 # editor below it).
 origin() {
@@ -75,6 +62,7 @@ mix=(789 70)
 edit=(153 11)
 
 start_program first
+first_pid="$program_pid" first_window="$window"
 origin
 shoot start
 off="$(pixel "${bypass[@]}")"
@@ -193,4 +181,13 @@ xdotool mousemove $((mouse_x + 40)) $((mouse_y + 251)) click 1
 shoot second-pasted
 cell_name pasted
 differs gain pasted && fail "the pasted preset did not bring the first instance's cell (its Gain)"
+
+# --- With an effect loaded, the close box and a destroyed window quit ---
+mark_setup
+stop_program
+setup_was_saved || fail "the close box of the second instance (its pasted Gain loaded) quit without saving the setup"
+program_pid="$first_pid" window="$first_window"
+mark_setup
+destroy_window
+setup_was_saved || fail "the first instance (its Gain loaded) quit without saving the setup when its window was destroyed"
 echo "ok"

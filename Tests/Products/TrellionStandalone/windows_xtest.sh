@@ -11,7 +11,8 @@
 # - a state saved with "Save As User Default" is where the next start
 #   begins, until "Clear User Default";
 # - a plug-in's file name typed with Home in the middle loads it, and a
-#   module cut short, its path typed, is reported and the program goes on.
+#   module cut short, its path typed, is reported and the program goes on;
+# - the close box quits in order (the setup saved) with plug-ins loaded.
 # The screenshots (TrellionStandalone-windows-*.png) go to the folder given.
 program="$1"
 screenshots="${2:-/tmp}"
@@ -279,5 +280,8 @@ if [ -f /usr/lib/vst/3BandEQ-vst.so ]; then
   sleep 0.5
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended after the cut module's report"
 fi
+# The close box quits in order with plug-ins loaded and their editors open.
+mark_setup
 stop_program
+setup_was_saved || fail "the close box quit without saving the setup"
 echo "ok"

@@ -42,9 +42,10 @@ xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 setup_dir="$XDG_CONFIG_HOME/Vantrel Audio/Trellion"
 mkdir -p "$HOME" "$setup_dir"
+setup="$setup_dir/audio-midi-setup.xml"
 # A first start already set up: no driver, so the device-less session.
 write_setup() {
-  cat >"$setup_dir/audio-midi-setup.xml" <<'XML'
+  cat >"$setup" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?><Config configIndex="1" subSystemName="" inputDeviceName="" outputDeviceName="" bufferSize="256" sampleRate="48000" tempo="120" timeSigTop="4" timeSigBottom="4" mtcSync="0" midiClockSync="0" mtcSend="0" midiClockSend="0" midiInputs="None" midiOutputs="None"><audioInputsMap itemCount="2" item0="0" item1="1"/><audioOutputsMap itemCount="2" item0="0" item1="1"/></Config>
 XML
 }
@@ -71,15 +72,40 @@ start_program() {
   [ -n "$window" ] || fail "no window ($name)"
   sleep 1.5
 }
-# Quits the instance through its window's close box, as a user does.
-stop_program() {
-  xdotool windowclose "$window" 2>/dev/null || kill "$program_pid"
-  for _ in $(seq 100); do
+# Marks the setup with an attribute the program does not know: once the
+# program has quit, its absence proves that the quit wrote the setup again.
+mark_setup() {
+  sed -i 's/<Config /<Config writtenByTheTest="1" /' "$setup"
+}
+setup_was_saved() {
+  ! grep -q writtenByTheTest "$setup"
+}
+# Waits (a bounded time) for the instance to end after what the first
+# argument says, and fails unless it did, with the exit status given.
+expect_quit() {
+  local reason="$1" expected="${2:-0}" status=0
+  for _ in $(seq 150); do
     kill -0 "$program_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill "$program_pid" 2>/dev/null || true
-  wait "$program_pid" 2>/dev/null || true
+  kill -0 "$program_pid" 2>/dev/null && fail "the program did not quit within 15 s of $reason"
+  wait "$program_pid" || status=$?
+  [ "$status" = "$expected" ] || fail "the program ended with status $status after $reason ($expected expected)"
+}
+# Quits the instance through its window's close box, as a user does: the
+# window manager (wmctrl asks it) sends the window WM_DELETE_WINDOW, and the
+# instance must end by itself, in order.
+stop_program() {
+  wmctrl -i -c "$window" || fail "the window manager was not asked to close window $window"
+  expect_quit "its close box"
+}
+# Destroys the instance's window outright from another client, as a user's
+# tool may (xdotool's windowclose is XDestroyWindow), where a close box only
+# asks; the instance must notice and end in order.
+destroy_window() {
+  xdotool windowclose "$window" || fail "window $window could not be destroyed"
+  xwininfo -id "$window" >/dev/null 2>&1 && fail "window $window is still there after its destruction"
+  expect_quit "the destruction of its window"
 }
 # The client area of a window on the screen: OX OY (its top-left) and OW OH.
 origin() {

@@ -3,6 +3,7 @@
 #include "Korva/GUI/Menus/CMenuBase.h"
 #include "OffscreenWidgets.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenMenu.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,49 @@ TEST_F(Application, ARefusedLaunchEndsTheApplicationAndNoHandlerGivesZero)
   EXPECT_EQ(g_log, (std::vector<std::string>{"launch trellion", "quit", "deleted"}));
   EXPECT_EQ(RunWith({"trellion", "a.preset"}, nullptr), 0);
   EXPECT_TRUE(g_log.empty());
+}
+
+// Quits from inside a modal session: a loop of its own in the application's
+// loop, as a dialog runs one (the main window destroyed under an open
+// dialog quits there). The session ends, and so must the application's
+// loop, which a later timer would otherwise have to end.
+class CModalQuitHandler : public CLoggingHandler
+{
+public:
+  bool Launch(IApplication& application) override
+  {
+    NG::CRunLoop& loop = NG::CRunLoop::GetMain();
+    (void)loop.AddTimer(
+        [&application, &loop] {
+          g_log.push_back("modal");
+          bool asked = false;
+          loop.RunWhile(NG::kRunLoopModalPanelMode, [&] {
+            if (!asked)
+              application.Quit();
+            asked = true;
+            return true;
+          });
+          g_log.push_back("modal ended");
+        },
+        NG::CRunLoop::NowMs(), 0, NG::kRunLoopDefaultMode);
+    fallback = loop.AddTimer(
+        [&loop] {
+          g_log.push_back("still running");
+          loop.Stop();
+        },
+        NG::CRunLoop::NowMs() + 1000, 0, NG::kRunLoopDefaultMode);
+    return true;
+  }
+  static NG::RunLoopTimerId fallback;
+};
+NG::RunLoopTimerId CModalQuitHandler::fallback{};
+
+TEST_F(Application, AQuitInsideAModalSessionEndsTheApplicationsLoopToo)
+{
+  const auto create = []() -> IApplicationHandler* { return new CModalQuitHandler(); };
+  EXPECT_EQ(RunWith({"trellion"}, create), 7);
+  NG::CRunLoop::GetMain().RemoveTimer(CModalQuitHandler::fallback);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"modal", "modal ended", "quit", "deleted"}));
 }
 
 // Counts its quits instead of ending a loop.

@@ -1,6 +1,7 @@
 // Windows, views and light widgets on a real X server: an Xvfb of the
 // test's own, driven with XTEST as a user would, read back with XGetImage,
 // xprop and xwininfo. Screenshots are saved under the build folder.
+#include "Korva/GUI/Application/CApplication.h"
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
 #include "Korva/GUI/Native/CWidgetAdapter.h"
 #include "Korva/GUI/Native/CWindowBase.h"
@@ -488,6 +489,50 @@ TEST_F(X11Window, AForeignParentDestroyedFirstTakesOurViewsWithIt)
   CAppWindow& window = OpenWindow(tree, "After the host");
   ASSERT_NE(tree.GetNativeView(), nullptr);
   EXPECT_TRUE(window.GetNativeWindow()->IsVisible());
+  cairo_surface_t* shown = Capture(m_user, static_cast<Window>(tree.GetNativeView()->GetNativeHandle()));
+  cairo_surface_t* expected = RenderOffscreen(tree);
+  EXPECT_LE(CountDifferences(shown, expected, 2), 120);
+  cairo_surface_destroy(expected);
+  cairo_surface_destroy(shown);
+}
+
+// Counts its quits instead of ending the loop.
+class CQuitCountingApplication : public CApplication
+{
+public:
+  CQuitCountingApplication() : CApplication(nullptr, nullptr) {}
+  void Quit() override { ++quits; }
+  int quits = 0;
+};
+
+// Another client may destroy our window outright (xdotool's windowclose, a
+// desktop's "destroy window"), where a close box would only ask: the window
+// and its views are gone, so it closes as at its close box, its dialog with
+// it, and the application whose main window it was quits. Our connection
+// goes on: the tree shows again in a new window.
+TEST_F(X11Window, AMainWindowAnotherClientDestroysClosesWithItsDialogAndQuitsTheApplication)
+{
+  CQuitCountingApplication application;
+  CLightWidgetAdapter& tree = MakeTree();
+  CAppWindow& main = OpenWindow(tree, "Destroyed from outside");
+  application.SetMainWindow(&main);
+  m_windows.push_back(std::make_unique<CAppWindow>(NG::kWindowTitleBar | NG::kWindowCloseBox | NG::kWindowDialog));
+  CAppWindow& dialog = *m_windows.back();
+  dialog.SetSize(C2DSize(200, 100));
+  ASSERT_TRUE(dialog.Create(static_cast<IWindow&>(main)));
+  dialog.Show(true);
+  Pump();
+
+  XDestroyWindow(m_user, static_cast<Window>(main.GetNativeWindow()->GetNativeHandle()));
+  PumpUntil([&] { return !main.HasNativeWindow(); });
+  EXPECT_FALSE(main.HasNativeWindow());
+  EXPECT_EQ(tree.GetNativeView(), nullptr);
+  EXPECT_FALSE(dialog.HasNativeWindow());
+  EXPECT_EQ(application.quits, 1);
+
+  CAppWindow& again = OpenWindow(tree, "After the destroyed window");
+  ASSERT_NE(tree.GetNativeView(), nullptr);
+  EXPECT_TRUE(again.GetNativeWindow()->IsVisible());
   cairo_surface_t* shown = Capture(m_user, static_cast<Window>(tree.GetNativeView()->GetNativeHandle()));
   cairo_surface_t* expected = RenderOffscreen(tree);
   EXPECT_LE(CountDifferences(shown, expected, 2), 120);

@@ -113,7 +113,13 @@ void CApplication::SetQuitOnMainWindowClose(bool quit)
 
 void CApplication::Quit()
 {
-  NG::CRunLoop::GetMain().Stop();
+  m_quitRequested = true;
+  // Ends the innermost loop (a modal session's, when one runs); the
+  // application's own loop sees the request when control comes back to it.
+  // Outside of any pass there is no loop to end, and a Stop left over would
+  // end the next one at once.
+  if (NG::CRunLoop::GetMain().GetCurrentMode() != 0)
+    NG::CRunLoop::GetMain().Stop();
 }
 
 namespace {
@@ -278,8 +284,12 @@ int RunApplication(CreateApplicationHandlerFunction create, DeleteApplicationHan
   g_runningHandler = handler;
   if (display != nullptr)
     display->EndProcessOnConnectionLoss(QuitWithoutDisplay);
+  // A Stop ends the innermost loop only: a Quit inside a modal session (the
+  // main window destroyed under a dialog, say) ends that session, and this
+  // loop ends on the request instead of running on without a window.
   if (handler != nullptr && handler->Launch(application))
-    NG::CRunLoop::GetMain().Run();
+    NG::CRunLoop::GetMain().RunWhile(NG::kRunLoopDefaultMode,
+                                     [&application] { return !application.IsQuitRequested(); });
   // The handler's own Quit saves first and goes with the application.
   g_runningHandler = nullptr;
   const int exitCode = delegate.Terminate();

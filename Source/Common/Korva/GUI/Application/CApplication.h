@@ -49,6 +49,8 @@ public:
   IWindow* GetMainWindow() const { return m_mainWindow; }
   IMenu* GetMainMenu() const { return m_mainMenu; }
   bool IsQuitOnMainWindowClose() const { return m_quitOnMainWindowClose; }
+  // Whether Quit was called: the application's loop ends at its next turn.
+  bool IsQuitRequested() const { return m_quitRequested; }
   // Before the object goes: the main window's listener is removed and the
   // window forgotten.
   void ForgetMainWindow();
@@ -63,6 +65,7 @@ private:
   IWindow* m_mainWindow = nullptr;
   Core::TCommand<CApplication> m_quitCommand{this, &CApplication::Quit};
   bool m_quitOnMainWindowClose = true;
+  bool m_quitRequested = false;
   bool m_listening = false;
   Core::TCommand<CApplication> m_mainWindowDeleted{this, &CApplication::OnMainWindowDeleted};
   CreateApplicationHandlerFunction m_create;
