@@ -32,7 +32,6 @@ protected:
     model.AddParam("alive", 1);
     model.AddProperty("dsp.input_property6");
     model.Property("dsp.input_property6").GetWritableInfo().AttachMetadata(&metadata, false);
-    (void)action->SetMessageLog(&log);
   }
   ~CBrokenPluginFileTest() override
   {
@@ -59,6 +58,8 @@ protected:
 TEST_F(CBrokenPluginFileTest, TheLogSaysWhyAVSTModuleDidNotLoadAndTheAlertStaysAsItIs)
 {
   ASSERT_TRUE(model.Connect(*action));
+  // The run log the model leaves with an action once it is connected.
+  (void)action->SetMessageLog(&log);
   const std::string cut = Copy(KORVA_BUNDLE_TEST_MODULE, "Cut.so");
   fs::resize_file(cut, fs::file_size(cut) / 2);
   struct SCase
