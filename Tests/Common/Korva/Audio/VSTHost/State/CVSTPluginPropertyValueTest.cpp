@@ -161,7 +161,9 @@ TEST_F(CVSTPluginPropertyValueTest, ADocumentCannotLoadAModuleOutsideTheFoldersO
 TEST_F(CVSTPluginPropertyValueTest, ADocumentsModuleThatDoesNotLoadIsLoggedWithWhyAndKept)
 {
   const std::string cut = CopyPlugin(First() + "/Sub/Cut.so");
-  fs::resize_file(cut, fs::file_size(cut) / 2);
+  // Its headers are there, its code is not (the debugging sections at the
+  // end of a whole file are never mapped: a cut through them would load).
+  fs::resize_file(cut, 4096);
   Serialization::CMemDataObject document;
   document.WriteString("path", "Sub/Cut");
   document.WriteInt("pluginID", 1234);
