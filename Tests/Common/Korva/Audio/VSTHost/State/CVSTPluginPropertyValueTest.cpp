@@ -176,7 +176,8 @@ TEST_F(CVSTPluginPropertyValueTest, ADocumentsModuleThatDoesNotLoadIsLoggedWithW
   System::SetThreadMessageLog(nullptr);
   EXPECT_EQ(value->GetAdapter(), nullptr);
 
-  const std::vector<std::string> lines = Testing::LogLinesStartingWith(log, 0, "Error, the plug-in");
+  // The process's log may first pass on a line an earlier test left kept.
+  const std::vector<std::string> lines = Testing::LogLinesStartingWith(log, 0, "Error, the plug-in \"Cut.so\"");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("Error, the plug-in \"Cut.so\" could not be loaded: the file is cut short: ", 0), 0u)
       << lines[0];
