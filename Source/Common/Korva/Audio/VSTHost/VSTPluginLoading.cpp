@@ -61,15 +61,18 @@ int32_t GetVSTCurrentIdAnswer()
   return g_currentIdAnswer.load();
 }
 
-CVSTPluginAdapter* OpenVSTPlugin(const char* path, int32_t uniqueID)
+CVSTPluginAdapter* OpenVSTPlugin(const char* path, int32_t uniqueID, std::string* problem)
 {
-  PluginHost::CPluginBundle* bundle = PluginHost::OpenPluginBundle(path);
+  PluginHost::CPluginBundle* bundle = PluginHost::OpenPluginBundle(path, nullptr, problem);
   if (bundle == nullptr)
     return nullptr;
-  VST2::AEffect* effect = CallVSTEntryPoint(FindVSTEntryPoint(bundle), uniqueID);
+  const VSTEntryPoint entry = FindVSTEntryPoint(bundle);
+  VST2::AEffect* effect = CallVSTEntryPoint(entry, uniqueID);
   if (effect == nullptr)
   {
     PluginHost::ReleasePluginBundle(bundle);
+    if (problem != nullptr)
+      *problem = entry == nullptr ? kNoVSTEntryPoint : kNoVSTEffect;
     return nullptr;
   }
   std::unique_ptr<char[]> name(System::GetFileNameWithoutExtension(Core::CCharString(path)));

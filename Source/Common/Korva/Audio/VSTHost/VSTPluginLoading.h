@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace VST2 {
 struct AEffect;
@@ -37,9 +38,15 @@ void CloseVSTEffect(VST2::AEffect* effect);
 int32_t GetVSTCurrentIdAnswer();
 
 // Loads the module at path and opens its plug-in (for a shell, the
-// sub-plug-in uniqueID); null when any step fails. The caller owns the
-// adapter.
-CVSTPluginAdapter* OpenVSTPlugin(const char* path, int32_t uniqueID);
+// sub-plug-in uniqueID); null when any step fails, and then problem, when
+// given, says which (the module's load, its missing entry point, an entry
+// that gave no effect). The caller owns the adapter.
+CVSTPluginAdapter* OpenVSTPlugin(const char* path, int32_t uniqueID, std::string* problem = nullptr);
+
+// Why a module that loaded gives no effect: its entry point is missing, or
+// it answered with nothing a VST2 host can use.
+inline constexpr const char* kNoVSTEntryPoint = "the module has no entry point (VSTPluginMain or main)";
+inline constexpr const char* kNoVSTEffect = "the module's entry point gave no VST2 plug-in";
 
 // Whether the module's plug-in (or shell sub-plug-in) has uniqueID: it is
 // opened and closed again.

@@ -185,6 +185,8 @@ bool CLoadAudioPluginAction::LoadPluginPath(const char* path)
   if (item == nullptr)
     return false;
   auto* loader = static_cast<IDynamicPropertyValueLoader*>(item);
+  // Why a plug-in did not load goes to the log; the alert only says it.
+  loader->SetMessageLog(GetMessageLog());
   const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(loader->Load(path));
   if (value != nullptr && !value->IsEqual(m_cell->GetValue()))
     InstallCellValue(*value);

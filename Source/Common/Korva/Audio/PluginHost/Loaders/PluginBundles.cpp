@@ -190,6 +190,15 @@ void DropBundle(SBundlesTable& table, CPluginBundle* bundle) KORVA_REQUIRES(Bund
   table.bundles.erase(bundle->GetExecutable());
   delete bundle;
 }
+
+// The null answer of a bundle that did not open, its reason given to the
+// caller who asked for it.
+CPluginBundle* Refuse(std::string* problem, const std::string& reason)
+{
+  if (problem != nullptr)
+    *problem = reason;
+  return nullptr;
+}
 } // namespace
 
 Core::CCharString FindBundleExecutable(const char* path)
@@ -199,33 +208,36 @@ Core::CCharString FindBundleExecutable(const char* path)
   return Core::CCharString(ResolveExecutable(path).c_str());
 }
 
-CPluginBundle* OpenPluginBundle(const char* path, bool* firstLoad)
+CPluginBundle* OpenPluginBundle(const char* path, bool* firstLoad, std::string* problem)
 {
   if (firstLoad != nullptr)
     *firstLoad = false;
   if (path == nullptr || *path == '\0')
-    return nullptr;
+    return Refuse(problem, "no path was given");
   const std::string executable = ResolveExecutable(path);
   if (executable.empty())
-    return nullptr;
+    return Refuse(problem, "no module file is there");
   SBundlesTable& table = GetBundlesTable();
   const Core::CScopedLock guard(BundlesLock());
   CPluginBundle* bundle = AcquireBundle(table, CanonicalPath(executable));
   if (bundle->handle != nullptr)
     return bundle;
   // A module cut short would take the process down inside the loader.
-  std::string problem;
-  if (!IsWholeModuleFile(bundle->GetExecutable(), problem))
+  std::string cutShort;
+  if (!IsWholeModuleFile(bundle->GetExecutable(), cutShort))
   {
     DropBundle(table, bundle);
-    return nullptr;
+    return Refuse(problem, cutShort);
   }
   // RTLD_LOCAL keeps one plug-in's symbols from resolving another's.
   bundle->handle = dlopen(bundle->GetExecutable().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (bundle->handle == nullptr)
   {
+    // The text of this thread's failed call (the loader keeps one per
+    // thread), taken before anything else may ask the loader again.
+    const char* loaderText = dlerror();
     DropBundle(table, bundle);
-    return nullptr;
+    return Refuse(problem, loaderText != nullptr ? loaderText : "the system's loader refused the module");
   }
   QueueEndMark();
   // The reference the loaded code keeps for the rest of the process.

@@ -2,6 +2,8 @@
 
 #include "Korva/Core/Text/CCharString.h"
 
+#include <string>
+
 namespace Korva::Audio::PluginHost {
 // The loaded code of a hosted plug-in: a VST2 module ("NAME.so") or a VST3
 // bundle ("NAME.vst3", a folder holding "Contents/<arch>-linux/NAME.so", or a
@@ -17,8 +19,12 @@ class CPluginBundle;
 // callers report load failures). The caller owns one reference and gives it
 // back with ReleasePluginBundle. firstLoad, when given, is set to whether the
 // code was not loaded before this call, so the caller knows it must run the
-// bundle's own initialisation (VST3's "ModuleEntry"/"bundleEntry").
-CPluginBundle* OpenPluginBundle(const char* path, bool* firstLoad = nullptr);
+// bundle's own initialisation (VST3's "ModuleEntry"/"bundleEntry"). problem,
+// when given, is set to why a null answer came (the system loader's own text
+// for a missing library, an undefined symbol or a wrong architecture; the
+// file cut short; no module at the path), and left alone on success, so
+// the user can be told what to mend.
+CPluginBundle* OpenPluginBundle(const char* path, bool* firstLoad = nullptr, std::string* problem = nullptr);
 
 // The address of the function the bundle's code exports under name; null for
 // a null bundle or name, or a name the module does not export.

@@ -2,8 +2,10 @@
 
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValueFactory.h"
+#include "Korva/Audio/PluginHost/Loaders/IPluginLoadProblem.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"
 #include "Korva/Containers/TStdConstIterator.h"
+#include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/Text/CCharString.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/System/Files/PathUtilities.h"
@@ -63,6 +65,16 @@ Factories TakeFactories(Containers::IConstIterator<IAudioPluginPropertyValueFact
   return found;
 }
 
+// Why the file's walk gave no plug-in: what its iterator says of the
+// file's load, else that it holds none.
+std::string NoPluginReason(const Containers::IConstIterator<IAudioPluginPropertyValueFactory>& plugins)
+{
+  const auto* load = dynamic_cast<const IPluginLoadProblem*>(&plugins);
+  if (load != nullptr && !load->GetLoadProblem().empty())
+    return load->GetLoadProblem();
+  return "the file offers no plug-in";
+}
+
 std::string DisplayName(const char* path)
 {
   char* name = System::GetFileNameWithoutExtension(Core::CCharString(path));
@@ -112,13 +124,13 @@ DataModel::Objects::IDynamicPropertyValue* CPluginFileLoader::Load(const char* p
 {
   if (path == nullptr)
     return nullptr;
-  const std::string displayName = DisplayName(path);
   const PluginFileOpener opener = FindOpener(m_loaderName);
   const std::unique_ptr<Containers::IConstIterator<IAudioPluginPropertyValueFactory>> plugins(
       opener != nullptr ? opener(path) : nullptr);
   if (plugins == nullptr)
   {
-    ShowPluginLoadError(displayName.c_str(), m_kind.c_str());
+    ReportLoadError(path, opener == nullptr ? "this program hosts no " + m_kind + " plug-ins"
+                                            : "it is no " + m_kind + " plug-in file");
     return nullptr;
   }
   // The file is walked once: a second walk would open the plug-in again,
@@ -127,7 +139,7 @@ DataModel::Objects::IDynamicPropertyValue* CPluginFileLoader::Load(const char* p
   const Factories found = TakeFactories(*plugins);
   if (found.empty())
   {
-    ShowPluginLoadError(displayName.c_str(), m_kind.c_str());
+    ReportLoadError(path, NoPluginReason(*plugins));
     return nullptr;
   }
   Containers::TStdConstIterator<IAudioPluginPropertyValueFactory, Factories, COwnedElementConverter> listed(&found);
@@ -136,8 +148,16 @@ DataModel::Objects::IDynamicPropertyValue* CPluginFileLoader::Load(const char* p
     return nullptr;
   IAudioPluginPropertyValue* value = chosen->CreatePropertyValue(/*loadNow=*/true);
   if (value == nullptr)
-    ShowPluginLoadError(displayName.c_str(), m_kind.c_str());
+    ReportLoadError(path, "its plug-in \"" + std::string(chosen->GetName() != nullptr ? chosen->GetName() : "") +
+                              "\" could not be made");
   return value;
+}
+
+void CPluginFileLoader::ReportLoadError(const char* path, const std::string& reason) const
+{
+  if (m_log != nullptr)
+    m_log->AddMessage(Core::IMessageLog::kError, MakePluginLoadFailureLine(path, reason).c_str(), 0);
+  ShowPluginLoadError(DisplayName(path).c_str(), m_kind.c_str());
 }
 
 CPluginFileLoaderFactory::CPluginFileLoaderFactory(std::string loaderName, std::string kind)

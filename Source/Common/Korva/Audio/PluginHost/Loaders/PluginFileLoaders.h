@@ -42,17 +42,24 @@ void RegisterPluginFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata);
 // Loads a plug-in file into a new cell value: the file's plug-ins through
 // its format's opener, the shell choice when it offers several, the load
 // error when it offers none or its plug-in cannot be made (and when no
-// format host reads it); a cancelled choice gives null without a message.
+// format host reads it); a cancelled choice gives null without a message. With each load error
+// the message log, when set, gets one line naming the file and why it
+// failed (the module loader's text, the file cut short, no entry point...).
 // Main thread (it may show dialogs).
 class CPluginFileLoader : public DataModel::Objects::IDynamicPropertyValueLoader
 {
 public:
   CPluginFileLoader(std::string loaderName, std::string kind);
   DataModel::Objects::IDynamicPropertyValue* Load(const char* path) override;
+  void SetMessageLog(Core::IMessageLog* log) override { m_log = log; }
 
 private:
+  // The alert, and the line that says why.
+  void ReportLoadError(const char* path, const std::string& reason) const;
+
   std::string m_loaderName;
   std::string m_kind;
+  Core::IMessageLog* m_log = nullptr;
 };
 
 // The metadata's factory of one loader: it makes the loader only for its

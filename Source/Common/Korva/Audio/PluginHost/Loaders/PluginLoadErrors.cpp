@@ -67,6 +67,11 @@ void ShowPluginLoadError(const char* displayName, const char* kind)
   dialogs->ShowCriticalAlert("Error Loading the Plug-In", message);
 }
 
+std::string MakePluginLoadFailureLine(const char* path, const std::string& reason)
+{
+  return "Error, the plug-in \"" + LastPathPart(path != nullptr ? path : "") + "\" could not be loaded: " + reason;
+}
+
 void ReportMissingPlugin(const char* name, const char* pathOrKind)
 {
   std::string line = name != nullptr ? name : "";

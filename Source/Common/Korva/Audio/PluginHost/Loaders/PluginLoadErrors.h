@@ -2,6 +2,8 @@
 
 #include "Korva/Containers/IConstIterator.h"
 
+#include <string>
+
 namespace Korva::Audio::PluginHost {
 
 class IAudioPluginPropertyValueFactory;
@@ -21,6 +23,11 @@ IAudioPluginPropertyValueFactory* ChooseShellPlugin(void* parentWindow,
 void ShowPluginLoadError(const char* displayName, const char* kind);
 // The text of that alert.
 void MakePluginLoadErrorMessage(const char* displayName, const char* kind, char* text, int size);
+
+// The message log's line for a plug-in file that did not load, naming the
+// file (the last part of path) and why: "Error, the plug-in "Synth.so"
+// could not be loaded: <reason>". Any thread.
+std::string MakePluginLoadFailureLine(const char* path, const std::string& reason);
 
 // One line of the missing plug-ins report: the name, and the last part of
 // pathOrKind (a file path, or a kind text) when given. Any thread: the

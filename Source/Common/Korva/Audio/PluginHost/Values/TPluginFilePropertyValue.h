@@ -8,6 +8,8 @@
 #include "Korva/Audio/PluginHost/Values/TPluginPropertyValue.h"
 #include "Korva/Serialization/Streams/IReadDataStream.h"
 #include "Korva/Serialization/Streams/IWriteDataStream.h"
+#include "Korva/Core/IMessageLog.h"
+#include "Korva/System/Threads/CThread.h"
 #include "Korva/System/Files/CPathList.h"
 
 #include <cstring>
@@ -143,6 +145,9 @@ private:
   std::optional<StateRecord> m_state;
   bool m_autoScaleEditor = false;
   std::string m_loadError;
+  // Why the last open or document path gave no plug-in, for the message
+  // log's line.
+  std::string m_loadProblem = "its plug-in did not open";
   // The texts GetPluginId and GetPluginName hand out (each its own, so one
   // call does not change what the other gave).
   mutable std::string m_idText;
@@ -248,7 +253,10 @@ bool TPluginFilePropertyValue<TDerived, TFormat>::OpenPlugin(const std::string& 
   if (id != m_id)
     m_pluginName.clear();
   if (adapter == nullptr)
+  {
     m_loadError = "Could not load \"" + path + "\"" + (error.empty() ? "" : ": " + error);
+    m_loadProblem = error.empty() ? "its plug-in did not open" : error;
+  }
   AttachAdapter(std::move(adapter), path, id);
   return this->GetHeldPlugin() != nullptr;
 }
@@ -328,10 +336,13 @@ void TPluginFilePropertyValue<TDerived, TFormat>::TakeDocumentFile(const std::st
     return;
   }
   AttachAdapter(nullptr, usable, id);
-  if (loading)
-    m_loadError = IsUsablePluginPath(usable)
-                      ? std::string("Not in the ") + TFormat::kFolderKind + " folders: \"" + usable + "\""
-                      : "Not found: \"" + usable + "\"";
+  if (!loading)
+    return;
+  const bool present = IsUsablePluginPath(usable);
+  m_loadError = present ? std::string("Not in the ") + TFormat::kFolderKind + " folders: \"" + usable + "\""
+                        : "Not found: \"" + usable + "\"";
+  m_loadProblem = present ? std::string("the file is not in the ") + TFormat::kFolderKind + " folders"
+                          : "the file is not there";
 }
 
 template <class TDerived, class TFormat>
@@ -386,7 +397,13 @@ bool TPluginFilePropertyValue<TDerived, TFormat>::DeSerializeFrom(const Serializ
   // Said once per document that names it, not at every undo step that
   // reads the same reference again.
   if (loading && relocated && this->GetHeldPlugin() == nullptr && !m_path.empty())
+  {
+    // A document is read with no message log at hand: why goes to the
+    // process's own log, as the AU host's lines of the kind do.
+    System::AddThreadLogMessage(Core::IMessageLog::kError,
+                                MakePluginLoadFailureLine(m_path.c_str(), m_loadProblem).c_str());
     ReportMissingPlugin(GetPluginName(), m_path.c_str());
+  }
   return (hasPath && (hasID || !TFormat::kNeedsStoredId) && stateRead) || stream.IsIncremental();
 }
 

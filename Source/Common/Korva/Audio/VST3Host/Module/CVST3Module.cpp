@@ -66,10 +66,11 @@ void SetError(std::string* error, std::string text)
 std::unique_ptr<CVST3Module> CVST3Module::Open(const char* path, std::string* error)
 {
   bool firstLoad = false;
-  PluginHost::CPluginBundle* bundle = PluginHost::OpenPluginBundle(path, &firstLoad);
+  std::string problem;
+  PluginHost::CPluginBundle* bundle = PluginHost::OpenPluginBundle(path, &firstLoad, &problem);
   if (bundle == nullptr)
   {
-    SetError(error, "the module does not load");
+    SetError(error, "the module does not load: " + problem);
     return nullptr;
   }
   std::unique_ptr<CVST3Module> module(new CVST3Module());

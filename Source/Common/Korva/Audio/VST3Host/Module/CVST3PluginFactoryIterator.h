@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/PluginHost/Loaders/IPluginLoadProblem.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanPluginFormat.h"
 #include "Korva/Audio/VST3Host/Module/CVST3PluginIterator.h"
 #include "Korva/Audio/VST3Host/Values/CVST3PluginPropertyValueFactory.h"
@@ -31,7 +32,8 @@ private:
 
 // The walk over the audio classes of one VST3 bundle (CVST3PluginIterator)
 // as a plug-in factory iterator. Start opens the bundle.
-class CVST3PluginFactoryIterator : public PluginHost::IAudioPluginFactoryIterator
+class CVST3PluginFactoryIterator : public PluginHost::IAudioPluginFactoryIterator,
+                                   public PluginHost::IPluginLoadProblem
 {
 public:
   explicit CVST3PluginFactoryIterator(const char* path) : m_classes(path) {}
@@ -40,6 +42,7 @@ public:
   bool IsDone() const override { return m_classes.IsDone(); }
   void Next() override;
   void Close() override { m_classes.Close(); }
+  const std::string& GetLoadProblem() const override { return m_classes.GetLoadProblem(); }
   // The iterator's own item, valid until the next step; null once done.
   const CVST3AudioPluginFactory* GetCurrent() const override { return IsDone() ? nullptr : &m_current; }
 

@@ -15,7 +15,8 @@ void CVST3PluginIterator::Start()
   m_index = -1;
   if (!m_module)
   {
-    m_module = CVST3Module::Open(m_path.c_str());
+    m_loadProblem.clear();
+    m_module = CVST3Module::Open(m_path.c_str(), &m_loadProblem);
     if (!m_module)
       return;
     Steinberg::PFactoryInfo info{};

@@ -30,6 +30,9 @@ public:
   void Close();
   // The iterator's own item, valid until the next step.
   const CVST3PluginPropertyValueFactory& GetCurrent();
+  // Why the last Start found no class: the bundle did not open ("" when it
+  // did).
+  const std::string& GetLoadProblem() const { return m_loadProblem; }
 
 private:
   std::string m_path;
@@ -38,5 +41,6 @@ private:
   Steinberg::PClassInfo m_class{};
   Steinberg::int32 m_index = -1;
   CVST3PluginPropertyValueFactory m_current;
+  std::string m_loadProblem;
 };
 } // namespace Korva::Audio::VST3Host

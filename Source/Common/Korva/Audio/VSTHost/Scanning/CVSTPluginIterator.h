@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/PluginHost/Loaders/IPluginLoadProblem.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanPluginFormat.h"
 #include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValueFactory.h"
 #include "Korva/Audio/VSTHost/Scanning/CVSTShellIterator.h"
@@ -13,7 +14,7 @@ namespace Korva::Audio::VSTHost {
 //   CVSTPluginIterator plugins(path);
 //   for (plugins.Start(); !plugins.IsDone(); plugins.Next())
 //     list.push_back(*plugins.GetCurrent()); // a copy: the item is reused
-class CVSTPluginIterator : public PluginHost::IAudioPluginFactoryIterator
+class CVSTPluginIterator : public PluginHost::IAudioPluginFactoryIterator, public PluginHost::IPluginLoadProblem
 {
 public:
   explicit CVSTPluginIterator(const char* path) : m_shell(path), m_path(path != nullptr ? path : "") {}
@@ -22,6 +23,7 @@ public:
   bool IsDone() const override { return m_shell.IsDone(); }
   void Next() override;
   void Close() override { m_shell.Close(); }
+  const std::string& GetLoadProblem() const override { return m_shell.GetLoadProblem(); }
   // The iterator's own item, valid until the next step; null once done.
   const CVSTPluginPropertyValueFactory* GetCurrent() const override { return IsDone() ? nullptr : &m_current; }
 

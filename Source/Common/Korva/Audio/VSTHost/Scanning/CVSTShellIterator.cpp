@@ -34,13 +34,18 @@ void CVSTShellIterator::Start()
 {
   ForgetEffect();
   m_uniqueID = -1;
+  m_loadProblem.clear();
   if (m_bundle == nullptr)
-    m_bundle = PluginHost::OpenPluginBundle(m_path.GetString());
+    m_bundle = PluginHost::OpenPluginBundle(m_path.GetString(), nullptr, &m_loadProblem);
   if (m_bundle == nullptr)
     return;
-  m_effect = CallVSTEntryPoint(FindVSTEntryPoint(m_bundle), 0);
+  const VSTEntryPoint entry = FindVSTEntryPoint(m_bundle);
+  m_effect = CallVSTEntryPoint(entry, 0);
   if (m_effect == nullptr)
+  {
+    m_loadProblem = entry == nullptr ? kNoVSTEntryPoint : kNoVSTEffect;
     return;
+  }
   m_effect->resvd1 = 0;
   m_effect->resvd2 = 0;
   m_isShell = m_effect->dispatcher(m_effect, VST2::effGetPlugCategory, 0, 0, nullptr, 0.0f) == VST2::kPlugCategShell;

@@ -3,6 +3,7 @@
 #include "Korva/Core/Text/CCharString.h"
 
 #include <cstdint>
+#include <string>
 
 namespace VST2 {
 struct AEffect;
@@ -39,6 +40,9 @@ public:
   const char* GetVendor() const { return m_vendor.GetString(); }
   const char* GetPath() const { return m_path.GetString(); }
   bool IsShell() const { return m_isShell; }
+  // Why the last Start found no plug-in: the module's load, its entry point
+  // ("" when it opened).
+  const std::string& GetLoadProblem() const { return m_loadProblem; }
 
 private:
   void ForgetEffect();
@@ -51,6 +55,7 @@ private:
   VST2::AEffect* m_effect = nullptr;
   Core::CCharString m_path;
   bool m_isShell = false;
+  std::string m_loadProblem;
 };
 
 } // namespace Korva::Audio::VSTHost

@@ -39,9 +39,9 @@ bool VSTReferenceFormat::ReadId(const Serialization::IReadDataStream& stream, Pl
   return true;
 }
 
-std::unique_ptr<CVSTPluginAdapter> VSTReferenceFormat::Open(const std::string& path, PluginId id, std::string&)
+std::unique_ptr<CVSTPluginAdapter> VSTReferenceFormat::Open(const std::string& path, PluginId id, std::string& error)
 {
-  return std::unique_ptr<CVSTPluginAdapter>(OpenVSTPlugin(path.c_str(), id));
+  return std::unique_ptr<CVSTPluginAdapter>(OpenVSTPlugin(path.c_str(), id, &error));
 }
 
 VSTReferenceFormat::PluginId VSTReferenceFormat::IdOfOpened(const Adapter* opened, PluginId requested, PluginId)

@@ -107,6 +107,43 @@ TEST(PluginBundlesTest, AModuleCutShortDoesNotOpenAndDoesNotTakeTheProcessDown)
   ReleasePluginBundle(bundle);
 }
 
+// Why a module did not open is said, so the user can mend it: the system
+// loader's own text (a missing symbol or library, a file that is no
+// module), the file cut short, no module at the path. An open that works
+// leaves the text alone.
+TEST(PluginBundlesTest, AModuleThatDoesNotOpenSaysWhy)
+{
+  CTestFolder folder;
+  const std::string cut = CopyModule(folder, "Cut.so");
+  fs::resize_file(cut, fs::file_size(cut) / 2);
+  const std::string text = folder.Join("Text.so");
+  std::ofstream(text) << "not a module, only some words that run past the length of an ELF header's own bytes";
+  struct SCase
+  {
+    std::string path;
+    std::string said;
+  };
+  const SCase cases[] = {
+      {KORVA_UNRESOLVED_TEST_MODULE, "undefined symbol: KorvaFunctionNoLibraryDefines"},
+      {text, text + ": invalid ELF header"},
+      {cut, "the file is cut short: its headers ask for "},
+      {"/nonexistent/Foo.so", "no module file is there"},
+      {"", "no path was given"},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.path);
+    std::string problem;
+    EXPECT_EQ(OpenPluginBundle(c.path.c_str(), nullptr, &problem), nullptr);
+    EXPECT_NE(problem.find(c.said), std::string::npos) << problem;
+  }
+  std::string problem = "untouched";
+  CPluginBundle* bundle = OpenPluginBundle(KORVA_BUNDLE_TEST_MODULE, nullptr, &problem);
+  ASSERT_NE(bundle, nullptr);
+  EXPECT_EQ(problem, "untouched");
+  ReleasePluginBundle(bundle);
+}
+
 // The module files of VST3 bundle folders: NAME.so under the architecture's
 // folder, else the one module there; a folder with several and no NAME.so
 // names none.

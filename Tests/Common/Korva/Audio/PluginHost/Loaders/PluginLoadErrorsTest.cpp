@@ -3,6 +3,7 @@
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValueFactory.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginLoadErrors.h"
+#include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
@@ -86,9 +87,10 @@ protected:
   PluginLoadErrorsTest() { (void)RegisterPluginFileFormat("vst3_file_loader", &OpenTestFile); }
   ~PluginLoadErrorsTest() override { UnregisterPluginFileFormat("vst3_file_loader"); }
 
-  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> Load(const char* path)
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> Load(const char* path, Core::IMessageLog* log = nullptr)
   {
     CPluginFileLoader loader("vst3_file_loader", "VST3");
+    loader.SetMessageLog(log);
     return std::unique_ptr<DataModel::Objects::IDynamicPropertyValue>(loader.Load(path));
   }
 
@@ -120,6 +122,8 @@ TEST_F(PluginLoadErrorsTest, ShellChoiceAsksOnlyForSeveralPlugins)
   EXPECT_EQ(ChooseShellPlugin(nullptr, none, "VST3"), nullptr);
 }
 
+// Each alert comes with one line in the message log that names the file
+// and says why; the alert's own text stays as it is.
 TEST_F(PluginLoadErrorsTest, LoaderShowsTheLoadErrorOnlyForFilesThatGiveNothing)
 {
   struct SCase
@@ -127,24 +131,36 @@ TEST_F(PluginLoadErrorsTest, LoaderShowsTheLoadErrorOnlyForFilesThatGiveNothing)
     const char* path;
     int choiceAnswer;
     bool loads;
-    bool alerts;
+    const char* logged; // with the alert; null for none
   };
   const SCase cases[] = {
-      {"/plugins/One.vst3", -1, true, false},    {"/plugins/Shell.vst3", 2, true, false},
-      {"/plugins/Shell.vst3", -1, false, false}, {"/plugins/Empty.vst3", -1, false, true},
-      {"/plugins/Broken.vst3", -1, false, true}, {"/plugins/Unknown.vst3", -1, false, true},
+      {"/plugins/One.vst3", -1, true, nullptr},
+      {"/plugins/Shell.vst3", 2, true, nullptr},
+      {"/plugins/Shell.vst3", -1, false, nullptr},
+      {"/plugins/Empty.vst3", -1, false, "Error, the plug-in \"Empty.vst3\" could not be loaded: the file offers no plug-in"},
+      {"/plugins/Broken.vst3", -1, false,
+       "Error, the plug-in \"Broken.vst3\" could not be loaded: its plug-in \"Broken\" could not be made"},
+      {"/plugins/Unknown.vst3", -1, false,
+       "Error, the plug-in \"Unknown.vst3\" could not be loaded: it is no VST3 plug-in file"},
   };
   for (const SCase& c : cases)
   {
     SCOPED_TRACE(c.path);
     m_dialogs.alerts.clear();
     m_dialogs.choiceAnswer = c.choiceAnswer;
-    EXPECT_EQ(Load(c.path) != nullptr, c.loads);
-    EXPECT_EQ(m_dialogs.alerts.size(), c.alerts ? 1u : 0u);
+    CoreUtilities::CMemMessageLog log;
+    EXPECT_EQ(Load(c.path, &log) != nullptr, c.loads);
+    EXPECT_EQ(m_dialogs.alerts.size(), c.logged != nullptr ? 1u : 0u);
+    ASSERT_EQ(log.GetMessageCount(), c.logged != nullptr ? 1 : 0);
+    if (c.logged != nullptr)
+    {
+      EXPECT_EQ(log.GetMessageCount(Core::IMessageLog::kError), 1);
+      EXPECT_STREQ(log.GetMessageText(0), c.logged);
+    }
   }
   m_dialogs.alerts.clear();
   (void)Load("/plugins/Empty.vst3");
-  ASSERT_EQ(m_dialogs.alerts.size(), 1u);
+  ASSERT_EQ(m_dialogs.alerts.size(), 1u) << "without a log the alert is still shown";
   EXPECT_EQ(m_dialogs.alerts[0].title, "Error Loading the Plug-In");
   EXPECT_EQ(m_dialogs.alerts[0].message,
             "Could not load \"Empty\"\n\nPlease check that this is a compatible 64-bit Intel VST3 plug-in.");

@@ -9,7 +9,10 @@
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Params/CStringInfo.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Korva/CoreUtilities/CMemMessageLog.h"
+#include "Korva/System/Threads/CThread.h"
 #include "Support/EditorScalingChecks.h"
+#include "Support/LogLines.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +153,46 @@ TEST_F(CVSTPluginPropertyValueTest, ADocumentCannotLoadAModuleOutsideTheFoldersO
   auto scanned = MakeValue();
   (void)scanned->DeSerializeFrom(document);
   EXPECT_NE(scanned->GetAdapter(), nullptr);
+}
+
+// A document naming a module that does not load (here cut short): the
+// process's message log says which file and why, and the reference is
+// written back as it was read.
+TEST_F(CVSTPluginPropertyValueTest, ADocumentsModuleThatDoesNotLoadIsLoggedWithWhyAndKept)
+{
+  const std::string cut = CopyPlugin(First() + "/Sub/Cut.so");
+  // Its headers are there, its code is not (the debugging sections at the
+  // end of a whole file are never mapped: a cut through them would load).
+  fs::resize_file(cut, 4096);
+  Serialization::CMemDataObject document;
+  document.WriteString("path", "Sub/Cut");
+  document.WriteInt("pluginID", 1234);
+  document.WriteBool("savedState", false);
+  document.WriteString("pluginName", "Gain");
+  CoreUtilities::CMemMessageLog log;
+  System::SetThreadMessageLog(&log);
+  auto value = MakeValue();
+  (void)value->DeSerializeFrom(document);
+  System::SetThreadMessageLog(nullptr);
+  EXPECT_EQ(value->GetAdapter(), nullptr);
+
+  // The process's log may first pass on a line an earlier test left kept.
+  const std::vector<std::string> lines = Testing::LogLinesStartingWith(log, 0, "Error, the plug-in \"Cut.so\"");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("Error, the plug-in \"Cut.so\" could not be loaded: the file is cut short: ", 0), 0u)
+      << lines[0];
+  EXPECT_NE(value->GetLoadError().find("the file is cut short"), std::string::npos) << value->GetLoadError();
+
+  Serialization::CMemDataObject written;
+  ASSERT_TRUE(value->SerializeTo(written));
+  char* stored = nullptr;
+  ASSERT_TRUE(written.ReadString("path", stored));
+  EXPECT_STREQ(stored, "Sub/Cut");
+  delete[] stored;
+  int id = 0;
+  EXPECT_TRUE(written.ReadInt("pluginID", id));
+  EXPECT_EQ(id, 1234);
+  EXPECT_STREQ(value->GetPluginName(), "Gain");
 }
 
 TEST_F(CVSTPluginPropertyValueTest, AModuleThatIsThereIsNeverTradedForOneOfTheSameNameInTheFolders)
