@@ -30,6 +30,20 @@ namespace {
 
 constexpr int kDelayCapacity = 512;
 
+// The rows' outputs as dynamic sets, each of the channel count; false when
+// one is not.
+bool FindDynamicRows(const DSP::IConstAudioStreams* const* outputs, int count, int channels,
+                     const DSP::CDynamicAudioStreams** rows)
+{
+  for (int index = 0; index < count; ++index)
+  {
+    rows[index] = DSP::CDynamicAudioStreams::Find(*outputs[index]);
+    if (rows[index] == nullptr || rows[index]->GetCount() != channels)
+      return false;
+  }
+  return true;
+}
+
 // Only dynamic sets of the sum's channel count, each channel as long as the
 // block, onto the silent sum; false (nothing done) otherwise.
 bool AddPlainRowsIntoSum(const DSP::IConstAudioStreams* const* outputs, int count, DSP::CDynamicAudioStreams& rowSum,
@@ -37,15 +51,12 @@ bool AddPlainRowsIntoSum(const DSP::IConstAudioStreams* const* outputs, int coun
 {
   const int channels = rowSum.GetCount();
   const DSP::CDynamicAudioStreams* rows[Grid::kRows] = {};
+  if (!FindDynamicRows(outputs, count, channels, rows))
+    return false;
   for (int index = 0; index < count; ++index)
-  {
-    rows[index] = DSP::CDynamicAudioStreams::Find(*outputs[index]);
-    if (rows[index] == nullptr || rows[index]->GetCount() != channels)
-      return false;
     for (int channel = 0; channel < channels; ++channel)
       if (rows[index]->GetItem(channel).GetSize() < samplesCount)
         return false;
-  }
   for (int channel = 0; channel < channels; ++channel)
   {
     const DSP::CDynamicAudioStream& sum = rowSum.GetItem(channel);
@@ -105,12 +116,8 @@ bool AverageRowsIntoOutput(const DSP::IConstAudioStreams* const* outputs, int co
   if (output.GetCount() != channels)
     return false;
   const DSP::CDynamicAudioStreams* rows[Grid::kRows] = {};
-  for (int index = 0; index < count; ++index)
-  {
-    rows[index] = DSP::CDynamicAudioStreams::Find(*outputs[index]);
-    if (rows[index] == nullptr || rows[index]->GetCount() != channels)
-      return false;
-  }
+  if (!FindDynamicRows(outputs, count, channels, rows))
+    return false;
   for (int channel = 0; channel < channels; ++channel)
   {
     const DSP::AudioStreamView out = output.GetAt(channel)->GetReadView();

@@ -20,6 +20,28 @@ using Korva::System::CWorkerThreadsPool;
 
 constexpr int kBlocks = 6;
 
+// The block's output, channel after channel, at the end of result.
+void AppendOutput(CTestGrid& grid, std::vector<float>& result)
+{
+  for (int channel = 0; channel < grid.output.GetChannels(); ++channel)
+    for (float sample : grid.output.Channel(channel))
+      result.push_back(sample);
+}
+
+// kBlocks blocks of a steady grid: their outputs, and how many ran their
+// rows in parallel.
+std::vector<float> RunSteadyBlocks(CTestGrid& grid, int* parallelRuns)
+{
+  std::vector<float> result;
+  for (int block = 0; block < kBlocks; ++block)
+  {
+    grid.Block();
+    AppendOutput(grid, result);
+  }
+  *parallelRuns = grid.Core().GetParallelRunsCount();
+  return result;
+}
+
 
 // Eight rows of cells of their own gains and latencies, row gains that move,
 // a flipped row, a mix: every part of the row road differs between rows.
@@ -58,9 +80,7 @@ std::vector<float> RunGrid(bool multicore, CWorkerThreadsPool* pool, int* parall
     for (int row = 0; row < 8; ++row)
       grid.Param(Param::kPreGain + row, (block % 3) * 2.0 - row);
     grid.Block();
-    for (int channel = 0; channel < grid.output.GetChannels(); ++channel)
-      for (float sample : grid.output.Channel(channel))
-        result.push_back(sample);
+    AppendOutput(grid, result);
   }
   if (parallelRuns != nullptr)
     *parallelRuns = grid.Core().GetParallelRunsCount();
@@ -169,16 +189,7 @@ std::vector<float> RunPartlyPassingRows(const std::vector<int>& cellRows, int of
   if (offRow >= 0)
     grid.Param(Param::kPower + offRow, 0.0);
   grid.Param(Param::kMulticore, pool != nullptr ? 1.0 : 0.0);
-  std::vector<float> result;
-  for (int block = 0; block < kBlocks; ++block)
-  {
-    grid.Block();
-    for (int channel = 0; channel < grid.output.GetChannels(); ++channel)
-      for (float sample : grid.output.Channel(channel))
-        result.push_back(sample);
-  }
-  *parallelRuns = grid.Core().GetParallelRunsCount();
-  return result;
+  return RunSteadyBlocks(grid, parallelRuns);
 }
 
 TEST(CTrellionMulticoreTest, RowsPassingTheirInputSumInOrderAsInParallel)
@@ -222,16 +233,7 @@ std::vector<float> RunSteadyRows(const std::function<void(CTestGrid&)>& setUp, C
     grid.Cell(Grid::GridCell(CRow(row), CColumn(1)), GainShape(0.3f + 0.17f * static_cast<float>(row)));
   setUp(grid);
   grid.Param(Param::kMulticore, pool != nullptr ? 1.0 : 0.0);
-  std::vector<float> result;
-  for (int block = 0; block < kBlocks; ++block)
-  {
-    grid.Block();
-    for (int channel = 0; channel < grid.output.GetChannels(); ++channel)
-      for (float sample : grid.output.Channel(channel))
-        result.push_back(sample);
-  }
-  *parallelRuns = grid.Core().GetParallelRunsCount();
-  return result;
+  return RunSteadyBlocks(grid, parallelRuns);
 }
 
 TEST(CTrellionMulticoreTest, RowsSummedStraightIntoTheOutputAsInOrder)
@@ -629,9 +631,7 @@ std::vector<float> RunMIDICycle(bool multicore, CWorkerThreadsPool* pool, std::v
     grid.Block();
     for (const auto& log : logs)
       midiCounts.push_back(log->lastMIDIInputs);
-    for (int channel = 0; channel < grid.output.GetChannels(); ++channel)
-      for (float sample : grid.output.Channel(channel))
-        result.push_back(sample);
+    AppendOutput(grid, result);
   }
   return result;
 }

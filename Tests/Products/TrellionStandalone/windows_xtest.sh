@@ -187,20 +187,26 @@ shoot cleared-start
 # the first cell through "Load VST..." (the second row of an empty cell's
 # menu), whose dialog opens in the VST folder; its editor opens with it.
 editors() { xdotool search --all --onlyvisible --pid "$program_pid" --name "3 Band EQ" 2>/dev/null || true; }
-if [ -f /usr/lib/vst/3BandEQ-vst.so ]; then
-  cell=(300 158) next_cell=(404 158)
-  xdotool mousemove $((MX + cell[0])) $((MY + cell[1])) click 1
+# Opens the "Load VST..." dialog of the empty cell at X Y of the editor (the
+# second row of its menu); dialog and O* are then the dialog's. The third
+# argument is the failure said when no dialog opens.
+open_load_vst() {
+  xdotool mousemove $((MX + $1)) $((MY + $2)) click 1
   sleep 0.7
-  xdotool mousemove $((MX + cell[0] + 40)) $((MY + cell[1] + 31)) click 1
+  xdotool mousemove $((MX + $1 + 40)) $((MY + $2 + 31)) click 1
   dialog=""
   for _ in $(seq 50); do
     dialog="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "Open VST" 2>/dev/null | head -n1 || true)"
     [ -n "$dialog" ] && break
     sleep 0.1
   done
-  [ -n "$dialog" ] || fail "Load VST... opened no dialog"
+  [ -n "$dialog" ] || fail "$3"
   sleep 0.5
   origin "$dialog"
+}
+if [ -f /usr/lib/vst/3BandEQ-vst.so ]; then
+  cell=(300 158) next_cell=(404 158)
+  open_load_vst "${cell[@]}" "Load VST... opened no dialog"
   xdotool mousemove $((OX + 259)) $((OY + 315)) click 1
   sleep 0.3
   # The name's end first, then Home and its start.
@@ -251,18 +257,7 @@ if [ -f /usr/lib/vst/3BandEQ-vst.so ]; then
   xdotool windowmove "$pasted_editor" $((MX + 500)) $((MY + 300))
   sleep 0.5
   free_cell=(508 158)
-  xdotool mousemove $((MX + free_cell[0])) $((MY + free_cell[1])) click 1
-  sleep 0.7
-  xdotool mousemove $((MX + free_cell[0] + 40)) $((MY + free_cell[1] + 31)) click 1
-  dialog=""
-  for _ in $(seq 50); do
-    dialog="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "Open VST" 2>/dev/null | head -n1 || true)"
-    [ -n "$dialog" ] && break
-    sleep 0.1
-  done
-  [ -n "$dialog" ] || fail "Load VST... opened no dialog for the cut module"
-  sleep 0.5
-  origin "$dialog"
+  open_load_vst "${free_cell[@]}" "Load VST... opened no dialog for the cut module"
   xdotool mousemove $((OX + 259)) $((OY + 315)) click 1
   xdotool key ctrl+a
   xdotool type --delay 20 "$work/cut/Cut.so"
