@@ -336,7 +336,8 @@ constexpr uint32_t kHeadFrames = 8;
 template <int Channels, class Frames>
 void RunFrames(StreamDecorrPass& pass, const Frames& frames, uint32_t count)
 {
-  WithDirectStepper<Channels>(pass, [&](auto stepper) {
+  WithDirectStepper<Channels>(pass, [&](auto running) {
+    auto stepper = running;  // see RunFramesPair
     const uint32_t head = count < kHeadFrames ? count : kHeadFrames;
     for (uint32_t i = 0; i < head; ++i)
       RunFrame<true, Channels>(stepper, frames, i);
@@ -350,8 +351,15 @@ template <int Channels, class Frames>
 void RunFramesPair(StreamDecorrPass& first, const Frames& firstFrames, StreamDecorrPass& second,
                    const Frames& secondFrames, uint32_t count)
 {
-  WithDirectStepper<Channels>(first, [&](auto one) {
-    WithDirectStepper<Channels>(second, [&](auto other) {
+  WithDirectStepper<Channels>(first, [&](auto runningOne) {
+    WithDirectStepper<Channels>(second, [&](auto runningOther) {
+      // Copies local to the loop, whose address nothing else sees: the
+      // compiler then keeps the weights in registers. Reached through the
+      // outer lambda's frame, they would be stored and loaded again around
+      // every frame (a write to the output might alias them), which puts a
+      // store-to-load forwarding on each weight's dependency chain.
+      auto one = runningOne;
+      auto other = runningOther;
       const uint32_t head = count < kHeadFrames ? count : kHeadFrames;
       for (uint32_t i = 0; i < head; ++i)
       {

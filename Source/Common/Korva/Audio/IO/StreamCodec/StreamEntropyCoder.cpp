@@ -72,6 +72,32 @@ inline uint32_t SplitMagnitude(StreamEntropyChannel& c, uint32_t value, uint32_t
   return ones;
 }
 
+// SplitMagnitude's moves of the medians alone, for the scans: without the
+// range they need no division (a magnitude past the third median's share
+// divides by it), which would otherwise sit in every scanned sample's path.
+inline void MoveMedians(StreamEntropyChannel& c, uint32_t value)
+{
+  uint32_t low = Med(c, 0);
+  if (value < low)
+  {
+    Dec0(c);
+    return;
+  }
+  Inc0(c);
+  const uint32_t med1 = Med(c, 1);
+  if (value - low < med1)
+  {
+    Dec1(c);
+    return;
+  }
+  low += med1;
+  Inc1(c);
+  if (value - low < Med(c, 2))
+    Dec2(c);
+  else
+    Inc2(c);
+}
+
 // The reconstructed magnitude of the hybrid binary search.
 inline uint32_t HybridMidpoint(uint32_t value, uint32_t low, uint32_t high, uint32_t errorLimit)
 {
@@ -434,7 +460,6 @@ void ScanStreamWords(StreamEntropyState& state, const StreamWordsBlock& block, c
   const bool two = IsTwoChannel(block.flags);
   const uint32_t rounds = (count + 2047) / count;
   const bool slow = (block.flags & HybridBitrate) != 0;
-  uint32_t low, high;
   for (uint32_t round = 0; round < rounds; ++round)
     for (uint32_t k = 0; k < count; ++k)
     {
@@ -443,7 +468,7 @@ void ScanStreamWords(StreamEntropyState& state, const StreamWordsBlock& block, c
       {
         const int32_t value = samples[two ? 2 * i + uint32_t(ch) : i];
         const uint32_t magnitude = value < 0 ? ~uint32_t(value) : uint32_t(value);
-        SplitMagnitude(state.channels[ch], magnitude, low, high);
+        MoveMedians(state.channels[ch], magnitude);
         if (slow)
           UpdateSlowLevel(state.channels[ch], magnitude);
       }
