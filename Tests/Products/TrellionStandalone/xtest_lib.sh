@@ -57,10 +57,12 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp
 # becomes the window the helpers use, its process id program_pid.
 window=""
 program_pid=""
+program_log=""
 start_program() {
   local name="$1"
   shift
-  "$program" "$@" >"$work/program-$name.log" 2>&1 &
+  program_log="$work/program-$name.log"
+  "$program" "$@" >"$program_log" 2>&1 &
   program_pid=$!
   pids+=("$program_pid")
   window=""
@@ -90,7 +92,23 @@ expect_quit() {
   done
   kill -0 "$program_pid" 2>/dev/null && fail "the program did not quit within 15 s of $reason"
   wait "$program_pid" || status=$?
-  [ "$status" = "$expected" ] || fail "the program ended with status $status after $reason ($expected expected)"
+  [ "$status" = "$expected" ] || only_unloaded_plugins_leaked ||
+    fail "the program ended with status $status after $reason ($expected expected)"
+}
+# In a sanitizer build, LeakSanitizer ends the program with status 1 for
+# memory a hosted plug-in (Debian's, not ours) allocated and never freed:
+# its code is unloaded by then, so the allocator's caller is an unknown
+# module. Only such a report passes; a leak with our code as the caller
+# still fails.
+only_unloaded_plugins_leaked() {
+  [ -n "$program_log" ] && grep -q "LeakSanitizer: detected memory leaks" "$program_log" || return 1
+  python3 - "$program_log" <<'PY'
+import re, sys
+text = open(sys.argv[1], errors="replace").read()
+leaks = re.split(r"\n(?=(?:Direct|Indirect) leak of )", text.split("LeakSanitizer: detected memory leaks", 1)[1])[1:]
+callers = [re.search(r"^\s*#1 .*$", leak, re.M) for leak in leaks]
+sys.exit(0 if leaks and all(c and "<unknown module>" in c.group(0) for c in callers) else 1)
+PY
 }
 # Quits the instance through its window's close box, as a user does: the
 # window manager (wmctrl asks it) sends the window WM_DELETE_WINDOW, and the

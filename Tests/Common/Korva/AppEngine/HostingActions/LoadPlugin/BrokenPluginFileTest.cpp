@@ -10,6 +10,7 @@
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Support/CRecordingPluginHostDialogs.h"
 #include "Support/LogLines.h"
+#include "Support/ModuleCutting.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST_F(CBrokenPluginFileTest, TheLogSaysWhyAVSTModuleDidNotLoadAndTheAlertStaysA
   // The run log the model leaves with an action once it is connected.
   (void)action->SetMessageLog(&log);
   const std::string cut = Copy(KORVA_BUNDLE_TEST_MODULE, "Cut.so");
-  fs::resize_file(cut, fs::file_size(cut) / 2);
+  Korva::Testing::CutModuleWithinMappedBytes(cut, 0.5);
   struct SCase
   {
     std::string path;

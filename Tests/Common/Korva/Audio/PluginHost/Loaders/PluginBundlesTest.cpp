@@ -1,6 +1,7 @@
 #include "Korva/Audio/PluginHost/Scanning/NamedEntryPoints.h"
 #include "Korva/Audio/PluginHost/Loaders/PluginBundles.h"
 
+#include "Support/ModuleCutting.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -94,13 +95,16 @@ TEST(PluginBundlesTest, AModuleCutShortDoesNotOpenAndDoesNotTakeTheProcessDown)
 {
   CTestFolder folder;
   const std::string whole = CopyModule(folder, "Whole.so");
-  const uintmax_t size = fs::file_size(whole);
+  // Cuts within what the loader maps: past it a build may keep only
+  // debugging sections, which nothing maps.
+  const uintmax_t size = Korva::Testing::MappedModuleBytes(whole);
+  ASSERT_GT(size, 200u);
   for (const uintmax_t kept : {uintmax_t{40}, uintmax_t{200}, size / 4, size / 2})
   {
     const std::string cut = folder.Join("Cut" + std::to_string(kept) + ".so");
     fs::copy_file(whole, cut);
     fs::resize_file(cut, kept);
-    EXPECT_EQ(OpenPluginBundle(cut.c_str()), nullptr) << kept << " of " << size << " bytes";
+    EXPECT_EQ(OpenPluginBundle(cut.c_str()), nullptr) << kept << " of " << size << " mapped bytes";
   }
   CPluginBundle* bundle = OpenPluginBundle(whole.c_str());
   ASSERT_NE(bundle, nullptr);
@@ -115,7 +119,7 @@ TEST(PluginBundlesTest, AModuleThatDoesNotOpenSaysWhy)
 {
   CTestFolder folder;
   const std::string cut = CopyModule(folder, "Cut.so");
-  fs::resize_file(cut, fs::file_size(cut) / 2);
+  Korva::Testing::CutModuleWithinMappedBytes(cut, 0.5);
   const std::string text = folder.Join("Text.so");
   std::ofstream(text) << "not a module, only some words that run past the length of an ELF header's own bytes";
   struct SCase

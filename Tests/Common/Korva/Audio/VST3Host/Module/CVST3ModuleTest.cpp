@@ -2,6 +2,7 @@
 #include "Korva/Audio/PluginHost/Loaders/PluginFileLoaders.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Support/CRecordingPluginHostDialogs.h"
+#include "Support/ModuleCutting.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST(CVST3Module, AFileThatDoesNotLoadIsLoggedWithWhyBesideTheAlert)
     return path;
   };
   const std::string cut = copy(KORVA_BUNDLE_TEST_MODULE, "Cut.vst3");
-  fs::resize_file(cut, fs::file_size(cut) / 3);
+  Korva::Testing::CutModuleWithinMappedBytes(cut, 1.0 / 3.0);
   // said: the start of the reason; also: a part of it, the system
   // loader's own words for the module it refused.
   struct SCase
