@@ -112,6 +112,9 @@ grep -q "Not a preset, not opened: $work/notes.txt" "$log" || fail "the document
 grep -q "The preset could not be opened: $work/broken.preset" "$log" || fail "the broken preset passed unseen"
 grep -q "song.preset" "$log" && fail "the preset was not opened"
 jack_lsp 2>/dev/null | grep -q "^[^:]*Trellion[^:]*:" && fail "the device-less session opened JACK"
+# The thread layer's own reports reach the session's log: what realtime
+# scheduling the audio threads got, made before the log was open.
+grep -q "Realtime thread" "$setup_dir/session.log" || fail "the session log lacks the realtime scheduling report"
 rm -f "$setup"
 # About, then Preferences...
 in_application_menu Down Down Return

@@ -10,6 +10,7 @@
 #include "KorvaExt/StandAlonePlugin/CPluginApplication.h"
 #include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/System/Locks/CCriticalSection.h"
+#include "Korva/System/Threads/CThread.h"
 #include "KorvaExt/StandAlonePlugin/Engine/AudioMIDISetupFile.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CLibraryMessagesRoute.h"
 
@@ -65,6 +66,30 @@ private:
   std::FILE* m_file KORVA_GUARDED_BY(m_lock) = nullptr;
 };
 
+// The process's own reports (the realtime scheduling obtained or refused, a
+// plug-in editor without a display, a plug-in a document names that did
+// not load) go to the session's log file as the libraries' lines do, from
+// when the route is made until it goes; one made before is kept for it.
+// Any thread.
+class CThreadMessagesRoute : public Korva::Core::IMessageLog
+{
+public:
+  explicit CThreadMessagesRoute(Korva::Core::IMessageLog& log) : m_log(log)
+  {
+    Korva::System::SetThreadMessageLog(this);
+  }
+  ~CThreadMessagesRoute() override { Korva::System::SetThreadMessageLog(nullptr); }
+  CThreadMessagesRoute(const CThreadMessagesRoute&) = delete;
+  CThreadMessagesRoute& operator=(const CThreadMessagesRoute&) = delete;
+  void AddMessage(int type, const char* text, unsigned) override
+  {
+    m_log.AddMessage(type, text, CLibraryMessagesRoute::kLibraryLevel);
+  }
+
+private:
+  Korva::Core::IMessageLog& m_log;
+};
+
 // The machine's devices and the log; a base of the program's handler ahead
 // of the application, so that they are made before the engine and go after
 // it.
@@ -90,6 +115,7 @@ struct SProgramSystems
   CProgramLog log;
   // Before PortAudio and PortMidi first open ALSA and JACK.
   CLibraryMessagesRoute libraryMessages{log};
+  CThreadMessagesRoute threadMessages{log};
 };
 
 SApplicationEnvironment MakeProgramEnvironment(SProgramSystems& systems)
