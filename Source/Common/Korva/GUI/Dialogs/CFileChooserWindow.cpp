@@ -108,10 +108,13 @@ protected:
       lines.resize(kMessageLines);
       lines.back() = Elided(lines.back() + " \u2026", width);
     }
+    // Centred on the buttons' row (a single line reads level with their
+    // labels), and below the name field however many lines there are.
+    const int linesHeight = static_cast<int>(lines.size()) * kMessageLineHeight;
+    const int top = std::max(size.height - 48, size.height - 28 - linesHeight / 2);
     for (size_t line = 0; line < lines.size(); ++line)
       CP::DrawText(surface, lines[line].c_str(),
-                   Core::C2DRectangle(10, size.height - 46 + static_cast<int>(line) * kMessageLineHeight, width,
-                                      kMessageLineHeight),
+                   Core::C2DRectangle(10, top + static_cast<int>(line) * kMessageLineHeight, width, kMessageLineHeight),
                    CP::EAlign::kLeft, Core::CColor(190, 30, 30));
   }
 
