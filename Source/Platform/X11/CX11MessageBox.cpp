@@ -1,6 +1,7 @@
 #include "Platform/X11/CX11MessageBox.h"
 
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Platform/NativeGUI/TextWrapping.h"
 #include "Platform/X11/CX11GUI.h"
 #include "Platform/X11/CX11Window.h"
 
@@ -32,62 +33,25 @@ double TextWidth(cairo_t* cr, const std::string& text)
   return extents.x_advance;
 }
 
-// The bytes of the longest start of the text, in whole UTF-8 characters,
-// that fits the width; at least one character.
-size_t FittingPrefix(cairo_t* cr, const std::string& text, double width)
-{
-  size_t fits = 0;
-  for (size_t at = 1; at <= text.size(); ++at)
-  {
-    if (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-      continue;
-    if (fits != 0 && TextWidth(cr, text.substr(0, at)) > width)
-      break;
-    fits = at;
-  }
-  return fits;
-}
-
-// Greedy word wrap at the width, with the toy font the box draws with (the
-// title's bold and larger, the message's plain). A word wider than the box
-// alone (a long file name) breaks where it meets the edge.
+// Each paragraph's words wrapped at the width, with the toy font the box
+// draws with (the title's bold and larger, the message's plain); an empty
+// paragraph is an empty line.
 std::vector<std::string> WrapText(const std::string& text, double width, cairo_font_weight_t weight, double size)
 {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(surface);
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, weight);
   cairo_set_font_size(cr, size);
+  const NativeGUI::TextMeasure measure = [cr](const std::string& line) { return TextWidth(cr, line); };
   std::vector<std::string> lines;
   size_t start = 0;
   while (start <= text.size())
   {
     const size_t end = std::min(text.find('\n', start), text.size());
-    const std::string paragraph = text.substr(start, end - start);
-    std::string line;
-    size_t position = 0;
-    while (position <= paragraph.size())
-    {
-      const size_t space = std::min(paragraph.find(' ', position), paragraph.size());
-      const std::string word = paragraph.substr(position, space - position);
-      const std::string candidate = line.empty() ? word : line + " " + word;
-      if (!line.empty() && TextWidth(cr, candidate) > width)
-      {
-        lines.push_back(line);
-        line = word;
-      }
-      else
-        line = candidate;
-      while (TextWidth(cr, line) > width)
-      {
-        const size_t cut = FittingPrefix(cr, line, width);
-        if (cut >= line.size())
-          break;
-        lines.push_back(line.substr(0, cut));
-        line.erase(0, cut);
-      }
-      position = space + 1;
-    }
-    lines.push_back(line);
+    std::vector<std::string> wrapped = NativeGUI::WrapWords(text.substr(start, end - start), width, measure);
+    if (wrapped.empty())
+      wrapped.emplace_back();
+    lines.insert(lines.end(), wrapped.begin(), wrapped.end());
     start = end + 1;
   }
   cairo_destroy(cr);

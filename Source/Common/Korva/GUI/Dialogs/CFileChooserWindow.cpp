@@ -6,6 +6,7 @@
 #include "Korva/GUI/Widgets/ControlPainter.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 #include "Platform/NativeGUI/INativeGUI.h"
+#include "Platform/NativeGUI/TextWrapping.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -26,68 +27,19 @@ constexpr int kHeight = 380;
 constexpr size_t kMessageLines = 3;
 constexpr int kMessageLineHeight = 14;
 
-bool FitsWidth(const std::string& text, int width)
+// The width of a text in the dialogs' font.
+double MeasuredWidth(const std::string& text)
 {
-  return CP::MeasureTextWidth(text.c_str()) <= width;
-}
-
-// The longest start of the text, in whole UTF-8 characters, that fits the
-// width; at least one character.
-size_t FittingPrefix(const std::string& text, int width)
-{
-  size_t fits = 0;
-  for (size_t at = 1; at <= text.size(); ++at)
-  {
-    if (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-      continue;
-    if (fits != 0 && !FitsWidth(text.substr(0, at), width))
-      break;
-    fits = at;
-  }
-  return fits;
+  return CP::MeasureTextWidth(text.c_str());
 }
 
 // The text cut to the width, its end replaced by an ellipsis.
 std::string Elided(const std::string& text, int width)
 {
-  if (FitsWidth(text, width))
+  if (MeasuredWidth(text) <= width)
     return text;
   const std::string ellipsis = "\u2026";
-  std::string cut = text.substr(0, FittingPrefix(text, width - static_cast<int>(CP::MeasureTextWidth(ellipsis.c_str()))));
-  return cut + ellipsis;
-}
-
-// Greedy word wrap; a word wider than a line alone (a path) breaks where it
-// meets the edge.
-std::vector<std::string> WrapToWidth(const std::string& text, int width)
-{
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t position = 0; position <= text.size();)
-  {
-    const size_t space = std::min(text.find(' ', position), text.size());
-    const std::string word = text.substr(position, space - position);
-    const std::string candidate = line.empty() ? word : line + " " + word;
-    if (!line.empty() && !FitsWidth(candidate, width))
-    {
-      lines.push_back(line);
-      line = word;
-    }
-    else
-      line = candidate;
-    while (!FitsWidth(line, width))
-    {
-      const size_t cut = FittingPrefix(line, width);
-      if (cut >= line.size())
-        break;
-      lines.push_back(line.substr(0, cut));
-      line.erase(0, cut);
-    }
-    position = space + 1;
-  }
-  if (!line.empty())
-    lines.push_back(line);
-  return lines;
+  return text.substr(0, NG::FittingPrefix(text, width - MeasuredWidth(ellipsis), MeasuredWidth)) + ellipsis;
 }
 
 class CPlainContent : public CDialogBackground
@@ -102,7 +54,7 @@ protected:
                  CP::SystemColor(0));
     // Left of the buttons, wrapped; what does not fit ends in an ellipsis.
     const int width = size.width - 210;
-    std::vector<std::string> lines = WrapToWidth(m_message, width);
+    std::vector<std::string> lines = NG::WrapWords(m_message, width, MeasuredWidth);
     if (lines.size() > kMessageLines)
     {
       lines.resize(kMessageLines);
