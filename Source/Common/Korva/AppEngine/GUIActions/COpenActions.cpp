@@ -48,9 +48,9 @@ bool IsInside(const std::string& path, const std::string& folder)
   return path.starts_with(prefix);
 }
 
-// A failure that says why (inside a host: no desktop portal, the portal's
-// refusal, a named application) is told to the log; the standalone
-// program's opener says nothing of its own failures.
+// A failure is told to the log with its reason: inside a host no desktop
+// portal, the portal's refusal, a named application; in the standalone
+// program the opener missing or its own reason for failing.
 void ReportIfNotOpened(const System::COpenReport& report, Core::IMessageLog* log, const char* action,
                        const char* target)
 {

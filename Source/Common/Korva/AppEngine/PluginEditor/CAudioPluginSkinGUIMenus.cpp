@@ -145,8 +145,9 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu) KORVA_NO_THREAD_SAF
     AddPresetCommands(menu);
 }
 
-// Inside a host the desktop portal opens the page, file or folder: when
-// none answered, or it refused, the log tells the user why nothing opened.
+// The desktop opens the page, file or folder (inside a host through its
+// portal, in the standalone program through its opener): when it did not,
+// the log tells the user why nothing opened.
 void CAudioPluginSkinGUI::OpenOrReport(const char* path, const char* application) KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
   const System::COpenReport report = m_opener(path, application);

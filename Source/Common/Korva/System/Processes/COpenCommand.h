@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Korva/System/Processes/COpenReport.h"
+
+#include <chrono>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -20,11 +24,21 @@ public:
   int GetArgumentCount() const { return static_cast<int>(m_arguments.size()); }
   const char* GetArgument(int index) const;
 
-  // Runs the program (found along PATH) and waits for it; true when it
-  // exited with status 0.
-  bool Run() const;
+  // Runs the program (found along PATH) and waits for it, at most patience:
+  // opened when it exited with status 0; otherwise the failure says why
+  // (not installed, the opener's own reason for its status). Some desktops'
+  // openers wait for the application they start, so one still running
+  // after patience is taken as opened and reaped by a thread of its own,
+  // instead of holding the caller's (the GUI's) thread for the
+  // application's life.
+  COpenReport Run(std::chrono::milliseconds patience = std::chrono::milliseconds(2000)) const;
 
 private:
+  // Whether pid ended within patience (its wait status in status).
+  static bool WaitAtMost(pid_t pid, std::chrono::milliseconds patience, int& status);
+  static void ReapChild(pid_t pid);
+  COpenReport ReportOfStatus(int status) const;
+
   std::string m_program;
   std::vector<std::string> m_arguments;
 };

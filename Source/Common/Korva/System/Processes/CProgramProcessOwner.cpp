@@ -19,7 +19,7 @@ CProcess* CProgramProcessOwner::Launch(const char* launchPath, int argc, char** 
   return CProcess::Launch(launchPath, argc, argv);
 }
 
-bool CProgramProcessOwner::OpenWithApplication(const char* path, const char* application)
+COpenReport CProgramProcessOwner::OpenWithApplication(const char* path, const char* application)
 {
   return COpenCommand(path, application).Run();
 }

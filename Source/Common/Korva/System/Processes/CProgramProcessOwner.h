@@ -14,7 +14,7 @@ public:
   static CProgramProcessOwner& Get();
 
   CProcess* Launch(const char* launchPath, int argc, char** argv) override;
-  bool OpenWithApplication(const char* path, const char* application) override;
+  COpenReport OpenWithApplication(const char* path, const char* application) override;
   // -1 for a null command line.
   int RunCommand(const char* commandLine) override;
   // -1 for a null command line; the error number when no pipe could be

@@ -54,7 +54,7 @@ bool HasURIScheme(const char* text)
 COpenReport OpenInTheDesktop(const char* path, const char* application)
 {
   if (IProcessOwner* owner = GetProcessOwner())
-    return {owner->OpenWithApplication(path, application), {}};
+    return owner->OpenWithApplication(path, application);
   return OpenThroughThePortal(path, application);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korva/System/Processes/COpenReport.h"
+
 #include <atomic>
 #include <cstddef>
 #include <string>
@@ -24,7 +26,7 @@ public:
   // CProcess::Launch.
   virtual CProcess* Launch(const char* launchPath, int argc, char** argv) = 0;
   // COpenCommand(path, application).Run().
-  virtual bool OpenWithApplication(const char* path, const char* application) = 0;
+  virtual COpenReport OpenWithApplication(const char* path, const char* application) = 0;
   // The shell's status of commandLine, as system() gives it.
   virtual int RunCommand(const char* commandLine) = 0;
   // The same with the command's standard output appended to output.
