@@ -377,6 +377,14 @@ TEST_F(Controls, TabsShowOnePageAndASelectionBeforeAnyTabIsNotAppliedLater)
   EXPECT_EQ(tabs.GetSelectedTab(), 1);
   EXPECT_TRUE(second.IsVisible());
   EXPECT_FALSE(first.IsVisible());
+  // With the focus, the arrows show the tab beside, and stop at the ends.
+  for (const auto& [key, selected] : {std::pair{Keys::kKeyArrowRight, 1}, std::pair{Keys::kKeyArrowLeft, 0},
+                                      std::pair{Keys::kKeyArrowLeft, 0}, std::pair{Keys::kKeyArrowRight, 1}})
+  {
+    ViewOf(tabs).DispatchKey(Testing::KeyDown(key));
+    EXPECT_EQ(tabs.GetSelectedTab(), selected);
+    EXPECT_EQ(second.IsVisible(), selected == 1);
+  }
   SavePicture(tabs, "Controls-tabs.png");
   tabs.SelectTab(7);
   EXPECT_EQ(tabs.GetSelectedTab(), 7) << "an index out of range only changes the stored index";

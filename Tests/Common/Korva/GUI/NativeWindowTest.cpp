@@ -1,9 +1,13 @@
 // The native window over the off-screen back end: its keys, its close box,
 // its parent and its content.
+#include "Korva/DataModel/Capture/CCaptureText.h"
 #include "Korva/GUI/CMouseTarget.h"
+#include "Korva/GUI/Dialogs/CDialogBackground.h"
 #include "Korva/GUI/LightWidget/CLightWidgetAdapter.h"
 #include "Korva/GUI/Native/CWidgetAdapter.h"
 #include "Korva/GUI/Native/CWindowBase.h"
+#include "Korva/GUI/Widgets/CButton.h"
+#include "Korva/GUI/Widgets/CTextEditBoxBase.h"
 #include "LightWidgetTestSupport.h"
 #include "OffscreenWidgets.h"
 
@@ -161,3 +165,87 @@ TEST(NativeWindow, AnAdaptedViewWorksAgainAsItsOwnAfterDetach)
   EXPECT_EQ(CWidgetAdapter::GetLiveCount(), live);
 }
 } // namespace
+
+namespace {
+// A dialog of the toolkit's widgets that keeps the default keyboard target.
+class CFieldsWindow : public CWindow
+{
+public:
+  NG::COffscreenWindow& Native() { return *static_cast<NG::COffscreenWindow*>(GetNativeWindow()); }
+
+protected:
+  bool CreateNative(NG::INativeWindow* parent) override
+  {
+    return CreateNativeWindow(parent, NG::kWindowTitleBar | NG::kWindowCloseBox | NG::kWindowDialog);
+  }
+};
+
+struct SField
+{
+  Korva::DataModel::CCaptureText value;
+  Widgets::CTextEditBoxBase box{value};
+};
+} // namespace
+
+// Tab walks the window's fields and buttons as they read (a button a pixel
+// higher than the field beside it comes after it), Shift+Tab back, round the
+// ends, past a hidden field, a field on a hidden page and a disabled one.
+TEST(NativeWindow, TabWalksTheWindowsTabStopsInReadingOrder)
+{
+  CFieldsWindow window;
+  Dialogs::CDialogBackground content;
+  Dialogs::CDialogBackground hiddenPage;
+  SField path, rate, hidden, onHiddenPage, disabled;
+  Widgets::CButton browse;
+  Widgets::CButton ok;
+  content.SetSize(C2DSize(400, 300));
+  hiddenPage.SetSize(C2DSize(200, 40));
+  const struct
+  {
+    CWidget* widget;
+    C2DPoint position;
+    C2DSize size;
+  } layout[] = {
+      {&ok, C2DPoint(300, 260), C2DSize(80, 25)},
+      {&rate.box, C2DPoint(10, 80), C2DSize(60, 22)},
+      {&browse, C2DPoint(320, 40), C2DSize(70, 25)},
+      {&path.box, C2DPoint(10, 41), C2DSize(300, 22)},
+      {&hidden.box, C2DPoint(10, 110), C2DSize(60, 22)},
+      {&disabled.box, C2DPoint(10, 200), C2DSize(60, 22)},
+      {&hiddenPage, C2DPoint(10, 140), C2DSize(200, 40)},
+  };
+  ASSERT_TRUE(window.Create(static_cast<NG::INativeWindow*>(nullptr)));
+  ASSERT_TRUE(content.Create(static_cast<IWindow&>(window)));
+  for (const auto& item : layout)
+  {
+    item.widget->SetPosition(item.position);
+    item.widget->SetSize(item.size);
+    ASSERT_TRUE(item.widget->CreateIn(content));
+  }
+  ASSERT_TRUE(onHiddenPage.box.CreateIn(hiddenPage));
+  hidden.box.Show(false);
+  hiddenPage.Show(false);
+  disabled.box.SetEnabled(false);
+  window.Show(true);
+
+  const std::vector<CWidget*> order = {&path.box, &browse, &rate.box, &ok};
+  auto focused = [&] {
+    for (size_t index = 0; index < order.size(); ++index)
+      if (order[index]->HasFocus())
+        return static_cast<int>(index);
+    return -1;
+  };
+  const uint32_t shift = NG::ModifierBit(Keys::kModifierShift);
+  const struct
+  {
+    uint32_t modifiers;
+    int focused;
+  } steps[] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 0}, {shift, 3}, {shift, 2}};
+  for (const auto& step : steps)
+  {
+    window.Native().DispatchKey(Testing::KeyDown(Keys::kKeyTab, "\t", step.modifiers));
+    EXPECT_EQ(focused(), step.focused) << (step.modifiers != 0 ? "Shift+Tab" : "Tab");
+  }
+  EXPECT_FALSE(hidden.box.HasFocus() || onHiddenPage.box.HasFocus() || disabled.box.HasFocus());
+}
+

@@ -3,7 +3,7 @@
 #include "Korva/Core/Geometry/CColor.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Capture/CCaptureText.h"
-#include "Korva/GUI/Dialogs/CTabFocusCycle.h"
+#include "Korva/GUI/Native/CTabFocusCycle.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CButton.h"
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"

@@ -460,6 +460,9 @@ void CWidget::OnFocusChange(bool focused)
       GetKeyboardTarget().OnFocusLost(Private::CDummyEvent());
   }
   CWidgetBase::OnFocusChange(focused);
+  // The toolkit's tab stops draw whether they have the focus.
+  if (CanBecomeKeyView())
+    Invalidate();
 }
 
 // An opaque widget starts from black in its dirty area; its host draws on top.

@@ -2,6 +2,8 @@
 
 #include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/GUI/Interfaces/IButton.h"
+#include "Korva/GUI/Native/CTabFocusCycle.h"
+#include "Korva/GUI/Native/CWidget.h"
 #include "Korva/GUI/Resources/CDefaultButtonManager.h"
 #include "Korva/GUI/System/NativeUtilities.h"
 #include "Korva/GUI/System/PlatformEvents.h"
@@ -357,8 +359,9 @@ void CWindow::OnNativeDestroy()
   CWindowBase::OnNativeDestroy();
 }
 
-// Escape closes when asked to; what the keyboard target does not take goes
-// to the parent window once.
+// Escape closes when asked to; Tab moves the focus through the window's tab
+// stops, as the desktop's own dialogs do; what the keyboard target does not
+// take goes to the parent window once.
 void CWindow::OnNativeKeyEvent(const NG::SKeyEvent& event)
 {
   if (event.kind == NG::EKeyEventKind::kModifiersChanged)
@@ -377,6 +380,11 @@ void CWindow::OnNativeKeyEvent(const NG::SKeyEvent& event)
     button->Click();
     return;
   }
+  // The default keyboard target hands every key to the native window, and
+  // an X11 window has no loop of its fields to walk on Tab: it is walked
+  // here. A window's own target that takes Tab keeps its own order.
+  if (&GetKeyboardTarget() == &m_keyboardTarget && key.GetKeyCode() == Keys::kKeyTab && MoveFocusOnTab(key, down))
+    return;
   if (GetKeyboardTarget().HandlesKey(key))
   {
     down ? GetKeyboardTarget().OnKeyDown(key) : GetKeyboardTarget().OnKeyUp(key);
@@ -425,6 +433,19 @@ void CenterWindowOn(IWindow& window, NG::INativeWindow* over)
   frame.x = std::max(screen.x, std::min(frame.x, screen.x + screen.width - frame.width));
   frame.y = std::max(screen.y, std::min(frame.y, screen.y + screen.height - frame.height));
   native->SetFrame(frame);
+}
+
+// False, and nothing done, when the window has no tab stop that takes the
+// focus: the key then goes on as any other.
+bool CWindow::MoveFocusOnTab(const IKeyEvent& key, bool down)
+{
+  IWidget* content = GetContent();
+  CTabFocusCycle cycle(CTabFocusCycle::FindTabStops(content != nullptr ? content->GetNativeView() : nullptr));
+  if (!cycle.HandlesKey(key))
+    return false;
+  if (down)
+    cycle.OnKeyDown(key);
+  return true;
 }
 
 } // namespace Korva::GUI

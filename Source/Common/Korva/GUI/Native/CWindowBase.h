@@ -135,6 +135,8 @@ protected:
   void OnNativeDestroy() override;
 
 private:
+  bool MoveFocusOnTab(const IKeyEvent& key, bool down);
+
   CNativeWidgetEventsHandler m_eventsTarget{this};
   CNativeKeyboardTarget m_keyboardTarget{this};
   bool m_forwardingKeyDown = false;

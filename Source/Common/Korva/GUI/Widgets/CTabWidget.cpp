@@ -129,6 +129,7 @@ void CTabWidget::DrawNative(cairo_t* context, const Platform::NativeGUI::SRect&)
     const Core::C2DRectangle area(static_cast<int>(x), kTop - kTabHeight, width, kTabHeight);
     CP::SState state;
     state.pressed = i == m_selected;
+    state.focused = state.pressed && HasFocus();
     CP::DrawBezel(surface, area, state, false, false);
     CP::DrawText(surface, tab.label.c_str(), area, CP::EAlign::kCenter, CP::SystemColor(0));
     x += width;
@@ -140,6 +141,21 @@ void CTabWidget::CMouse::OnLeftButtonDown(const IMouseEvent& event)
   const int tab = m_tabs.TabAt(event.GetPosition());
   if (tab >= 0)
     m_tabs.ShowPage(tab);
+}
+
+bool CTabWidget::CKeys::HandlesKey(const IKeyEvent& event)
+{
+  const Keys::EVirtualKey key = event.GetKeyCode();
+  return (key == Keys::kKeyArrowLeft || key == Keys::kKeyArrowRight) && m_tabs.GetTabCount() > 0;
+}
+
+// The arrows stop at the first and the last tab.
+void CTabWidget::CKeys::OnKeyDown(const IKeyEvent& event)
+{
+  const int step = event.GetKeyCode() == Keys::kKeyArrowLeft ? -1 : 1;
+  const int next = std::clamp(m_tabs.m_selected + step, 0, m_tabs.GetTabCount() - 1);
+  if (next != m_tabs.m_selected)
+    m_tabs.ShowPage(next);
 }
 
 } // namespace Korva::GUI::Widgets

@@ -9,7 +9,9 @@
 namespace Korva::GUI::Widgets {
 
 // Pages under a row of tabs drawn by the toolkit: a click on a tab (or
-// SelectTab) shows its page and hides the others. The pages are widgets
+// SelectTab) shows its page and hides the others; with the focus, the left
+// and right arrows show the tab beside, and the selected tab shows the
+// focus. The pages are widgets
 // made inside the tab widget (AddTab makes a page that has no view yet);
 // the content area leaves the margins of GetContentMargins around them.
 // Removing the tabs reports no selection. GUI thread only.
@@ -30,6 +32,7 @@ public:
   void GetContentMargins(int& left, int& top, int& right, int& bottom) const;
 
   IMouseTarget& GetMouseTarget() override { return m_mouse; }
+  IKeyboardTarget& GetKeyboardTarget() override { return m_keys; }
 
 protected:
   bool CreateNative(IWidget& parent) override;
@@ -56,9 +59,21 @@ private:
     CTabWidget& m_tabs;
   };
 
+  class CKeys : public CKeyboardTarget
+  {
+  public:
+    explicit CKeys(CTabWidget& tabs) : m_tabs(tabs) {}
+    bool HandlesKey(const IKeyEvent& event) override;
+    void OnKeyDown(const IKeyEvent& event) override;
+
+  private:
+    CTabWidget& m_tabs;
+  };
+
   std::vector<STab> m_tabs;
   int m_selected = -1;
   CMouse m_mouse{*this};
+  CKeys m_keys{*this};
 };
 
 } // namespace Korva::GUI::Widgets

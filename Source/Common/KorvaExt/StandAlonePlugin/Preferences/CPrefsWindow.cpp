@@ -1,6 +1,6 @@
 #include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
 
-#include "Korva/GUI/Dialogs/CTabFocusCycle.h"
+#include "Korva/GUI/Native/CTabFocusCycle.h"
 #include "KorvaExt/StandAlonePlugin/Engine/AudioMIDISetupFile.h"
 #include "Platform/NativeGUI/INativeWindow.h"
 #include "Platform/NativeGUI/NativeGUITypes.h"
@@ -142,7 +142,7 @@ bool CPrefsWindow::CFieldsTab::HandlesKey(const Korva::GUI::IKeyEvent& event)
 void CPrefsWindow::CFieldsTab::OnKeyDown(const Korva::GUI::IKeyEvent& event)
 {
   if (event.GetKeyCode() == Korva::GUI::Keys::kKeyTab)
-    Korva::GUI::Dialogs::CTabFocusCycle(Fields()).OnKeyDown(event);
+    Korva::GUI::CTabFocusCycle(Fields()).OnKeyDown(event);
   else
     Others().OnKeyDown(event);
 }
