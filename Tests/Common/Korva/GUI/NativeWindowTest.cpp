@@ -249,3 +249,46 @@ TEST(NativeWindow, TabWalksTheWindowsTabStopsInReadingOrder)
   EXPECT_FALSE(hidden.box.HasFocus() || onHiddenPage.box.HasFocus() || disabled.box.HasFocus());
 }
 
+// Enter in a field commits it; when nobody listens to the field's Enter, the
+// window's default button takes the key, as in the desktop's dialogs. A
+// field whose Enter is listened to keeps the key.
+TEST(NativeWindow, EnterInAFieldNobodyListensToClicksTheDefaultButton)
+{
+  // The window's default button outlives the window, which knows it.
+  Widgets::CButton ok;
+  CFieldsWindow window;
+  Dialogs::CDialogBackground content;
+  SField plain, listened;
+  content.SetSize(C2DSize(300, 200));
+  ASSERT_TRUE(window.Create(static_cast<NG::INativeWindow*>(nullptr)));
+  ASSERT_TRUE(content.Create(static_cast<IWindow&>(window)));
+  plain.box.SetPosition(C2DPoint(10, 10));
+  listened.box.SetPosition(C2DPoint(10, 50));
+  ok.SetPosition(C2DPoint(200, 160));
+  for (CWidget* widget : {static_cast<CWidget*>(&plain.box), static_cast<CWidget*>(&listened.box),
+                          static_cast<CWidget*>(&ok)})
+    ASSERT_TRUE(widget->CreateIn(content));
+  window.GetDefaultButtonManager().AddButton(&ok);
+  window.GetDefaultButtonManager().SetDefaultButton(&ok);
+  window.Show(true);
+  Testing::CCount clicks(ok.GetClickedEvent());
+  Testing::CCount entered(listened.box.GetEnterEvent());
+  auto typeAndEnter = [](SField& field, const char* text) {
+    auto& view = *static_cast<NG::COffscreenView*>(field.box.GetNativeView());
+    field.box.SetFocus(true);
+    view.DispatchKey(Testing::KeyDown(Keys::kKeyCharacter, text));
+    NG::SKeyEvent enter = Testing::KeyDown(Keys::kKeyEnter, "\r");
+    view.DispatchKey(enter);
+    enter.kind = NG::EKeyEventKind::kKeyUp;
+    view.DispatchKey(enter);
+  };
+
+  typeAndEnter(plain, "7");
+  EXPECT_STREQ(plain.value.GetValue(), "7");
+  EXPECT_EQ(clicks.Take(), 1);
+  typeAndEnter(listened, "8");
+  EXPECT_STREQ(listened.value.GetValue(), "8");
+  EXPECT_EQ(entered.Take(), 1);
+  EXPECT_EQ(clicks.Take(), 0);
+}
+

@@ -57,4 +57,10 @@ void CEventProvider::EnableNotifications(bool enable)
   m_enabled = enable;
 }
 
+bool CEventProvider::HasListeners() const
+{
+  CScopedLock scope(m_lock);
+  return !m_listeners.IsEmpty();
+}
+
 } // namespace Korva::Core

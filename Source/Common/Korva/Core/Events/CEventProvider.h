@@ -48,6 +48,8 @@ public:
 
   // While off, Notify does nothing (nothing is queued for later).
   void EnableNotifications(bool enable);
+  // Whether any listener is registered.
+  bool HasListeners() const;
 
 private:
   // In the order Notify reads them: with the list's inline entry, a provider

@@ -1,8 +1,10 @@
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"
 
 #include "Korva/GUI/INativeEvent.h"
+#include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Resources/CCursor.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
+#include "Korva/GUI/System/NativeUtilities.h"
 #include "Korva/GUI/Widgets/ControlPainter.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 #include "Korva/Graphics/Text/CFontManager.h"
@@ -364,6 +366,11 @@ void CTextEditBoxBase::CKeys::OnKeyDown(const IKeyEvent& event)
   case Keys::kKeyEnter:
     moved = false;
     m_box.EndEditing();
+    // A field whose Enter nobody listens to leaves the key to its window,
+    // whose default button takes it, as the desktop's dialogs do. The
+    // window may close there: nothing of the box is used afterwards.
+    if (!m_box.m_enter.HasListeners())
+      m_box.PassKeyToTheWindow(event);
     break;
   default:
   {
@@ -387,6 +394,16 @@ void CTextEditBoxBase::CKeys::OnKeyDown(const IKeyEvent& event)
     m_box.KeepCaretVisible();
     m_box.CWidget::Invalidate();
   }
+}
+
+void CTextEditBoxBase::PassKeyToTheWindow(const IKeyEvent& event)
+{
+  const INativeEvent* native = event.GetNativeEvent();
+  const NG::SKeyEvent* key = native != nullptr ? native->GetKeyData() : nullptr;
+  if (key == nullptr)
+    return;
+  if (auto* window = dynamic_cast<CWindowBase*>(NativeUtilities::GetWindowObject(GetParentWindow())))
+    window->OnNativeKeyEvent(*key);
 }
 
 // Enter is told on its release, once per press.

@@ -66,6 +66,9 @@ private:
   // The text changed by the user.
   void OnEdited();
   void EndEditing();
+  // Hands a key the box took to its window (a toolkit window), as if no
+  // view had taken it.
+  void PassKeyToTheWindow(const IKeyEvent& event);
   bool HandleShortcut(const IKeyEvent& event);
   void Copy();
   void Paste();
