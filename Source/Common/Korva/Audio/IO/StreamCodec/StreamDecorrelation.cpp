@@ -349,7 +349,7 @@ constexpr uint32_t kHeadFrames = 8;
 // multiply, a subtract, a shift and two sign steps on the weights' chain,
 // where the plain loop runs four such chains of scalar steps side by side
 // and is bound by their instruction count. Run on a processor without AVX2
-// it would fault: it is chosen by FastestStreamPassKernel only.
+// it would fault: it runs only where FastestStreamKernel chose it.
 #define KORVA_AVX2 __attribute__((target("avx2")))
 #define KORVA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
@@ -501,11 +501,11 @@ inline bool VectorBodyFits(const Stepper& stepper)
 // The pair's frames past the head, by the chosen kernel.
 template <int Channels, class First, class Second, class Frames>
 inline void RunPairBody(First& one, const Frames& firstFrames, Second& other, const Frames& secondFrames,
-                        uint32_t head, uint32_t count, EStreamPassKernel kernel)
+                        uint32_t head, uint32_t count, EStreamKernel kernel)
 {
 #if KORVA_STREAM_VECTOR_PASSES
   if constexpr (Channels == 2 && kVectorSources<First> && kVectorSources<Second>)
-    if (kernel == EStreamPassKernel::Vector && head < count && VectorBodyFits(one) && VectorBodyFits(other))
+    if (kernel == EStreamKernel::Vector && head < count && VectorBodyFits(one) && VectorBodyFits(other))
     {
       RunPairBodyAvx2(one, firstFrames, other, secondFrames, head, count);
       CatchUpHistory(one, firstFrames, count);
@@ -537,7 +537,7 @@ void RunFrames(StreamDecorrPass& pass, const Frames& frames, uint32_t count)
 
 template <int Channels, class Frames>
 void RunFramesPair(StreamDecorrPass& first, const Frames& firstFrames, StreamDecorrPass& second,
-                   const Frames& secondFrames, uint32_t count, EStreamPassKernel kernel)
+                   const Frames& secondFrames, uint32_t count, EStreamKernel kernel)
 {
   WithDirectStepper<Channels>(first, [&](auto runningOne) {
     WithDirectStepper<Channels>(second, [&](auto runningOther) {
@@ -633,19 +633,8 @@ void WarmUpPass(StreamDecorrPass& pass, const int32_t* buffer, uint32_t count, b
     RunFrames<1>(pass, TReversedFrames<1>{buffer, count}, count);
 }
 
-EStreamPassKernel FastestStreamPassKernel()
-{
-#if KORVA_STREAM_VECTOR_PASSES
-  // Reads what the runtime found at start-up (the processor's and the
-  // system's support for the 256-bit registers).
-  if (__builtin_cpu_supports("avx2"))
-    return EStreamPassKernel::Vector;
-#endif
-  return EStreamPassKernel::Plain;
-}
-
 void WarmUpPair(StreamDecorrPass& first, const int32_t* firstBuffer, StreamDecorrPass& second,
-                const int32_t* secondBuffer, uint32_t count, bool stereo, EStreamPassKernel kernel)
+                const int32_t* secondBuffer, uint32_t count, bool stereo, EStreamKernel kernel)
 {
   if (stereo)
     RunFramesPair<2>(first, TReversedFrames<2>{firstBuffer, count}, second, TReversedFrames<2>{secondBuffer, count},
@@ -665,7 +654,7 @@ void DecorrelateInto(StreamDecorrPass& pass, const int32_t* in, int32_t* out, ui
 
 void DecorrelatePairInto(StreamDecorrPass& first, const int32_t* firstIn, int32_t* firstOut, StreamDecorrPass& second,
                          const int32_t* secondIn, int32_t* secondOut, uint32_t count, bool stereo,
-                         EStreamPassKernel kernel)
+                         EStreamKernel kernel)
 {
   if (stereo)
     RunFramesPair<2>(first, TForwardFrames<2>{firstIn, firstOut}, second, TForwardFrames<2>{secondIn, secondOut},

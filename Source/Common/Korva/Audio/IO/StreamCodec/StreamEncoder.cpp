@@ -130,7 +130,7 @@ StreamCodecContext* OpenStreamEncoder(StreamBlockOutput blockOut, void* mainIden
   context->mainIdentifier = mainIdentifier;
   context->correctionIdentifier = correctionIdentifier;
   context->totalSamples = -1;
-  context->passKernel = FastestStreamPassKernel();
+  context->kernel = FastestStreamKernel();
   return context;
 }
 

@@ -155,7 +155,7 @@ void RunTrial(const STrialJob& job, int terms, bool stereo, bool crossDecorr, co
 // Two trials of the same term count, step for step as RunTrial runs each,
 // their passes paired so that the two trials' work overlaps.
 void RunTrialPair(const STrialJob& one, const STrialJob& other, int terms, bool stereo, bool crossDecorr,
-                  const int32_t* buffer, uint32_t count, int32_t logLimit, EStreamPassKernel kernel)
+                  const int32_t* buffer, uint32_t count, int32_t logLimit, EStreamKernel kernel)
 {
   StartTrial(one, terms, stereo, buffer, count);
   StartTrial(other, terms, stereo, buffer, count);
@@ -337,7 +337,7 @@ bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
     {
       const STrialJob other = jobFor(1, entries[at + 1]);
       RunTrialPair(one, other, table.termsCount, stereo, crossDecorr, buffer, count, logLimit,
-                   context->passKernel);
+                   context->kernel);
       retry(one);
       keepIfCheaper(one, entries[at]);
       retry(other);
@@ -360,7 +360,7 @@ bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
   stream.passes = best.passes;
   if (stereo)
     flags = best.joint ? (flags | JointStereo) : (flags & ~uint32_t(JointStereo));
-  ScanStreamWords(stream.entropy, StreamWordsBlock{flags, words.bits}, stream.best, count, -1);
+  ScanStreamWords(stream.entropy, StreamWordsBlock{flags, words.bits}, stream.best, count, -1, context->kernel);
   return true;
 }
 

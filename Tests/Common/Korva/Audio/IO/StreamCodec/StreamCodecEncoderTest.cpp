@@ -286,6 +286,45 @@ TEST(StreamCodecEntropy, ScanningTrainsShortBlocksRepeatedly)
   }
 }
 
+// A two-channel scan by either kernel moves every median as coding the
+// words one by one would, forwards and backwards: on residual-like
+// magnitudes that reach any of the three medians, and on magnitudes across
+// the whole range, which drive the medians to their cap.
+TEST(StreamCodecEntropy, TwoChannelScansMoveTheMediansAsCodingWouldByEitherKernel)
+{
+  std::mt19937 random(5);
+  for (const EStreamKernel kernel : AvailableStreamKernels())
+    for (const int topBit : {10, 31})
+      for (const int direction : {1, -1})
+        for (const uint32_t count : {50u, 640u})
+        {
+          SCOPED_TRACE(::testing::Message() << StreamKernelName(kernel) << ", magnitudes below 2^" << topBit << ", "
+                                            << (direction < 0 ? "backwards, " : "forwards, ") << count << " frames");
+          std::vector<int32_t> values(2 * count);
+          for (int32_t& value : values)
+          {
+            const uint32_t bits = uint32_t(random()) >> (31 - (random() % uint32_t(topBit)));
+            value = random() & 1 ? int32_t(bits) : int32_t(~bits);
+          }
+          values[1] = INT32_MIN;
+          values[2] = INT32_MAX;
+          const StreamWordsBlock block{0, 0};
+          StreamEntropyState scanned, byHand;
+          ScanStreamWords(scanned, block, values.data(), count, direction, kernel);
+          InitStreamEntropy(byHand, block);
+          for (uint32_t round = 0; round < (count + 2047) / count; ++round)
+            for (uint32_t k = 0; k < count; ++k)
+            {
+              const uint32_t i = direction < 0 ? count - 1 - k : k;
+              EstimateStreamWord(byHand, block, values[2 * i], 0);
+              EstimateStreamWord(byHand, block, values[2 * i + 1], 1);
+            }
+          for (int c = 0; c < 2; ++c)
+            for (int m = 0; m < 3; ++m)
+              EXPECT_EQ(scanned.channels[c].median[m], byHand.channels[c].median[m]) << "channel " << c << " median " << m;
+        }
+}
+
 } // namespace
 
 namespace {
@@ -450,14 +489,14 @@ TEST(StreamCodecDecorrelation, SearchPairRunsEqualInPlacePassesByEitherKernel)
            std::memcmp(a.samplesA, b.samplesA, sizeof a.samplesA) == 0 &&
            std::memcmp(a.samplesB, b.samplesB, sizeof a.samplesB) == 0;
   };
-  for (const EStreamPassKernel kernel : AvailablePassKernels())
+  for (const EStreamKernel kernel : AvailableStreamKernels())
     for (const SRange& range : ranges)
       for (const bool stereo : {true, false})
         for (const uint32_t count : {uint32_t(6), uint32_t(301)})
           for (int32_t first : stereo ? stereoTerms : monoTerms)
             for (int32_t second : stereo ? stereoTerms : monoTerms)
             {
-              SCOPED_TRACE(::testing::Message() << PassKernelName(kernel) << ", " << range.name << ", "
+              SCOPED_TRACE(::testing::Message() << StreamKernelName(kernel) << ", " << range.name << ", "
                                                 << (stereo ? "stereo " : "mono ") << count << " frames, " << first
                                                 << " with " << second);
               std::uniform_int_distribution<int32_t> sample(range.lowest, range.highest);

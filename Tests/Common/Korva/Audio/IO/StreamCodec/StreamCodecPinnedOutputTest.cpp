@@ -73,10 +73,10 @@ TEST(StreamCodecPinnedOutput, EncodedBytesStayAsTheyWere)
       {"default stereo", defaultMode, 0xd48869e418406412ull},
       {"lossy stereo", FloatConfig(2, 48000, 640, true, 3.0f), 0x3a65c935f9ca61e5ull},
   };
-  for (const EStreamPassKernel kernel : AvailablePassKernels())
+  for (const EStreamKernel kernel : AvailableStreamKernels())
     for (const SCase& c : cases)
     {
-      SCOPED_TRACE(::testing::Message() << c.name << ", " << PassKernelName(kernel));
+      SCOPED_TRACE(::testing::Message() << c.name << ", " << StreamKernelName(kernel));
       const SEncoded encoded = Encode(c.config, Material(c.config.channelCount), kernel);
       if (!encoded.ok)
       {

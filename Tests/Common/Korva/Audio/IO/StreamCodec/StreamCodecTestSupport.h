@@ -60,27 +60,27 @@ inline StreamCodecConfig IntegerConfig(int channels, int rate, int bits, int byt
 
 // The pass kernels this processor runs: the plain one always, the vector
 // one where it has AVX2.
-inline std::vector<EStreamPassKernel> AvailablePassKernels()
+inline std::vector<EStreamKernel> AvailableStreamKernels()
 {
-  std::vector<EStreamPassKernel> kernels = {EStreamPassKernel::Plain};
-  if (FastestStreamPassKernel() != EStreamPassKernel::Plain)
-    kernels.push_back(FastestStreamPassKernel());
+  std::vector<EStreamKernel> kernels = {EStreamKernel::Plain};
+  if (FastestStreamKernel() != EStreamKernel::Plain)
+    kernels.push_back(FastestStreamKernel());
   return kernels;
 }
 
-inline const char* PassKernelName(EStreamPassKernel kernel)
+inline const char* StreamKernelName(EStreamKernel kernel)
 {
-  return kernel == EStreamPassKernel::Plain ? "plain kernel" : "vector kernel";
+  return kernel == EStreamKernel::Plain ? "plain kernel" : "vector kernel";
 }
 
 // One frame: pack, flush, as the send side does; by the processor's fastest
 // pass kernel unless another is given.
 inline SEncoded Encode(const StreamCodecConfig& config, const std::vector<int32_t>& interleaved,
-                       EStreamPassKernel kernel = FastestStreamPassKernel())
+                       EStreamKernel kernel = FastestStreamKernel())
 {
   SEncoded encoded;
   StreamCodecContext* context = OpenStreamEncoder(CollectBlock, &encoded, nullptr);
-  context->passKernel = kernel;
+  context->kernel = kernel;
   const uint32_t frames = uint32_t(interleaved.size() / size_t(config.channelCount));
   encoded.ok = SetStreamConfiguration(context, &config, -1, nullptr) && InitStreamPacking(context) &&
                PackStreamSamples(context, interleaved.data(), frames) && FlushStreamSamples(context);
