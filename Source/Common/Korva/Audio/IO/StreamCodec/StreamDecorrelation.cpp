@@ -387,7 +387,8 @@ KORVA_AVX2_INLINE __m128i VectorSources(const TCross<true, Term>&, const Frames&
 {
   const __m128i both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frames.In(i))),
                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(frames.In(i - 1))));
-  constexpr int order = Term == -1 ? _MM_SHUFFLE(0, 0, 0, 3) : (Term == -2 ? _MM_SHUFFLE(0, 0, 2, 1) : _MM_SHUFFLE(0, 0, 2, 3));
+  constexpr int order =
+      Term == -1 ? _MM_SHUFFLE(0, 0, 0, 3) : (Term == -2 ? _MM_SHUFFLE(0, 0, 2, 1) : _MM_SHUFFLE(0, 0, 2, 3));
   return _mm_cvtepi32_epi64(_mm_shuffle_epi32(both, order));
 }
 
@@ -489,7 +490,10 @@ inline void CatchUpHistory(TCross<true, Term>& stepper, const Frames& frames, ui
     stepper.b = last[0];
 }
 
-inline bool WithinClip(int32_t weight) { return weight >= -1024 && weight <= 1024; }
+inline bool WithinClip(int32_t weight)
+{
+  return weight >= -1024 && weight <= 1024;
+}
 template <class Stepper>
 inline bool VectorBodyFits(const Stepper& stepper)
 {
@@ -500,8 +504,8 @@ inline bool VectorBodyFits(const Stepper& stepper)
 
 // The pair's frames past the head, by the chosen kernel.
 template <int Channels, class First, class Second, class Frames>
-inline void RunPairBody(First& one, const Frames& firstFrames, Second& other, const Frames& secondFrames,
-                        uint32_t head, uint32_t count, EStreamKernel kernel)
+inline void RunPairBody(First& one, const Frames& firstFrames, Second& other, const Frames& secondFrames, uint32_t head,
+                        uint32_t count, EStreamKernel kernel)
 {
 #if KORVA_STREAM_VECTOR_PASSES
   if constexpr (Channels == 2 && kVectorSources<First> && kVectorSources<Second>)
@@ -653,15 +657,14 @@ void DecorrelateInto(StreamDecorrPass& pass, const int32_t* in, int32_t* out, ui
 }
 
 void DecorrelatePairInto(StreamDecorrPass& first, const int32_t* firstIn, int32_t* firstOut, StreamDecorrPass& second,
-                         const int32_t* secondIn, int32_t* secondOut, uint32_t count, bool stereo,
-                         EStreamKernel kernel)
+                         const int32_t* secondIn, int32_t* secondOut, uint32_t count, bool stereo, EStreamKernel kernel)
 {
   if (stereo)
-    RunFramesPair<2>(first, TForwardFrames<2>{firstIn, firstOut}, second, TForwardFrames<2>{secondIn, secondOut},
-                     count, kernel);
+    RunFramesPair<2>(first, TForwardFrames<2>{firstIn, firstOut}, second, TForwardFrames<2>{secondIn, secondOut}, count,
+                     kernel);
   else
-    RunFramesPair<1>(first, TForwardFrames<1>{firstIn, firstOut}, second, TForwardFrames<1>{secondIn, secondOut},
-                     count, kernel);
+    RunFramesPair<1>(first, TForwardFrames<1>{firstIn, firstOut}, second, TForwardFrames<1>{secondIn, secondOut}, count,
+                     kernel);
 }
 
 void RotateStreamHistory(StreamDecorrPass& pass, uint32_t count, bool stereo)

@@ -67,8 +67,7 @@ void DecorrelatePair(StreamDecorrPass& first, int32_t* firstBuffer, StreamDecorr
 // given kernel (StreamKernel.h).
 void WarmUpPass(StreamDecorrPass& pass, const int32_t* buffer, uint32_t count, bool stereo);
 void WarmUpPair(StreamDecorrPass& first, const int32_t* firstBuffer, StreamDecorrPass& second,
-                const int32_t* secondBuffer, uint32_t count, bool stereo,
-                EStreamKernel kernel = EStreamKernel::Plain);
+                const int32_t* secondBuffer, uint32_t count, bool stereo, EStreamKernel kernel = EStreamKernel::Plain);
 // As Decorrelate, but reading the input from `in` and writing the residuals
 // to `out` (another buffer of the same length), the pair form running two
 // such passes in one loop (two-channel pairs by the given kernel).

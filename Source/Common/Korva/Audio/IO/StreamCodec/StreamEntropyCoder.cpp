@@ -472,12 +472,12 @@ namespace {
 // InitStreamEntropy) and never pass the cap, so an increase is capped as
 // median + min(step, cap - median) without a wider type.
 __attribute__((target("avx2"))) void ScanTwoChannelsAvx2(StreamEntropyState& state, const int32_t* samples,
-                                                          uint32_t count, uint32_t rounds, int direction)
+                                                         uint32_t count, uint32_t rounds, int direction)
 {
   const uint32_t* m0 = state.channels[0].median;
   const uint32_t* m1 = state.channels[1].median;
-  __m256i median = _mm256_setr_epi32(int32_t(m0[0]), int32_t(m0[1]), int32_t(m0[2]), 0, int32_t(m1[0]),
-                                     int32_t(m1[1]), int32_t(m1[2]), 0);
+  __m256i median = _mm256_setr_epi32(int32_t(m0[0]), int32_t(m0[1]), int32_t(m0[2]), 0, int32_t(m1[0]), int32_t(m1[1]),
+                                     int32_t(m1[2]), 0);
   const __m256i upRound = _mm256_setr_epi32(128, 64, 32, 0, 128, 64, 32, 0);
   const __m256i downRound = _mm256_setr_epi32(126, 62, 30, 0, 126, 62, 30, 0);
   const __m256i shift = _mm256_setr_epi32(7, 6, 5, 0, 7, 6, 5, 0);
@@ -513,8 +513,8 @@ __attribute__((target("avx2"))) void ScanTwoChannelsAvx2(StreamEntropyState& sta
 } // namespace
 #endif
 
-void ScanStreamWords(StreamEntropyState& state, const StreamWordsBlock& block, const int32_t* samples,
-                     uint32_t count, int direction, EStreamKernel kernel)
+void ScanStreamWords(StreamEntropyState& state, const StreamWordsBlock& block, const int32_t* samples, uint32_t count,
+                     int direction, EStreamKernel kernel)
 {
   InitStreamEntropy(state, block);
   if (!count)

@@ -64,8 +64,8 @@ int32_t EstimateStreamWord(StreamEntropyState& state, const StreamWordsBlock& bl
 // Trains medians (and slow levels) over count frames, (count + 2047) / count
 // rounds, without coding; direction < 0 runs backwards. Two-channel blocks
 // without slow levels run by the given kernel (StreamKernel.h).
-void ScanStreamWords(StreamEntropyState& state, const StreamWordsBlock& block, const int32_t* samples,
-                     uint32_t count, int direction, EStreamKernel kernel = EStreamKernel::Plain);
+void ScanStreamWords(StreamEntropyState& state, const StreamWordsBlock& block, const int32_t* samples, uint32_t count,
+                     int direction, EStreamKernel kernel = EStreamKernel::Plain);
 
 // Decoder.
 int32_t GetStreamWord(StreamEntropyState& state, const StreamWordsBlock& block, StreamBitReader& bits,

@@ -336,8 +336,7 @@ bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
     if (at + 1 < entryCount)
     {
       const STrialJob other = jobFor(1, entries[at + 1]);
-      RunTrialPair(one, other, table.termsCount, stereo, crossDecorr, buffer, count, logLimit,
-                   context->kernel);
+      RunTrialPair(one, other, table.termsCount, stereo, crossDecorr, buffer, count, logLimit, context->kernel);
       retry(one);
       keepIfCheaper(one, entries[at]);
       retry(other);

@@ -321,7 +321,8 @@ TEST(StreamCodecEntropy, TwoChannelScansMoveTheMediansAsCodingWouldByEitherKerne
             }
           for (int c = 0; c < 2; ++c)
             for (int m = 0; m < 3; ++m)
-              EXPECT_EQ(scanned.channels[c].median[m], byHand.channels[c].median[m]) << "channel " << c << " median " << m;
+              EXPECT_EQ(scanned.channels[c].median[m], byHand.channels[c].median[m])
+                  << "channel " << c << " median " << m;
         }
 }
 
@@ -473,7 +474,7 @@ TEST(StreamCodecDecorrelation, SearchPairRunsEqualInPlacePassesByEitherKernel)
     const char* name;
     int32_t lowest, highest;
     int32_t weightSpan;
-    uint32_t silentFrames;  // at the start, with a silent history
+    uint32_t silentFrames; // at the start, with a silent history
   };
   const SRange ranges[] = {
       {"ordinary samples", -(1 << 20), 1 << 20, 1024, 0},
@@ -496,9 +497,9 @@ TEST(StreamCodecDecorrelation, SearchPairRunsEqualInPlacePassesByEitherKernel)
           for (int32_t first : stereo ? stereoTerms : monoTerms)
             for (int32_t second : stereo ? stereoTerms : monoTerms)
             {
-              SCOPED_TRACE(::testing::Message() << StreamKernelName(kernel) << ", " << range.name << ", "
-                                                << (stereo ? "stereo " : "mono ") << count << " frames, " << first
-                                                << " with " << second);
+              SCOPED_TRACE(::testing::Message()
+                           << StreamKernelName(kernel) << ", " << range.name << ", " << (stereo ? "stereo " : "mono ")
+                           << count << " frames, " << first << " with " << second);
               std::uniform_int_distribution<int32_t> sample(range.lowest, range.highest);
               std::uniform_int_distribution<int32_t> weight(-range.weightSpan, range.weightSpan);
               const auto makePass = [&](int32_t term, int32_t delta) {
