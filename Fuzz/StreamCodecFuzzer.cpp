@@ -8,8 +8,8 @@
 //   the same bytes of it;
 // - the same frame with one byte damaged either fails to open, or decodes
 //   with each channel as the clean decode or silent (the damaged block's
-//   channels, or all of them when the layout was lost), a CRC error counted
-//   whenever a channel changed.
+//   channels, or all of them when the layout or the length was lost), a CRC
+//   error counted whenever a channel changed.
 #include "FuzzCheck.h"
 
 #include <Korva/Audio/IO/StreamCodec/StreamDecoder.h>
@@ -72,9 +72,13 @@ bool AllZero(const std::vector<int32_t>& samples)
   return true;
 }
 
+// A damaged frame whose shape changed (its channel count, or its length when
+// the damage hit a header's sample count) must play as counted silence; the
+// channels of one that kept its shape are compared sample by sample.
 bool ChannelsAreCleanOrSilent(const SDecoded& broken, const SDecoded& clean)
 {
-  if (broken.channels != clean.channels)
+  if (broken.channels != clean.channels || broken.frames != clean.frames ||
+      broken.samples.size() != clean.samples.size())
     return broken.crcErrors > 0 && AllZero(broken.samples);
   const size_t channels = size_t(clean.channels);
   bool changed = false;
