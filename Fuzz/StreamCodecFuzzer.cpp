@@ -3,11 +3,13 @@
 //   and the output, and never hand out more frames than asked;
 // - a frame our encoder made from the input's bytes (as float or integer
 //   samples, 1 to 8 channels, lossless or at one of the send side's four
-//   lossy rates) decodes with no CRC error, bit for bit when lossless;
+//   lossy rates) decodes with no CRC error, bit for bit when lossless, and
+//   the encoder's kernels (plain, and AVX2 where the processor has it) make
+//   the same bytes of it;
 // - the same frame with one byte damaged either fails to open, or decodes
 //   with each channel as the clean decode or silent (the damaged block's
-//   channels, or all of them when the layout was lost), a CRC error counted
-//   whenever a channel changed.
+//   channels, or all of them when the layout or the length was lost), a CRC
+//   error counted whenever a channel changed.
 #include "FuzzCheck.h"
 
 #include <Korva/Audio/IO/StreamCodec/StreamDecoder.h>
@@ -70,9 +72,13 @@ bool AllZero(const std::vector<int32_t>& samples)
   return true;
 }
 
+// A damaged frame whose shape changed (its channel count, or its length when
+// the damage hit a header's sample count) must play as counted silence; the
+// channels of one that kept its shape are compared sample by sample.
 bool ChannelsAreCleanOrSilent(const SDecoded& broken, const SDecoded& clean)
 {
-  if (broken.channels != clean.channels)
+  if (broken.channels != clean.channels || broken.frames != clean.frames ||
+      broken.samples.size() != clean.samples.size())
     return broken.crcErrors > 0 && AllZero(broken.samples);
   const size_t channels = size_t(clean.channels);
   bool changed = false;
@@ -93,6 +99,17 @@ bool ChannelsAreCleanOrSilent(const SDecoded& broken, const SDecoded& clean)
 
 // The send side's lossy rates, in bits per sample.
 constexpr float kLossyRates[4] = {24.0f, 16.67f, 9.33f, 2.0f};
+
+bool EncodeFrame(const StreamCodecConfig& config, const std::vector<int32_t>& input, uint32_t frames,
+                 EStreamKernel kernel, std::vector<uint8_t>& frame)
+{
+  StreamCodecContext* encoder = OpenStreamEncoder(Collect, &frame, nullptr);
+  encoder->kernel = kernel;
+  const bool encoded = SetStreamConfiguration(encoder, &config, -1, nullptr) && InitStreamPacking(encoder) &&
+                       PackStreamSamples(encoder, input.data(), frames) && FlushStreamSamples(encoder);
+  CloseStreamCodec(encoder);
+  return encoded;
+}
 
 } // namespace
 
@@ -129,11 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   config.channelMask = channels == 1 ? 4 : (channels == 2 ? 3 : (1 << channels) - 1);
   config.sampleRate = 48000;
   config.customBlockSamples = int(frames < 50 ? 50 : frames);
-  std::vector<uint8_t> frame;
-  StreamCodecContext* encoder = OpenStreamEncoder(Collect, &frame, nullptr);
-  const bool encoded = SetStreamConfiguration(encoder, &config, -1, nullptr) && InitStreamPacking(encoder) &&
-                       PackStreamSamples(encoder, input.data(), frames) && FlushStreamSamples(encoder);
-  CloseStreamCodec(encoder);
+  // By the processor's fastest kernel, and by the plain one: the two must
+  // give the same bytes.
+  std::vector<uint8_t> frame, plainFrame;
+  const bool encoded = EncodeFrame(config, input, frames, FastestStreamKernel(), frame);
+  const bool plainEncoded = EncodeFrame(config, input, frames, EStreamKernel::Plain, plainFrame);
+  KORVA_FUZZ_CHECK(encoded == plainEncoded && frame == plainFrame);
   if (!encoded)
     return 0;  // a block over the block limit
 

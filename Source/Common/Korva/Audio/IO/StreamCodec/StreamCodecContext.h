@@ -134,6 +134,7 @@ struct StreamCodecContext
   int32_t hybridBits;
   bool lossyBlocks;
   bool firstBlockWritten;
+  EStreamKernel kernel; // the encoder's hot loops, chosen at open
   uint64_t bytesWritten[2];
 
   // Decoder.

@@ -102,18 +102,23 @@ bool IsValidStreamHeader(const uint8_t* bytes);
 
 // Numeric functions of the compact forms and the entropy coder.
 // Inline: the search and the coder take one per sample.
-inline int StreamBitCount(uint32_t value) // significant bits, 0 for 0
+// Significant bits, 0 for 0. Without a test for 0: the widened value always
+// has a bit set, so the count is one bit scan (the search takes one for
+// every residual it prices).
+inline int StreamBitCount(uint32_t value)
 {
-  return value ? 32 - __builtin_clz(value) : 0;
+  return 63 - __builtin_clzll((uint64_t(value) << 1) | 1);
 }
 extern const uint8_t kStreamLogTable[256];
 // 256 x log2 with an 8-bit mantissa from the table: the bit count, and the
-// next 8 bits below the leading one.
+// next 8 bits below the leading one. The mantissa is one shift of a widened
+// copy: the search's magnitudes sit either side of 9 bits, so choosing
+// between a left and a right shift was a branch it mispredicted constantly.
 inline int32_t Log2Unsigned(uint32_t value)
 {
   const uint32_t a = value + (value >> 9);
   const int d = StreamBitCount(a);
-  const uint32_t mantissa = d <= 9 ? a << (9 - d) : a >> (d - 9);
+  const uint32_t mantissa = uint32_t((uint64_t(a) << 9) >> d);
   return 256 * d + kStreamLogTable[mantissa & 255];
 }
 int32_t Log2Signed(int32_t value);

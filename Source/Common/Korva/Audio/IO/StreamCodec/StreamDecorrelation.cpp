@@ -2,7 +2,15 @@
 
 #include <Korva/Audio/IO/StreamCodec/StreamCodecFormat.h>
 
+#include <climits>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define KORVA_STREAM_VECTOR_PASSES 1
+#else
+#define KORVA_STREAM_VECTOR_PASSES 0
+#endif
 
 namespace Korva::Audio::DSP {
 
@@ -333,6 +341,190 @@ KORVA_STEP_INLINE void RunFrame(Stepper& stepper, const Frames& frames, uint32_t
 // The first 8 frames may reach into the history; the rest never do.
 constexpr uint32_t kHeadFrames = 8;
 
+#if KORVA_STREAM_VECTOR_PASSES
+
+// The AVX2 kernel of a pair of two-channel passes past their head frames:
+// the four weights (first pass A and B, second pass A and B) in the four
+// 64-bit lanes of one register, each lane's low half used. A frame is one
+// multiply, a subtract, a shift and two sign steps on the weights' chain,
+// where the plain loop runs four such chains of scalar steps side by side
+// and is bound by their instruction count. Run on a processor without AVX2
+// it would fault: it runs only where FastestStreamKernel chose it.
+#define KORVA_AVX2 __attribute__((target("avx2")))
+#define KORVA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// A frame's two samples, each widened to a 64-bit lane.
+template <class Frames>
+KORVA_AVX2_INLINE __m128i WideFrame(const Frames& frames, uint32_t i)
+{
+  return _mm_cvtepi32_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frames.In(i))));
+}
+
+// A stepper's two sources of frame i (past the head), widened: while
+// encoding, every kind of term predicts from the input alone.
+template <class Frames>
+KORVA_AVX2_INLINE __m128i VectorSources(const TDelayedDirect<2>& stepper, const Frames& frames, uint32_t i)
+{
+  return WideFrame(frames, i - stepper.term);
+}
+// Exact in the 64-bit lanes; the low 32 bits of a lane are the plain code's
+// int32 result (a logical shift leaves the same low bits as an arithmetic
+// one).
+template <int32_t Term, class Frames>
+KORVA_AVX2_INLINE __m128i VectorSources(const TSecondOrder<true, Term, 2>&, const Frames& frames, uint32_t i)
+{
+  const __m128i last = WideFrame(frames, i - 1), before = WideFrame(frames, i - 2);
+  const __m128i twice = _mm_add_epi64(last, last);
+  if (Term == 17)
+    return _mm_sub_epi64(twice, before);
+  return _mm_srli_epi64(_mm_sub_epi64(_mm_add_epi64(twice, last), before), 1);
+}
+// Term -1: A from the last frame's B, B from this frame's A; -2: A from this
+// frame's B, B from the last frame's A; -3: each from the other channel of
+// the last frame.
+template <int32_t Term, class Frames>
+KORVA_AVX2_INLINE __m128i VectorSources(const TCross<true, Term>&, const Frames& frames, uint32_t i)
+{
+  const __m128i both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frames.In(i))),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(frames.In(i - 1))));
+  constexpr int order =
+      Term == -1 ? _MM_SHUFFLE(0, 0, 0, 3) : (Term == -2 ? _MM_SHUFFLE(0, 0, 2, 1) : _MM_SHUFFLE(0, 0, 2, 3));
+  return _mm_cvtepi32_epi64(_mm_shuffle_epi32(both, order));
+}
+
+template <class Stepper>
+constexpr bool kClipsWeights = false;
+template <int32_t Term>
+constexpr bool kClipsWeights<TCross<true, Term>> = true;
+
+// The steppers with vector sources (the in-place delayed stepper only takes
+// terms no preset uses).
+template <class Stepper>
+constexpr bool kVectorSources = true;
+template <>
+constexpr bool kVectorSources<TDelayed<true, 2>> = false;
+
+KORVA_AVX2_INLINE __m256i JoinLanes(__m128i first, __m128i second)
+{
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
+}
+
+// The residuals of a frame to the two passes' outputs (a warm-up keeps none).
+KORVA_AVX2_INLINE void PutResiduals(const TForwardFrames<2>& first, const TForwardFrames<2>& second, uint32_t i,
+                                    __m256i residuals)
+{
+  const __m256i packed = _mm256_shuffle_epi32(residuals, _MM_SHUFFLE(3, 1, 2, 0));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(first.out + 2 * i), _mm256_castsi256_si128(packed));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(second.out + 2 * i), _mm256_extracti128_si256(packed, 1));
+}
+KORVA_AVX2_INLINE void PutResiduals(const TReversedFrames<2>&, const TReversedFrames<2>&, uint32_t, __m256i) {}
+
+// The weights' lanes: two 32-bit values per lane, the second unused.
+KORVA_AVX2_INLINE __m256i WeightLanes(int32_t firstA, int32_t firstB, int32_t secondA, int32_t secondB)
+{
+  return _mm256_setr_epi32(firstA, 0, firstB, 0, secondA, 0, secondB, 0);
+}
+
+// Frames [from, count) of the two steppers. Each weight moves as
+// UpdateStreamWeight moves it: the sign of the source times the sign of the
+// residual, times delta (two sign steps). The residual is taken as
+// (1024 x input + 511 - weight x source) >> 10, which equals
+// input - ((weight x source + 512) >> 10) to the last of its low 32 bits and
+// spares the chain an add. Cross terms clip their weights to +-1024 after
+// every step; the clip of a step that did not move the weight is a no-op
+// for a weight already within the bounds, which VectorBodyFits checks.
+template <class First, class Second, class Frames>
+KORVA_AVX2 void RunPairBodyAvx2(First& first, const Frames& firstFrames, Second& second, const Frames& secondFrames,
+                                uint32_t from, uint32_t count)
+{
+  constexpr bool clips = kClipsWeights<First> || kClipsWeights<Second>;
+  constexpr int32_t firstLow = kClipsWeights<First> ? -1024 : INT32_MIN;
+  constexpr int32_t firstHigh = kClipsWeights<First> ? 1024 : INT32_MAX;
+  constexpr int32_t secondLow = kClipsWeights<Second> ? -1024 : INT32_MIN;
+  constexpr int32_t secondHigh = kClipsWeights<Second> ? 1024 : INT32_MAX;
+  const __m256i low = WeightLanes(firstLow, firstLow, secondLow, secondLow);
+  const __m256i high = WeightLanes(firstHigh, firstHigh, secondHigh, secondHigh);
+  const __m256i deltas = WeightLanes(first.delta, first.delta, second.delta, second.delta);
+  const __m256i rounding = _mm256_set1_epi64x(511);
+  __m256i weights = WeightLanes(first.weightA, first.weightB, second.weightA, second.weightB);
+  for (uint32_t i = from; i < count; ++i)
+  {
+    const __m256i sources = JoinLanes(VectorSources(first, firstFrames, i), VectorSources(second, secondFrames, i));
+    const __m256i inputs = JoinLanes(WideFrame(firstFrames, i), WideFrame(secondFrames, i));
+    const __m256i scaled = _mm256_add_epi64(_mm256_slli_epi64(inputs, 10), rounding);
+    const __m256i steps = _mm256_sign_epi32(deltas, sources);
+    const __m256i residuals = _mm256_srli_epi64(_mm256_sub_epi64(scaled, _mm256_mul_epi32(weights, sources)), 10);
+    weights = _mm256_add_epi32(weights, _mm256_sign_epi32(steps, residuals));
+    if (clips)
+      weights = _mm256_min_epi32(_mm256_max_epi32(weights, low), high);
+    PutResiduals(firstFrames, secondFrames, i, residuals);
+  }
+  alignas(32) int32_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), weights);
+  first.weightA = lanes[0], first.weightB = lanes[2];
+  second.weightA = lanes[4], second.weightB = lanes[6];
+}
+
+#undef KORVA_AVX2
+#undef KORVA_AVX2_INLINE
+
+// The history the in-place steppers keep, as stepping up to frame `next`
+// would have left it (the vector body keeps none; a direct stepper's
+// Finish reads the frames).
+template <class Frames>
+inline void CatchUpHistory(TDelayedDirect<2>&, const Frames&, uint32_t)
+{}
+template <int32_t Term, class Frames>
+inline void CatchUpHistory(TSecondOrder<true, Term, 2>& stepper, const Frames& frames, uint32_t next)
+{
+  stepper.a0 = frames.In(next - 1)[0], stepper.a1 = frames.In(next - 2)[0];
+  stepper.b0 = frames.In(next - 1)[1], stepper.b1 = frames.In(next - 2)[1];
+}
+template <int32_t Term, class Frames>
+inline void CatchUpHistory(TCross<true, Term>& stepper, const Frames& frames, uint32_t next)
+{
+  const int32_t* last = frames.In(next - 1);
+  if (Term != -2)
+    stepper.a = last[1];
+  if (Term != -1)
+    stepper.b = last[0];
+}
+
+inline bool WithinClip(int32_t weight)
+{
+  return weight >= -1024 && weight <= 1024;
+}
+template <class Stepper>
+inline bool VectorBodyFits(const Stepper& stepper)
+{
+  return !kClipsWeights<Stepper> || (WithinClip(stepper.weightA) && WithinClip(stepper.weightB));
+}
+
+#endif // KORVA_STREAM_VECTOR_PASSES
+
+// The pair's frames past the head, by the chosen kernel.
+template <int Channels, class First, class Second, class Frames>
+inline void RunPairBody(First& one, const Frames& firstFrames, Second& other, const Frames& secondFrames, uint32_t head,
+                        uint32_t count, EStreamKernel kernel)
+{
+#if KORVA_STREAM_VECTOR_PASSES
+  if constexpr (Channels == 2 && kVectorSources<First> && kVectorSources<Second>)
+    if (kernel == EStreamKernel::Vector && head < count && VectorBodyFits(one) && VectorBodyFits(other))
+    {
+      RunPairBodyAvx2(one, firstFrames, other, secondFrames, head, count);
+      CatchUpHistory(one, firstFrames, count);
+      CatchUpHistory(other, secondFrames, count);
+      return;
+    }
+#endif
+  (void)kernel;
+  for (uint32_t i = head; i < count; ++i)
+  {
+    RunFrame<false, Channels>(one, firstFrames, i);
+    RunFrame<false, Channels>(other, secondFrames, i);
+  }
+}
+
 template <int Channels, class Frames>
 void RunFrames(StreamDecorrPass& pass, const Frames& frames, uint32_t count)
 {
@@ -349,7 +541,7 @@ void RunFrames(StreamDecorrPass& pass, const Frames& frames, uint32_t count)
 
 template <int Channels, class Frames>
 void RunFramesPair(StreamDecorrPass& first, const Frames& firstFrames, StreamDecorrPass& second,
-                   const Frames& secondFrames, uint32_t count)
+                   const Frames& secondFrames, uint32_t count, EStreamKernel kernel)
 {
   WithDirectStepper<Channels>(first, [&](auto runningOne) {
     WithDirectStepper<Channels>(second, [&](auto runningOther) {
@@ -366,11 +558,7 @@ void RunFramesPair(StreamDecorrPass& first, const Frames& firstFrames, StreamDec
         RunFrame<true, Channels>(one, firstFrames, i);
         RunFrame<true, Channels>(other, secondFrames, i);
       }
-      for (uint32_t i = head; i < count; ++i)
-      {
-        RunFrame<false, Channels>(one, firstFrames, i);
-        RunFrame<false, Channels>(other, secondFrames, i);
-      }
+      RunPairBody<Channels>(one, firstFrames, other, secondFrames, head, count, kernel);
       FinishFrames(one, firstFrames, count);
       FinishFrames(other, secondFrames, count);
     });
@@ -450,14 +638,14 @@ void WarmUpPass(StreamDecorrPass& pass, const int32_t* buffer, uint32_t count, b
 }
 
 void WarmUpPair(StreamDecorrPass& first, const int32_t* firstBuffer, StreamDecorrPass& second,
-                const int32_t* secondBuffer, uint32_t count, bool stereo)
+                const int32_t* secondBuffer, uint32_t count, bool stereo, EStreamKernel kernel)
 {
   if (stereo)
     RunFramesPair<2>(first, TReversedFrames<2>{firstBuffer, count}, second, TReversedFrames<2>{secondBuffer, count},
-                     count);
+                     count, kernel);
   else
     RunFramesPair<1>(first, TReversedFrames<1>{firstBuffer, count}, second, TReversedFrames<1>{secondBuffer, count},
-                     count);
+                     count, kernel);
 }
 
 void DecorrelateInto(StreamDecorrPass& pass, const int32_t* in, int32_t* out, uint32_t count, bool stereo)
@@ -469,14 +657,14 @@ void DecorrelateInto(StreamDecorrPass& pass, const int32_t* in, int32_t* out, ui
 }
 
 void DecorrelatePairInto(StreamDecorrPass& first, const int32_t* firstIn, int32_t* firstOut, StreamDecorrPass& second,
-                         const int32_t* secondIn, int32_t* secondOut, uint32_t count, bool stereo)
+                         const int32_t* secondIn, int32_t* secondOut, uint32_t count, bool stereo, EStreamKernel kernel)
 {
   if (stereo)
-    RunFramesPair<2>(first, TForwardFrames<2>{firstIn, firstOut}, second, TForwardFrames<2>{secondIn, secondOut},
-                     count);
+    RunFramesPair<2>(first, TForwardFrames<2>{firstIn, firstOut}, second, TForwardFrames<2>{secondIn, secondOut}, count,
+                     kernel);
   else
-    RunFramesPair<1>(first, TForwardFrames<1>{firstIn, firstOut}, second, TForwardFrames<1>{secondIn, secondOut},
-                     count);
+    RunFramesPair<1>(first, TForwardFrames<1>{firstIn, firstOut}, second, TForwardFrames<1>{secondIn, secondOut}, count,
+                     kernel);
 }
 
 void RotateStreamHistory(StreamDecorrPass& pass, uint32_t count, bool stereo)

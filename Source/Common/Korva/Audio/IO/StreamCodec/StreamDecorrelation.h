@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Korva/Audio/IO/StreamCodec/StreamKernel.h>
 #include <Korva/Audio/IO/StreamCodec/StreamPresetTables.h>
 
 #include <cstdint>
@@ -62,16 +63,18 @@ void DecorrelatePair(StreamDecorrPass& first, int32_t* firstBuffer, StreamDecorr
 // The pass run over the buffer's frames from the last to the first, as
 // Decorrelate would run it over a reversed copy, leaving the buffer alone and
 // only the pass's weights and history changed (the search's warm-ups). The
-// pair form runs two such passes in one loop.
+// pair form runs two such passes in one loop, two-channel pairs by the
+// given kernel (StreamKernel.h).
 void WarmUpPass(StreamDecorrPass& pass, const int32_t* buffer, uint32_t count, bool stereo);
 void WarmUpPair(StreamDecorrPass& first, const int32_t* firstBuffer, StreamDecorrPass& second,
-                const int32_t* secondBuffer, uint32_t count, bool stereo);
+                const int32_t* secondBuffer, uint32_t count, bool stereo, EStreamKernel kernel = EStreamKernel::Plain);
 // As Decorrelate, but reading the input from `in` and writing the residuals
 // to `out` (another buffer of the same length), the pair form running two
-// such passes in one loop.
+// such passes in one loop (two-channel pairs by the given kernel).
 void DecorrelateInto(StreamDecorrPass& pass, const int32_t* in, int32_t* out, uint32_t count, bool stereo);
 void DecorrelatePairInto(StreamDecorrPass& first, const int32_t* firstIn, int32_t* firstOut, StreamDecorrPass& second,
-                         const int32_t* secondIn, int32_t* secondOut, uint32_t count, bool stereo);
+                         const int32_t* secondIn, int32_t* secondOut, uint32_t count, bool stereo,
+                         EStreamKernel kernel = EStreamKernel::Plain);
 // After `count` frames: entry 0 of the 8-entry histories becomes the slot the
 // next sample continues from.
 void RotateStreamHistory(StreamDecorrPass& pass, uint32_t count, bool stereo);

@@ -130,6 +130,7 @@ StreamCodecContext* OpenStreamEncoder(StreamBlockOutput blockOut, void* mainIden
   context->mainIdentifier = mainIdentifier;
   context->correctionIdentifier = correctionIdentifier;
   context->totalSamples = -1;
+  context->kernel = FastestStreamKernel();
   return context;
 }
 

@@ -4,6 +4,13 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define KORVA_STREAM_VECTOR_SCAN 1
+#else
+#define KORVA_STREAM_VECTOR_SCAN 0
+#endif
+
 namespace Korva::Audio::DSP {
 
 namespace {
@@ -451,8 +458,63 @@ int32_t EstimateStreamWord(StreamEntropyState& state, const StreamWordsBlock& bl
   return negative ? int32_t(~mid) : int32_t(mid);
 }
 
-void ScanStreamWords(StreamEntropyState& state, const StreamWordsBlock& block, const int32_t* samples,
-                     uint32_t count, int direction)
+#if KORVA_STREAM_VECTOR_SCAN
+namespace {
+
+// The scan of two channels with AVX2, for blocks without slow levels: each
+// channel's three medians in one half of a register (its fourth lane unused
+// and left at 0), every median's move worked out at once and the taken ones
+// kept by masks. The plain scan branches on which median a magnitude
+// reaches, close to random for residuals, and its mispredictions were most
+// of its time. A magnitude reaches median j when it is at least the sum of
+// the medians' shares below j (the sums stay far below 2^32), which one
+// prefix sum gives for all three. The medians start from 0 (the scan's
+// InitStreamEntropy) and never pass the cap, so an increase is capped as
+// median + min(step, cap - median) without a wider type.
+__attribute__((target("avx2"))) void ScanTwoChannelsAvx2(StreamEntropyState& state, const int32_t* samples,
+                                                         uint32_t count, uint32_t rounds, int direction)
+{
+  const uint32_t* m0 = state.channels[0].median;
+  const uint32_t* m1 = state.channels[1].median;
+  __m256i median = _mm256_setr_epi32(int32_t(m0[0]), int32_t(m0[1]), int32_t(m0[2]), 0, int32_t(m1[0]), int32_t(m1[1]),
+                                     int32_t(m1[2]), 0);
+  const __m256i upRound = _mm256_setr_epi32(128, 64, 32, 0, 128, 64, 32, 0);
+  const __m256i downRound = _mm256_setr_epi32(126, 62, 30, 0, 126, 62, 30, 0);
+  const __m256i shift = _mm256_setr_epi32(7, 6, 5, 0, 7, 6, 5, 0);
+  const __m256i cap = _mm256_set1_epi32(int32_t(0xFFFF0000u));
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i firstMedian = _mm256_setr_epi32(-1, 0, 0, 0, -1, 0, 0, 0);
+  const __m256i spread = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  for (uint32_t round = 0; round < rounds; ++round)
+    for (uint32_t k = 0; k < count; ++k)
+    {
+      const uint32_t i = direction < 0 ? count - 1 - k : k;
+      const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + 2 * i));
+      const __m128i magnitudes = _mm_xor_si128(pair, _mm_srai_epi32(pair, 31));
+      const __m256i value = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(magnitudes), spread);
+      const __m256i share = _mm256_add_epi32(_mm256_srli_epi32(median, 4), one);
+      const __m256i below =
+          _mm256_add_epi32(share, _mm256_add_epi32(_mm256_bslli_epi128(share, 4), _mm256_bslli_epi128(share, 8)));
+      const __m256i passes = _mm256_cmpeq_epi32(_mm256_max_epu32(value, below), value);
+      const __m256i reaches = _mm256_or_si256(_mm256_bslli_epi128(passes, 4), firstMedian);
+      const __m256i upStep = _mm256_srlv_epi32(_mm256_add_epi32(median, upRound), shift);
+      const __m256i upBy = _mm256_add_epi32(upStep, _mm256_slli_epi32(upStep, 2));
+      const __m256i up = _mm256_add_epi32(median, _mm256_min_epu32(upBy, _mm256_sub_epi32(cap, median)));
+      const __m256i downStep = _mm256_srlv_epi32(_mm256_add_epi32(median, downRound), shift);
+      const __m256i down = _mm256_sub_epi32(median, _mm256_add_epi32(downStep, downStep));
+      median = _mm256_blendv_epi8(_mm256_blendv_epi8(median, down, reaches), up, passes);
+    }
+  alignas(32) uint32_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), median);
+  std::memcpy(state.channels[0].median, lanes, 3 * sizeof(uint32_t));
+  std::memcpy(state.channels[1].median, lanes + 4, 3 * sizeof(uint32_t));
+}
+
+} // namespace
+#endif
+
+void ScanStreamWords(StreamEntropyState& state, const StreamWordsBlock& block, const int32_t* samples, uint32_t count,
+                     int direction, EStreamKernel kernel)
 {
   InitStreamEntropy(state, block);
   if (!count)
@@ -460,6 +522,14 @@ void ScanStreamWords(StreamEntropyState& state, const StreamWordsBlock& block, c
   const bool two = IsTwoChannel(block.flags);
   const uint32_t rounds = (count + 2047) / count;
   const bool slow = (block.flags & HybridBitrate) != 0;
+#if KORVA_STREAM_VECTOR_SCAN
+  if (kernel == EStreamKernel::Vector && two && !slow)
+  {
+    ScanTwoChannelsAvx2(state, samples, count, rounds, direction);
+    return;
+  }
+#endif
+  (void)kernel;
   for (uint32_t round = 0; round < rounds; ++round)
     for (uint32_t k = 0; k < count; ++k)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Korva/Audio/IO/StreamCodec/StreamBitstream.h>
+#include <Korva/Audio/IO/StreamCodec/StreamKernel.h>
 
 #include <cstdint>
 
@@ -61,9 +62,10 @@ void FlushStreamWords(StreamEntropyState& state, StreamBitWriter& bits);
 // What SendStreamWord would return, updating medians and slow level only.
 int32_t EstimateStreamWord(StreamEntropyState& state, const StreamWordsBlock& block, int32_t value, int channel);
 // Trains medians (and slow levels) over count frames, (count + 2047) / count
-// rounds, without coding; direction < 0 runs backwards.
-void ScanStreamWords(StreamEntropyState& state, const StreamWordsBlock& block, const int32_t* samples,
-                     uint32_t count, int direction);
+// rounds, without coding; direction < 0 runs backwards. Two-channel blocks
+// without slow levels run by the given kernel (StreamKernel.h).
+void ScanStreamWords(StreamEntropyState& state, const StreamWordsBlock& block, const int32_t* samples, uint32_t count,
+                     int direction, EStreamKernel kernel = EStreamKernel::Plain);
 
 // Decoder.
 int32_t GetStreamWord(StreamEntropyState& state, const StreamWordsBlock& block, StreamBitReader& bits,

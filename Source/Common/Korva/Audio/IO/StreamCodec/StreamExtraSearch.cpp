@@ -20,19 +20,22 @@ inline void ToMidSide(int32_t* buffer, uint32_t count)
   }
 }
 
-// The log-sum of the residuals, or kGaveUp past the log limit.
+// The log-sum of the residuals, or kGaveUp past the log limit. Branch-free
+// per residual (a residual's sign is a coin toss), the limit checked once on
+// the largest log.
 uint64_t LogCost(const int32_t* buffer, uint32_t values, int32_t logLimit)
 {
   uint64_t sum = 0;
+  int32_t largest = 0;
   for (uint32_t i = 0; i < values; ++i)
   {
-    const int32_t v = buffer[i];
-    const int32_t log = Log2Unsigned(v < 0 ? uint32_t(0) - uint32_t(v) : uint32_t(v));
-    if (log >= logLimit)
-      return kGaveUp;
+    const uint32_t v = uint32_t(buffer[i]);
+    const uint32_t sign = uint32_t(int32_t(v) >> 31);
+    const int32_t log = Log2Unsigned((v ^ sign) - sign);
+    largest = log > largest ? log : largest;
     sum += uint64_t(log);
   }
-  return sum;
+  return largest >= logLimit ? kGaveUp : sum;
 }
 
 // A pass's warm-up: the pass run backwards over the block's start with a
@@ -152,7 +155,7 @@ void RunTrial(const STrialJob& job, int terms, bool stereo, bool crossDecorr, co
 // Two trials of the same term count, step for step as RunTrial runs each,
 // their passes paired so that the two trials' work overlaps.
 void RunTrialPair(const STrialJob& one, const STrialJob& other, int terms, bool stereo, bool crossDecorr,
-                  const int32_t* buffer, uint32_t count, int32_t logLimit)
+                  const int32_t* buffer, uint32_t count, int32_t logLimit, EStreamKernel kernel)
 {
   StartTrial(one, terms, stereo, buffer, count);
   StartTrial(other, terms, stereo, buffer, count);
@@ -162,7 +165,8 @@ void RunTrialPair(const STrialJob& one, const STrialJob& other, int terms, bool 
     StreamDecorrPass& passOther = StartPass(other, k, stereo, crossDecorr);
     SWarmUp warmOne = PrepareWarmUp(passOne, count);
     SWarmUp warmOther = PrepareWarmUp(passOther, count);
-    WarmUpPair(warmOne.pass, one.result->residuals, warmOther.pass, other.result->residuals, warmOne.samples, stereo);
+    WarmUpPair(warmOne.pass, one.result->residuals, warmOther.pass, other.result->residuals, warmOne.samples, stereo,
+               kernel);
     ApplyWarmUp(passOne, warmOne, stereo, k == 0);
     ApplyWarmUp(passOther, warmOther, stereo, k == 0);
     StreamDecorrPass runningOne = passOne;
@@ -170,7 +174,7 @@ void RunTrialPair(const STrialJob& one, const STrialJob& other, int terms, bool 
     int32_t* nextOne = NextBuffer(one);
     int32_t* nextOther = NextBuffer(other);
     DecorrelatePairInto(runningOne, one.result->residuals, nextOne, runningOther, other.result->residuals, nextOther,
-                        count, stereo);
+                        count, stereo, kernel);
     one.result->residuals = nextOne;
     other.result->residuals = nextOther;
   }
@@ -332,7 +336,7 @@ bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
     if (at + 1 < entryCount)
     {
       const STrialJob other = jobFor(1, entries[at + 1]);
-      RunTrialPair(one, other, table.termsCount, stereo, crossDecorr, buffer, count, logLimit);
+      RunTrialPair(one, other, table.termsCount, stereo, crossDecorr, buffer, count, logLimit, context->kernel);
       retry(one);
       keepIfCheaper(one, entries[at]);
       retry(other);
@@ -355,7 +359,7 @@ bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
   stream.passes = best.passes;
   if (stereo)
     flags = best.joint ? (flags | JointStereo) : (flags & ~uint32_t(JointStereo));
-  ScanStreamWords(stream.entropy, StreamWordsBlock{flags, words.bits}, stream.best, count, -1);
+  ScanStreamWords(stream.entropy, StreamWordsBlock{flags, words.bits}, stream.best, count, -1, context->kernel);
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -285,6 +286,46 @@ TEST(StreamCodecEntropy, ScanningTrainsShortBlocksRepeatedly)
   }
 }
 
+// A two-channel scan by either kernel moves every median as coding the
+// words one by one would, forwards and backwards: on residual-like
+// magnitudes that reach any of the three medians, and on magnitudes across
+// the whole range, which drive the medians to their cap.
+TEST(StreamCodecEntropy, TwoChannelScansMoveTheMediansAsCodingWouldByEitherKernel)
+{
+  std::mt19937 random(5);
+  for (const EStreamKernel kernel : AvailableStreamKernels())
+    for (const int topBit : {10, 31})
+      for (const int direction : {1, -1})
+        for (const uint32_t count : {50u, 640u})
+        {
+          SCOPED_TRACE(::testing::Message() << StreamKernelName(kernel) << ", magnitudes below 2^" << topBit << ", "
+                                            << (direction < 0 ? "backwards, " : "forwards, ") << count << " frames");
+          std::vector<int32_t> values(2 * count);
+          for (int32_t& value : values)
+          {
+            const uint32_t bits = uint32_t(random()) >> (31 - (random() % uint32_t(topBit)));
+            value = random() & 1 ? int32_t(bits) : int32_t(~bits);
+          }
+          values[1] = INT32_MIN;
+          values[2] = INT32_MAX;
+          const StreamWordsBlock block{0, 0};
+          StreamEntropyState scanned, byHand;
+          ScanStreamWords(scanned, block, values.data(), count, direction, kernel);
+          InitStreamEntropy(byHand, block);
+          for (uint32_t round = 0; round < (count + 2047) / count; ++round)
+            for (uint32_t k = 0; k < count; ++k)
+            {
+              const uint32_t i = direction < 0 ? count - 1 - k : k;
+              EstimateStreamWord(byHand, block, values[2 * i], 0);
+              EstimateStreamWord(byHand, block, values[2 * i + 1], 1);
+            }
+          for (int c = 0; c < 2; ++c)
+            for (int m = 0; m < 3; ++m)
+              EXPECT_EQ(scanned.channels[c].median[m], byHand.channels[c].median[m])
+                  << "channel " << c << " median " << m;
+        }
+}
+
 } // namespace
 
 namespace {
@@ -412,5 +453,105 @@ TEST(StreamCodecDecorrelation, PairedPassesEqualPassesRunOneAtATime)
         EXPECT_TRUE(same(pairOne, aloneOne));
         EXPECT_TRUE(same(pairOther, aloneOther));
       }
+}
+} // namespace
+
+namespace {
+// The search's runs, a pass reading one buffer and writing another and a
+// warm-up reading its buffer backwards, leave by either kernel what the
+// in-place pass leaves over the same frames (the warm-up's over a reversed
+// copy): the residuals, weights and histories. For every pairing of term
+// kinds; on ordinary samples and on samples across the whole range, where
+// the prediction and the residual wrap; with weights as the search starts
+// them and far outside the cross terms' clip (which a vector run must not
+// assume away, even when a silent start leaves them there past the first
+// frames); and for blocks no longer than the frames that reach into the
+// history.
+TEST(StreamCodecDecorrelation, SearchPairRunsEqualInPlacePassesByEitherKernel)
+{
+  struct SRange
+  {
+    const char* name;
+    int32_t lowest, highest;
+    int32_t weightSpan;
+    uint32_t silentFrames; // at the start, with a silent history
+  };
+  const SRange ranges[] = {
+      {"ordinary samples", -(1 << 20), 1 << 20, 1024, 0},
+      {"whole range", INT32_MIN, INT32_MAX, 1024, 0},
+      {"weights past the clip", -(1 << 20), 1 << 20, 6000, 0},
+      {"weights past the clip, silent start", -(1 << 20), 1 << 20, 6000, 10},
+  };
+  const std::vector<int32_t> stereoTerms = {1, 2, 5, 8, 17, 18, -1, -2, -3};
+  const std::vector<int32_t> monoTerms = {1, 3, 8, 17, 18};
+  std::mt19937 random(11);
+  const auto samePass = [](const StreamDecorrPass& a, const StreamDecorrPass& b) {
+    return a.weightA == b.weightA && a.weightB == b.weightB &&
+           std::memcmp(a.samplesA, b.samplesA, sizeof a.samplesA) == 0 &&
+           std::memcmp(a.samplesB, b.samplesB, sizeof a.samplesB) == 0;
+  };
+  for (const EStreamKernel kernel : AvailableStreamKernels())
+    for (const SRange& range : ranges)
+      for (const bool stereo : {true, false})
+        for (const uint32_t count : {uint32_t(6), uint32_t(301)})
+          for (int32_t first : stereo ? stereoTerms : monoTerms)
+            for (int32_t second : stereo ? stereoTerms : monoTerms)
+            {
+              SCOPED_TRACE(::testing::Message()
+                           << StreamKernelName(kernel) << ", " << range.name << ", " << (stereo ? "stereo " : "mono ")
+                           << count << " frames, " << first << " with " << second);
+              std::uniform_int_distribution<int32_t> sample(range.lowest, range.highest);
+              std::uniform_int_distribution<int32_t> weight(-range.weightSpan, range.weightSpan);
+              const auto makePass = [&](int32_t term, int32_t delta) {
+                StreamDecorrPass pass{};
+                pass.term = term;
+                pass.delta = delta;
+                pass.weightA = weight(random);
+                pass.weightB = stereo ? weight(random) : 0;
+                for (int e = 0; e < 8 && !range.silentFrames; ++e)
+                  pass.samplesA[e] = sample(random), pass.samplesB[e] = stereo ? sample(random) : 0;
+                return pass;
+              };
+              const uint32_t values = count * (stereo ? 2 : 1);
+              std::vector<int32_t> one(values), other(values);
+              for (auto& value : one)
+                value = sample(random);
+              for (auto& value : other)
+                value = sample(random);
+              const uint32_t silentValues = std::min(values, range.silentFrames * (stereo ? 2 : 1));
+              std::fill(one.begin(), one.begin() + silentValues, 0);
+              std::fill(other.begin(), other.begin() + silentValues, 0);
+              const auto inPlace = [&](StreamDecorrPass& pass, std::vector<int32_t> frames, bool reversed) {
+                const uint32_t channels = stereo ? 2 : 1;
+                if (reversed)
+                  for (uint32_t i = 0; i < count / 2; ++i)
+                    for (uint32_t c = 0; c < channels; ++c)
+                      std::swap(frames[channels * i + c], frames[channels * (count - 1 - i) + c]);
+                (stereo ? DecorrelateStereo : DecorrelateMono)(pass, frames.data(), count);
+                return frames;
+              };
+
+              const StreamDecorrPass startOne = makePass(first, 2), startOther = makePass(second, 7);
+              StreamDecorrPass passOne = startOne, passOther = startOther;
+              StreamDecorrPass expectedOne = startOne, expectedOther = startOther;
+              std::vector<int32_t> outOne(values), outOther(values);
+              DecorrelatePairInto(passOne, one.data(), outOne.data(), passOther, other.data(), outOther.data(), count,
+                                  stereo, kernel);
+              EXPECT_EQ(outOne, inPlace(expectedOne, one, false));
+              EXPECT_EQ(outOther, inPlace(expectedOther, other, false));
+              EXPECT_TRUE(samePass(passOne, expectedOne));
+              EXPECT_TRUE(samePass(passOther, expectedOther));
+
+              passOne = expectedOne = startOne;
+              passOther = expectedOther = startOther;
+              const std::vector<int32_t> keptOne = one, keptOther = other;
+              WarmUpPair(passOne, one.data(), passOther, other.data(), count, stereo, kernel);
+              inPlace(expectedOne, one, true);
+              inPlace(expectedOther, other, true);
+              EXPECT_TRUE(samePass(passOne, expectedOne)) << "warm-up";
+              EXPECT_TRUE(samePass(passOther, expectedOther)) << "warm-up";
+              EXPECT_EQ(one, keptOne);
+              EXPECT_EQ(other, keptOther);
+            }
 }
 } // namespace

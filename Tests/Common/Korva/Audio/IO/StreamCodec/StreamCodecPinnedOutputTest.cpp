@@ -3,7 +3,8 @@
 // receiver of an older build decodes it, and so do the saved test files).
 // The hashes are FNV-1a 64 of the encoded frame, taken before that work,
 // with the blocks' CRC-32 sub-blocks (added later, and passed over by older
-// receivers) left out: what those receivers decode is what is pinned.
+// receivers) left out: what those receivers decode is what is pinned. Each
+// pass kernel the processor runs gives them.
 #include "StreamCodecTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,23 +73,24 @@ TEST(StreamCodecPinnedOutput, EncodedBytesStayAsTheyWere)
       {"default stereo", defaultMode, 0xd48869e418406412ull},
       {"lossy stereo", FloatConfig(2, 48000, 640, true, 3.0f), 0x3a65c935f9ca61e5ull},
   };
-  for (const SCase& c : cases)
-  {
-    SCOPED_TRACE(c.name);
-    const SEncoded encoded = Encode(c.config, Material(c.config.channelCount));
-    if (!encoded.ok)
+  for (const EStreamKernel kernel : AvailableStreamKernels())
+    for (const SCase& c : cases)
     {
-      ADD_FAILURE() << encoded.error;
-      continue;
+      SCOPED_TRACE(::testing::Message() << c.name << ", " << StreamKernelName(kernel));
+      const SEncoded encoded = Encode(c.config, Material(c.config.channelCount), kernel);
+      if (!encoded.ok)
+      {
+        ADD_FAILURE() << encoded.error;
+        continue;
+      }
+      std::vector<std::vector<uint8_t>> blocks = SplitFrame(encoded);
+      for (std::vector<uint8_t>& block : blocks)
+      {
+        EXPECT_TRUE(ValidateStreamBlock(block.data(), block.size(), false));
+        block = WithoutBlockCrc32(block);
+      }
+      EXPECT_EQ(Fnv1a64(Concatenate(blocks)), c.hash);
     }
-    std::vector<std::vector<uint8_t>> blocks = SplitFrame(encoded);
-    for (std::vector<uint8_t>& block : blocks)
-    {
-      EXPECT_TRUE(ValidateStreamBlock(block.data(), block.size(), false));
-      block = WithoutBlockCrc32(block);
-    }
-    EXPECT_EQ(Fnv1a64(Concatenate(blocks)), c.hash);
-  }
 }
 
 } // namespace

@@ -58,11 +58,29 @@ inline StreamCodecConfig IntegerConfig(int channels, int rate, int bits, int byt
   return config;
 }
 
-// One frame: pack, flush, as the send side does.
-inline SEncoded Encode(const StreamCodecConfig& config, const std::vector<int32_t>& interleaved)
+// The pass kernels this processor runs: the plain one always, the vector
+// one where it has AVX2.
+inline std::vector<EStreamKernel> AvailableStreamKernels()
+{
+  std::vector<EStreamKernel> kernels = {EStreamKernel::Plain};
+  if (FastestStreamKernel() != EStreamKernel::Plain)
+    kernels.push_back(FastestStreamKernel());
+  return kernels;
+}
+
+inline const char* StreamKernelName(EStreamKernel kernel)
+{
+  return kernel == EStreamKernel::Plain ? "plain kernel" : "vector kernel";
+}
+
+// One frame: pack, flush, as the send side does; by the processor's fastest
+// pass kernel unless another is given.
+inline SEncoded Encode(const StreamCodecConfig& config, const std::vector<int32_t>& interleaved,
+                       EStreamKernel kernel = FastestStreamKernel())
 {
   SEncoded encoded;
   StreamCodecContext* context = OpenStreamEncoder(CollectBlock, &encoded, nullptr);
+  context->kernel = kernel;
   const uint32_t frames = uint32_t(interleaved.size() / size_t(config.channelCount));
   encoded.ok = SetStreamConfiguration(context, &config, -1, nullptr) && InitStreamPacking(context) &&
                PackStreamSamples(context, interleaved.data(), frames) && FlushStreamSamples(context);
