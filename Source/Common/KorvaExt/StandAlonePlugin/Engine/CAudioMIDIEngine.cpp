@@ -564,6 +564,20 @@ void CAudioMIDIEngine::ReopenAndResume(bool wasActive, bool wasRunning)
 
 void CAudioMIDIEngine::SetBufferSize(int frames)
 {
+  const int limited = std::clamp(frames, kMinBufferSize, kMaxBufferSize);
+  if (limited != frames)
+  {
+    LogError("A buffer of " + std::to_string(frames) + " frames cannot be used: the engine runs at " +
+             std::to_string(limited) + " frames (" + std::to_string(kMinBufferSize) + " to " +
+             std::to_string(kMaxBufferSize) + ").");
+    if (limited == m_bufferSize)
+    {
+      // The field that asked for another size shows the one in use again.
+      m_bufferSizeChanged.Notify();
+      return;
+    }
+  }
+  frames = limited;
   if (frames == m_bufferSize)
     return;
   const bool wasActive = WasActive();

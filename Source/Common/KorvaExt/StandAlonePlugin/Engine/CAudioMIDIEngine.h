@@ -121,7 +121,14 @@ public:
   // Input plus output latency of the session, in milliseconds (0 once the
   // session ended by itself).
   double GetIOLatency() const;
+  // The block sizes the engine runs at. Below 16 frames the device-less
+  // session's timer would fire faster than every 0.4 ms (and a device
+  // session of 0 frames plays nothing); above 8192 the MIDI buffers (4096
+  // events) no longer cover a block of dense input.
+  static constexpr int kMinBufferSize = 16;
+  static constexpr int kMaxBufferSize = 8192;
   int GetBufferSize() const { return m_bufferSize; }
+  // A size outside the limits takes the nearest limit, and the log says so.
   void SetBufferSize(int frames);
   double GetSampleRate() const { return m_sampleRate; }
   void SetSampleRate(double rate);
