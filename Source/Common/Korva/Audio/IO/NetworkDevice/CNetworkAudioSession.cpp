@@ -49,6 +49,9 @@ CNetworkAudioSession::CNetworkAudioSession(CNetworkAudioDevice& device, int buff
     : m_device(device), m_fullBlockMode(device.IsFullBlockMode()), m_bufferSize(bufferSize),
       m_sampleRate(sampleRate), m_midi(16 * std::max(bufferSize, 0))
 {
+  // The processing thread fills it from each pull: a peer flooding MIDI
+  // loses what does not fit instead of making that thread allocate.
+  m_midi.SetFixedCapacity(true);
   m_inputs.SetSize(ChannelsOf(inputChannels));
   m_outputs.SetSize(device.IsClientEnabled() ? ChannelsOf(outputChannels) : 0);
   SetStreamSizes(std::max(bufferSize, 0));
