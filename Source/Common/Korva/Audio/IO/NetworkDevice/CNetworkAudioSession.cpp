@@ -10,6 +10,7 @@
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
 #include "Korva/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/Locks/CScopedLock.h"
 
 #include <algorithm>
@@ -134,6 +135,7 @@ bool CNetworkAudioSession::Start()
   }
   const char* host = m_device.IsLocalServer() ? CNetworkAudioDevice::GetLoopbackHost() : "";
   m_server = std::make_unique<TCPIO::ThreadedTCPAudioMIDIServer>(host, m_device.GetServerPort(), m_sampleRate);
+  m_server->SetMessageLog(m_device.GetMessageLog());
   m_server->SetDriftCompensation(false);
   m_server->SetResamplerQuality(m_device.GetServerResamplingQuality());
   TCPIO::CNetworkStreamBuffer& buffer = *m_server->GetBuffer();
@@ -158,7 +160,23 @@ bool CNetworkAudioSession::Start()
   m_device.SetRunning(running);
   if (running)
     m_processingThread.Start();
+  else
+    ReportServerRefused();
   return running;
+}
+
+// The engine only learns that the device did not start; the user needs the
+// port, which another program (or another instance) usually holds.
+void CNetworkAudioSession::ReportServerRefused() const
+{
+  Core::IMessageLog* log = m_device.GetMessageLog();
+  if (log == nullptr)
+    return;
+  const std::string text = "Network audio: no server could listen on port " +
+                           std::to_string(m_device.GetServerPort()) +
+                           (m_device.IsLocalServer() ? " of this machine" : "") +
+                           "; another program may be using it. Choose another port in the device's settings.";
+  log->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
 }
 
 bool CNetworkAudioSession::Stop()

@@ -82,6 +82,8 @@ private:
   void SendOutput(int frames, double referenceTime, double blockStartMs, TCPIO::CNetworkStreamBuffer& buffer);
   void HandOverClientTail();
   void CreateClient();
+  // Says in the device's log that the server could not be started.
+  void ReportServerRefused() const;
   void SetStreamSizes(int frames);
   double NowSeconds() const;
 

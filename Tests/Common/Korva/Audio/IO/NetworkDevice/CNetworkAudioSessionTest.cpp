@@ -14,6 +14,7 @@
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Containers/Vector.h"
 #include "Support/CountingAllocator.h"
+#include "Support/LogLines.h"
 #include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -317,11 +318,17 @@ TEST(CNetworkAudioSessionTest, PortInUseFailsTheStart)
   CNetworkAudioDevice second(nullptr);
   second.SetServerPort(holder.GetServerPort());
   second.SetClientEnabled(false);
+  CoreUtilities::CMemMessageLog log;
+  second.SetMessageLog(&log);
   CNetworkAudioSession refused(second, kBuffer, 2, 0, kRate);
   EXPECT_FALSE(refused.Start()) << "the port is taken: no second server shares its clients";
   EXPECT_FALSE(refused.IsRunning());
   EXPECT_FALSE(second.IsRunning());
   EXPECT_TRUE(holder.IsRunning());
+  const std::vector<std::string> lines = Korva::Testing::LogLinesStartingWith(log, 0, "Network audio:");
+  ASSERT_EQ(lines.size(), 1u) << "the user learns why the device did not start";
+  EXPECT_NE(lines[0].find("port " + std::to_string(holder.GetServerPort())), std::string::npos) << lines[0];
+  second.SetMessageLog(nullptr);
 }
 
 } // namespace

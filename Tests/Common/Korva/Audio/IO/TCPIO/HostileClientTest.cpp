@@ -1,13 +1,16 @@
 // The server against a client written in Python (Tests/.../hostile_client.py)
 // that sends malformed and hostile frames: after each the server answers a
-// well-formed "Connect", and nothing hostile reaches the stream buffer.
+// well-formed "Connect", nothing hostile reaches the stream buffer, and each
+// connection that sent what is not this protocol is reported once.
 
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Korva/Audio/IO/CAudioDataSerializer.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
 #include "Korva/Audio/IO/TCPIO/NetworkMessage.h"
 #include "Korva/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
+#include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Support/LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +90,9 @@ TEST(HostileClientTest, ServerSurvivesEveryHostileFrameAndKeepsServing)
   std::filesystem::create_directories(folder);
   WriteHostileFrames(folder);
 
+  CoreUtilities::CMemMessageLog log;
   ThreadedTCPAudioMIDIServer server("127.0.0.1", 0, 48000);
+  server.SetMessageLog(&log);
   ASSERT_TRUE(server.GetBuffer()->SetChannels(2, 40960));
   server.GetBuffer()->SetServerName("Hostile Test");
   ASSERT_TRUE(server.Start());
@@ -99,6 +104,14 @@ TEST(HostileClientTest, ServerSurvivesEveryHostileFrameAndKeepsServing)
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   EXPECT_EQ(server.GetBuffer()->GetFill(), 0) << "no hostile audio was pushed";
   EXPECT_NE(server.GetActiveBuffer(), nullptr) << "the server thread still runs";
+  // Bad magic, garbage before a frame, a false magic start, a payload that
+  // is no data object and the four hostile lengths; well-formed messages
+  // the server ignores (an unknown type, absurd rates) are not foreign.
+  server.Stop();
+  EXPECT_EQ(server.GetForeignConnectionCount(), 8u);
+  const std::vector<std::string> lines = Korva::Testing::LogLinesStartingWith(log, 0, "Network audio: a peer on port");
+  EXPECT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines.size(), static_cast<size_t>(log.GetMessageCount())) << "nothing else is said";
   std::filesystem::remove_all(folder);
 }
 
