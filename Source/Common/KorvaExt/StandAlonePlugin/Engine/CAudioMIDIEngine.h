@@ -103,7 +103,9 @@ public:
   // Closes the devices and has the audio system look for driver types and
   // devices again (a JACK server started since); true when it did, and the
   // driver type and devices are then found again by name at the next
-  // opening. Main thread.
+  // opening. A refusal after the session ended by itself (its server
+  // stopped) is said in the log, since the device cannot come back in this
+  // run. Main thread.
   bool RescanAudioDevices();
 
   // Settings. Setters that change a value reopen the devices when a session
@@ -294,6 +296,8 @@ private:
   // The session's Start succeeded; its end is reported once.
   bool m_sessionStarted = false;
   bool m_sessionEndReported = false;
+  // A session ended by itself once in this run (a device went away).
+  bool m_sessionEndedInRun = false;
   // The realtime pool was handed the session's work group.
   bool m_poolJoinedWorkGroup = false;
   // The devices of the open session (either may be null).
