@@ -243,8 +243,7 @@ TEST_F(CGeneralPrefsPaneTest, RateBlockSizeTempoAndSignatureReachTheEngineWithin
 // a size the engine refuses comes back as the one it took.
 TEST_F(CGeneralPrefsPaneTest, TheBufferFieldShowsTheSizeInUse)
 {
-  CGeneralPrefsPane& pane = Open(m_stereo);
-  (void)pane;
+  Open(m_stereo);
   m_engine.OpenDevices(false);
   m_engine.StartProcessing();
   for (const char* typed : {"0", "3"})
