@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 namespace Korva::Audio::IO::TCPIO {
@@ -144,10 +145,28 @@ void ThreadedTCPAudioMIDIServer::NoteForeignData()
   m_log->AddMessage(Core::IMessageLog::kWarning, text.c_str(), 0);
 }
 
+void ThreadedTCPAudioMIDIServer::NoteUnplayableAudio(double rate, uint64_t samples)
+{
+  if (m_unplayableReported)
+    return;
+  m_unplayableReported = true;
+  m_unplayableConnections.fetch_add(1, std::memory_order_relaxed);
+  if (m_log == nullptr)
+    return;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "Network audio: the peer on port %d sends packets of %llu samples at %g Hz, which cannot be "
+                "played (%g to %g Hz, at most %d samples); they are ignored.",
+                GetBoundPort(), static_cast<unsigned long long>(samples), rate, kMinSampleRate, kMaxSampleRate,
+                kMaxPacketSamples);
+  m_log->AddMessage(Core::IMessageLog::kWarning, text, 0);
+}
+
 void ThreadedTCPAudioMIDIServer::EndConnection()
 {
   m_buffer.SetConnected(0);
   m_foreignReported = false;
+  m_unplayableReported = false;
   m_rejectedMessages = 0;
 }
 
@@ -391,7 +410,10 @@ void ThreadedTCPAudioMIDIServer::PushAudio(DSP::IAudioData& audio, MIDI::CBuffer
   const double rate = audio.GetSampleRate();
   if (!std::isfinite(rate) || rate < kMinSampleRate || rate > kMaxSampleRate ||
       audio.GetSamplesCount() > static_cast<uint64_t>(kMaxPacketSamples))
+  {
+    NoteUnplayableAudio(rate, audio.GetSamplesCount());
     return;
+  }
   m_sampleRateRatio = m_sampleRate / rate;
   const bool drift = m_driftCompensation.load();
   if (drift || m_sampleRateRatio != 1.0)

@@ -79,6 +79,12 @@ public:
   void SetMessageLog(Core::IMessageLog* log) { m_log = log; }
   // Connections that were reported so (any thread).
   uint32_t GetForeignConnectionCount() const { return m_foreignConnections.load(std::memory_order_relaxed); }
+  // Connections whose audio could not be played (a rate or packet length
+  // beyond the limits above), each reported once in the log (any thread).
+  uint32_t GetUnplayableConnectionCount() const
+  {
+    return m_unplayableConnections.load(std::memory_order_relaxed);
+  }
 
   // Server thread (and the fuzzer): one payload, replies written to
   // `replies`. False when a reply could not be sent.
@@ -104,6 +110,7 @@ private:
   // Server thread: the first sign of a foreign peer on this connection goes
   // to the log; the connection's end arms the report again.
   void NoteForeignData();
+  void NoteUnplayableAudio(double rate, uint64_t samples);
   void EndConnection();
 
   CLightTCPServer m_server;
@@ -136,6 +143,7 @@ private:
   bool m_offline = false;
   Core::IMessageLog* m_log = nullptr;
   bool m_foreignReported = false;
+  bool m_unplayableReported = false;
   int m_rejectedMessages = 0;
 
   // Written by the server thread, read by the owner without a lock.
@@ -146,6 +154,7 @@ private:
   std::atomic<bool> m_synced{false};
   std::atomic<uint32_t> m_damagedAudio{0};
   std::atomic<uint32_t> m_foreignConnections{0};
+  std::atomic<uint32_t> m_unplayableConnections{0};
 };
 
 } // namespace Korva::Audio::IO::TCPIO

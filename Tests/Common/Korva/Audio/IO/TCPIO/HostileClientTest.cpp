@@ -111,7 +111,15 @@ TEST(HostileClientTest, ServerSurvivesEveryHostileFrameAndKeepsServing)
   EXPECT_EQ(server.GetForeignConnectionCount(), 8u);
   const std::vector<std::string> lines = Korva::Testing::LogLinesStartingWith(log, 0, "Network audio: a peer on port");
   EXPECT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines.size(), static_cast<size_t>(log.GetMessageCount())) << "nothing else is said";
+  // The absurd rates (5 Hz, 0 Hz and 1e300 Hz on one connection) and the
+  // negative MIDI count's packet at 0.001 Hz: played nowhere, said once per
+  // connection.
+  EXPECT_EQ(server.GetUnplayableConnectionCount(), 2u);
+  const std::vector<std::string> unplayable =
+      Korva::Testing::LogLinesStartingWith(log, 0, "Network audio: the peer on port");
+  ASSERT_EQ(unplayable.size(), 2u);
+  EXPECT_NE(unplayable[0].find("cannot be played"), std::string::npos) << unplayable[0];
+  EXPECT_EQ(lines.size() + unplayable.size(), static_cast<size_t>(log.GetMessageCount())) << "nothing else is said";
   std::filesystem::remove_all(folder);
 }
 
