@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace Korva::Audio::IO::TCPIO {
@@ -91,30 +92,30 @@ TEST(HostileClientTest, ServerSurvivesEveryHostileFrameAndKeepsServing)
   WriteHostileFrames(folder);
 
   CoreUtilities::CMemMessageLog log;
-  ThreadedTCPAudioMIDIServer server("127.0.0.1", 0, 48000);
-  server.SetMessageLog(&log);
-  ASSERT_TRUE(server.GetBuffer()->SetChannels(2, 40960));
-  server.GetBuffer()->SetServerName("Hostile Test");
-  ASSERT_TRUE(server.Start());
-  server.EnableStreaming();
+  auto server = std::make_unique<ThreadedTCPAudioMIDIServer>("127.0.0.1", 0, 48000);
+  server->SetMessageLog(&log);
+  ASSERT_TRUE(server->GetBuffer()->SetChannels(2, 40960));
+  server->GetBuffer()->SetServerName("Hostile Test");
+  ASSERT_TRUE(server->Start());
+  server->EnableStreaming();
 
   const std::string command = std::string("timeout 120 ") + KORVA_SYSTEM_PYTHON + " " + KORVA_TEST_SOURCE_DIR +
                               "/Common/Korva/Audio/IO/TCPIO/hostile_client.py " +
-                              std::to_string(server.GetBoundPort()) + " " + folder.string();
+                              std::to_string(server->GetBoundPort()) + " " + folder.string();
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  EXPECT_EQ(server.GetBuffer()->GetFill(), 0) << "no hostile audio was pushed";
-  EXPECT_NE(server.GetActiveBuffer(), nullptr) << "the server thread still runs";
+  EXPECT_EQ(server->GetBuffer()->GetFill(), 0) << "no hostile audio was pushed";
+  EXPECT_NE(server->GetActiveBuffer(), nullptr) << "the server thread still runs";
   // Bad magic, garbage before a frame, a false magic start, a payload that
-  // is no data object and the four hostile lengths; well-formed messages
-  // the server ignores (an unknown type, absurd rates) are not foreign.
-  server.Stop();
-  EXPECT_EQ(server.GetForeignConnectionCount(), 8u);
+  // is no data object and the four hostile lengths are foreign; the absurd
+  // rates (5 Hz, 0 Hz and 1e300 Hz on one connection) and the negative MIDI
+  // count's packet at 0.001 Hz are well-formed but played nowhere. Each is
+  // said once per connection; the log is read once the server thread,
+  // which writes it, has ended.
+  EXPECT_EQ(server->GetForeignConnectionCount(), 8u);
+  EXPECT_EQ(server->GetUnplayableConnectionCount(), 2u);
+  server.reset();
   const std::vector<std::string> lines = Korva::Testing::LogLinesStartingWith(log, 0, "Network audio: a peer on port");
   EXPECT_EQ(lines.size(), 8u);
-  // The absurd rates (5 Hz, 0 Hz and 1e300 Hz on one connection) and the
-  // negative MIDI count's packet at 0.001 Hz: played nowhere, said once per
-  // connection.
-  EXPECT_EQ(server.GetUnplayableConnectionCount(), 2u);
   const std::vector<std::string> unplayable =
       Korva::Testing::LogLinesStartingWith(log, 0, "Network audio: the peer on port");
   ASSERT_EQ(unplayable.size(), 2u);
