@@ -159,10 +159,25 @@ bool CNetworkAudioSession::Start()
   m_running.store(running);
   m_device.SetRunning(running);
   if (running)
+  {
     m_processingThread.Start();
+    ReportChosenPort();
+  }
   else
     ReportServerRefused();
   return running;
+}
+
+// Port 0 lets the system choose: senders can only find the server by the
+// port it got, which nothing else shows.
+void CNetworkAudioSession::ReportChosenPort() const
+{
+  Core::IMessageLog* log = m_device.GetMessageLog();
+  if (log == nullptr || m_device.GetServerPort() != 0)
+    return;
+  const std::string text = "Network audio: the server listens on port " + std::to_string(GetServerPort()) +
+                           ", chosen by the system for port 0.";
+  log->AddMessage(Core::IMessageLog::kInfo, text.c_str(), 0);
 }
 
 // The engine only learns that the device did not start; the user needs the

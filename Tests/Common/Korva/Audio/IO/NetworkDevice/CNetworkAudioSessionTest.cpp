@@ -307,14 +307,22 @@ TEST(CNetworkAudioSessionTest, AMIDIFloodIsCutToTheRoomWithoutAllocatingOnTheAud
   session.Stop();
 }
 
-TEST(CNetworkAudioSessionTest, PortInUseFailsTheStart)
+// The log tells the port senders must use when the system chose it, and
+// why a port that is taken gives no server.
+TEST(CNetworkAudioSessionTest, TheSystemsPortIsSaidAndATakenPortFailsTheStartWithItsReason)
 {
   CNetworkAudioDevice first(nullptr);
   first.SetServerPort(0);
   first.SetClientEnabled(false);
+  CoreUtilities::CMemMessageLog firstLog;
+  first.SetMessageLog(&firstLog);
   CNetworkAudioSession holder(first, kBuffer, 2, 0, kRate);
   ASSERT_TRUE(holder.Start());
   ASSERT_GT(holder.GetServerPort(), 0);
+  EXPECT_EQ(Korva::Testing::LogLinesStartingWith(firstLog, 0, "Network audio:"),
+            (std::vector<std::string>{"Network audio: the server listens on port " +
+                                      std::to_string(holder.GetServerPort()) + ", chosen by the system for port 0."}));
+  first.SetMessageLog(nullptr);
   CNetworkAudioDevice second(nullptr);
   second.SetServerPort(holder.GetServerPort());
   second.SetClientEnabled(false);
