@@ -3,8 +3,9 @@
 //
 // The first input byte picks how the bytes trickle in (the largest read);
 // the rest is the connection's byte stream. Properties:
-// - the reader gives the same frames whatever the reads deliver (one byte at
-//   a time, or all at once);
+// - the reader gives the same frames, and refuses the same headers, whatever
+//   the reads deliver (one byte at a time, or all at once);
+// - a frame written again reads back without a refused header;
 // - every frame read is within the payload bound and re-frames to bytes that
 //   read back to the same payload;
 // - every message the server handles leaves its stream buffer consistent
@@ -12,7 +13,8 @@
 //   one well-formed frame holding "Ok" or a data object;
 // - what reaches the owner is finite: raw samples that are no number, and
 //   damaged compressed frames, come out of the stream buffer as numbers
-//   (silence), counted as damaged audio.
+//   (silence), counted as damaged audio; its MIDI never exceeds one event
+//   per sample of its ring.
 
 #include "Common/Korva/Audio/IO/TCPIO/CScriptedStream.h"
 #include "FuzzCheck.h"
@@ -23,6 +25,7 @@
 #include "Korva/Audio/IO/TCPIO/NetworkFrame.h"
 #include "Korva/Audio/IO/TCPIO/NetworkMessage.h"
 #include "Korva/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 
 #include <cmath>
@@ -41,7 +44,7 @@ struct Read
   CMessageBuffer payload;
 };
 
-std::vector<Read> ReadAll(const std::vector<uint8_t>& bytes, size_t largestRead)
+std::vector<Read> ReadAll(const std::vector<uint8_t>& bytes, size_t largestRead, int* rejected = nullptr)
 {
   // 0: every read gets all it asks for.
   std::deque<size_t> sizes;
@@ -59,6 +62,8 @@ std::vector<Read> ReadAll(const std::vector<uint8_t>& bytes, size_t largestRead)
       break;
     reads.push_back(std::move(read));
   }
+  if (rejected != nullptr)
+    *rejected = reader.GetRejectedHeaders();
   return reads;
 }
 
@@ -80,6 +85,7 @@ void CheckReplies(const std::vector<uint8_t>& written)
 void CheckBufferedAudioIsFinite(CNetworkStreamBuffer& buffer)
 {
   const int fill = buffer.GetFill();
+  const int ringSize = buffer.GetRingSize();
   if (fill <= 0)
     return;
   Korva::Audio::DSP::CDynamicAudioStreams outputs;
@@ -89,7 +95,10 @@ void CheckBufferedAudioIsFinite(CNetworkStreamBuffer& buffer)
   Korva::Audio::DSP::FilterProcessRecord block;
   block.outputs = &outputs;
   block.samplesCount = fill;
+  Korva::Audio::MIDI::CBufferMIDITarget midi;
+  block.midiOutput = &midi;
   buffer.Pull(block, true, nullptr);
+  KORVA_FUZZ_CHECK(midi.GetStoredCount() <= ringSize);
   for (int c = 0; c < 2; ++c)
   {
     const Korva::Audio::DSP::AudioStreamView view = outputs.GetItem(c).GetReadView();
@@ -107,9 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const size_t largestRead = data[0] % 16;
   const std::vector<uint8_t> bytes(data + 1, data + size);
 
-  const std::vector<Read> whole = ReadAll(bytes, 0);
-  const std::vector<Read> trickled = ReadAll(bytes, largestRead == 0 ? 1 : largestRead);
+  int wholeRejected = 0;
+  int trickledRejected = 0;
+  const std::vector<Read> whole = ReadAll(bytes, 0, &wholeRejected);
+  const std::vector<Read> trickled = ReadAll(bytes, largestRead == 0 ? 1 : largestRead, &trickledRejected);
   KORVA_FUZZ_CHECK(whole.size() == trickled.size());
+  KORVA_FUZZ_CHECK(wholeRejected == trickledRejected);
   for (size_t i = 0; i < whole.size(); ++i)
   {
     KORVA_FUZZ_CHECK(whole[i].result == trickled[i].result);
@@ -128,8 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KORVA_FUZZ_CHECK(read.payload.size() <= kMaxFramePayload);
     CScriptedStream reframed;
     KORVA_FUZZ_CHECK(WriteMessageFrame(reframed, read.payload.data(), read.payload.size()));
-    const std::vector<Read> again = ReadAll(reframed.GetWritten(), 0);
+    int againRejected = 0;
+    const std::vector<Read> again = ReadAll(reframed.GetWritten(), 0, &againRejected);
     KORVA_FUZZ_CHECK(again.size() == 1 && again[0].payload == read.payload);
+    KORVA_FUZZ_CHECK(againRejected == 0);
 
     CScriptedStream replies;
     server.HandleMessage(read.payload.data(), read.payload.size(), replies);

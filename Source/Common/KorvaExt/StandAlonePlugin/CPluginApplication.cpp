@@ -148,11 +148,12 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
     splash->SetBottomLeftText("Starting audio engine...");
   m_engine.OpenDevices(false);
   m_engine.StartProcessing();
+  // A device the setup names may be busy or gone (its port taken, its rate
+  // refused): the program still starts, so that the user can choose
+  // another one in the preferences rather than find the program gone.
   if (!m_engine.IsRunning())
-  {
-    Fail("The audio engine did not start.");
-    return false;
-  }
+    Fail("The audio engine did not start: the program runs without sound until a device is chosen in "
+         "Audio/MIDI Preferences.");
   if (splashShown)
   {
     splash->SetBottomLeftText("Loading user interface...");

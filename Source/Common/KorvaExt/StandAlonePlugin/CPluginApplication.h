@@ -68,8 +68,9 @@ public:
   ~CPluginApplication() override;
 
   // False, with the reason in the log, when the main window could not be
-  // made or the engine does not run. An unreadable setup is said in the log
-  // and in the "Configure Audio Interface?" message.
+  // made. An engine that does not run is said in the log, and the program
+  // runs on without sound. An unreadable setup is said in the log and in the
+  // "Configure Audio Interface?" message.
   bool Launch(Korva::GUI::IApplication& application) override;
   // 1, with the reason in the log, when the setup could not be saved.
   int Quit() override;

@@ -11,6 +11,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -221,6 +223,46 @@ TEST_F(TextEditBox, TheValuesChangesReachTheFieldButItsOwnWritesDoNotComeBack)
   Type("!");
   EXPECT_EQ(m_value.GetValue(), std::string("from the mode!l"));
   EXPECT_EQ(m_box.GetEditState().GetCaret(), caret + 1) << "the caret stays where the user typed";
+}
+
+// A value that keeps a number of at most 100, as a parameter holds what is
+// typed to its range.
+class CLimitedText : public Korva::DataModel::CCaptureText
+{
+public:
+  CLimitedText() : CCaptureText("10") {}
+  void SetValue(const char* text) override
+  {
+    CCaptureText::SetValue(std::to_string(std::min(std::atoi(text), 100)).c_str());
+  }
+};
+
+// The edit over, the field shows what the value kept, not the text it
+// refused: a number beyond its range shows as the limit it took.
+TEST_F(TextEditBox, AfterTheEditTheFieldShowsWhatTheValueKept)
+{
+  CLimitedText limited;
+  CTextEditBoxBase box(limited);
+  box.SetSize(C2DSize(200, 24));
+  ASSERT_TRUE(box.CreateIn(m_content));
+  auto& view = *static_cast<NG::COffscreenView*>(box.GetNativeView());
+  for (const bool changeOnType : {false, true})
+    for (const bool byReturn : {false, true})
+    {
+      limited.SetValue("10");
+      box.SetChangeOnType(changeOnType);
+      box.SetFocus(true);
+      view.DispatchKey(KeyDown(0, "a", NG::ModifierBit(3)));
+      for (const char* digit : {"5", "0", "0"})
+        view.DispatchKey(KeyDown(0, digit));
+      EXPECT_EQ(box.GetEditState().GetText(), "500") << "typing is left alone";
+      if (byReturn)
+        view.DispatchKey(KeyDown(Keys::kKeyEnter, "\r"));
+      else
+        view.NotifyFocusChanged(false);
+      EXPECT_STREQ(limited.GetValue(), "100");
+      EXPECT_EQ(box.GetEditState().GetText(), "100") << changeOnType << byReturn;
+    }
 }
 
 // A window that deletes its field when it closes, as the MIDI setup dialogs

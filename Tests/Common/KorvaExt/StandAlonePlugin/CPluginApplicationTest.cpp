@@ -167,6 +167,43 @@ TEST_F(CPluginApplicationTest, OkOpensThePreferencesAndTheSavedSetupIsReadAtTheN
   EXPECT_EQ(again->Quit(), 0);
 }
 
+// The device the setup names cannot be opened at the next start (busy, or
+// gone): the program still starts, says so in its log, and the user picks
+// a device in the preferences; the setup keeps naming the device until then.
+TEST_F(CPluginApplicationTest, ADeviceThatCannotOpenAtLaunchLeavesTheProgramRunningToChooseAnother)
+{
+  {
+    auto application = MakeApplication();
+    ASSERT_TRUE(Launch(*application, 1));
+    application->GetEngine().SetInputDeviceIndex(0);
+    application->GetEngine().SetOutputDeviceIndex(0);
+    ASSERT_TRUE(application->GetEngine().IsRunning());
+    EXPECT_EQ(application->Quit(), 0);
+  }
+  auto& fake = dynamic_cast<CFakeSubSystem&>(*m_audio.GetSubSystems().GetAt(0));
+  fake.refuseSessions = true;
+  const int logged = m_log.GetMessageCount();
+  NG::COffscreenGUI::GetInstance().ClearShownAlerts();
+  auto again = MakeApplication();
+  ASSERT_TRUE(again->Launch(m_gui)) << "the program stays";
+  EXPECT_TRUE(again->GetMainWindow().IsVisible());
+  EXPECT_FALSE(again->GetEngine().IsRunning());
+  bool said = false;
+  for (int index = logged; index < m_log.GetMessageCount(); ++index)
+    said = said || std::string(m_log.GetMessageText(index)).rfind("The audio engine did not start", 0) == 0;
+  EXPECT_TRUE(said);
+
+  fake.refuseSessions = false;
+  again->GetPrefsAction()->Execute();
+  ASSERT_TRUE(again->GetPrefsWindow()->IsVisible());
+  again->GetPrefsWindow()->GetGeneralPane().GetRestartButton().Click();
+  EXPECT_TRUE(again->GetEngine().IsRunning()) << "the device came back";
+  EXPECT_EQ(again->Quit(), 0);
+  std::ifstream saved(m_folder.Join("audio-midi-setup.xml"));
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("inputDeviceName=\"Card\""), std::string::npos) << text;
+}
+
 TEST_F(CPluginApplicationTest, TheEditMenuHoldsUndoRedoAndPreferencesFollowingTheHistory)
 {
   auto application = MakeApplication();

@@ -53,6 +53,11 @@ void CTextEditBoxBase::Invalidate()
   CWidget::Invalidate();
   if (m_updating)
     return;
+  ShowValue();
+}
+
+void CTextEditBoxBase::ShowValue()
+{
   m_updating = true;
   const std::string text = TextOf(m_value.GetValue());
   if (text != m_edit.GetText())
@@ -151,6 +156,11 @@ void CTextEditBoxBase::EndEditing()
   {
     m_editing = false;
     m_value.EndCapture();
+    // The value may keep the text otherwise than typed (a number held to
+    // its range, or in its own format): once the edit is over the field
+    // shows what the value holds, not what was refused.
+    ShowValue();
+    CWidget::Invalidate();
   }
 }
 

@@ -63,6 +63,8 @@ protected:
 
 private:
   void OnValueChanged() { Invalidate(); }
+  // The value's text into the field, unless the field is writing it.
+  void ShowValue();
   // The text changed by the user.
   void OnEdited();
   void EndEditing();

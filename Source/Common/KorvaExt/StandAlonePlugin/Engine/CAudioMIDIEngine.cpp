@@ -377,7 +377,15 @@ bool CAudioMIDIEngine::RescanAudioDevices()
 {
   CloseDevices();
   if (!m_audioSystem.Rescan())
+  {
+    // The restart then reopens the old list, which cannot hold a JACK
+    // server started anew: the user must not wait for it to.
+    if (m_sessionEndedInRun)
+      LogError("The audio devices cannot be looked for again in this run (the audio system keeps the driver "
+               "types it found, JACK's among them): to use a device that came back, quit and start the "
+               "program again, or choose another driver type.");
     return false;
+  }
   m_subSystemIndex = -1;
   m_inputDeviceIndex = -1;
   m_outputDeviceIndex = -1;
@@ -564,6 +572,20 @@ void CAudioMIDIEngine::ReopenAndResume(bool wasActive, bool wasRunning)
 
 void CAudioMIDIEngine::SetBufferSize(int frames)
 {
+  const int limited = std::clamp(frames, kMinBufferSize, kMaxBufferSize);
+  if (limited != frames)
+  {
+    LogError("A buffer of " + std::to_string(frames) + " frames cannot be used: the engine runs at " +
+             std::to_string(limited) + " frames (" + std::to_string(kMinBufferSize) + " to " +
+             std::to_string(kMaxBufferSize) + ").");
+    if (limited == m_bufferSize)
+    {
+      // The field that asked for another size shows the one in use again.
+      m_bufferSizeChanged.Notify();
+      return;
+    }
+  }
+  frames = limited;
   if (frames == m_bufferSize)
     return;
   const bool wasActive = WasActive();
@@ -772,6 +794,7 @@ void CAudioMIDIEngine::NoticeSessionEnd()
   if (!m_sessionStarted || m_sessionEndReported || m_session == nullptr || m_session->IsRunning())
     return;
   m_sessionEndReported = true;
+  m_sessionEndedInRun = true;
   LogError("The audio device stopped (" + DescribeDevices() +
            "): the audio engine is not running. Once the device is back, \"Restart Audio Engine\" in the "
            "Audio/MIDI Preferences opens it again.");

@@ -103,7 +103,9 @@ public:
   // Closes the devices and has the audio system look for driver types and
   // devices again (a JACK server started since); true when it did, and the
   // driver type and devices are then found again by name at the next
-  // opening. Main thread.
+  // opening. A refusal after the session ended by itself (its server
+  // stopped) is said in the log, since the device cannot come back in this
+  // run. Main thread.
   bool RescanAudioDevices();
 
   // Settings. Setters that change a value reopen the devices when a session
@@ -121,7 +123,14 @@ public:
   // Input plus output latency of the session, in milliseconds (0 once the
   // session ended by itself).
   double GetIOLatency() const;
+  // The block sizes the engine runs at. Below 16 frames the device-less
+  // session's timer would fire faster than every 0.4 ms (and a device
+  // session of 0 frames plays nothing); above 8192 the MIDI buffers (4096
+  // events) no longer cover a block of dense input.
+  static constexpr int kMinBufferSize = 16;
+  static constexpr int kMaxBufferSize = 8192;
   int GetBufferSize() const { return m_bufferSize; }
+  // A size outside the limits takes the nearest limit, and the log says so.
   void SetBufferSize(int frames);
   double GetSampleRate() const { return m_sampleRate; }
   void SetSampleRate(double rate);
@@ -287,6 +296,8 @@ private:
   // The session's Start succeeded; its end is reported once.
   bool m_sessionStarted = false;
   bool m_sessionEndReported = false;
+  // A session ended by itself once in this run (a device went away).
+  bool m_sessionEndedInRun = false;
   // The realtime pool was handed the session's work group.
   bool m_poolJoinedWorkGroup = false;
   // The devices of the open session (either may be null).

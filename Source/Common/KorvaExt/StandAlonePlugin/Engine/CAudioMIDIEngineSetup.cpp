@@ -22,11 +22,8 @@ using Korva::Serialization::IWriteDataStream;
 
 namespace {
 // Limits of the values the file may set, with their reasons.
-// Blocks below 16 frames make the device-less session's timer fire faster
-// than every 0.4 ms; above 8192 the MIDI buffers (4096 events) no longer
-// cover a block of dense input.
-constexpr int kMinBufferSize = 16;
-constexpr int kMaxBufferSize = 8192;
+constexpr int kMinBufferSize = CAudioMIDIEngine::kMinBufferSize;
+constexpr int kMaxBufferSize = CAudioMIDIEngine::kMaxBufferSize;
 constexpr double kMinSampleRate = 8000.0;
 constexpr double kMaxSampleRate = 768000.0;
 // What the time code's user bits can carry.

@@ -218,5 +218,13 @@ TEST(CAudioMIDIEngineJackTest, AServerThatDiesUnderTheStreamIsNoticedAndStopping
   // The reopening found no server: said in the log, and nothing runs.
   EXPECT_FALSE(engine.IsRunning());
   EXPECT_GE(log.errors.size(), 2u);
+
+  // A server started anew cannot be reached in this run ("Restart Audio
+  // Engine" rescans first): the log says what the user can do instead.
+  engine.RestartDevices();
+  log.errors.clear();
+  EXPECT_FALSE(engine.RescanAudioDevices());
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_NE(log.errors[0].find("quit and start the program again"), std::string::npos) << log.errors[0];
 }
 } // namespace

@@ -239,6 +239,49 @@ TEST_F(CAudioMIDIEngineTest, DevicesAreFoundByNameAndTheChannelsTheMapsNeedAreOp
   EXPECT_EQ(alsa.openings.size(), openings);
 }
 
+// A buffer size the engine cannot run at (a session of 0 frames plays
+// silence while it seems to run) takes the nearest limit and says so, and
+// what it saves then loads again without a complaint.
+TEST_F(CAudioMIDIEngineTest, BufferSizesBeyondTheLimitsTakeTheNearestLimitAndSaySo)
+{
+  CFakeSubSystem& alsa = m_audio.AddSubSystem("ALSA");
+  alsa.AddDevice("Duplex", 2, 2);
+  CTestCellPlugin plugin(STestPluginShape{}, std::make_shared<STestPluginLog>());
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  engine.SetAudioProcessor(&plugin);
+  engine.InitializeDevices();
+  engine.OpenDevices(false);
+  engine.StartProcessing();
+  engine.SetInputDeviceIndex(0);
+  engine.SetOutputDeviceIndex(0);
+  ASSERT_FALSE(alsa.openings.empty());
+  struct SCase
+  {
+    int asked;
+    int used;
+  };
+  for (const SCase& test : {SCase{0, 16}, SCase{15, 16}, SCase{-3, 16}, SCase{8193, 8192}, SCase{1 << 30, 8192}})
+  {
+    m_log.errors.clear();
+    engine.SetBufferSize(test.asked);
+    EXPECT_EQ(engine.GetBufferSize(), test.used) << test.asked;
+    EXPECT_EQ(alsa.openings.back().bufferSize, test.used) << test.asked;
+    ASSERT_EQ(m_log.errors.size(), 1u) << test.asked;
+    EXPECT_NE(m_log.errors[0].find(std::to_string(test.asked) + " frames"), std::string::npos) << m_log.errors[0];
+    EXPECT_TRUE(engine.IsRunning()) << test.asked;
+  }
+  m_log.errors.clear();
+  engine.SetBufferSize(16);
+  EXPECT_TRUE(m_log.errors.empty()) << "the limits themselves are sizes";
+  const std::string saved = SaveSetup(engine);
+  CAudioMIDIEngine reader(m_audio, m_midi, &m_log);
+  ASSERT_TRUE(LoadSetup(reader, saved));
+  EXPECT_EQ(reader.GetBufferSize(), 16);
+  EXPECT_TRUE(m_log.errors.empty());
+  engine.StopProcessing();
+  engine.SetAudioProcessor(nullptr);
+}
+
 TEST_F(CAudioMIDIEngineTest, MIDIOutputStillFlowsAfterTheDevicesAreReopened)
 {
   CFakeMIDIDevice& port = m_midi.AddDevice("Synth", false, true);

@@ -112,12 +112,16 @@ public:
   {
     openings.push_back({input != nullptr ? input->GetName() : "", output != nullptr ? output->GetName() : "",
                         bufferSize, inputs, outputs, rate});
+    if (refuseSessions)
+      return nullptr;
     auto* session = new KorvaExt::StandAlonePlugin::CDummyAudioSession(inputs, outputs);
     session->SetSampleRate(rate);
     session->SetBufferSize(bufferSize);
     return session;
   }
   std::vector<Opening> openings;
+  // Every opening refused, as by a busy device or one that left.
+  bool refuseSessions = false;
 
 private:
   std::string m_name;

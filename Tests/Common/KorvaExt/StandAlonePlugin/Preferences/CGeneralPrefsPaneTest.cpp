@@ -239,6 +239,27 @@ TEST_F(CGeneralPrefsPaneTest, RateBlockSizeTempoAndSignatureReachTheEngineWithin
   EXPECT_EQ(m_engine.GetTimeSigTop(), 1) << "the bottom's write keeps the top";
 }
 
+// The buffer field shows the size the engine runs at, not what was typed:
+// a size the engine refuses comes back as the one it took.
+TEST_F(CGeneralPrefsPaneTest, TheBufferFieldShowsTheSizeInUse)
+{
+  Open(m_stereo);
+  m_engine.OpenDevices(false);
+  m_engine.StartProcessing();
+  for (const char* typed : {"0", "3"})
+  {
+    Box("Buffer Size:").GetTextControl().SetValue(typed);
+    EXPECT_EQ(m_engine.GetBufferSize(), CAudioMIDIEngine::kMinBufferSize) << typed;
+    EXPECT_STREQ(Box("Buffer Size:").GetTextControl().GetValue(), "16") << typed;
+  }
+  Box("Buffer Size:").GetTextControl().SetValue("512");
+  EXPECT_STREQ(Box("Buffer Size:").GetTextControl().GetValue(), "512");
+  // A size the setup file or a device's own buffer gave.
+  m_engine.SetBufferSize(4096);
+  Reopen();
+  EXPECT_STREQ(Box("Buffer Size:").GetTextControl().GetValue(), "4096");
+}
+
 // A driver type whose device runs at one rate (a JACK server): picking it
 // selects its device, the engine takes the device's rate and the list
 // offers only that rate.

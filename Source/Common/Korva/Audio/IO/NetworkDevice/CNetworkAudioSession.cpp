@@ -10,6 +10,7 @@
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
 #include "Korva/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/Locks/CScopedLock.h"
 
 #include <algorithm>
@@ -49,6 +50,9 @@ CNetworkAudioSession::CNetworkAudioSession(CNetworkAudioDevice& device, int buff
     : m_device(device), m_fullBlockMode(device.IsFullBlockMode()), m_bufferSize(bufferSize),
       m_sampleRate(sampleRate), m_midi(16 * std::max(bufferSize, 0))
 {
+  // The processing thread fills it from each pull: a peer flooding MIDI
+  // loses what does not fit instead of making that thread allocate.
+  m_midi.SetFixedCapacity(true);
   m_inputs.SetSize(ChannelsOf(inputChannels));
   m_outputs.SetSize(device.IsClientEnabled() ? ChannelsOf(outputChannels) : 0);
   SetStreamSizes(std::max(bufferSize, 0));
@@ -131,6 +135,7 @@ bool CNetworkAudioSession::Start()
   }
   const char* host = m_device.IsLocalServer() ? CNetworkAudioDevice::GetLoopbackHost() : "";
   m_server = std::make_unique<TCPIO::ThreadedTCPAudioMIDIServer>(host, m_device.GetServerPort(), m_sampleRate);
+  m_server->SetMessageLog(m_device.GetMessageLog());
   m_server->SetDriftCompensation(false);
   m_server->SetResamplerQuality(m_device.GetServerResamplingQuality());
   TCPIO::CNetworkStreamBuffer& buffer = *m_server->GetBuffer();
@@ -154,8 +159,39 @@ bool CNetworkAudioSession::Start()
   m_running.store(running);
   m_device.SetRunning(running);
   if (running)
+  {
     m_processingThread.Start();
+    ReportChosenPort();
+  }
+  else
+    ReportServerRefused();
   return running;
+}
+
+// Port 0 lets the system choose: senders can only find the server by the
+// port it got, which nothing else shows.
+void CNetworkAudioSession::ReportChosenPort() const
+{
+  Core::IMessageLog* log = m_device.GetMessageLog();
+  if (log == nullptr || m_device.GetServerPort() != 0)
+    return;
+  const std::string text = "Network audio: the server listens on port " + std::to_string(GetServerPort()) +
+                           ", chosen by the system for port 0.";
+  log->AddMessage(Core::IMessageLog::kInfo, text.c_str(), 0);
+}
+
+// The engine only learns that the device did not start; the user needs the
+// port, which another program (or another instance) usually holds.
+void CNetworkAudioSession::ReportServerRefused() const
+{
+  Core::IMessageLog* log = m_device.GetMessageLog();
+  if (log == nullptr)
+    return;
+  const std::string text = "Network audio: no server could listen on port " +
+                           std::to_string(m_device.GetServerPort()) +
+                           (m_device.IsLocalServer() ? " of this machine" : "") +
+                           "; another program may be using it. Choose another port in the device's settings.";
+  log->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
 }
 
 bool CNetworkAudioSession::Stop()

@@ -82,6 +82,10 @@ private:
   void SendOutput(int frames, double referenceTime, double blockStartMs, TCPIO::CNetworkStreamBuffer& buffer);
   void HandOverClientTail();
   void CreateClient();
+  // Say in the device's log that the server could not be started, or the
+  // port the system chose for it.
+  void ReportServerRefused() const;
+  void ReportChosenPort() const;
   void SetStreamSizes(int frames);
   double NowSeconds() const;
 

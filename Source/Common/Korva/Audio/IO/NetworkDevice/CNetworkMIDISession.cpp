@@ -11,6 +11,9 @@ CNetworkMIDISession::CNetworkMIDISession(IO::CNetworkAudioDevice& device, EDirec
                                          System::ITimeProvider* clock)
     : m_device(device), m_direction(direction), m_clock(clock), m_events(std::max(bufferSize, 0))
 {
+  // Both sides run on the network session's audio thread: a flood past the
+  // room asked for drops the excess there rather than growing the buffer.
+  m_events.SetFixedCapacity(true);
   if (direction == EDirection::Input)
     m_device.RegisterMIDIInput(this);
   else

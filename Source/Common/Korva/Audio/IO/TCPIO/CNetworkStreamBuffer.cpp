@@ -56,8 +56,14 @@ bool CNetworkStreamBuffer::SetChannels(int channels, int ringSize)
     }
     m_readIndex = 0;
     m_fill = 0;
+    // Room for one event per sample of the ring, and no more: a peer
+    // flooding MIDI must not make the buffer grow while the audio thread
+    // waits for the lock; what does not fit is dropped (and counted).
     if (sizeFits)
+    {
       m_midi.Reserve(ringSize);
+      m_midi.SetFixedCapacity(true);
+    }
   }
   Core::CScopedLock lock(m_nameLock);
   m_channelNames.assign(static_cast<size_t>(channels), std::string());
@@ -148,6 +154,10 @@ void CNetworkStreamBuffer::Push(const DSP::FilterProcessRecord& block, double ar
       {
         MIDI::CMIDIEvent event(*block.midiInput->GetAt(i));
         event.SetTime(event.GetTime() + m_fill);
+        // An event stamped past everything the ring can hold (a peer's
+        // nonsense time) would never come due and hold its slot for good.
+        if (HasStorage() && !(event.GetTime() < m_ringSize))
+          continue;
         m_midi.AddEvent(event);
       }
     }

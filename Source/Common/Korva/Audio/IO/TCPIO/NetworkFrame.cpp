@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace Korva::Audio::IO::TCPIO {
 
@@ -56,6 +57,13 @@ bool CFrameReader::FillHeader(httplib::Stream& stream, int retries)
   return true;
 }
 
+void CFrameReader::CountRejected()
+{
+  // A peer may send garbage for as long as it likes: the count stops short
+  // of overflowing.
+  m_rejectedHeaders = std::min(m_rejectedHeaders, std::numeric_limits<int>::max() - 1) + 1;
+}
+
 void CFrameReader::Realign()
 {
   // Keep the header's tail from the first byte where "Kvcp" may begin (a
@@ -80,6 +88,7 @@ EFrameRead CFrameReader::Read(httplib::Stream& stream, CMessageBuffer& buffer, i
     return EFrameRead::Failed;
   if (std::memcmp(m_header, kFrameMagic, sizeof(kFrameMagic)) != 0)
   {
+    CountRejected();
     Realign();
     return EFrameRead::NoMessage;
   }
@@ -93,7 +102,10 @@ EFrameRead CFrameReader::Read(httplib::Stream& stream, CMessageBuffer& buffer, i
   if (length == 0)
     return EFrameRead::NoMessage;
   if (length > kMaxFramePayload)
+  {
+    CountRejected();
     return EFrameRead::Failed;
+  }
   buffer.resize(static_cast<size_t>(length));
   size_t done = 0;
   while (done < length)

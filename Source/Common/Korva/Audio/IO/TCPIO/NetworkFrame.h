@@ -44,15 +44,24 @@ public:
   // times. The buffer holds exactly the payload after a message.
   int ReadMessageFrame(httplib::Stream& stream, CMessageBuffer& buffer, int retries);
   EFrameRead Read(httplib::Stream& stream, CMessageBuffer& buffer, int retries);
-  // Forgets a partly read header (a new connection).
-  void Reset() { m_headerCount = 0; }
+  // Forgets a partly read header and the count below (a new connection).
+  void Reset()
+  {
+    m_headerCount = 0;
+    m_rejectedHeaders = 0;
+  }
+  // Headers refused since the last Reset: a bad magic or a hostile length.
+  // A peer that talks this protocol sends none.
+  int GetRejectedHeaders() const { return m_rejectedHeaders; }
 
 private:
   bool FillHeader(httplib::Stream& stream, int retries);
   void Realign();
+  void CountRejected();
 
   uint8_t m_header[kFrameHeaderSize] = {};
   int m_headerCount = 0;
+  int m_rejectedHeaders = 0;
 };
 
 // The 12 header bytes of a payload of `size` bytes.

@@ -8,6 +8,7 @@
 #include "Korva/Audio/IO/StreamCodec/WavpackStreamDecode.h"
 #include "Korva/Audio/IO/TCPIO/NetworkMessage.h"
 #include "Korva/Audio/MIDI/CMIDIDataSerializer.h"
+#include "Korva/Core/IMessageLog.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Korva/System/Clocks/CPreciseCPUWatch.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 namespace Korva::Audio::IO::TCPIO {
@@ -130,11 +132,49 @@ void ThreadedTCPAudioMIDIServer::SetResamplerQuality(int quality)
   m_resamplerQuality.store(std::clamp(quality, 0, 2));
 }
 
+void ThreadedTCPAudioMIDIServer::NoteForeignData()
+{
+  if (m_foreignReported)
+    return;
+  m_foreignReported = true;
+  m_foreignConnections.fetch_add(1, std::memory_order_relaxed);
+  if (m_log == nullptr)
+    return;
+  const std::string text = "Network audio: a peer on port " + std::to_string(GetBoundPort()) +
+                           " sends data that is not network audio; it is ignored.";
+  m_log->AddMessage(Core::IMessageLog::kWarning, text.c_str(), 0);
+}
+
+void ThreadedTCPAudioMIDIServer::NoteUnplayableAudio(double rate, uint64_t samples)
+{
+  if (m_unplayableReported)
+    return;
+  m_unplayableReported = true;
+  m_unplayableConnections.fetch_add(1, std::memory_order_relaxed);
+  if (m_log == nullptr)
+    return;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "Network audio: the peer on port %d sends packets of %llu samples at %g Hz, which cannot be "
+                "played (%g to %g Hz, at most %d samples); they are ignored.",
+                GetBoundPort(), static_cast<unsigned long long>(samples), rate, kMinSampleRate, kMaxSampleRate,
+                kMaxPacketSamples);
+  m_log->AddMessage(Core::IMessageLog::kWarning, text, 0);
+}
+
+void ThreadedTCPAudioMIDIServer::EndConnection()
+{
+  m_buffer.SetConnected(0);
+  m_foreignReported = false;
+  m_unplayableReported = false;
+  m_rejectedMessages = 0;
+}
+
 bool ThreadedTCPAudioMIDIServer::ProcessConnection(httplib::Stream& stream)
 {
   if (m_stopping.load())
   {
-    m_buffer.SetConnected(0);
+    EndConnection();
     return false;
   }
   if (!m_streamingEnabled.load())
@@ -147,23 +187,36 @@ bool ThreadedTCPAudioMIDIServer::ProcessConnection(httplib::Stream& stream)
   }
   CFrameReader& reader = m_server.GetFrameReader();
   int read = reader.ReadMessageFrame(stream, m_receiveBuffer, 1);
+  if (reader.GetRejectedHeaders() > 0)
+    NoteForeignData();
   if (read < 0)
   {
-    m_buffer.SetConnected(0);
+    EndConnection();
     return false;
   }
   bool sendFailed = false;
   while (read >= 0)
   {
+    if (reader.GetRejectedHeaders() > 0 || m_rejectedMessages > 0)
+      NoteForeignData();
     if (read > 0 && !HandleMessage(m_receiveBuffer.data(), m_receiveBuffer.size(), stream))
       sendFailed = true;
     if (m_stopping.load() || !m_streamingEnabled.load() || sendFailed)
       break;
     read = reader.ReadMessageFrame(stream, m_receiveBuffer, 1);
   }
+  if (reader.GetRejectedHeaders() > 0 || m_rejectedMessages > 0)
+    NoteForeignData();
+  // A read that gives nothing after messages is an idle peer, not a lost
+  // one: the connection is polled again.
   const bool keep = !sendFailed && !m_stopping.load();
-  m_buffer.SetConnected(keep ? 1 : 0);
-  return keep;
+  if (!keep)
+  {
+    EndConnection();
+    return false;
+  }
+  m_buffer.SetConnected(1);
+  return true;
 }
 
 bool ThreadedTCPAudioMIDIServer::HandleMessage(const uint8_t* payload, size_t size, httplib::Stream& replies)
@@ -171,11 +224,12 @@ bool ThreadedTCPAudioMIDIServer::HandleMessage(const uint8_t* payload, size_t si
   System::CPreciseCPUWatch watch;
   watch.Start();
   Serialization::CMemDataObject message;
-  if (!ParseMessage(payload, size, message))
-    return true;
   std::string type;
-  if (!ReadText(message, Keys::kType, type))
+  if (!ParseMessage(payload, size, message) || !ReadText(message, Keys::kType, type))
+  {
+    m_rejectedMessages = std::min(m_rejectedMessages, 1 << 30) + 1;
     return true;
+  }
   if (type == Keys::kConnect)
     return OnConnect(message, size, replies);
   if (type == Keys::kPing)
@@ -356,7 +410,10 @@ void ThreadedTCPAudioMIDIServer::PushAudio(DSP::IAudioData& audio, MIDI::CBuffer
   const double rate = audio.GetSampleRate();
   if (!std::isfinite(rate) || rate < kMinSampleRate || rate > kMaxSampleRate ||
       audio.GetSamplesCount() > static_cast<uint64_t>(kMaxPacketSamples))
+  {
+    NoteUnplayableAudio(rate, audio.GetSamplesCount());
     return;
+  }
   m_sampleRateRatio = m_sampleRate / rate;
   const bool drift = m_driftCompensation.load();
   if (drift || m_sampleRateRatio != 1.0)

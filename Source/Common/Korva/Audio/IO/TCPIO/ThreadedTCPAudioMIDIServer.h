@@ -21,6 +21,10 @@ class CResampler;
 class IAudioData;
 } // namespace Korva::Audio::DSP
 
+namespace Korva::Core {
+class IMessageLog;
+} // namespace Korva::Core
+
 namespace Korva::Audio::IO::TCPIO {
 
 // The receiving end of network audio: a light TCP server on a thread of its
@@ -67,6 +71,20 @@ public:
   // samples played as 0), each counted once.
   uint32_t GetDamagedAudioCount() const { return m_damagedAudio.load(std::memory_order_relaxed); }
   int GetClientVersion() const { return m_clientVersion; }
+  // Where the server says, once per connection, that a peer sends what is
+  // not this protocol (frames without its magic or of a hostile length,
+  // payloads that are no message); null for none. Not owned; set before
+  // Start, and it must outlive the server thread (the server thread writes
+  // to it).
+  void SetMessageLog(Core::IMessageLog* log) { m_log = log; }
+  // Connections that were reported so (any thread).
+  uint32_t GetForeignConnectionCount() const { return m_foreignConnections.load(std::memory_order_relaxed); }
+  // Connections whose audio could not be played (a rate or packet length
+  // beyond the limits above), each reported once in the log (any thread).
+  uint32_t GetUnplayableConnectionCount() const
+  {
+    return m_unplayableConnections.load(std::memory_order_relaxed);
+  }
 
   // Server thread (and the fuzzer): one payload, replies written to
   // `replies`. False when a reply could not be sent.
@@ -89,6 +107,11 @@ private:
   bool SendStreamReply(httplib::Stream& replies);
   double ComputeLatencyMs();
   bool SendObject(const Serialization::CMemDataObject& object, httplib::Stream& replies);
+  // Server thread: the first sign of a foreign peer on this connection goes
+  // to the log; the connection's end arms the report again.
+  void NoteForeignData();
+  void NoteUnplayableAudio(double rate, uint64_t samples);
+  void EndConnection();
 
   CLightTCPServer m_server;
   System::CThread m_thread;
@@ -118,6 +141,10 @@ private:
   int m_lastChannelCount = -1;
   int m_clientVersion = 0;
   bool m_offline = false;
+  Core::IMessageLog* m_log = nullptr;
+  bool m_foreignReported = false;
+  bool m_unplayableReported = false;
+  int m_rejectedMessages = 0;
 
   // Written by the server thread, read by the owner without a lock.
   std::atomic<double> m_networkDelay{-1};
@@ -126,6 +153,8 @@ private:
   std::atomic<double> m_clockOffset{0};
   std::atomic<bool> m_synced{false};
   std::atomic<uint32_t> m_damagedAudio{0};
+  std::atomic<uint32_t> m_foreignConnections{0};
+  std::atomic<uint32_t> m_unplayableConnections{0};
 };
 
 } // namespace Korva::Audio::IO::TCPIO

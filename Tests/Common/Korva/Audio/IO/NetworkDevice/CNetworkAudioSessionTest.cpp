@@ -13,10 +13,14 @@
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Containers/Vector.h"
+#include "Support/CountingAllocator.h"
+#include "Support/LogLines.h"
 #include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -116,7 +120,7 @@ int BlockStartOf(float sample)
   return -1;
 }
 
-void SendPacket(TCPIO::CNetworkStreamSender& sender, int first, int count, double noteAt = -1)
+void SendPacket(TCPIO::CNetworkStreamSender& sender, int first, int count, double noteAt = -1, int notes = 1)
 {
   DSP::CDynamicAudioStreams channels;
   channels.SetSize(2);
@@ -128,14 +132,15 @@ void SendPacket(TCPIO::CNetworkStreamSender& sender, int first, int count, doubl
       data[i] = Sample(first + i);
   }
   MIDI::CBufferMIDITarget midi(4);
-  if (noteAt >= 0)
+  for (int n = 0; noteAt >= 0 && n < notes; ++n)
   {
     MIDI::CMIDIEvent note;
     note.SetSize(3);
     note.GetWritableData()[0] = 0x90;
     note.GetWritableData()[1] = 64;
     note.GetWritableData()[2] = 90;
-    note.SetTime(noteAt);
+    // Spread over the packet when there are many.
+    note.SetTime(notes > 1 ? n % count : noteAt);
     midi.AddEvent(note);
   }
   TCPIO::CNetworkStreamSender::Packet packet;
@@ -220,22 +225,118 @@ TEST(CNetworkAudioSessionTest, EnginesRunOnlyWhileAudioArrivesAndPassItOn)
   EXPECT_FALSE(deviceA.IsRunning());
 }
 
-TEST(CNetworkAudioSessionTest, PortInUseFailsTheStart)
+// An engine that allocates nothing itself: it notes the processing
+// thread's allocation count as each call begins and ends, and counts the
+// MIDI it reads.
+class CCountingEngine final : public IAudioIOCallback
+{
+public:
+  static constexpr int kCalls = 256;
+  explicit CCountingEngine(MIDIIO::CNetworkMIDISession& midiInput) : m_midiInput(midiInput) {}
+
+  bool Process(DSP::IAudioStreams&, DSP::IAudioStreams&, int frames, const AudioIOTimeInfo*) override
+  {
+    const int call = m_calls.load();
+    if (call < kCalls)
+      m_entries[static_cast<size_t>(call)] = Korva::Testing::GetThreadAllocationCount();
+    while (m_midiInput.ReadEvent(m_event))
+      m_events.fetch_add(1);
+    m_frames.fetch_add(frames);
+    if (call < kCalls)
+      m_exits[static_cast<size_t>(call)] = Korva::Testing::GetThreadAllocationCount();
+    m_calls.store(call + 1);
+    return true;
+  }
+  int GetLatency() override { return 0; }
+
+  // What the session allocated on its thread between the calls seen.
+  std::int64_t AllocationsBetweenCalls() const
+  {
+    std::int64_t total = 0;
+    for (int call = 1; call < std::min(m_calls.load(), kCalls); ++call)
+      total += m_entries[static_cast<size_t>(call)] - m_exits[static_cast<size_t>(call - 1)];
+    return total;
+  }
+  int Frames() const { return m_frames.load(); }
+  int Events() const { return m_events.load(); }
+
+private:
+  MIDIIO::CNetworkMIDISession& m_midiInput;
+  MIDI::CMIDIEvent m_event;
+  std::array<std::int64_t, kCalls> m_entries{};
+  std::array<std::int64_t, kCalls> m_exits{};
+  std::atomic<int> m_calls{0};
+  std::atomic<int> m_frames{0};
+  std::atomic<int> m_events{0};
+};
+
+// A peer floods the device with MIDI, far more per block than the session
+// and the engine's MIDI input have room for: the session's thread (the
+// device's audio thread) drops what does not fit rather than allocating,
+// and a note sent afterwards still reaches the engine.
+TEST(CNetworkAudioSessionTest, AMIDIFloodIsCutToTheRoomWithoutAllocatingOnTheAudioThread)
+{
+  CNetworkAudioDevice device(nullptr);
+  device.SetServerPort(0);
+  device.SetClientEnabled(false);
+  MIDIIO::CNetworkMIDIDevice midiDevice(device);
+  std::unique_ptr<MIDIIO::IMIDIInputSession> midiInput(midiDevice.OpenInput(64, nullptr));
+  CCountingEngine engine(*dynamic_cast<MIDIIO::CNetworkMIDISession*>(midiInput.get()));
+  CNetworkAudioSession session(device, kBuffer, 2, 0, kRate);
+  session.SetIOCallback(&engine);
+  ASSERT_TRUE(session.Start());
+  TCPIO::CNetworkStreamSender sender;
+  sender.SetTarget("localhost", session.GetServerPort(), true);
+  sender.SetCompression(TCPIO::CNetworkStreamSender::kNone);
+  ASSERT_TRUE(sender.EnsureSession(kRate));
+
+  // One quiet packet first, so that every flooded block is measured.
+  SendPacket(sender, 0, kBuffer);
+  ASSERT_TRUE(WaitFor([&] { return engine.Frames() >= kBuffer; }));
+  int sent = kBuffer;
+  for (int packet = 0; packet < 4; ++packet, sent += 512)
+    SendPacket(sender, sent, 512, 0.0, 20000);
+  ASSERT_TRUE(WaitFor([&] { return engine.Frames() >= sent; })) << engine.Frames();
+  EXPECT_EQ(engine.AllocationsBetweenCalls(), 0);
+  const int flooded = engine.Events();
+  EXPECT_GT(flooded, 0);
+  EXPECT_LE(flooded, 64 * (sent - kBuffer) / kBuffer) << "at most the input's room per block";
+
+  SendPacket(sender, sent, kBuffer, 5.0);
+  ASSERT_TRUE(WaitFor([&] { return engine.Events() == flooded + 1; })) << engine.Events() - flooded;
+  session.Stop();
+}
+
+// The log tells the port senders must use when the system chose it, and
+// why a port that is taken gives no server.
+TEST(CNetworkAudioSessionTest, TheSystemsPortIsSaidAndATakenPortFailsTheStartWithItsReason)
 {
   CNetworkAudioDevice first(nullptr);
   first.SetServerPort(0);
   first.SetClientEnabled(false);
+  CoreUtilities::CMemMessageLog firstLog;
+  first.SetMessageLog(&firstLog);
   CNetworkAudioSession holder(first, kBuffer, 2, 0, kRate);
   ASSERT_TRUE(holder.Start());
   ASSERT_GT(holder.GetServerPort(), 0);
+  EXPECT_EQ(Korva::Testing::LogLinesStartingWith(firstLog, 0, "Network audio:"),
+            (std::vector<std::string>{"Network audio: the server listens on port " +
+                                      std::to_string(holder.GetServerPort()) + ", chosen by the system for port 0."}));
+  first.SetMessageLog(nullptr);
   CNetworkAudioDevice second(nullptr);
   second.SetServerPort(holder.GetServerPort());
   second.SetClientEnabled(false);
+  CoreUtilities::CMemMessageLog log;
+  second.SetMessageLog(&log);
   CNetworkAudioSession refused(second, kBuffer, 2, 0, kRate);
   EXPECT_FALSE(refused.Start()) << "the port is taken: no second server shares its clients";
   EXPECT_FALSE(refused.IsRunning());
   EXPECT_FALSE(second.IsRunning());
   EXPECT_TRUE(holder.IsRunning());
+  const std::vector<std::string> lines = Korva::Testing::LogLinesStartingWith(log, 0, "Network audio:");
+  ASSERT_EQ(lines.size(), 1u) << "the user learns why the device did not start";
+  EXPECT_NE(lines[0].find("port " + std::to_string(holder.GetServerPort())), std::string::npos) << lines[0];
+  second.SetMessageLog(nullptr);
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace Korva::Audio::IO::TCPIO {
 namespace {
@@ -48,7 +51,9 @@ protected:
     block.inputs = &inputs;
     block.samplesCount = count;
     block.midiInput = &midi.GetEvents();
+    const Korva::Testing::CAllocationCounter allocations;
     m_buffer.Push(block, 0);
+    m_pushAllocations = allocations.GetThreadAllocations();
     m_pushed += count;
   }
 
@@ -71,6 +76,8 @@ protected:
   DSP::CDynamicAudioStreams m_outputs;
   MIDI::CBufferMIDITarget m_midiOut{64};
   int m_pushed = 0;
+  // What the last Push allocated on the pushing thread.
+  std::int64_t m_pushAllocations = 0;
 };
 
 TEST_F(CNetworkStreamBufferTest, PlayOutStartsAtTheLastPacketSizeWithTheOldestSamples)
@@ -244,6 +251,33 @@ TEST_F(CNetworkStreamBufferTest, FlushEmptiesAndRestartsPlayOut)
   ASSERT_TRUE(PullBlock(1, 128, true));
   EXPECT_EQ(Out(0, 0), Marker(0, 256));
   EXPECT_EQ(m_midiOut.GetStoredCount(), 0);
+}
+
+// A peer flooding MIDI (more events than the ring has samples) or stamping
+// them past anything the ring holds: the buffer never grows while the audio
+// thread may wait for its lock, and MIDI sent properly afterwards still
+// arrives at its time.
+TEST_F(CNetworkStreamBufferTest, AMIDIFloodIsDroppedWithoutGrowingAndLaterMIDIStillArrives)
+{
+  SetUpBuffer(1);
+  std::vector<double> flood(10000);
+  for (size_t i = 0; i < flood.size(); ++i)
+    flood[i] = static_cast<double>(i % 256);
+  PushBlock(1, 256, flood);
+  EXPECT_EQ(m_pushAllocations, 0) << "10000 events into room for 4096";
+  std::vector<double> nonsense(5000, 1e12);
+  nonsense.push_back(std::numeric_limits<double>::infinity());
+  PushBlock(1, 256, nonsense);
+  EXPECT_EQ(m_pushAllocations, 0);
+  ASSERT_TRUE(PullBlock(1, 512, true));
+  m_buffer.Flush();
+
+  PushBlock(1, 256, std::vector<double>(4096, 1e9));
+  PushBlock(1, 256, {7.0});
+  EXPECT_EQ(m_pushAllocations, 0);
+  ASSERT_TRUE(PullBlock(1, 512, true));
+  ASSERT_EQ(m_midiOut.GetStoredCount(), 1) << "only the note stamped within its packet";
+  EXPECT_DOUBLE_EQ(m_midiOut.GetWritableEvents().GetAt(0)->GetTime(), 256 + 7.0);
 }
 
 TEST_F(CNetworkStreamBufferTest, ChannelNamesReportChanges)

@@ -1,19 +1,23 @@
 // The server against a client written in Python (Tests/.../hostile_client.py)
 // that sends malformed and hostile frames: after each the server answers a
-// well-formed "Connect", and nothing hostile reaches the stream buffer.
+// well-formed "Connect", nothing hostile reaches the stream buffer, and each
+// connection that sent what is not this protocol is reported once.
 
 #include "Korva/Audio/IO/CAudioData.h"
 #include "Korva/Audio/IO/CAudioDataSerializer.h"
 #include "Korva/Audio/IO/TCPIO/CNetworkStreamBuffer.h"
 #include "Korva/Audio/IO/TCPIO/NetworkMessage.h"
 #include "Korva/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
+#include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
+#include "Support/LogLines.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace Korva::Audio::IO::TCPIO {
@@ -87,18 +91,36 @@ TEST(HostileClientTest, ServerSurvivesEveryHostileFrameAndKeepsServing)
   std::filesystem::create_directories(folder);
   WriteHostileFrames(folder);
 
-  ThreadedTCPAudioMIDIServer server("127.0.0.1", 0, 48000);
-  ASSERT_TRUE(server.GetBuffer()->SetChannels(2, 40960));
-  server.GetBuffer()->SetServerName("Hostile Test");
-  ASSERT_TRUE(server.Start());
-  server.EnableStreaming();
+  CoreUtilities::CMemMessageLog log;
+  auto server = std::make_unique<ThreadedTCPAudioMIDIServer>("127.0.0.1", 0, 48000);
+  server->SetMessageLog(&log);
+  ASSERT_TRUE(server->GetBuffer()->SetChannels(2, 40960));
+  server->GetBuffer()->SetServerName("Hostile Test");
+  ASSERT_TRUE(server->Start());
+  server->EnableStreaming();
 
   const std::string command = std::string("timeout 120 ") + KORVA_SYSTEM_PYTHON + " " + KORVA_TEST_SOURCE_DIR +
                               "/Common/Korva/Audio/IO/TCPIO/hostile_client.py " +
-                              std::to_string(server.GetBoundPort()) + " " + folder.string();
+                              std::to_string(server->GetBoundPort()) + " " + folder.string();
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  EXPECT_EQ(server.GetBuffer()->GetFill(), 0) << "no hostile audio was pushed";
-  EXPECT_NE(server.GetActiveBuffer(), nullptr) << "the server thread still runs";
+  EXPECT_EQ(server->GetBuffer()->GetFill(), 0) << "no hostile audio was pushed";
+  EXPECT_NE(server->GetActiveBuffer(), nullptr) << "the server thread still runs";
+  // Bad magic, garbage before a frame, a false magic start, a payload that
+  // is no data object and the four hostile lengths are foreign; the absurd
+  // rates (5 Hz, 0 Hz and 1e300 Hz on one connection) and the negative MIDI
+  // count's packet at 0.001 Hz are well-formed but played nowhere. Each is
+  // said once per connection; the log is read once the server thread,
+  // which writes it, has ended.
+  EXPECT_EQ(server->GetForeignConnectionCount(), 8u);
+  EXPECT_EQ(server->GetUnplayableConnectionCount(), 2u);
+  server.reset();
+  const std::vector<std::string> lines = Korva::Testing::LogLinesStartingWith(log, 0, "Network audio: a peer on port");
+  EXPECT_EQ(lines.size(), 8u);
+  const std::vector<std::string> unplayable =
+      Korva::Testing::LogLinesStartingWith(log, 0, "Network audio: the peer on port");
+  ASSERT_EQ(unplayable.size(), 2u);
+  EXPECT_NE(unplayable[0].find("cannot be played"), std::string::npos) << unplayable[0];
+  EXPECT_EQ(lines.size() + unplayable.size(), static_cast<size_t>(log.GetMessageCount())) << "nothing else is said";
   std::filesystem::remove_all(folder);
 }
 
