@@ -423,6 +423,10 @@ void CFileRecorder::Work()
     attempted = true;
     chosen = OpenNewFile(properties);
     m_openWanted = chosen.empty();
+    // Before the writing below, whose failure may follow in this same run.
+    ReportStatus(chosen.empty() ? "Cannot record into \"" + m_openFolder + "\": " +
+                                      ErrorText(m_openError != 0 ? m_openError : EIO) + "."
+                                : std::string());
   }
   const CBackgroundProcessBuffer::Block& block = m_exchange.GetWorkerBlock();
   if (IsFileOpen())
@@ -447,14 +451,9 @@ void CFileRecorder::Work()
     m_openWanted = false;
   if (attempted)
   {
-    {
-      Core::CScopedLock lock(&m_exchange.GetOutputLock());
-      m_pathText = chosen;
-      m_outputsChanged = true;
-    }
-    ReportStatus(chosen.empty() ? "Cannot record into \"" + m_openFolder + "\": " +
-                                      ErrorText(m_openError != 0 ? m_openError : EIO) + "."
-                                : std::string());
+    Core::CScopedLock lock(&m_exchange.GetOutputLock());
+    m_pathText = chosen;
+    m_outputsChanged = true;
   }
   m_exchange.ReleaseWorkerPropertyReferences();
   m_exchange.DispatchNotifications();

@@ -450,20 +450,22 @@ TEST_F(FileRecorder, AFullDiskEndsTheFileReadableAndSaysSo)
     R recorder(m_settings);
     CEffectBench bench(recorder, kRate, 256, 2, 0);
     bench.SetParam(0, R::kOn);
-    // 2 KiB a block: the disk is full after about 32 blocks; played at the
-    // pace of a device, so that the worker takes every block.
-    const auto period = std::chrono::microseconds(static_cast<int>(256 * 1e6 / kRate));
-    auto next = std::chrono::steady_clock::now();
-    for (int block = 0; block < 60; ++block)
-    {
+    // 2 KiB a block: the disk is full after about 32 blocks. 40 fit in the
+    // worker's queue (47) however late it runs; re-sending the mode then
+    // hands over what was staged and wakes it, as RunUntilClosed does.
+    for (int block = 0; block < 40; ++block)
       (void)bench.Run(Numbered(256, 256 * block));
-      next += period;
-      std::this_thread::sleep_until(next);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string status;
+    while (status.empty() && std::chrono::steady_clock::now() < deadline)
+    {
+      bench.SetParam(0, R::kOn);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      (void)recorder.UpdateOutputData();
+      status = recorder.GetOutputStringsValues().GetValue(R::kStatus);
     }
-    EXPECT_TRUE(WaitForFile(recorder, false));
-    (void)recorder.UpdateOutputData();
+    EXPECT_FALSE(recorder.IsFileOpen());
     path = recorder.GetOutputStringsValues().GetValue(R::kFilePath);
-    const std::string status = recorder.GetOutputStringsValues().GetValue(R::kStatus);
     EXPECT_EQ(status, "The recording into \"" + path + "\" stopped: No space left on device. What was written "
                       "before is kept.");
     EXPECT_EQ(Korva::Testing::LogLinesStartingWith(log, 0, "File Recorder: "),
