@@ -237,6 +237,10 @@ FILE* CreateSibling(const std::string& target, std::string& created)
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   struct stat existing{};
   const bool replaces = ::stat(target.c_str(), &existing) == 0;
+  // A file its owner made read-only stays as it is, as writing it in place
+  // would have left it.
+  if (replaces && ::access(target.c_str(), W_OK) != 0)
+    return nullptr;
   for (int attempt = 0; attempt < 100; ++attempt)
   {
     created = folder + "." + name + ".saving-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
@@ -423,15 +427,23 @@ bool SaveAudioFile(const char* path, const IAudioData& data)
   format.sampleRate = static_cast<uint32_t>(rate);
   format.bitsPerSample = 32;
   const std::string target = SaveTarget(path);
+  // What is not a file (a pipe, a device) is written as it stands: a rename
+  // would put a file in its place.
+  struct stat existing{};
+  const bool inPlace = ::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode);
   std::string temporary;
-  FILE* file = CreateSibling(target, temporary);
+  FILE* file = inPlace ? std::fopen(target.c_str(), "wb") : CreateSibling(target, temporary);
   if (file == nullptr)
     return false;
+  const auto discard = [&] {
+    if (!inPlace)
+      (void)::unlink(temporary.c_str());
+  };
   CWavCodec codec{};
   if (CWavCodec::InitStreamWrite(&codec, &WriteToFile, &SeekInFile, file, &format, nullptr, 0) != 1)
   {
     std::fclose(file);
-    (void)::unlink(temporary.c_str());
+    discard();
     return false;
   }
   bool complete = false;
@@ -463,11 +475,11 @@ bool SaveAudioFile(const char* path, const IAudioData& data)
   // errors are seen (the last buffered bytes fail to reach a full disk only
   // at the flush).
   CWavCodec::Close(&codec);
-  const bool stored = std::fflush(file) == 0 && std::ferror(file) == 0 && ::fsync(::fileno(file)) == 0;
+  const bool stored = std::fflush(file) == 0 && std::ferror(file) == 0 && (inPlace || ::fsync(::fileno(file)) == 0);
   const bool closed = std::fclose(file) == 0;
-  if (!stored || !closed || ::rename(temporary.c_str(), target.c_str()) != 0)
+  if (!stored || !closed || (!inPlace && ::rename(temporary.c_str(), target.c_str()) != 0))
   {
-    (void)::unlink(temporary.c_str());
+    discard();
     return false;
   }
   return complete;

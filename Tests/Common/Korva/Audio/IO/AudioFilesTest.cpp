@@ -12,6 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Korva::Audio {
 namespace {
@@ -410,6 +413,20 @@ TEST(AudioFiles, SavingWritesFloatWavFiles)
   EXPECT_EQ(Testing::ReadFileBytes(path), before);
   EXPECT_FALSE(SaveAudioFile(nullptr, data));
   EXPECT_FALSE(SaveAudioFile(folder.Join("no/such/folder.wav").c_str(), empty));
+
+  // A pipe is written through, not replaced by a file (its reader is there
+  // already, and the pipe holds the whole file).
+  const std::string pipe = folder.Join("pipe.wav");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  data.SetSampleRate(48000);
+  (void)SaveAudioFile(pipe.c_str(), data);
+  char head[4] = {};
+  const ssize_t got = ::read(reader, head, sizeof(head));
+  ::close(reader);
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_EQ(std::string(head, static_cast<size_t>(std::max<ssize_t>(got, 0))), "RIFF");
 }
 
 // A save that the disk refuses midway (a full disk) reports false and leaves
