@@ -2,7 +2,9 @@
 // the bytes came under, the rest is the data. Texts always come out as
 // well-formed UTF-8 (valid UTF-8 unchanged, Latin-1 converted letter by
 // letter), decoding is idempotent, other data passes unchanged, and what
-// a drop stores reads back through the clipboard's text reader.
+// a drop stores reads back through the clipboard's text reader. A dropped
+// file list gives at most one path: absolute, on one line, and the one our
+// own drag of it sends back.
 
 #include "FuzzCheck.h"
 
@@ -43,6 +45,46 @@ void CheckStoredText(const std::string& type, const std::vector<unsigned char>& 
   }
   pasteboard->Release();
 }
+// The file a dropped "text/uri-list" names, read as the drop targets read it.
+bool DroppedFile(const std::vector<unsigned char>& data, std::string& path)
+{
+  Korva::Platform::CPasteboard* pasteboard = Korva::Platform::CPasteboard::Create();
+  const std::string type = Korva::System::GetFileURLClipboardFormat();
+  pasteboard->AddType(type);
+  KORVA_FUZZ_CHECK(pasteboard->SetData(type, data.data(), data.size()));
+  bool given = false;
+  {
+    Korva::System::CClipboard clipboard(pasteboard);
+    char* found = nullptr;
+    given = Korva::System::GetClipboardFileURL(clipboard, found) && found != nullptr;
+    path = given ? found : "";
+    delete[] found;
+  }
+  pasteboard->Release();
+  return given;
+}
+
+void CheckDroppedFile(const std::vector<unsigned char>& decoded)
+{
+  std::string path;
+  if (!DroppedFile(decoded, path))
+    return;
+  KORVA_FUZZ_CHECK(!path.empty() && path[0] == '/');
+  KORVA_FUZZ_CHECK(path.find_first_of("\r\n") == std::string::npos);
+  Korva::Platform::CPasteboard* pasteboard = Korva::Platform::CPasteboard::Create();
+  pasteboard->AddType(Korva::System::GetFileURLClipboardFormat());
+  std::vector<unsigned char> ours;
+  {
+    Korva::System::CClipboard clipboard(pasteboard);
+    KORVA_FUZZ_CHECK(Korva::System::SetClipboardFileURL(clipboard, path.c_str()));
+    const auto data = pasteboard->GetData(Korva::System::GetFileURLClipboardFormat());
+    KORVA_FUZZ_CHECK(data != nullptr);
+    ours.assign(data->begin(), data->end());
+  }
+  pasteboard->Release();
+  std::string again;
+  KORVA_FUZZ_CHECK(DroppedFile(ours, again) && again == path);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -74,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   {
     KORVA_FUZZ_CHECK(decoded == std::vector<unsigned char>(bytes, bytes + length));
     KORVA_FUZZ_CHECK(type.empty() == (target == "TARGETS"));
+    if (target == "text/uri-list")
+      CheckDroppedFile(decoded);
   }
   return 0;
 }

@@ -4,10 +4,12 @@
 // on standard output and exits after the first drop (or when the drag
 // leaves it). Or, with "source", it
 // drags a text of its own from where the pointer is to wherever the test
-// moves the pointer, and prints the action it was told was performed.
+// moves the pointer, and prints the action it was told was performed; the
+// text goes as UTF8_STRING, or as the type given (a file manager drops
+// files as "text/uri-list").
 //
 // Usage: XdndPeer <display> target <x> <y> <copy|move|link|none>
-//        XdndPeer <display> source <text> <copy|move|link>
+//        XdndPeer <display> source <text> <copy|move|link> [type]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -153,7 +155,7 @@ bool Drop(Window target, Window window, bool accepted)
 }
 
 // Follows the pointer (moved by the test) and drops on button release.
-int RunSource(const std::string& text, Atom action)
+int RunSource(const std::string& text, Atom action, Atom offered)
 {
   const Window root = DefaultRootWindow(g_display);
   const Window window = XCreateSimpleWindow(g_display, root, 0, 0, 10, 10, 0, 0, 0);
@@ -203,7 +205,7 @@ int RunSource(const std::string& text, Atom action)
         target = aware;
         accepted = false;
         if (target != 0)
-          Send(target, "XdndEnter", static_cast<long>(window), 5L << 24, static_cast<long>(A("UTF8_STRING")), 0, 0);
+          Send(target, "XdndEnter", static_cast<long>(window), 5L << 24, static_cast<long>(offered), 0, 0);
       }
       if (target != 0)
       {
@@ -238,7 +240,7 @@ int RunSource(const std::string& text, Atom action)
       reply.xselection.target = request.target;
       reply.xselection.time = request.time;
       reply.xselection.property = None;
-      if (request.target == A("UTF8_STRING"))
+      if (request.target == offered)
       {
         XChangeProperty(g_display, request.requestor, request.property, request.target, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
@@ -273,7 +275,7 @@ int main(int argc, char** argv)
   if (mode == "target" && argc == 6)
     result = RunTarget(std::atoi(argv[3]), std::atoi(argv[4]), ActionOf(argv[5]));
   else if (mode == "source")
-    result = RunSource(argv[3], ActionOf(argv[4]));
+    result = RunSource(argv[3], ActionOf(argv[4]), A(argc > 5 ? argv[5] : "UTF8_STRING"));
   XCloseDisplay(g_display);
   return result;
 }

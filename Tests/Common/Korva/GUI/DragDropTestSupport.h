@@ -61,6 +61,27 @@ private:
   CFormatNames m_formats{System::GetTextClipboardFormat()};
 };
 
+// Takes dropped files, keeping each one's path as the clipboard reads it.
+class CFileReceiver : public IClipboardDataReceiver
+{
+public:
+  CFormatsIterator* CreateFormatsIterator() override { return IterateFormatNames(m_formats); }
+  bool CanReceive(System::IClipboard& clipboard) override { return System::HasClipboardFileURL(clipboard); }
+  bool Receive(System::IClipboard& clipboard) override
+  {
+    char* path = nullptr;
+    if (!System::GetClipboardFileURL(clipboard, path) || path == nullptr)
+      return false;
+    received.emplace_back(path);
+    delete[] path;
+    return true;
+  }
+  std::vector<std::string> received;
+
+private:
+  CFormatNames m_formats{System::GetFileURLClipboardFormat()};
+};
+
 // A source of one text whose drags end are logged ("end:<operation>"),
 // moves included ("moved").
 class CTextSource : public CDragDropSourceBase
@@ -105,5 +126,12 @@ class CTextTarget : public CDragDropTargetBase
 public:
   explicit CTextTarget(int operations) { AddReceiver(&receiver, operations); }
   CTextReceiver receiver;
+};
+
+class CFileTarget : public CDragDropTargetBase
+{
+public:
+  explicit CFileTarget(int operations) { AddReceiver(&receiver, operations); }
+  CFileReceiver receiver;
 };
 } // namespace Korva::GUI::Testing

@@ -27,6 +27,7 @@ using namespace Korva::GUI;
 namespace NG = Korva::Platform::NativeGUI;
 using Korva::Core::C2DPoint;
 using Korva::Core::C2DSize;
+using Korva::GUI::Testing::CFileTarget;
 using Korva::GUI::Testing::CTextSource;
 using Korva::GUI::Testing::CTextTarget;
 using CLog = std::vector<std::string>;
@@ -245,5 +246,29 @@ TEST_F(X11DragDrop, ADropFromAnotherProgramReachesTheTargetUnderThePointer)
     EXPECT_EQ(target.receiver.received, c.received) << c.peerAction << " " << c.receives;
     to.RemoveDropTarget(&target);
   }
+}
+// A file manager drops its files as a "text/uri-list" (lines ended by CR
+// LF): the target under the pointer gets the first file's path, decoded.
+TEST_F(X11DragDrop, AFileManagersDropGivesTheTargetTheFilesPath)
+{
+  CPlainWidget& to = OpenWindow(40, 40);
+  CFileTarget target(kDragCopy);
+  to.AddDropTarget(&target);
+  MoveToScreen(700, 600);
+  // The shell's printf puts the line ends in (its command substitution
+  // drops only the last line feed).
+  CPeer peer(m_server->GetDisplay() +
+             " source \"$(printf 'file:///tmp/M%%C3%%BAsica%%20y%%20m%%C3%%A1s/Take%%201.wav\\r\\n"
+             "file:///tmp/b.flac\\r\\n')\" copy text/uri-list");
+  ASSERT_EQ(peer.ReadLine().rfind("ready", 0), 0u);
+  const NG::SPoint over = to.GetNativeView()->ConvertToScreen({100, 70});
+  MoveToScreen(over.x - 10, over.y);
+  MoveToScreen(over.x, over.y);
+  Button(true);
+  Button(false);
+  Pump();
+  EXPECT_EQ(peer.ReadLine([this] { Pump(1); }), "finished XdndActionCopy");
+  EXPECT_EQ(target.receiver.received, CLog{"/tmp/M\xC3\xBAsica y m\xC3\xA1s/Take 1.wav"});
+  to.RemoveDropTarget(&target);
 }
 } // namespace

@@ -8,10 +8,14 @@
 #include <Korva/Audio/IO/CWavCodec.h>
 #include <Korva/System/Files/PathUtilities.h>
 
+#include <fcntl.h>
 #include <samplerate.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -196,6 +200,70 @@ std::unique_ptr<CAudioData> DecodeWithSndfile(const char* path, Core::CCharStrin
                          delivered, problem);
 }
 
+// The write and seek of the saver's own stream: unlike the codec's stdio
+// callbacks they leave the closing to the saver, which checks it.
+size_t WriteToFile(void* file, const void* source, size_t bytes)
+{
+  return std::fwrite(source, 1, bytes, static_cast<FILE*>(file));
+}
+
+bool SeekInFile(void* file, int64_t offset, int origin)
+{
+  const int whence = origin == 1 ? SEEK_CUR : (origin == 2 ? SEEK_END : SEEK_SET);
+  return fseeko(static_cast<FILE*>(file), static_cast<off_t>(offset), whence) == 0;
+}
+
+// The file a save replaces: the one a symbolic link names, so that the link
+// stays a link.
+std::string SaveTarget(const char* path)
+{
+  struct stat status{};
+  if (::lstat(path, &status) == 0 && S_ISLNK(status.st_mode))
+  {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path, nullptr), &std::free);
+    if (resolved != nullptr)
+      return resolved.get();
+  }
+  return path;
+}
+
+// A new file beside target (same folder, so that the rename that replaces
+// target never crosses file systems), with the mode of the file it will
+// replace; null when the folder cannot be written.
+FILE* CreateSibling(const std::string& target, std::string& created)
+{
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  struct stat existing{};
+  const bool replaces = ::stat(target.c_str(), &existing) == 0;
+  // A file its owner made read-only stays as it is, as writing it in place
+  // would have left it.
+  if (replaces && ::access(target.c_str(), W_OK) != 0)
+    return nullptr;
+  for (int attempt = 0; attempt < 100; ++attempt)
+  {
+    created = folder + "." + name + ".saving-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    const int descriptor = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+    {
+      if (errno == EEXIST)
+        continue;
+      return nullptr;
+    }
+    if (replaces)
+      (void)::fchmod(descriptor, existing.st_mode & 07777);
+    FILE* file = ::fdopen(descriptor, "wb");
+    if (file == nullptr)
+    {
+      ::close(descriptor);
+      (void)::unlink(created.c_str());
+    }
+    return file;
+  }
+  return nullptr;
+}
+
 } // namespace
 
 CAudioData* LoadAudioFile(const char* path, const char* extension, int quality, double targetRate,
@@ -210,15 +278,21 @@ CAudioData* LoadAudioFile(const char* path, const char* extension, int quality, 
   if (type == ".wav")
   {
     interleaved = CWavCodec::OpenFileAndReadAllFloat(path, &channels, &sampleRate, &frames, nullptr);
+    // Another format's file under a ".wav" name (a FLAC or Ogg file
+    // renamed), a form of WAV that our reader leaves aside, or one without
+    // frames: the platform decoder goes by what the file holds, and its
+    // refusal says why.
     if (interleaved == nullptr)
-      SetProblem(problem, "The audio file cannot be read.");
+      return LoadAudioFileWithPlatformDecoder(path, targetRate, problem, quality);
   }
-  else if (type == ".flac" || type == ".oga")
+  else if (type == ".flac" || type == ".oga" || type == ".ogg")
   {
     bool notFlac = false;
     interleaved = ReadFlacFile(path, channels, sampleRate, frames, problem, notFlac);
-    // ".oga" names any Ogg audio, Vorbis and Opus too.
-    if (notFlac && type == ".oga")
+    // ".oga" and ".ogg" name any Ogg audio, Vorbis and Opus too (and Ogg
+    // FLAC, which the platform decoder does not read); a ".flac" name may
+    // stand on another format's file.
+    if (notFlac)
     {
       SetProblem(problem, "");
       return LoadAudioFileWithPlatformDecoder(path, targetRate, problem, quality);
@@ -352,9 +426,26 @@ bool SaveAudioFile(const char* path, const IAudioData& data)
   format.channels = static_cast<uint32_t>(channels);
   format.sampleRate = static_cast<uint32_t>(rate);
   format.bitsPerSample = 32;
-  CWavCodec codec{};
-  if (CWavCodec::InitFileWrite(&codec, path, &format, nullptr, 0) != 1)
+  const std::string target = SaveTarget(path);
+  // What is not a file (a pipe, a device) is written as it stands: a rename
+  // would put a file in its place.
+  struct stat existing{};
+  const bool inPlace = ::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode);
+  std::string temporary;
+  FILE* file = inPlace ? std::fopen(target.c_str(), "wb") : CreateSibling(target, temporary);
+  if (file == nullptr)
     return false;
+  const auto discard = [&] {
+    if (!inPlace)
+      (void)::unlink(temporary.c_str());
+  };
+  CWavCodec codec{};
+  if (CWavCodec::InitStreamWrite(&codec, &WriteToFile, &SeekInFile, file, &format, nullptr, 0) != 1)
+  {
+    std::fclose(file);
+    discard();
+    return false;
+  }
   bool complete = false;
   if (samples != 0 && samples <= CAudioData::kMaxSamplesCount)
   {
@@ -380,7 +471,17 @@ bool SaveAudioFile(const char* path, const IAudioData& data)
       complete = written * 8 / 32 / static_cast<uint64_t>(channels) == samples;
     }
   }
+  // Only the header's final sizes: the file is closed here, where its
+  // errors are seen (the last buffered bytes fail to reach a full disk only
+  // at the flush).
   CWavCodec::Close(&codec);
+  const bool stored = std::fflush(file) == 0 && std::ferror(file) == 0 && (inPlace || ::fsync(::fileno(file)) == 0);
+  const bool closed = std::fclose(file) == 0;
+  if (!stored || !closed || (!inPlace && ::rename(temporary.c_str(), target.c_str()) != 0))
+  {
+    discard();
+    return false;
+  }
   return complete;
 }
 

@@ -9,10 +9,11 @@ class CAudioData;
 
 // Reads a whole audio file into new planar audio data that the caller owns,
 // choosing the reader by the lower-cased extension (extension, or the path's
-// when null): ".wav" goes to the WAV-family reader, ".flac" and ".oga" to the
-// FLAC reader (native and Ogg; an ".oga" file that holds no FLAC stream, Ogg
-// Vorbis say, goes on to the platform decoder), any other extension to the
-// platform decoder. A targetRate above 0 converts the result to that rate
+// when null): ".wav" goes to the WAV-family reader, ".flac", ".oga" and
+// ".ogg" to the FLAC reader (native and Ogg), any other extension to the
+// platform decoder. A file that the reader its name chose does not take
+// (Ogg Vorbis, or a file renamed) goes on to the platform decoder, which
+// reads what the file holds. A targetRate above 0 converts the result to that rate
 // with the given quality (0 fastest, 1 medium, 2 best).
 //
 // Null when nothing could be read. problem (may be null) receives a text
@@ -40,7 +41,10 @@ CAudioData* ResampleAudioData(const IAudioData& source, int quality, double targ
 // Writes data as a WAV file of 32-bit float samples (RF64 from 2 GiB of
 // samples). True when every frame was written. Data without a sample rate or
 // without channels is refused before the file is touched, since no reader
-// could read such a file back.
+// could read such a file back. The file is written beside path and replaces
+// what stood there (the file a link names) only once it is whole on disk:
+// a save the disk refuses midway, full say, returns false and leaves the
+// earlier file as it was.
 bool SaveAudioFile(const char* path, const IAudioData& data);
 
 } // namespace Korva::Audio

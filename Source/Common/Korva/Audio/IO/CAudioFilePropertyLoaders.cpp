@@ -5,6 +5,9 @@
 #include <Korva/DataModel/Objects/Params/CMTSharedMetadata.h>
 #include <Korva/DataModel/Objects/Factories/TClassObjectFactory.h>
 #include <Korva/Runtime/TObjectFactory.h>
+#include <Korva/System/Threads/CThread.h>
+
+#include <string>
 
 namespace Korva::Audio {
 namespace {
@@ -22,7 +25,17 @@ using DataModel::Objects::IDynamicPropertyValueSaver;
 
 IDynamicPropertyValue* LoadValue(const char* path, bool autoResample)
 {
-  CAudioData* data = LoadAudioFile(path, nullptr, 1, -1);
+  Core::CCharString problem;
+  CAudioData* data = LoadAudioFile(path, nullptr, 1, -1, &problem);
+  if (data == nullptr && path != nullptr)
+  {
+    // The callers only say that nothing was loaded: the log keeps which file
+    // and why.
+    std::string text = std::string("Audio file: cannot load \"") + path + "\"";
+    if (problem.GetString() != nullptr && *problem.GetString() != '\0')
+      text += std::string(": ") + problem.GetString();
+    System::AddThreadLogMessage(Core::IMessageLog::kError, text.c_str());
+  }
   return data != nullptr ? new CAudioDataPropertyValue(data, autoResample) : nullptr;
 }
 

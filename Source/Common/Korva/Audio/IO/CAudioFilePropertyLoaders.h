@@ -10,7 +10,8 @@ class CMTSharedMetadata;
 namespace Korva::Audio {
 
 // Loads an audio file (by its extension, at its own rate) into a new
-// CAudioDataPropertyValue that follows the processing rate.
+// CAudioDataPropertyValue that follows the processing rate. A file that
+// gives no value is told to the process's message log with the reason.
 class CAudioFilePropertyLoader : public DataModel::Objects::IDynamicPropertyValueLoader
 {
 public:

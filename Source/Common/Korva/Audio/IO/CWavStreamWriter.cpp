@@ -102,6 +102,7 @@ bool CWavStreamWriter::OpenSink(WavWriteProc onWrite, WavSeekProc onSeek, void* 
                                       withBroadcastWave ? 1 : 0) != 0;
   if (!m_open)
     return false;
+  MarkSizesOpenEnded();
   if (m_skipCounter < 0 && m_blockFrames > 0)
   {
     DSP::CEmptyStreams silence(int(m_file->form.channels), m_blockFrames);
@@ -152,6 +153,25 @@ void CWavStreamWriter::Close()
   // Closes the FILE too when the writer made it.
   CWavCodec::Close(&writer);
   m_open = false;
+}
+
+// Until the close writes the real sizes, the header states the largest ones
+// RIFF has, which the readers (ours, libsndfile, sox) take as "up to the end
+// of the file": a recording cut off by a crash, a killed host or a pulled
+// disk still reads up to where it stopped, where sizes of 0 would read as
+// empty.
+void CWavStreamWriter::MarkSizesOpenEnded()
+{
+  CWavCodec& writer = m_file->writer;
+  if (writer.onSeek == nullptr || writer.dataChunkDataPos < 8)
+    return;
+  static constexpr uint8_t kOpenEnded[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  const auto patch = [&writer](uint64_t position) {
+    return writer.onSeek(writer.userData, int64_t(position), 0) &&
+           writer.onWrite(writer.userData, kOpenEnded, sizeof(kOpenEnded)) == sizeof(kOpenEnded);
+  };
+  (void)(patch(4) && patch(writer.dataChunkDataPos - 4));
+  (void)writer.onSeek(writer.userData, int64_t(writer.dataChunkDataPos), 0);
 }
 
 void CWavStreamWriter::ViewSourcesFrom(const DSP::IConstAudioStreams& streams, int startFrame)

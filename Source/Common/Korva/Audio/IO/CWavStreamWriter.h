@@ -11,7 +11,9 @@ namespace Korva::Audio {
 // Writes the blocks that pass through the processing chain to a WAV file of
 // 32-bit float samples while it plays: RIFF that turns into RF64 in place when
 // the data reaches 2 GiB, with a broadcast-wave chunk carrying the time
-// reference when one is given.
+// reference when one is given. While the file is open its header states
+// open-ended sizes, so that a file never closed (the process gone) still
+// reads up to its last written frame.
 //
 // The recorded span is shifted by the latency given at opening: the first
 // latency frames are dropped, and after a stop request latency more frames
@@ -57,6 +59,7 @@ private:
   struct CFileRecord;
 
   bool OpenSink(WavWriteProc onWrite, WavSeekProc onSeek, void* userData, int latency, int64_t timeReference);
+  void MarkSizesOpenEnded();
   bool WriteBlock(const DSP::IConstAudioStreams& streams, int frames, int startFrame);
   void ResizeBuffer(int blockFrames);
   void ViewSourcesFrom(const DSP::IConstAudioStreams& streams, int startFrame);

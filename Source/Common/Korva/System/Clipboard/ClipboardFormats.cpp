@@ -88,6 +88,23 @@ bool PercentDecode(const std::string& text, std::string& decoded)
   return true;
 }
 
+// The first URI of a list as file managers drop them ("text/uri-list": one
+// URI a line, each line ended by CR LF, "#" starting a comment); a lone URL
+// with no end of line is a list of one. Empty when the list holds none.
+std::string FirstURIOfList(const std::string& list)
+{
+  for (size_t at = 0; at < list.size();)
+  {
+    size_t end = list.find_first_of("\r\n", at);
+    if (end == std::string::npos)
+      end = list.size();
+    if (end > at && list[at] != '#')
+      return list.substr(at, end - at);
+    at = end + 1;
+  }
+  return {};
+}
+
 // The local path of a file URL ("file:///path" or "file://localhost/path").
 bool PathOfFileURL(std::string url, std::string& path)
 {
@@ -173,7 +190,7 @@ bool GetClipboardFileURL(IClipboard& clipboard, char*& path)
   path = nullptr;
   std::string url;
   std::string decoded;
-  if (!ReadText(clipboard, GetFileURLClipboardFormat(), url) || !PathOfFileURL(url, decoded))
+  if (!ReadText(clipboard, GetFileURLClipboardFormat(), url) || !PathOfFileURL(FirstURIOfList(url), decoded))
     return false;
   path = CoreUtilities::DuplicateString(decoded.c_str());
   return true;

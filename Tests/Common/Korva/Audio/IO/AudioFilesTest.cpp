@@ -1,4 +1,5 @@
 #include "FlacTestSupport.h"
+#include "Support/CSmallDisk.h"
 #include "Support/TestFolder.h"
 
 #include <Korva/Audio/IO/AudioFiles.h>
@@ -11,6 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Korva::Audio {
 namespace {
@@ -66,9 +70,21 @@ TEST(AudioFiles, LoadingChoosesTheReaderByExtension)
     Testing::EncodeWithFlacTool(folder.GetPath(), layout, {3277, -3277, 6554, -6554, 9830, -9830}, "-5");
   Testing::WriteFileBytes(folder.Join("take.flac"), flac.flac);
   Testing::WriteFileBytes(folder.Join("ogg.FLAC"), Testing::ReadFileBytes(folder.Join("take.flac")));
+  // Files renamed: their content decides.
+  std::filesystem::copy_file(folder.Join("take.flac"), folder.Join("flac.wav"));
+  std::filesystem::copy_file(folder.Join("take.wav"), folder.Join("wav.flac"));
+  std::filesystem::copy_file(folder.Join("take.aiff"), folder.Join("aiff.wav"));
+  const Testing::SFixture oggFlac =
+    Testing::EncodeWithFlacTool(folder.GetPath(), layout, {3277, -3277, 6554, -6554, 9830, -9830}, "--ogg");
+  ASSERT_TRUE(oggFlac.error.empty()) << oggFlac.error;
+  Testing::WriteFileBytes(folder.Join("flac.ogg"), oggFlac.flac);
+  Testing::WriteFileBytes(folder.Join("text.wav"), std::vector<uint8_t>(200, 'a'));
+  Testing::WriteFileBytes(folder.Join("zero.wav"), {});
+  WriteWithSox(folder, "frameless.wav", {}, 2, 44100);
 
-  // Every name that is neither ".wav" nor ".flac" or ".oga" goes to the
-  // platform decoder, which reads what the file holds, WAV content too.
+  // Every name that is neither ".wav" nor ".flac", ".oga" or ".ogg" goes to
+  // the platform decoder, which reads what the file holds, WAV content too;
+  // so does a file that the reader its name chose does not take.
   const struct
   {
     const char* name;
@@ -78,9 +94,14 @@ TEST(AudioFiles, LoadingChoosesTheReaderByExtension)
     {"take.wav", true, ""},           {"TAKE.WAV", true, ""},         {"take.aiff", true, ""},
     {"take.aif", true, ""},           {"take.flac", true, ""},        {"ogg.FLAC", true, ""},
     {"take.mp3", true, ""},           {"noextension", true, ""},      {"take.1/file", true, ""},
+    {"flac.wav", true, ""},           {"wav.flac", true, ""},         {"aiff.wav", true, ""},
+    {"flac.ogg", true, ""},
     {"missing.flac", false, "The FLAC file cannot be opened."},
-    {"missing.wav", false, "The audio file cannot be read."},
+    {"missing.wav", false, "The audio file cannot be read: "},
     {"missing.mp3", false, "The audio file cannot be read: "},
+    {"text.wav", false, "The audio file cannot be read: "},
+    {"zero.wav", false, "The audio file cannot be read: "},
+    {"frameless.wav", false, "The audio file holds no frames."},
   };
   for (const auto& c : cases)
   {
@@ -392,6 +413,55 @@ TEST(AudioFiles, SavingWritesFloatWavFiles)
   EXPECT_EQ(Testing::ReadFileBytes(path), before);
   EXPECT_FALSE(SaveAudioFile(nullptr, data));
   EXPECT_FALSE(SaveAudioFile(folder.Join("no/such/folder.wav").c_str(), empty));
+
+  // A pipe is written through, not replaced by a file (its reader is there
+  // already, and the pipe holds the whole file).
+  const std::string pipe = folder.Join("pipe.wav");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  data.SetSampleRate(48000);
+  (void)SaveAudioFile(pipe.c_str(), data);
+  char head[4] = {};
+  const ssize_t got = ::read(reader, head, sizeof(head));
+  ::close(reader);
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_EQ(std::string(head, static_cast<size_t>(std::max<ssize_t>(got, 0))), "RIFF");
+}
+
+// A save that the disk refuses midway (a full disk) reports false and leaves
+// the file that stood there as it was, with no trace of the attempt; one
+// that fits replaces it whole, through a link the link stays.
+TEST(AudioFiles, AFailedSaveLeavesTheEarlierFile)
+{
+  Testing::CSmallDisk disk(64 * 1024);
+  if (!disk.IsMounted())
+    GTEST_SKIP() << "a tmpfs cannot be mounted here (not root)";
+  auto ramp = [](size_t frames, float step) {
+    auto data = std::make_unique<CAudioData>();
+    EXPECT_TRUE(data->AllocatePlanar(2, frames));
+    const std::vector<float> values = Ramp(frames, step);
+    std::copy(values.begin(), values.end(), data->GetChannels()[0].GetWriteData());
+    data->SetSampleRate(44100);
+    return data;
+  };
+  const std::string path = disk.Join("take.wav");
+  ASSERT_TRUE(SaveAudioFile(path.c_str(), *ramp(1000, 0.001f)));
+  const std::vector<uint8_t> before = Testing::ReadFileBytes(path);
+  // 80 KB of samples on a disk of 64.
+  EXPECT_FALSE(SaveAudioFile(path.c_str(), *ramp(10000, 0.002f)));
+  EXPECT_EQ(Testing::ReadFileBytes(path), before);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(disk.GetPath()))
+    files += entry.path().filename() == "take.wav" ? 1 : 100;
+  EXPECT_EQ(files, 1u) << "the failed save left a file behind";
+
+  std::filesystem::create_symlink("take.wav", disk.Join("link.wav"));
+  ASSERT_TRUE(SaveAudioFile(disk.Join("link.wav").c_str(), *ramp(2000, 0.003f)));
+  EXPECT_TRUE(std::filesystem::is_symlink(disk.Join("link.wav")));
+  std::unique_ptr<CAudioData> back(LoadAudioFile(path.c_str(), nullptr, 1, -1));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Channel(*back, 0), Ramp(2000, 0.003f));
 }
 
 } // namespace

@@ -185,6 +185,9 @@ TEST(CAudioDataPropertyValue, FactoriesCreateTheValuesByClassId)
 
 #include <Korva/Audio/IO/AudioFiles.h>
 #include <Korva/Audio/IO/CAudioFilePropertyLoaders.h>
+#include <Korva/CoreUtilities/CMemMessageLog.h>
+#include <Korva/System/Threads/CThread.h>
+#include <Support/LogLines.h>
 #include <Korva/DataModel/Objects/Params/CMTSharedMetadata.h>
 
 namespace Korva::Audio {
@@ -210,8 +213,16 @@ TEST(CAudioFilePropertyLoader, LoadsAndSavesValuesThroughFiles)
       static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(
         Runtime::CreateObject(l.classId, DataModel::Objects::IDynamicPropertyValueLoader::GetInterfaceId())));
     ASSERT_NE(loader, nullptr);
+    // What gives no value is told to the log, with the file and the reason.
+    CoreUtilities::CMemMessageLog log;
+    System::SetThreadMessageLog(&log);
     EXPECT_EQ(loader->Load(folder.Join("missing.wav").c_str()), nullptr);
     EXPECT_EQ(loader->Load(folder.Join("tone.mp3").c_str()), nullptr);
+    System::SetThreadMessageLog(nullptr);
+    const std::vector<std::string> told = Testing::LogLinesStartingWith(log, 0, "Audio file: cannot load \"");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].rfind("Audio file: cannot load \"" + folder.Join("missing.wav") + "\": The audio file cannot be read: ", 0), 0u)
+        << told[0];
     std::unique_ptr<IDynamicPropertyValue> value(loader->Load(folder.Join("tone.wav").c_str()));
     ASSERT_NE(value, nullptr);
     auto* audio = static_cast<CAudioDataPropertyValue*>(value->GetInterface(CAudioDataPropertyValue::GetClassId()));

@@ -4,6 +4,7 @@
 #include <Korva/Audio/DSP/Streams/CEmptyStreams.h>
 #include <Korva/Audio/IO/CWavStreamWriter.h>
 #include <Support/CountingAllocator.h>
+#include <Support/ReferenceAudioDecoders.h>
 #include <Support/TestFolder.h>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,38 @@ TEST(CWavStreamWriterTest, DestroyingAnOpenWriterFinishesTheFile)
   ASSERT_TRUE(decoded.ok);
   EXPECT_EQ(44100u, decoded.sampleRate);
   EXPECT_EQ(RecordedFrames(0, 50, 2), decoded.samples);
+}
+
+// A recording never closed (the process gone mid-take) reads, as it stands,
+// up to its last written frame: in our reader, in libsndfile and in sox,
+// with and without the broadcast-wave chunk before the samples.
+TEST(CWavStreamWriterTest, AFileNeverClosedReadsUpToItsLastFrame)
+{
+  Korva::Testing::CTestFolder folder;
+  for (const int64_t timeReference : {int64_t{-1}, int64_t{48000}})
+  {
+    SCOPED_TRACE(timeReference);
+    CWavStreamWriter writer;
+    writer.SetFormat(2, 50, 48000);
+    CMemorySink sink;
+    ASSERT_TRUE(OpenInMemory(writer, sink, 0, timeReference));
+    CSourceBlocks blocks(2, 50);
+    for (int block = 0; block < 3; ++block)
+      ASSERT_TRUE(writer.Write(blocks.Next(), 50));
+    const Bytes cutOff = sink.bytes;
+    EXPECT_EQ(RecordedFrames(0, 150, 2), DecodeMemory(cutOff).samples);
+    const Korva::Testing::SReferenceDecode libsndfile = Korva::Testing::DecodeWithLibSndfile(cutOff.data(), cutOff.size(), {SF_FORMAT_WAV});
+    EXPECT_EQ(RecordedFrames(0, 150, 2), libsndfile.samples);
+    const std::string path = folder.Join("cut off.wav");
+    WriteFileBytes(path, cutOff);
+    // sox states the header's length but decodes what the file holds.
+    EXPECT_TRUE(RunTool("test \"$(sox '" + path + "' -t f32 - | wc -c)\" = " + std::to_string(150 * 2 * 4)));
+    // The close then states the real sizes.
+    writer.Close();
+    const uint8_t* riffSize = sink.bytes.data() + 4;
+    EXPECT_EQ(uint32_t(riffSize[0] | riffSize[1] << 8 | riffSize[2] << 16 | uint32_t(riffSize[3]) << 24),
+              sink.bytes.size() - 8);
+  }
 }
 
 // A sink that takes a limited number of bytes, then nothing.

@@ -175,6 +175,11 @@ TEST_F(ClipboardTest, FileURLs)
       {"file:///folder/", "/folder"},
       {"file:///a%2Fb", "/a/b"},
       {"file:///x?query#part", "/x"},
+      // A drop from a file manager: a "text/uri-list", whose first file is taken.
+      {"file:///Music/Take%201.wav\r\nfile:///Music/b.wav\r\n", "/Music/Take 1.wav"},
+      {"# dragged from the desktop\r\nfile:///%E6%97%A5%E6%9C%AC/a.flac\r\n", "/\xE6\x97\xA5\xE6\x9C\xAC/a.flac"},
+      {"file:///x.wav\n", "/x.wav"},
+      {"\r\n# only a comment\r\n", nullptr},
       {"file:///evil%00.txt", nullptr},
       {"file:///broken%4", nullptr},
       {"file:///broken%zz", nullptr},

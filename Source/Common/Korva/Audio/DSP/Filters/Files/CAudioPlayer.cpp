@@ -11,6 +11,7 @@
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/Math/Functions/FunctionsLibrary.h"
+#include "Korva/System/Threads/CThread.h"
 #include "Korva/System/Files/PathUtilities.h"
 #include "Korva/System/Files/StandardFolders.h"
 
@@ -481,11 +482,13 @@ CAudioPlayer::Sound* CAudioPlayer::LoadSound(const char* path) const
   sound->data = LoadAudioFile(resolved.GetString(), nullptr, 1, -1.0, &problem);
   if (sound->data == nullptr)
   {
-    // Shown in "Info", with "Status" at "No Audio".
+    // Shown in "Info", with "Status" at "No Audio", and told to the log,
+    // where it is still read once the player shows another file.
     std::string text = std::string("Cannot play \"") + path + "\"";
     if (problem.GetString() != nullptr && *problem.GetString())
       text += std::string(": ") + problem.GetString();
     sound->info = Core::CCharString(text.c_str());
+    System::AddThreadLogMessage(Core::IMessageLog::kError, ("Audio Player: " + text).c_str());
     return sound.release();
   }
   Core::CCharString title = ReadTitle(resolved.GetString());

@@ -7,6 +7,7 @@
 #include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
+#include "Korva/System/Threads/CThread.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,6 +45,14 @@ const char* TextOf(const IConstFilterProperties& properties, int index)
   const auto& strings = properties.GetInputStringsValues();
   const TextItem* item = index < strings.GetCount() ? strings.GetValue(index) : nullptr;
   return item != nullptr && item->Get() != nullptr ? item->Get() : "";
+}
+
+// The system's text for an errno value (strerror's own buffer is shared by
+// every thread).
+std::string ErrorText(int error)
+{
+  char buffer[256] = {};
+  return strerror_r(error, buffer, sizeof(buffer));
 }
 
 std::string LocalStamp()
@@ -254,6 +263,8 @@ bool CFileRecorder::UpdateOutputData()
   {
     if (m_strings.SetValue(kFilePath, m_pathText.c_str()))
       m_stringsDirty.GetItem(kFilePath).SetDirty();
+    if (m_strings.SetValue(kStatus, m_statusText.c_str()))
+      m_stringsDirty.GetItem(kStatus).SetDirty();
     m_outputsChanged = false;
   }
   m_exchange.GetOutputLock().Unlock();
@@ -280,7 +291,21 @@ void CFileRecorder::CloseFile()
     std::fclose(m_file);
     m_file = nullptr;
   }
+  m_openPath.clear();
   m_fileOpen.store(false, std::memory_order_release);
+}
+
+void CFileRecorder::ReportStatus(const std::string& text)
+{
+  if (!text.empty() && text != m_toldProblem)
+    System::AddThreadLogMessage(Core::IMessageLog::kError, ("File Recorder: " + text).c_str());
+  m_toldProblem = text;
+  Core::CScopedLock lock(&m_exchange.GetOutputLock());
+  if (m_statusText != text)
+  {
+    m_statusText = text;
+    m_outputsChanged = true;
+  }
 }
 
 std::string CFileRecorder::OpenFreeName(const std::string& base)
@@ -298,19 +323,30 @@ std::string CFileRecorder::OpenFreeName(const std::string& base)
     {
       if (errno == EEXIST)
         continue;
+      m_openError = errno;
       return "";
     }
     m_file = ::fdopen(descriptor, "wb");
     if (m_file == nullptr)
     {
+      m_openError = errno;
       ::close(descriptor);
       return "";
     }
+    // Unbuffered, so that what a write reports is what reached the file: a
+    // disk that fills up mid-block leaves a file whose header, written at
+    // the close, states exactly the samples it holds (a stream buffer that
+    // cannot be flushed would also fail the seek back to the header, and
+    // the file would read as empty).
+    (void)std::setvbuf(m_file, nullptr, _IONBF, 0);
     if (!m_writer.Open(&CFileRecorder::WriteToFile, &CFileRecorder::SeekFile, m_file, latency, start))
     {
+      m_openError = errno != 0 ? errno : EIO;
       CloseFile();
+      (void)::unlink(candidate.c_str());
       return "";
     }
+    m_openPath = candidate;
     m_fileOpen.store(true, std::memory_order_release);
     return candidate;
   }
@@ -340,13 +376,22 @@ std::string CFileRecorder::OpenNewFile(const CFilterProperties& properties)
   char* folderPart = System::GetFolderPart(path);
   const std::string folder = folderPart != nullptr ? folderPart : "";
   delete[] folderPart;
-  if (!folder.empty())
-    (void)System::CreateFolderRecursive(folder.c_str());
+  // Why the folder could not be made is the reason to tell, rather than
+  // the missing folder the open then meets.
+  int folderError = 0;
+  errno = 0;
+  if (!folder.empty() && !System::CreateFolderRecursive(folder.c_str()))
+    folderError = errno != 0 ? errno : ENOTDIR;
   char* namePart = System::GetFileNameWithoutExtension(path);
   std::string name = namePart != nullptr ? namePart : "";
   delete[] namePart;
   std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == ':' || c == '\\'; }, '_');
-  return OpenFreeName(folder + LocalStamp() + " " + name);
+  m_openFolder = folder;
+  m_openError = 0;
+  std::string opened = OpenFreeName(folder + LocalStamp() + " " + name);
+  if (opened.empty() && m_openError == ENOENT && folderError != 0)
+    m_openError = folderError;
+  return opened;
 }
 
 // The worker writes exactly the recorded samples and, after the stop, as
@@ -378,13 +423,26 @@ void CFileRecorder::Work()
     attempted = true;
     chosen = OpenNewFile(properties);
     m_openWanted = chosen.empty();
+    // Before the writing below, whose failure may follow in this same run.
+    ReportStatus(chosen.empty() ? "Cannot record into \"" + m_openFolder + "\": " +
+                                      ErrorText(m_openError != 0 ? m_openError : EIO) + "."
+                                : std::string());
   }
   const CBackgroundProcessBuffer::Block& block = m_exchange.GetWorkerBlock();
   if (IsFileOpen())
   {
     const int count = static_cast<int>(std::clamp<int64_t>(limit - m_taken, 0, block.samplesCount));
-    if (count > 0)
-      (void)m_writer.Write(block.channels, count);
+    errno = 0;
+    if (count > 0 && !m_writer.Write(block.channels, count))
+    {
+      // Later blocks would leave a gap in the file, or land on a frame cut
+      // in two: the file ends here, finished with what it holds.
+      const int error = errno != 0 ? errno : EIO;
+      const std::string path = m_openPath;
+      CloseFile();
+      ReportStatus("The recording into \"" + path + "\" stopped: " + ErrorText(error) +
+                   ". What was written before is kept.");
+    }
     m_taken += count;
     if (m_taken >= limit)
       CloseFile();

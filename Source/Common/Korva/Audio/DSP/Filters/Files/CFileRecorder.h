@@ -28,6 +28,11 @@ namespace Korva::Audio::DSP::Filters {
 // and a recording started while the host plays carries the host position in
 // a broadcast-wave chunk.
 //
+// "Status" stays empty while recordings go well. A folder that cannot be
+// written, or a file the disk stops taking (a full disk), is said there and
+// in the process's message log; a file that stops being written is closed
+// at once, so it holds every sample the disk took, readable.
+//
 // Threads: the audio thread only hands its blocks to the exchange (without
 // waiting); the worker opens, writes and closes the files. They share the
 // recording generation, the host recording flag, the start position and the
@@ -106,8 +111,10 @@ private:
   void CloseFile();
   // Creates the first free name of base ("", "-1", "-2" ... before ".wav"),
   // never opening an existing file; empty when the folder cannot be
-  // written.
+  // written (m_openError then holds the reason).
   std::string OpenFreeName(const std::string& base);
+  // Sets "Status" to text and, when it is a new problem, tells the log.
+  void ReportStatus(const std::string& text);
   static size_t WriteToFile(void* file, const void* source, size_t bytes);
   static bool SeekFile(void* file, int64_t offset, int origin);
 
@@ -141,9 +148,18 @@ private:
   bool m_openWanted = false;
   Audio::CWavStreamWriter m_writer;
   FILE* m_file = nullptr;
+  // The open file's path, and the folder and errno of the last open that
+  // failed.
+  std::string m_openPath;
+  std::string m_openFolder;
+  int m_openError = 0;
+  // The last problem told to the log, so that an open tried again on every
+  // run of a recording is told once.
+  std::string m_toldProblem;
 
   // The exchange's output lock's.
   std::string m_pathText KORVA_GUARDED_BY(m_exchange.GetOutputLock());
+  std::string m_statusText KORVA_GUARDED_BY(m_exchange.GetOutputLock());
   bool m_outputsChanged KORVA_GUARDED_BY(m_exchange.GetOutputLock()) = true;
 
   CFixedTextValues m_strings{2, 2048};

@@ -5,7 +5,10 @@
 #include "Common/Korva/Audio/DSP/Filters/PitchTestSupport.h"
 
 #include "Korva/Audio/DSP/Filters/Files/CAudioPlayer.h"
+#include "Korva/CoreUtilities/CMemMessageLog.h"
+#include "Korva/System/Threads/CThread.h"
 #include "Support/CountingAllocator.h"
+#include "Support/LogLines.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TestFolder.h"
 
@@ -288,20 +291,37 @@ TEST_F(AudioPlayer, AFileAtAnotherRateKeepsItsPitch)
   EXPECT_NEAR(static_cast<double>(player.GetPosition()), 48000.0, 200.0);
 }
 
+// "Info" and the log say which file and why.
 TEST_F(AudioPlayer, AFileThatCannotBePlayedSaysWhy)
 {
   Make("printf 'not audio' > broken.wav");
+  Make("sox -n -r 44100 -c 2 -b 16 empty.wav trim 0 0");
+  Korva::CoreUtilities::CMemMessageLog log;
+  Korva::System::SetThreadMessageLog(&log);
   P player(1);
   CEffectBench bench(player, kRate, 256);
-  for (const char* name : {"missing.wav", "broken.wav"})
+  const struct
   {
-    Load(player, Path(name));
-    EXPECT_EQ(Status(player), P::kNoAudio) << name;
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"missing.wav", "No such file or directory"},
+      {"broken.wav", "Format not recognised"},
+      {"empty.wav", "The audio file holds no frames."},
+  };
+  for (const auto& c : cases)
+  {
+    const int from = log.GetMessageCount();
+    Load(player, Path(c.name));
+    EXPECT_EQ(Status(player), P::kNoAudio) << c.name;
     const std::string info = player.GetOutputStringsValues().GetValue(0);
-    EXPECT_EQ(info.rfind("Cannot play \"", 0), 0u) << info;
-    EXPECT_NE(info.find(name), std::string::npos) << info;
+    EXPECT_EQ(info.rfind("Cannot play \"" + Path(c.name) + "\": ", 0), 0u) << info;
+    EXPECT_NE(info.find(c.reason), std::string::npos) << info;
+    EXPECT_EQ(Korva::Testing::LogLinesStartingWith(log, from, "Audio Player: "),
+              std::vector<std::string>{"Audio Player: " + info});
     EXPECT_EQ(PeakOf(bench.Run(MakeSine(1, 256, 300.0, kRate, 0.5))[0]), 0.0f);
   }
+  Korva::System::SetThreadMessageLog(nullptr);
 }
 
 TEST_F(AudioPlayer, AOneSampleFileHasItsPlayHeadAtTheStart)

@@ -4,8 +4,12 @@
 #include "Common/Korva/Audio/DSP/Filters/CEffectBench.h"
 
 #include "Korva/Audio/DSP/Filters/Files/CFileRecorder.h"
+#include "Korva/CoreUtilities/CMemMessageLog.h"
+#include "Korva/System/Threads/CThread.h"
 #include "Korva/System/Threads/CWorkerThreadsPool.h"
+#include "Support/CSmallDisk.h"
 #include "Support/CountingAllocator.h"
+#include "Support/LogLines.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -386,18 +390,97 @@ TEST_F(FileRecorder, NewNamesNeverOverwriteAndSubFoldersAreCreated)
   EXPECT_NE(inFolder[0].find(" Vox_ lead.wav"), std::string::npos) << inFolder[0];
 }
 
-// An unwritable folder opens no file and reports an empty path.
-TEST_F(FileRecorder, AnUnwritableFolderOpensNothing)
+// An unwritable folder opens no file and reports an empty path; "Status"
+// and the log (once, though the open is tried again on every block) say
+// which folder and why.
+TEST_F(FileRecorder, AnUnwritableFolderOpensNothingAndSaysWhy)
 {
-  m_settings.directory = "/proc/korva-no-such-folder";
-  R recorder(m_settings);
-  CEffectBench bench(recorder, kRate, 256, 2, 0);
-  bench.SetParam(0, R::kOn);
-  (void)bench.Run(Numbered(2560));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(recorder.IsFileOpen());
-  (void)recorder.UpdateOutputData();
-  EXPECT_STREQ(recorder.GetOutputStringsValues().GetValue(R::kFilePath), "");
+  Korva::Testing::CSmallDisk readOnly(64 * 1024, /*readOnly=*/true);
+  struct
+  {
+    std::string directory;
+    const char* reason;
+  } cases[] = {
+      {"/proc/korva-no-such-folder", "No such file or directory"},
+      {readOnly.Join("Takes"), "Read-only file system"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.directory);
+    if (c.directory.rfind("/proc", 0) != 0 && !readOnly.IsMounted())
+      continue;
+    Korva::CoreUtilities::CMemMessageLog log;
+    Korva::System::SetThreadMessageLog(&log);
+    m_settings.directory = c.directory;
+    {
+      R recorder(m_settings);
+      CEffectBench bench(recorder, kRate, 256, 2, 0);
+      bench.SetParam(0, R::kOn);
+      for (int block = 0; block < 10; ++block)
+      {
+        (void)bench.Run(Numbered(256, 256 * block));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_FALSE(recorder.IsFileOpen());
+      (void)recorder.UpdateOutputData();
+      EXPECT_STREQ(recorder.GetOutputStringsValues().GetValue(R::kFilePath), "");
+      const std::string status = recorder.GetOutputStringsValues().GetValue(R::kStatus);
+      EXPECT_EQ(status, "Cannot record into \"" + c.directory + "/\": " + c.reason + ".");
+      EXPECT_EQ(Korva::Testing::LogLinesStartingWith(log, 0, "File Recorder: "),
+                std::vector<std::string>{"File Recorder: " + status});
+    }
+    Korva::System::SetThreadMessageLog(nullptr);
+  }
+}
+
+// A disk that fills up mid-recording ends the file where the disk stopped
+// taking it, finished so that sox reads every sample that reached it in
+// order; "Status" and the log say so, and nothing more is written to it.
+TEST_F(FileRecorder, AFullDiskEndsTheFileReadableAndSaysSo)
+{
+  Korva::Testing::CSmallDisk disk(64 * 1024);
+  if (!disk.IsMounted())
+    GTEST_SKIP() << "a tmpfs cannot be mounted here (not root)";
+  Korva::CoreUtilities::CMemMessageLog log;
+  Korva::System::SetThreadMessageLog(&log);
+  m_settings.directory = disk.GetPath();
+  std::string path;
+  {
+    R recorder(m_settings);
+    CEffectBench bench(recorder, kRate, 256, 2, 0);
+    bench.SetParam(0, R::kOn);
+    // 2 KiB a block: the disk is full after about 32 blocks. 40 fit in the
+    // worker's queue (47) however late it runs; re-sending the mode then
+    // hands over what was staged and wakes it, as RunUntilClosed does.
+    for (int block = 0; block < 40; ++block)
+      (void)bench.Run(Numbered(256, 256 * block));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string status;
+    while (status.empty() && std::chrono::steady_clock::now() < deadline)
+    {
+      bench.SetParam(0, R::kOn);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      (void)recorder.UpdateOutputData();
+      status = recorder.GetOutputStringsValues().GetValue(R::kStatus);
+    }
+    EXPECT_FALSE(recorder.IsFileOpen());
+    path = recorder.GetOutputStringsValues().GetValue(R::kFilePath);
+    EXPECT_EQ(status, "The recording into \"" + path + "\" stopped: No space left on device. What was written "
+                      "before is kept.");
+    EXPECT_EQ(Korva::Testing::LogLinesStartingWith(log, 0, "File Recorder: "),
+              std::vector<std::string>{"File Recorder: " + status});
+    (void)bench.Run(Numbered(256));
+    bench.SetParam(0, R::kOff);
+  }
+  Korva::System::SetThreadMessageLog(nullptr);
+  ASSERT_FALSE(path.empty());
+  const Signal recorded = ReadBack(path, 2);
+  ASSERT_EQ(recorded.size(), 2u);
+  const int kept = static_cast<int>(recorded[0].size());
+  EXPECT_GT(kept, 256 * 25);
+  EXPECT_LT(kept, 256 * 33);
+  ExpectSameSamples(recorded, Numbered(kept));
 }
 
 TEST_F(FileRecorder, RecordingAllocatesNothingOnTheAudioThread)
