@@ -251,15 +251,23 @@ void CPluginApplication::FitEditorZoomToScreen()
   }
 }
 
-// An unreadable setup is said in the log; a missing one is a first start.
+// An unreadable or incomplete setup is said in the log; a missing one is a
+// first start.
 void CPluginApplication::ReportSetupLoad(const SAudioMIDISetupLoad& setup)
 {
-  if (setup.result != SAudioMIDISetupLoad::kUnreadable || m_environment.log == nullptr)
+  if (m_environment.log == nullptr)
     return;
-  const std::string message = "The audio/MIDI setup " + m_environment.setupPath + " could not be read (" +
-                              setup.problem + "): the default settings are used" +
-                              (setup.keptAs.empty() ? std::string(".") : ", and the file was kept as " + setup.keptAs);
-  m_environment.log->AddMessage(Korva::Core::IMessageLog::kWarning, message.c_str(), 0);
+  std::string message;
+  if (setup.result == SAudioMIDISetupLoad::kUnreadable)
+    message = "The audio/MIDI setup " + m_environment.setupPath + " could not be read (" + setup.problem +
+              "): the default settings are used" +
+              (setup.keptAs.empty() ? std::string(".") : ", and the file was kept as " + setup.keptAs);
+  else if (setup.result == SAudioMIDISetupLoad::kIncomplete)
+    message = "The audio/MIDI setup " + m_environment.setupPath + " was read only in part (" + setup.problem +
+              "): the default settings are used for the rest" +
+              (setup.keptAs.empty() ? std::string(".") : ", and a copy of the file was kept as " + setup.keptAs);
+  if (!message.empty())
+    m_environment.log->AddMessage(Korva::Core::IMessageLog::kWarning, message.c_str(), 0);
 }
 
 void CPluginApplication::OfferAudioPreferences(const SAudioMIDISetupLoad& setup)
@@ -273,6 +281,10 @@ void CPluginApplication::OfferAudioPreferences(const SAudioMIDISetupLoad& setup)
     message = "The audio/MIDI setup could not be read (" + setup.problem + ").\n" +
               (setup.keptAs.empty() ? std::string() : "It was kept as " + setup.keptAs + ".\n") +
               "The default settings are used.\n";
+  else if (setup.result == SAudioMIDISetupLoad::kIncomplete)
+    message = "The audio/MIDI setup was read only in part (" + setup.problem + ").\n" +
+              (setup.keptAs.empty() ? std::string() : "A copy of it was kept as " + setup.keptAs + ".\n") +
+              "The default settings are used for the rest.\n";
   message += "Do you want to open the audio preferences to set them up now?";
   box.message = message.c_str();
   box.buttons[0] = "Ok";
