@@ -200,7 +200,7 @@ bool CASAppScriptEngine::Initialize(const AppEngine::ScriptEngineOptions* option
 void CASAppScriptEngine::Disconnect()
 {
   m_built = false;
-  m_engine.SetMessageLog(nullptr);
+  m_engine.SetErrorLog(nullptr);
   for (CPendingCommand& pending : m_pendingCommands)
     if (*pending.alive)
       pending.command->SetScript(nullptr, false);
@@ -677,9 +677,10 @@ bool CASAppScriptEngine::Build(Core::IMessageLog* log)
   // What the scripts report when they run later (a stop by the time limit,
   // an exception in a callback) goes to the log the model was built with,
   // as its actions' reports do: without one, nothing says why a click did
-  // nothing. The model's owner keeps that log until it disconnects.
+  // nothing. Their "print" goes where it went. The model's owner keeps that
+  // log until it disconnects.
   if (log != nullptr)
-    m_engine.SetMessageLog(log);
+    m_engine.SetErrorLog(log);
   return result;
 }
 
