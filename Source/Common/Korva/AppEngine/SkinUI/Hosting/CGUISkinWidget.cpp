@@ -117,7 +117,7 @@ int CGUISkinWidget::CountErrors() const
 
 void CGUISkinWidget::ReportAndClearLog(const char* path)
 {
-  m_log.ForwardLoadErrors(path);
+  m_log.ForwardLoadProblems(path);
   if (m_showMessages)
     ShowSkinLoadReport(m_log, GetParentWindow(), m_showWarnings, m_showInfo, path);
   if (!m_logFilePath.empty())

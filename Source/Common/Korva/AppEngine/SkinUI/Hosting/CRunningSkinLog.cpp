@@ -29,19 +29,21 @@ void CRunningSkinLog::SetRunning(bool running)
   m_forwarded = 0;
 }
 
-void CRunningSkinLog::ForwardLoadErrors(const char* path) const
+void CRunningSkinLog::ForwardLoadProblems(const char* path) const
 {
   const int errors = GetMessageCount(Core::IMessageLog::kError);
-  if (errors == 0)
+  const int type = errors > 0 ? Core::IMessageLog::kError : Core::IMessageLog::kWarning;
+  const int count = errors > 0 ? errors : GetMessageCount(Core::IMessageLog::kWarning);
+  if (count == 0)
     return;
   std::string first;
   for (int index = 0; index < GetMessageCount() && first.empty(); ++index)
-    if (GetMessageType(index) == Core::IMessageLog::kError)
+    if (GetMessageType(index) == type)
       first = GetMessageText(index);
   const std::string skin = path != nullptr && path[0] != '\0' ? std::string("The skin ") + path : "The skin";
-  std::string line = skin + " did not load: " + first;
-  if (errors > 1)
-    line += " (and " + std::to_string(errors - 1) + " more errors)";
-  System::AddThreadLogMessage(Core::IMessageLog::kError, line.c_str());
+  std::string line = skin + (errors > 0 ? " did not load: " : " loaded with warnings: ") + first;
+  if (count > 1)
+    line += " (and " + std::to_string(count - 1) + (errors > 0 ? " more errors)" : " more warnings)");
+  System::AddThreadLogMessage(type, line.c_str());
 }
 } // namespace Korva::AppEngine

@@ -21,10 +21,11 @@ public:
   // Off while a skin loads; on when its report is made, for the skin that
   // runs from then on.
   void SetRunning(bool running);
-  // A load that logged errors: the first, and how many came after it, go
-  // to the process's log as one line, since the load's report is an alert
-  // that is gone once answered. path names the skin ("" for a text).
-  void ForwardLoadErrors(const char* path) const;
+  // A load that logged errors (else warnings, which its report may not
+  // show): the first, and how many came after it, go to the process's log
+  // as one line, since the load's report is an alert that is gone once
+  // answered. path names the skin ("" for a text).
+  void ForwardLoadProblems(const char* path) const;
 
 private:
   bool m_running = true;

@@ -20,11 +20,13 @@
 #include "Korva/System/Threads/CThread.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -250,6 +252,26 @@ TEST_F(GUISkinWidget, ALoadThatLogsAnErrorFailsClearsTheSkinAndReportsIt)
   }
   EXPECT_TRUE(skin->LoadSkinText(kSkin, nullptr, 1.0));
   EXPECT_EQ(processLog.GetMessageCount(), 0) << "a load without errors is only its report's";
+  System::SetThreadMessageLog(nullptr);
+}
+
+// A shared skin with a damaged image still loads, without that image, and
+// the process's log says which image and why in one line (its report shows
+// no warnings).
+TEST_F(GUISkinWidget, ADamagedImageIsLeftOutAndTheProcessLogSaysWhich)
+{
+  CoreUtilities::CMemMessageLog processLog;
+  System::SetThreadMessageLog(&processLog);
+  processLog.Clear();
+  Korva::Testing::CTestFolder folder;
+  std::ofstream(folder.Join("bad.png"), std::ios::binary) << std::string("\x89PNG\r\n\x1a\ndamaged", 15);
+  std::ofstream(folder.Join("skin.xml")) << "<SKIN width='60' height='40'><IMAGE image='bad.png'/></SKIN>";
+  EXPECT_TRUE(skin->LoadSkinFile(folder.Join("skin.xml").c_str(), nullptr, 1.0));
+  ASSERT_EQ(processLog.GetMessageCount(), 1);
+  EXPECT_EQ(processLog.GetMessageType(0), Core::IMessageLog::kWarning);
+  const std::string line = processLog.GetMessageText(0);
+  EXPECT_EQ(line, "The skin " + folder.Join("skin.xml") + " loaded with warnings: IMAGE: the image '" +
+                      folder.Join("bad.png") + "' could not be read (damaged or not an image); it is not drawn");
   System::SetThreadMessageLog(nullptr);
 }
 
