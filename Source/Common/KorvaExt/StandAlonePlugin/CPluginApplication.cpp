@@ -305,7 +305,12 @@ int CPluginApplication::Quit()
   if (m_engineEventsTimer)
     m_mainWindow.GetTimerProvider().RemoveTimer(&m_engineEvents, false);
   m_engineEventsTimer = false;
-  const int exitCode = SaveSetupAndStop() ? 0 : 1;
+  std::string failure;
+  const int exitCode = SaveSetupAndStop(&failure) ? 0 : 1;
+  // With a display the user is told before the window goes: the log may be
+  // in the very folder that refused the setup.
+  if (!failure.empty())
+    Korva::GUI::ShowErrorMessage(m_mainWindow.GetNativeWindow(), failure.c_str(), "Audio/MIDI Setup Not Saved");
   if (m_prefsWindow != nullptr)
     m_prefsWindow->Close();
   m_mainWindow.Close();
@@ -319,15 +324,20 @@ void CPluginApplication::QuitWithoutDisplay()
   (void)SaveSetupAndStop();
 }
 
-// A setup that cannot be saved is lost with the program: said, and the exit
-// code tells. Touches no window.
-bool CPluginApplication::SaveSetupAndStop()
+// A setup that cannot be saved is lost with the program: said (failure,
+// when given, receives what was said), and the exit code tells. Touches no
+// window.
+bool CPluginApplication::SaveSetupAndStop(std::string* failure)
 {
   bool saved = true;
   std::string problem;
   if (m_prefsWindow != nullptr && !m_prefsWindow->SaveSetup(&problem))
   {
-    Fail(("The audio/MIDI setup could not be saved to " + m_environment.setupPath + ": " + problem).c_str());
+    const std::string message =
+        "The audio/MIDI setup could not be saved to " + m_environment.setupPath + ": " + problem;
+    Fail(message.c_str());
+    if (failure != nullptr)
+      *failure = message;
     saved = false;
   }
   m_engine.StopProcessing();

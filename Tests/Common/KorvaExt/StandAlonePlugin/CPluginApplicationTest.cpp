@@ -383,10 +383,16 @@ TEST_F(CPluginApplicationTest, AnUnreadableSetupIsSaidAndKeptAsideAndAnUnsavedOn
   CPluginApplication blocked(TestDefinition(), environment);
   ASSERT_TRUE(Launch(blocked, 1));
   const int messages = m_log.GetMessageCount();
+  NG::COffscreenGUI::GetInstance().ClearShownAlerts();
   EXPECT_EQ(blocked.Quit(), 1);
   ASSERT_EQ(m_log.GetMessageCount(), messages + 1);
   EXPECT_NE(std::string(m_log.GetMessageText(messages)).find("could not be saved"), std::string::npos)
       << m_log.GetMessageText(messages);
+  // The log may be in the folder that refused the setup: an alert says it
+  // before the window goes.
+  const auto& alerts = NG::COffscreenGUI::GetInstance().GetShownAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].message, m_log.GetMessageText(messages));
 }
 
 // A setup read in part (another version's, or a damaged one) is said in the
