@@ -249,6 +249,7 @@ CASEngine::~CASEngine()
   // to no log (what script threads printed goes where a "print" without a
   // log goes).
   m_log = nullptr;
+  m_errorLog = nullptr;
   Reset();
   Core::CScopedLock held(m_scripts->lock);
   m_scripts->owner = nullptr;
@@ -667,6 +668,8 @@ void CASEngine::Deliver(int type, const std::string& text, bool printed)
     m_log->AddMessage(type, text.c_str(), 0);
   else if (printed)
     System::WriteToStandardOutput(text.data(), text.size());
+  else if (m_errorLog != nullptr)
+    m_errorLog->AddMessage(type, text.c_str(), 0);
 }
 
 void CASEngine::DeliverThreadMessages()

@@ -96,6 +96,11 @@ public:
   // owned. A log given to an operation replaces it for that operation.
   void SetMessageLog(Core::IMessageLog* log) { m_log = log; }
   Core::IMessageLog* GetMessageLog() const { return m_log; }
+  // Where compiler messages and exceptions go when there is no message log
+  // (a "print" then still goes where it goes without one): an owner whose
+  // scripts run long after their build hands it the log the user reads, so
+  // that a stop by the time limit is said. Not owned.
+  void SetErrorLog(Core::IMessageLog* log) { m_errorLog = log; }
 
   // Builds a fresh engine (after a Reset): false when the library's engine
   // or context cannot be made, a property or the last registration is
@@ -246,6 +251,7 @@ private:
   AngelScript::asIScriptModule* m_module = nullptr;
   std::unique_ptr<AngelScript::CScriptBuilder> m_builder;
   Core::IMessageLog* m_log = nullptr;
+  Core::IMessageLog* m_errorLog = nullptr;
   bool m_guiRegistered = false;
   bool m_graphicsRegistered = false;
   bool m_openGLRegistered = false;

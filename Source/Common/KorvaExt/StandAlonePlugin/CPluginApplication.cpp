@@ -252,15 +252,23 @@ void CPluginApplication::FitEditorZoomToScreen()
   }
 }
 
-// An unreadable setup is said in the log; a missing one is a first start.
+// An unreadable or incomplete setup is said in the log; a missing one is a
+// first start.
 void CPluginApplication::ReportSetupLoad(const SAudioMIDISetupLoad& setup)
 {
-  if (setup.result != SAudioMIDISetupLoad::kUnreadable || m_environment.log == nullptr)
+  if (m_environment.log == nullptr)
     return;
-  const std::string message = "The audio/MIDI setup " + m_environment.setupPath + " could not be read (" +
-                              setup.problem + "): the default settings are used" +
-                              (setup.keptAs.empty() ? std::string(".") : ", and the file was kept as " + setup.keptAs);
-  m_environment.log->AddMessage(Korva::Core::IMessageLog::kWarning, message.c_str(), 0);
+  std::string message;
+  if (setup.result == SAudioMIDISetupLoad::kUnreadable)
+    message = "The audio/MIDI setup " + m_environment.setupPath + " could not be read (" + setup.problem +
+              "): the default settings are used" +
+              (setup.keptAs.empty() ? std::string(".") : ", and the file was kept as " + setup.keptAs);
+  else if (setup.result == SAudioMIDISetupLoad::kIncomplete)
+    message = "The audio/MIDI setup " + m_environment.setupPath + " was read only in part (" + setup.problem +
+              "): the default settings are used for the rest" +
+              (setup.keptAs.empty() ? std::string(".") : ", and a copy of the file was kept as " + setup.keptAs);
+  if (!message.empty())
+    m_environment.log->AddMessage(Korva::Core::IMessageLog::kWarning, message.c_str(), 0);
 }
 
 void CPluginApplication::OfferAudioPreferences(const SAudioMIDISetupLoad& setup)
@@ -274,6 +282,10 @@ void CPluginApplication::OfferAudioPreferences(const SAudioMIDISetupLoad& setup)
     message = "The audio/MIDI setup could not be read (" + setup.problem + ").\n" +
               (setup.keptAs.empty() ? std::string() : "It was kept as " + setup.keptAs + ".\n") +
               "The default settings are used.\n";
+  else if (setup.result == SAudioMIDISetupLoad::kIncomplete)
+    message = "The audio/MIDI setup was read only in part (" + setup.problem + ").\n" +
+              (setup.keptAs.empty() ? std::string() : "A copy of it was kept as " + setup.keptAs + ".\n") +
+              "The default settings are used for the rest.\n";
   message += "Do you want to open the audio preferences to set them up now?";
   box.message = message.c_str();
   box.buttons[0] = "Ok";
@@ -294,7 +306,12 @@ int CPluginApplication::Quit()
   if (m_engineEventsTimer)
     m_mainWindow.GetTimerProvider().RemoveTimer(&m_engineEvents, false);
   m_engineEventsTimer = false;
-  const int exitCode = SaveSetupAndStop() ? 0 : 1;
+  std::string failure;
+  const int exitCode = SaveSetupAndStop(&failure) ? 0 : 1;
+  // With a display the user is told before the window goes: the log may be
+  // in the very folder that refused the setup.
+  if (!failure.empty())
+    Korva::GUI::ShowErrorMessage(m_mainWindow.GetNativeWindow(), failure.c_str(), "Audio/MIDI Setup Not Saved");
   if (m_prefsWindow != nullptr)
     m_prefsWindow->Close();
   m_mainWindow.Close();
@@ -308,15 +325,20 @@ void CPluginApplication::QuitWithoutDisplay()
   (void)SaveSetupAndStop();
 }
 
-// A setup that cannot be saved is lost with the program: said, and the exit
-// code tells. Touches no window.
-bool CPluginApplication::SaveSetupAndStop()
+// A setup that cannot be saved is lost with the program: said (failure,
+// when given, receives what was said), and the exit code tells. Touches no
+// window.
+bool CPluginApplication::SaveSetupAndStop(std::string* failure)
 {
   bool saved = true;
   std::string problem;
   if (m_prefsWindow != nullptr && !m_prefsWindow->SaveSetup(&problem))
   {
-    Fail(("The audio/MIDI setup could not be saved to " + m_environment.setupPath + ": " + problem).c_str());
+    const std::string message =
+        "The audio/MIDI setup could not be saved to " + m_environment.setupPath + ": " + problem;
+    Fail(message.c_str());
+    if (failure != nullptr)
+      *failure = message;
     saved = false;
   }
   m_engine.StopProcessing();

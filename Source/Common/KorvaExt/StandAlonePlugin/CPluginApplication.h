@@ -96,7 +96,7 @@ private:
   Korva::Audio::Plugin::PluginCreationRecord MakeCreationRecord(const SPluginDefinition& definition);
   // Writes the audio/MIDI setup and stops the engine; false when the setup
   // could not be written.
-  bool SaveSetupAndStop();
+  bool SaveSetupAndStop(std::string* failure = nullptr);
   Korva::Serialization::IHistoryManager& GetHistory();
   bool ShowSplash(std::unique_ptr<Korva::GUI::Dialogs::CSplashScreen>& splash);
   void LoadUserDefault();

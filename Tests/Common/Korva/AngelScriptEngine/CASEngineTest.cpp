@@ -378,6 +378,28 @@ TEST(CASEngine, InsideAHostSystemStopsTheScriptAndPrintReachesNoStandardOutput)
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
+// An owner whose scripts run long after their build (a skin's) has no
+// message log then: its error log gets the exceptions and the stops, and a
+// "print" still goes to the standard output of a program of ours.
+TEST(CASEngine, WithoutAMessageLogErrorsReachTheErrorLogAndPrintGoesWhereItWent)
+{
+  CScriptFixture script;
+  CoreUtilities::CMemMessageLog errors;
+  script.engine.SetMessageLog(nullptr);
+  script.engine.SetErrorLog(&errors);
+  script.engine.SetTimeLimit(50);
+  EXPECT_FALSE(script.Run("int[] a; a[3] = 1;"));
+  EXPECT_FALSE(script.Run("while (true) {}"));
+  ASSERT_EQ(errors.GetMessageCount(Core::IMessageLog::kError), 2);
+  EXPECT_NE(std::string(errors.GetMessageText(1)).find("time limit"), std::string::npos) << errors.GetMessageText(1);
+  const int count = errors.GetMessageCount();
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(script.Run(R"(print("a");)"));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout().substr(0, 1), "a");
+  EXPECT_EQ(errors.GetMessageCount(), count);
+  script.engine.SetErrorLog(nullptr);
+}
+
 // A script that never ends is stopped at the owner's time limit, wherever
 // it loops, and the message says where it was; a runaway recursion ends at
 // the stack bound. Loops around nested runs count the nested runs' time too:

@@ -420,10 +420,44 @@ TEST_F(CPluginApplicationTest, AnUnreadableSetupIsSaidAndKeptAsideAndAnUnsavedOn
   CPluginApplication blocked(TestDefinition(), environment);
   ASSERT_TRUE(Launch(blocked, 1));
   const int messages = m_log.GetMessageCount();
+  NG::COffscreenGUI::GetInstance().ClearShownAlerts();
   EXPECT_EQ(blocked.Quit(), 1);
   ASSERT_EQ(m_log.GetMessageCount(), messages + 1);
   EXPECT_NE(std::string(m_log.GetMessageText(messages)).find("could not be saved"), std::string::npos)
       << m_log.GetMessageText(messages);
+  // The log may be in the folder that refused the setup: an alert says it
+  // before the window goes.
+  const auto& alerts = NG::COffscreenGUI::GetInstance().GetShownAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].message, m_log.GetMessageText(messages));
+}
+
+// A setup read in part (another version's, or a damaged one) is said in the
+// log and the start's message, which does not claim a first start; the
+// user's file is kept as it was beside the setup the quit writes.
+TEST_F(CPluginApplicationTest, ASetupReadInPartIsSaidAndKeptAsItWas)
+{
+  const std::string setup = m_folder.Join("audio-midi-setup.xml");
+  const std::string original = "<Config bufferSize=\"128\" futureSetting=\"1\"/>";
+  std::ofstream(setup) << original;
+  NG::COffscreenGUI::GetInstance().ClearShownAlerts();
+  const int messages = m_log.GetMessageCount();
+  {
+    auto application = MakeApplication();
+    ASSERT_TRUE(Launch(*application, 1));
+    EXPECT_EQ(application->GetEngine().GetBufferSize(), 128);
+    ASSERT_GT(m_log.GetMessageCount(), messages);
+    const std::string message = m_log.GetMessageText(messages);
+    EXPECT_NE(message.find("was read only in part"), std::string::npos) << message;
+    EXPECT_NE(message.find("kept as " + setup + ".incomplete"), std::string::npos) << message;
+    const auto& alerts = NG::COffscreenGUI::GetInstance().GetShownAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find("read only in part"), std::string::npos) << alerts[0].message;
+    EXPECT_EQ(alerts[0].message.find("not been configured"), std::string::npos) << alerts[0].message;
+    EXPECT_EQ(application->Quit(), 0);
+  }
+  EXPECT_EQ(ReadText(setup + ".incomplete"), original);
+  EXPECT_NE(ReadText(setup).find("configIndex"), std::string::npos) << "the quit wrote the whole setup";
 }
 
 // The tap tempo dialog of the preferences learns from the plug-in's own

@@ -183,6 +183,7 @@ bool CASAppScriptEngine::Initialize(const AppEngine::ScriptEngineOptions* option
   const bool jit = options == nullptr || options->useJIT;
   if (!m_engine.Setup(nullptr, collect, jit) || m_engine.GetEngine() == nullptr)
     return false;
+  m_engine.SetTimeLimit(kRunTimeLimitMilliseconds);
   asIScriptEngine* engine = m_engine.GetEngine();
   bool registered = true;
   for (bool (*registration)(asIScriptEngine*, const char*, const char*) :
@@ -199,6 +200,7 @@ bool CASAppScriptEngine::Initialize(const AppEngine::ScriptEngineOptions* option
 void CASAppScriptEngine::Disconnect()
 {
   m_built = false;
+  m_engine.SetErrorLog(nullptr);
   for (CPendingCommand& pending : m_pendingCommands)
     if (*pending.alive)
       pending.command->SetScript(nullptr, false);
@@ -672,6 +674,13 @@ bool CASAppScriptEngine::Build(Core::IMessageLog* log)
     result = script != nullptr && result;
   }
   m_pendingCommands.clear();
+  // What the scripts report when they run later (a stop by the time limit,
+  // an exception in a callback) goes to the log the model was built with,
+  // as its actions' reports do: without one, nothing says why a click did
+  // nothing. Their "print" goes where it went. The model's owner keeps that
+  // log until it disconnects.
+  if (log != nullptr)
+    m_engine.SetErrorLog(log);
   return result;
 }
 

@@ -49,8 +49,16 @@ public:
   CASAppScriptEngine(const CASAppScriptEngine&) = delete;
   CASAppScriptEngine& operator=(const CASAppScriptEngine&) = delete;
 
-  // Sets the embedded engine up and registers the base types and
-  // "getObjectById"; false when anything fails.
+  // How long one run of the skin's scripts (an action, a trigger, an event
+  // callback, a drawing) may take on the model's thread before it is
+  // stopped and the log says so: a script of a shared skin that never ends
+  // would otherwise hang the editor, and inside a host the host with it.
+  // Long enough for any drawing or computation a skin does at a click.
+  static constexpr double kRunTimeLimitMilliseconds = 1000.0;
+
+  // Sets the embedded engine up, under kRunTimeLimitMilliseconds, and
+  // registers the base types and "getObjectById"; false when anything
+  // fails.
   bool Initialize(const AppEngine::ScriptEngineOptions* options);
   void SetThreadInvoker(System::IThreadInvoker* invoker) { m_invoker = invoker; }
 

@@ -909,8 +909,11 @@ void CAudioPluginSkinGUI::AddHistoryStep()
     history->AddState();
 }
 
+// The alert goes once it is answered: the log keeps what it said.
 void CAudioPluginSkinGUI::ShowError(const char* text, const char* title)
 {
+  if (Core::IMessageLog* log = m_host->GetMessageLog())
+    log->AddMessage(Core::IMessageLog::kError, (std::string(title) + ": " + text).c_str(), 0);
   m_host->ShowError(text, title);
 }
 

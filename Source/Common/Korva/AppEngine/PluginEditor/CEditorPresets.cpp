@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char kLoadErrorTitle[] = "Load Preset Error";
 constexpr const char kSaveErrorTitle[] = "Save Preset Error";
-constexpr const char kSaveError[] = "Could not save preset file.";
 constexpr const char kPresetFileName[] = "Preset File";
 
 Core::CCharString TakeText(char* text)
@@ -35,6 +34,18 @@ Core::CCharString TakeText(char* text)
 bool IsSet(const char* text)
 {
   return text != nullptr && text[0] != '\0';
+}
+
+// What failed, with the file and the reason when they are known: the user
+// must be able to tell a full disk from a folder that refuses writes.
+std::string Failure(const char* what, const char* path, const Core::CCharString& reason)
+{
+  std::string text = what;
+  if (IsSet(path))
+    text += std::string(" \"") + path + "\"";
+  if (!reason.IsEmpty())
+    text += std::string(": ") + reason.GetString();
+  return text + ".";
 }
 
 // The general clipboard is shared with other programs (another instance of
@@ -221,7 +232,9 @@ void CEditorPresets::LoadPresetWithDialog()
   if (!m_host.ChoosePresetFile(false, "Load Preset", proposed.GetString(), chosen))
     return;
   if (!LoadPresetFile(chosen.GetString(), nullptr))
-    m_host.ShowError("Could not load preset file. Invalid preset file.", kLoadErrorTitle);
+    m_host.ShowError(
+        Failure("Could not load preset file", chosen.GetString(), m_objects.presets->GetLastLoadError()).c_str(),
+        kLoadErrorTitle);
 }
 
 void CEditorPresets::LoadPreset(IPreset* preset)
@@ -259,9 +272,11 @@ void CEditorPresets::RevertPreset()
 
 bool CEditorPresets::SaveTo(const char* path)
 {
+  // A failed save left the file saved before as it was.
   if (!m_objects.presets->SavePreset(path, nullptr))
   {
-    m_host.ShowError(kSaveError, kSaveErrorTitle);
+    m_host.ShowError(Failure("Could not save preset file", path, m_objects.presets->GetLastSaveError()).c_str(),
+                     kSaveErrorTitle);
     return false;
   }
   SetModified(false);
@@ -296,7 +311,9 @@ void CEditorPresets::SaveAsUserDefault()
   if (m_objects.presets->SaveDefaultPreset())
     SetModified(false);
   else
-    m_host.ShowError("Could not save the user default preset.", kSaveErrorTitle);
+    m_host.ShowError(
+        Failure("Could not save the user default preset", nullptr, m_objects.presets->GetLastSaveError()).c_str(),
+        kSaveErrorTitle);
   m_host.RequestHistoryStep();
 }
 

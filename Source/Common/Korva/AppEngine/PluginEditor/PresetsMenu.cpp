@@ -4,13 +4,21 @@
 #include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace Korva::Audio::Plugin {
 namespace {
 
 constexpr int kMaxProgram = 127;
+// The most presets one level of the menu lists, a MIDI bank's programs: a
+// folder of thousands would push the commands after it (Save, Save As...)
+// thousands of rows down. Past it the level's presets go into sub-menus of
+// this many, each titled by its first and last preset.
+constexpr size_t kMaxPresetsPerMenu = 128;
 
 // The menu takes the action; ownership mode 1 lets it delete it.
 constexpr int kOwnedByMenu = 1;
@@ -37,6 +45,12 @@ std::string Numbered(const char* format, int bank, int program, const char* name
   char prefix[32];
   std::snprintf(prefix, sizeof prefix, format, bank, program);
   return prefix + std::string(name != nullptr ? name : "");
+}
+
+std::string NameOf(const IPreset* preset)
+{
+  const char* name = preset != nullptr ? preset->GetName() : nullptr;
+  return name != nullptr ? name : "";
 }
 
 } // namespace
@@ -69,22 +83,40 @@ int AddPresetFolderItems(GUI::IMenu& menu, const Containers::IFolder<int>& folde
     program += added;
     count += added;
   }
+  std::vector<int> listed;
   const auto& items = folder.GetItems();
   for (int i = 0; i < items.GetCount(); ++i)
+    if (const int index = items.GetValue(i); index >= 0 && index < presets.GetCount())
+      listed.push_back(index);
+  const auto addEntries = [&](GUI::IMenu& target, size_t begin, size_t end) {
+    for (size_t position = begin; position < end; ++position)
+    {
+      const int index = listed[position];
+      IPreset* preset = presets.GetAt(index);
+      const bool numbered = bank != -1 && program <= kMaxProgram;
+      const std::string title = numbered ? Numbered("%.3d/%.3d - ", bank, program, preset->GetName()) : NameOf(preset);
+      const int entry = AddEntry(target, title, [&factory, preset] { factory.loadPreset(preset); });
+      target.SetItemChecked(entry, index == current);
+      ++program;
+    }
+  };
+  if (listed.size() <= kMaxPresetsPerMenu)
   {
-    const int index = items.GetValue(i);
-    if (index < 0 || index >= presets.GetCount())
-      continue;
-    IPreset* preset = presets.GetAt(index);
-    const bool numbered = bank != -1 && program <= kMaxProgram;
-    const std::string title = numbered ? Numbered("%.3d/%.3d - ", bank, program, preset->GetName())
-                                       : std::string(preset->GetName() != nullptr ? preset->GetName() : "");
-    const int entry = AddEntry(menu, title, [&factory, preset] { factory.loadPreset(preset); });
-    menu.SetItemChecked(entry, index == current);
-    ++count;
-    ++program;
+    addEntries(menu, 0, listed.size());
+    return count + static_cast<int>(listed.size());
   }
-  return count;
+  for (size_t begin = 0; begin < listed.size(); begin += kMaxPresetsPerMenu)
+  {
+    const size_t end = std::min(listed.size(), begin + kMaxPresetsPerMenu);
+    const std::string title = NameOf(presets.GetAt(listed[begin])) + " - " + NameOf(presets.GetAt(listed[end - 1]));
+    GUI::IMenu* part = factory.makeMenu(title.c_str());
+    addEntries(*part, begin, end);
+    const int entry = menu.AddSubMenu(part, kOwnedByMenu);
+    menu.SetItemChecked(entry, std::find(listed.begin() + static_cast<std::ptrdiff_t>(begin),
+                                         listed.begin() + static_cast<std::ptrdiff_t>(end),
+                                         current) != listed.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  return count + static_cast<int>(listed.size());
 }
 
 int AddPresetFolderSubmenu(GUI::IMenu& menu, const Containers::IFolder<int>& folder,

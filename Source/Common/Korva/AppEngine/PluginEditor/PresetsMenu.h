@@ -33,7 +33,10 @@ int AddMenuEntry(GUI::IMenu& menu, const char* title, std::function<void()> run,
 // program that reach it while the program is 127 or less, and each
 // sub-menu "%.3d - name". With subfoldersAreBanks each sub-folder takes the
 // next bank; otherwise program numbers go on through the sub-folders. The
-// entry of index current is checked. Returns the number of presets counted.
+// entry of index current is checked. A folder with more presets than one
+// level lists (128, a MIDI bank) has them in sub-menus of that many, titled "first -
+// last" and checked when they hold current; the numbering goes on through
+// them. Returns the number of presets counted.
 int AddPresetFolderItems(GUI::IMenu& menu, const Containers::IFolder<int>& folder, Containers::IVector<IPreset>& presets,
                          int bank, int program, int first, int current, bool subfoldersAreBanks,
                          const EditorMenuFactory& factory);

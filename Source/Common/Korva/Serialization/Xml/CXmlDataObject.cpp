@@ -8,15 +8,19 @@
 
 #include <utf8.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace Korva::Serialization {
 namespace {
@@ -233,13 +237,54 @@ bool CXmlDataObject::LoadFromFile(const char* path, uint64_t maxBytes)
   return LoadFromString(text.c_str(), text.size());
 }
 
+namespace {
+std::string ErrorText(int number)
+{
+  return std::error_code(number, std::generic_category()).message();
+}
+
+// Writes text into a new file at path and onto the disk: "" once it is
+// there, else why not. O_EXCL: a link planted at path is not written
+// through.
+std::string WriteNewFile(const std::filesystem::path& path, std::string_view text)
+{
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor < 0)
+    return ErrorText(errno);
+  size_t written = 0;
+  int error = 0;
+  while (written < text.size() && error == 0)
+  {
+    const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
+    if (count > 0)
+      written += static_cast<size_t>(count);
+    else if (count == 0)
+      error = EIO;
+    else if (errno != EINTR)
+      error = errno;
+  }
+  // Without the sync, a crash soon after the rename may leave an empty
+  // file where the saved one was.
+  if (error == 0 && ::fsync(descriptor) != 0)
+    error = errno;
+  if (::close(descriptor) != 0 && error == 0)
+    error = errno;
+  return error == 0 ? std::string() : ErrorText(error);
+}
+} // namespace
+
 // The document goes to a file beside the target first and replaces it only
 // once every byte is written, so that a failed save (a full disk, an I/O
 // error) reports false and leaves the file saved before as it was.
-bool CXmlDataObject::SaveToFile(const char* path) const
+bool CXmlDataObject::SaveToFile(const char* path, std::string* problem) const
 {
-  if (path == nullptr || path[0] == '\0')
+  const auto fail = [problem](std::string why) {
+    if (problem != nullptr)
+      *problem = std::move(why);
     return false;
+  };
+  if (path == nullptr || path[0] == '\0')
+    return fail("no file name");
   // Indented printing needs the nodes of what was written ahead.
   m_document->Settle();
   CXmlPrinter printer(false, 2 * m_document->GetTextBytes());
@@ -264,18 +309,12 @@ bool CXmlDataObject::SaveToFile(const char* path) const
     if (std::filesystem::symlink_status(temporary, ignored).type() != std::filesystem::file_type::directory)
       std::filesystem::remove(temporary, ignored);
   }
+  if (std::string why = WriteNewFile(temporary, printed); !why.empty())
   {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file)
-      return false;
-    file.write(printed.data(), static_cast<std::streamsize>(printed.size()));
-    file.close();
-    if (!file)
-    {
-      std::error_code ignored;
+    std::error_code ignored;
+    if (std::filesystem::symlink_status(temporary, ignored).type() == std::filesystem::file_type::regular)
       std::filesystem::remove(temporary, ignored);
-      return false;
-    }
+    return fail(std::move(why));
   }
   std::error_code error;
   std::filesystem::rename(temporary, target, error);
@@ -283,7 +322,7 @@ bool CXmlDataObject::SaveToFile(const char* path) const
   {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
-    return false;
+    return fail(error.message());
   }
   return true;
 }

@@ -61,8 +61,10 @@ public:
   // not read. Throws nothing.
   bool LoadFromFile(const char* path, uint64_t maxBytes = kDefaultMaxFileBytes);
   // Indented, one element per line. The file is replaced only when the
-  // whole document was written: on failure it stays as it was.
-  bool SaveToFile(const char* path) const;
+  // whole document was written and synced: on failure it stays as it was,
+  // and problem, when given, receives why (the system's words: "Permission
+  // denied", "No space left on device").
+  bool SaveToFile(const char* path, std::string* problem = nullptr) const;
 
 private:
   std::string m_loadError;

@@ -1,10 +1,13 @@
 #include "KorvaExt/StandAlonePlugin/Engine/AudioMIDISetupFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/System/Files/WholeFiles.h"
@@ -16,36 +19,91 @@ namespace {
 constexpr const char* kRootName = "Config";
 constexpr int kMaxKeptCopies = 100;
 
-bool WriteWholeFile(const std::string& path, const char* text, std::string& problem)
+std::string ErrorText(int number)
 {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr)
-  {
-    problem = std::strerror(errno);
-    return false;
-  }
+  return std::error_code(number, std::generic_category()).message();
+}
+
+// Writes text into a new file at path and onto the disk: "" once it is
+// there, else why not. What a killed save left there goes first; O_EXCL
+// then keeps a link planted in between from being written through.
+std::string WriteNewFile(const std::string& path, const char* text)
+{
+  std::error_code ignored;
+  if (std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::directory)
+    std::filesystem::remove(path, ignored);
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor < 0)
+    return ErrorText(errno);
   const size_t length = std::strlen(text);
-  const bool written = std::fwrite(text, 1, length, file) == length;
-  const int writeError = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed)
-    problem = std::strerror(written ? errno : writeError);
-  return written && closed;
+  size_t written = 0;
+  int error = 0;
+  while (written < length && error == 0)
+  {
+    const ssize_t count = ::write(descriptor, text + written, length - written);
+    if (count > 0)
+      written += static_cast<size_t>(count);
+    else if (count == 0)
+      error = EIO;
+    else if (errno != EINTR)
+      error = errno;
+  }
+  // Without the sync, a crash soon after the rename may leave an empty
+  // setup where the saved one was.
+  if (error == 0 && ::fsync(descriptor) != 0)
+    error = errno;
+  if (::close(descriptor) != 0 && error == 0)
+    error = errno;
+  if (error != 0)
+    std::filesystem::remove(path, ignored);
+  return error == 0 ? std::string() : ErrorText(error);
+}
+
+// The file a save replaces: a setup kept as a link (into a folder of the
+// user's own settings, say) stays a link, and the file it names is written.
+std::string SaveTarget(const char* path)
+{
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error))
+    return path;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  return error ? std::string(path) : resolved.string();
+}
+
+// The name of the first free copy beside path ("<path><suffix>", then
+// "-2" and on), or "".
+std::string FreeAsideName(const std::string& path, const char* suffix)
+{
+  for (int copy = 1; copy <= kMaxKeptCopies; ++copy)
+  {
+    const std::string aside = path + suffix + (copy > 1 ? "-" + std::to_string(copy) : std::string());
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(aside, error)))
+      return aside;
+  }
+  return {};
 }
 
 // Moves an unreadable file out of the way; the name it now has, or "".
 std::string MoveAside(const std::string& path)
 {
-  for (int copy = 1; copy <= kMaxKeptCopies; ++copy)
-  {
-    const std::string aside = path + ".unreadable" + (copy > 1 ? "-" + std::to_string(copy) : std::string());
-    std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(aside, error)))
-      continue;
+  const std::string aside = FreeAsideName(path, ".unreadable");
+  std::error_code error;
+  if (!aside.empty())
     std::filesystem::rename(path, aside, error);
-    return error ? std::string() : aside;
-  }
-  return {};
+  return aside.empty() || error ? std::string() : aside;
+}
+
+// Copies a file read in part beside it: the save at quit writes what was
+// read with defaults for the rest, and the user's own file stays. The name
+// of the copy, or "".
+std::string CopyAside(const std::string& path)
+{
+  const std::string aside = FreeAsideName(path, ".incomplete");
+  std::error_code error;
+  if (!aside.empty())
+    std::filesystem::copy_file(path, aside, std::filesystem::copy_options::none, error);
+  return aside.empty() || error ? std::string() : aside;
 }
 
 SAudioMIDISetupLoad Unreadable(const std::string& path, std::string problem)
@@ -72,19 +130,19 @@ bool SaveAudioMIDISetup(CAudioMIDIEngine& engine, const char* path, std::string*
   char* text = nullptr;
   if (!document.SaveToString(text) || text == nullptr)
     return fail("the document could not be made");
-  const std::string temporary = std::string(path) + ".new";
-  const bool written = WriteWholeFile(temporary, text, why);
+  const std::string target = SaveTarget(path);
+  const std::string temporary = target + ".new";
+  why = WriteNewFile(temporary, text);
   delete[] text;
-  if (!written)
-  {
-    std::remove(temporary.c_str());
+  if (!why.empty())
     return fail(why);
-  }
-  if (std::rename(temporary.c_str(), path) != 0)
+  std::error_code error;
+  std::filesystem::rename(temporary, target, error);
+  if (error)
   {
-    why = std::strerror(errno);
-    std::remove(temporary.c_str());
-    return fail(why);
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return fail(error.message());
   }
   return true;
 }
@@ -104,7 +162,14 @@ SAudioMIDISetupLoad LoadAudioMIDISetupFile(CAudioMIDIEngine& engine, const char*
   if (document.GetRootName() != kRootName)
     return Unreadable(path, "it is no setup document (its root element is <" + std::string(document.GetRootName()) +
                                 ">)");
-  load.result = engine.ReadSetup(document) ? SAudioMIDISetupLoad::kLoaded : SAudioMIDISetupLoad::kIncomplete;
+  if (engine.ReadSetup(document))
+  {
+    load.result = SAudioMIDISetupLoad::kLoaded;
+    return load;
+  }
+  load.result = SAudioMIDISetupLoad::kIncomplete;
+  load.problem = "a setting is missing or out of range";
+  load.keptAs = CopyAside(path);
   return load;
 }
 

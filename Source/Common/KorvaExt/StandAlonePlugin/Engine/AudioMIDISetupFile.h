@@ -18,7 +18,9 @@ struct SAudioMIDISetupLoad
     kLoaded,
     // No file: a first start.
     kMissing,
-    // A setup document without every main key: read as far as it goes.
+    // A setup document without every main key, or with a value out of
+    // range (a damaged file, or one of another version): read as far as it
+    // goes, and a copy of the file kept beside it.
     kIncomplete,
     // Not a setup (a folder, too large, not XML, another root): the engine
     // keeps its settings and the file was moved aside.
@@ -27,15 +29,16 @@ struct SAudioMIDISetupLoad
   EResult result = kMissing;
   // Why it was not read, for messages ("" when loaded or missing).
   std::string problem;
-  // Where an unreadable file was moved ("" when it stayed, or could not be
-  // moved).
+  // Where an unreadable file was moved, or an incomplete one copied (""
+  // when it stayed alone, or could not be moved or copied).
   std::string keptAs;
 };
 
 // Writes the engine's setup to path. The file is replaced only when the
 // engine wrote every value and the new document was written in full (it
-// goes to a temporary file renamed over the old one), so a failure never
-// loses the setup saved before. problem, when given, receives why it
+// goes to a temporary file, synced, renamed over the old one), so a failure
+// never loses the setup saved before. A setup that is a link stays one: the
+// file it names is replaced. problem, when given, receives why it
 // failed. Main thread.
 bool SaveAudioMIDISetup(CAudioMIDIEngine& engine, const char* path, std::string* problem = nullptr);
 // Reads the setup at path into the engine. False, with the engine's
@@ -44,7 +47,8 @@ bool SaveAudioMIDISetup(CAudioMIDIEngine& engine, const char* path, std::string*
 // then offers the audio preferences). Main thread.
 bool LoadAudioMIDISetup(CAudioMIDIEngine& engine, const char* path);
 // The same, telling what was found. An unreadable file is renamed aside
-// ("audio-midi-setup.xml.unreadable", then "-2" and on), so the next save
-// does not overwrite what the user may still want.
+// ("audio-midi-setup.xml.unreadable", then "-2" and on), and an incomplete
+// one copied aside ("audio-midi-setup.xml.incomplete", ...), so the next
+// save does not overwrite what the user may still want.
 SAudioMIDISetupLoad LoadAudioMIDISetupFile(CAudioMIDIEngine& engine, const char* path);
 } // namespace KorvaExt::StandAlonePlugin

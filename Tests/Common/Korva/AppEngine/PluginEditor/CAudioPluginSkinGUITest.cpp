@@ -527,6 +527,28 @@ TEST_F(SkinEditorTest, ThePresetsMenuNumbersTheBanksAndOpensThePresetsFolderInAH
 namespace Korva::Audio::Plugin {
 namespace {
 
+// The alert of a failed save goes once it is answered: the log keeps the
+// file and the reason.
+TEST_F(SkinEditorTest, AFailedPresetSaveIsAlertedAndLoggedWithItsFileAndReason)
+{
+  Korva::Testing::CFakePresets presets;
+  CGainStateForMenu state;
+  connections.presets = &presets;
+  connections.state = &state;
+  ASSERT_TRUE(OpenEditor());
+  host->log.Clear();
+  host->dialogs.clear();
+  const std::string path = folder.Join("user/Presets/Gone/Mine.preset");
+  host->choices = {path};
+  host->menuChoice = "Save As...";
+  editor->OpenPresetsMenu();
+  const std::string said = "Could not save preset file \"" + path + "\": No such file or directory.";
+  EXPECT_EQ(host->dialogs.back(), "Save Preset Error: " + said);
+  ASSERT_EQ(host->log.GetMessageCount(Core::IMessageLog::kError), 1);
+  EXPECT_EQ(std::string(host->log.GetMessageText(0)), "Save Preset Error: " + said);
+  editor->Connect(nullptr);
+}
+
 // Inside a host the desktop portal opens the help menu's pages: with none
 // on the session bus (the test program's bus address leads nowhere) the page
 // stays closed and the log says why.

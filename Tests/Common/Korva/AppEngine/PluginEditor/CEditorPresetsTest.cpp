@@ -123,7 +123,9 @@ TEST_F(EditorPresetsTest, SavesClearModifiedOnlyWhenTheyWrote)
   editor.SaveCurrentPreset();
   EXPECT_TRUE(editor.IsModified());
   ASSERT_EQ(host.errors.size(), 1u);
-  EXPECT_EQ(host.errors[0], "Save Preset Error: Could not save preset file.");
+  // The file and the reason: a full disk is not a missing folder.
+  EXPECT_EQ(host.errors[0], "Save Preset Error: Could not save preset file \"" + presets.currentPath +
+                                "\": No such file or directory.");
 
   std::filesystem::create_directories(folder.Join("user/Presets"));
   host.choice = folder.Join("user/Presets/New");
@@ -140,7 +142,8 @@ TEST_F(EditorPresetsTest, ASaveAsUserDefaultThatFailsIsReported)
   presets.defaultSaves = false;
   editor.SaveAsUserDefault();
   EXPECT_TRUE(editor.IsModified());
-  EXPECT_EQ(host.errors.size(), 1u);
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0], "Save Preset Error: Could not save the user default preset: No space left on device.");
   presets.defaultSaves = true;
   editor.SaveAsUserDefault();
   EXPECT_FALSE(editor.IsModified());
@@ -155,7 +158,8 @@ TEST_F(EditorPresetsTest, TheLoadDialogProposesTheUserPresetsFolder)
   host.choice = folder.Join("user/Presets/Nothing.preset");
   editor.LoadPresetWithDialog();
   ASSERT_EQ(host.errors.size(), 1u);
-  EXPECT_EQ(host.errors[0], "Load Preset Error: Could not load preset file. Invalid preset file.");
+  EXPECT_EQ(host.errors[0], "Load Preset Error: Could not load preset file \"" + host.choice +
+                                "\": the file is missing.");
 }
 
 TEST_F(EditorPresetsTest, AGestureMarksThePresetAndAutomationDoesNot)

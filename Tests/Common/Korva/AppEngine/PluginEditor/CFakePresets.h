@@ -70,6 +70,7 @@ public:
   bool SavePreset(const char* path, const char*) override
   {
     std::ofstream file(path);
+    saveError = file ? "" : "No such file or directory";
     if (!file)
       return false;
     file << "<Preset/>";
@@ -79,12 +80,19 @@ public:
   bool LoadPreset(const char* path, const char*) override
   {
     loaded.push_back(path);
-    if (!std::filesystem::exists(path))
+    loadError = std::filesystem::exists(path) ? "" : "the file is missing";
+    if (!loadError.empty())
       return false;
     currentPath = path;
     return true;
   }
-  bool SaveDefaultPreset() override { return defaultSaves; }
+  bool SaveDefaultPreset() override
+  {
+    saveError = defaultSaves ? "" : "No space left on device";
+    return defaultSaves;
+  }
+  Core::CCharString GetLastLoadError() const override { return loadError.c_str(); }
+  Core::CCharString GetLastSaveError() const override { return saveError.c_str(); }
   bool LoadDefaultPreset() override { return false; }
   void DeleteDefaultPreset() override { ++defaultDeletes; }
 
@@ -94,6 +102,8 @@ public:
   std::string currentPath;
   std::vector<std::string> loaded;
   std::vector<std::string> saved;
+  std::string saveError;
+  std::string loadError;
   int navigations = 0;
   bool defaultSaves = true;
   int defaultDeletes = 0;

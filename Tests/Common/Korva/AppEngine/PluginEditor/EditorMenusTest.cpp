@@ -120,6 +120,29 @@ TEST(PresetsMenuTest, FactoryProgramsGoOnAcrossSubFoldersAndStopNumberingPast127
   EXPECT_EQ(lines[133], "  (-) (None)");
 }
 
+// A folder of thousands of presets would put the commands after it out of
+// reach: past a bank's 128 its presets go into sub-menus of 128, titled by
+// their first and last, numbered on through them.
+TEST(PresetsMenuTest, AFolderOfManyPresetsIsSplitIntoSubMenusOfABank)
+{
+  CPresetList presets(300);
+  Containers::Folder<int> root("User");
+  for (int i = 0; i < 300; ++i)
+    root.AddItem(i);
+  MenuFixture fixture;
+  CRecordingMenu menu;
+  EXPECT_EQ(AddPresetFolderItems(menu, root, presets, 1, 0, 0, 200, false, fixture.factory), 300);
+  const Lines lines = menu.Lines();
+  ASSERT_EQ(lines.size(), 303u);
+  EXPECT_EQ(lines[0], "P0 - P127 >");
+  EXPECT_EQ(lines[1], "  001/000 - P0");
+  EXPECT_EQ(lines[129], "[x] P128 - P255 >");
+  EXPECT_EQ(lines[130], "  P128") << "program 128 has no number";
+  EXPECT_EQ(lines[130 + 72], "  [x] P200");
+  EXPECT_EQ(lines[258], "P256 - P299 >");
+  EXPECT_EQ(lines[302], "  P299");
+}
+
 TEST(SkinFoldersTest, SubFoldersOfOneSkinBecomeEntriesAndDeeperSkinsAreNotListed)
 {
   CTestFolder folder;

@@ -354,9 +354,16 @@ Graphics::ISharedImageResource* CSkinUIElementsHandler::ReadImage(const Attribut
   const std::string maskPath =
       IsDrawingMaskIgnored(attributes) ? std::string()
                                        : FindMaskPath(attributes, path.get(), JoinedPieces(pieces) + "_mask", "_mask", false);
-  if (!maskPath.empty())
-    return graphics.CreateComposedImageResource(path.get(), maskPath.c_str(), scale);
-  return graphics.CreateImageResource(path.get(), scale);
+  Graphics::ISharedImageResource* image = maskPath.empty()
+                                              ? graphics.CreateImageResource(path.get(), scale)
+                                              : graphics.CreateComposedImageResource(path.get(), maskPath.c_str(), scale);
+  // The file is there and the skin may read it: it does not decode (a
+  // damaged or mislabelled image of a shared skin). The skin stays usable
+  // without it.
+  if (image == nullptr)
+    Warning(std::string(m_parser->GetCurrentElementName()) + ": the image '" + path.get() +
+            "' could not be read (damaged or not an image); it is not drawn");
+  return image;
 }
 
 bool CSkinUIElementsHandler::IsDrawingMaskIgnored(const Attributes& attributes)

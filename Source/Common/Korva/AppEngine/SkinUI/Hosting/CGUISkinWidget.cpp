@@ -117,6 +117,7 @@ int CGUISkinWidget::CountErrors() const
 
 void CGUISkinWidget::ReportAndClearLog(const char* path)
 {
+  m_log.ForwardLoadProblems(path);
   if (m_showMessages)
     ShowSkinLoadReport(m_log, GetParentWindow(), m_showWarnings, m_showInfo, path);
   if (!m_logFilePath.empty())
@@ -139,6 +140,7 @@ bool CGUISkinWidget::RunLoad(Load load, const char* path, const std::string& sou
   // After a pre-pass the log holds what came since, which is this load's.
   if (m_preParsedPath.empty())
     DropRunningSkinMessages();
+  m_log.SetRunning(false);
   m_preParsedPath.clear();
   m_loadedSource.clear();
   SetLoadedZoom(0.0);
@@ -150,6 +152,7 @@ bool CGUISkinWidget::RunLoad(Load load, const char* path, const std::string& sou
   const bool loaded = load();
   m_lastErrors = CountErrors();
   ReportAndClearLog(path);
+  m_log.SetRunning(true);
   PurgeResources();
   m_loader.ResetState();
   m_parser.ClearFormulaCache();
@@ -198,9 +201,11 @@ const ISkinModelExposure* CGUISkinWidget::PreParseSkinFile(const char* path)
 {
   m_preParsedPath.clear();
   DropRunningSkinMessages();
+  m_log.SetRunning(false);
   const bool parsed = m_loader.PreParseFile(path != nullptr ? path : "");
   m_lastErrors = CountErrors();
   ReportAndClearLog(path);
+  m_log.SetRunning(true);
   if (!parsed || m_lastErrors != 0)
     return nullptr;
   m_preParsedPath = path;

@@ -4,6 +4,7 @@
 #include "Korva/AppEngine/SkinUI/CSkinUIFactory.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinData.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CInternalSkinLightWidget.h"
+#include "Korva/AppEngine/SkinUI/Hosting/CRunningSkinLog.h"
 #include "Korva/AppEngine/SkinUI/ISkinWidget.h"
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Lifetime/THolder.h"
@@ -208,7 +209,7 @@ private:
   // Before the skin data: each skin's model borrows them until it goes.
   std::vector<CExtraObject> m_extraObjects;
   GUI::CResourcesManagerProxy m_resources;
-  CoreUtilities::CMemMessageLog m_log;
+  CRunningSkinLog m_log;
   Core::TCommand<CGUISkinWidget> m_modelChanged{this, &CGUISkinWidget::OnModelChanged};
   Core::TCommand<CGUISkinWidget> m_captureBegan{this, &CGUISkinWidget::OnCaptureBegan};
   Core::TCommand<CGUISkinWidget> m_captureEnded{this, &CGUISkinWidget::OnCaptureEnded};

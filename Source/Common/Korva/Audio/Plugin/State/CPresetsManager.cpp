@@ -276,6 +276,12 @@ Core::CCharString CPresetsManager::GetLastLoadError() const
   return m_lastLoadError;
 }
 
+Core::CCharString CPresetsManager::GetLastSaveError() const
+{
+  Core::CScopedLock lock(m_presetLock);
+  return m_lastSaveError;
+}
+
 bool CPresetsManager::SavePreset(const char* path, const char* context)
 {
   KORVA_ASSERT_NOT_REALTIME("CPresetsManager::SavePreset");
@@ -305,12 +311,16 @@ bool CPresetsManager::SavePreset(const char* path, const char* context)
 
   SPresetDocument preset(context);
   const bool written = !m_storeStateInPresets.load() || m_owner.WritePresetState(preset.document);
-  const bool result = written && preset.document.SaveToFile(path);
-  if (!result)
+  std::string problem = written ? std::string() : "the plug-in's state could not be written";
+  const bool result = written && preset.document.SaveToFile(path, &problem);
   {
     Core::CScopedLock lock(m_presetLock);
-    m_currentName = previousName;
-    m_currentPath = previousPath;
+    m_lastSaveError = result ? "" : problem.c_str();
+    if (!result)
+    {
+      m_currentName = previousName;
+      m_currentPath = previousPath;
+    }
   }
   RescanUserPresets();
   m_presetChangedEvent.Notify();
@@ -334,6 +344,11 @@ bool CPresetsManager::SaveDefaultPreset()
 {
   char* path = GetDefaultPresetPath();
   const bool saved = path[0] != '\0' && SavePreset(path, kInitContext);
+  if (path[0] == '\0')
+  {
+    Core::CScopedLock lock(m_presetLock);
+    m_lastSaveError = "there is no user presets folder";
+  }
   delete[] path;
   return saved;
 }

@@ -89,7 +89,8 @@ public:
   // GetLastLoadError.
   bool LoadPresetFile(const char* path, const char* context, int index);
   // Why the last LoadPresetFile found no preset ("" when it found one).
-  Core::CCharString GetLastLoadError() const;
+  Core::CCharString GetLastLoadError() const override;
+  Core::CCharString GetLastSaveError() const override;
   void SelectPresetIndex(int index);
   void SyncCurrentPresetIndex();
   // The preset step presets away from current, then LoadPresetByIndex
@@ -164,6 +165,7 @@ private:
   Core::CCharString m_currentPath KORVA_GUARDED_BY(m_presetLock);
   Core::CCharString m_initPath KORVA_GUARDED_BY(m_presetLock);
   Core::CCharString m_lastLoadError KORVA_GUARDED_BY(m_presetLock);
+  Core::CCharString m_lastSaveError KORVA_GUARDED_BY(m_presetLock);
   int m_currentIndex KORVA_GUARDED_BY(m_presetLock) = -1;
   int m_currentBank KORVA_GUARDED_BY(m_presetLock) = 0;
   int m_indexInBank KORVA_GUARDED_BY(m_presetLock) = -1;

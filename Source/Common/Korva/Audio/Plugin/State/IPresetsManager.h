@@ -4,6 +4,7 @@
 #include "Korva/Containers/IFolder.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/Core/Events/IEventProvider.h"
+#include "Korva/Core/Text/CCharString.h"
 
 namespace Korva::Audio::Plugin {
 
@@ -34,6 +35,11 @@ public:
   virtual bool SaveDefaultPreset() = 0;
   virtual bool LoadDefaultPreset() = 0;
   virtual void DeleteDefaultPreset() = 0;
+  // Why the last LoadPreset found no preset, and why the last SavePreset or
+  // SaveDefaultPreset wrote none, for the user's message ("" after a
+  // success, or when the manager cannot tell).
+  virtual Core::CCharString GetLastLoadError() const { return {}; }
+  virtual Core::CCharString GetLastSaveError() const { return {}; }
   virtual ~IPresetsManager() = default;
 };
 

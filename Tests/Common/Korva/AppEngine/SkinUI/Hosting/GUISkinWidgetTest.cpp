@@ -17,12 +17,16 @@
 #include "Korva/Serialization/History/CIncrementalHistoryManager.h"
 #include "Korva/System/Processes/CDesktopPortal.h"
 #include "Korva/System/Processes/IProcessOwner.h"
+#include "Korva/System/Threads/CThread.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
+#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -209,8 +213,13 @@ TEST_F(GUISkinWidget, ASkinDeclaringAnExtraObjectsNameIsRefusedAndTheNextFindsIt
   EXPECT_EQ(skin->GetModel().GetObjects().GetObject("nothing"), nullptr);
 }
 
+// The report is an alert, gone once answered: the process's log (the
+// standalone's session log) keeps one line of each failed load.
 TEST_F(GUISkinWidget, ALoadThatLogsAnErrorFailsClearsTheSkinAndReportsIt)
 {
+  CoreUtilities::CMemMessageLog processLog;
+  System::SetThreadMessageLog(&processLog);
+  processLog.Clear();
   struct CCase
   {
     const char* text;
@@ -235,7 +244,35 @@ TEST_F(GUISkinWidget, ALoadThatLogsAnErrorFailsClearsTheSkinAndReportsIt)
     }
     else
       EXPECT_TRUE(alerts.empty());
+    ASSERT_EQ(processLog.GetMessageCount(), 1) << test.text;
+    EXPECT_EQ(processLog.GetMessageType(0), Core::IMessageLog::kError);
+    EXPECT_EQ(std::string(processLog.GetMessageText(0)).rfind("The skin did not load: ", 0), 0u)
+        << processLog.GetMessageText(0);
+    processLog.Clear();
   }
+  EXPECT_TRUE(skin->LoadSkinText(kSkin, nullptr, 1.0));
+  EXPECT_EQ(processLog.GetMessageCount(), 0) << "a load without errors is only its report's";
+  System::SetThreadMessageLog(nullptr);
+}
+
+// A shared skin with a damaged image still loads, without that image, and
+// the process's log says which image and why in one line (its report shows
+// no warnings).
+TEST_F(GUISkinWidget, ADamagedImageIsLeftOutAndTheProcessLogSaysWhich)
+{
+  CoreUtilities::CMemMessageLog processLog;
+  System::SetThreadMessageLog(&processLog);
+  processLog.Clear();
+  Korva::Testing::CTestFolder folder;
+  std::ofstream(folder.Join("bad.png"), std::ios::binary) << std::string("\x89PNG\r\n\x1a\ndamaged", 15);
+  std::ofstream(folder.Join("skin.xml")) << "<SKIN width='60' height='40'><IMAGE image='bad.png'/></SKIN>";
+  EXPECT_TRUE(skin->LoadSkinFile(folder.Join("skin.xml").c_str(), nullptr, 1.0));
+  ASSERT_EQ(processLog.GetMessageCount(), 1);
+  EXPECT_EQ(processLog.GetMessageType(0), Core::IMessageLog::kWarning);
+  const std::string line = processLog.GetMessageText(0);
+  EXPECT_EQ(line, "The skin " + folder.Join("skin.xml") + " loaded with warnings: IMAGE: the image '" +
+                      folder.Join("bad.png") + "' could not be read (damaged or not an image); it is not drawn");
+  System::SetThreadMessageLog(nullptr);
 }
 
 // Inside a host with no desktop portal a skin's OpenUrl action opens
@@ -267,6 +304,58 @@ TEST_F(GUISkinWidget, WhatARunningSkinsActionReportsReachesTheLogAndNotTheNextLo
   for (const auto& [type, text] : skin->GetLastLoadMessages())
     EXPECT_EQ(text.find("OpenUrl"), std::string::npos) << text;
   EXPECT_TRUE(NG::COffscreenGUI::GetInstance().GetShownAlerts().empty());
+}
+
+// Nothing shows the widget's log once a load's report is made: what the
+// running skin reports goes on to the process's log (the standalone's
+// session log), a bounded number of lines for each load. A script of the
+// running skin that never ends is stopped by the model engine's time limit,
+// and says so there.
+TEST_F(GUISkinWidget, WhatARunningSkinReportsReachesTheProcessLogAndANeverEndingScriptIsStopped)
+{
+  CoreUtilities::CMemMessageLog processLog;
+  System::SetThreadMessageLog(&processLog);
+  processLog.Clear();
+  constexpr char kSkinWithActions[] =
+      "<SKIN width='60' height='40'><MODEL>"
+      "<ACTION id='open' type='OpenUrl' url='https://example.org/' exposed='true'/>"
+      "<ACTION id='spin' type='Script' script='int i = 0; while (true) { i++; }' exposed='true'/></MODEL></SKIN>";
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(skin->LoadSkinText(kSkinWithActions, nullptr, 1.0));
+  EXPECT_EQ(processLog.GetMessageCount(), 0) << "the load's messages are its report's";
+  const auto run = [this](const char* id) {
+    Runtime::IDynamicObject* object = skin->GetModel().GetObjects().GetObject(id);
+    ASSERT_NE(object, nullptr);
+    static_cast<DataModel::Objects::IConstAction*>(object->GetInterface(DataModel::Ids::kIConstAction))->Execute();
+  };
+
+  const auto started = std::chrono::steady_clock::now();
+  run("spin");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  ASSERT_EQ(processLog.GetMessageCount(Core::IMessageLog::kError), 1);
+  EXPECT_NE(std::string(processLog.GetMessageText(0)).find("Script stopped: it ran longer than its time limit"),
+            std::string::npos)
+      << processLog.GetMessageText(0);
+
+  {
+    const System::CProcessOwnerScope guest(nullptr);
+    for (int index = 0; index < CRunningSkinLog::kMaxForwarded + 10; ++index)
+      run("open");
+  }
+  ASSERT_EQ(processLog.GetMessageCount(), CRunningSkinLog::kMaxForwarded + 1);
+  EXPECT_EQ(std::string(processLog.GetMessageText(1)),
+            std::string("Skin: OpenUrl: 'https://example.org/' was not opened: ") + System::kNoDesktopPortal);
+  EXPECT_NE(std::string(processLog.GetMessageText(CRunningSkinLog::kMaxForwarded)).find("the rest are not logged"),
+            std::string::npos);
+  // The next load's skin has a bound of its own.
+  skin->UnloadSkin();
+  ASSERT_TRUE(skin->LoadSkinText(kSkinWithActions, nullptr, 2.0));
+  {
+    const System::CProcessOwnerScope guest(nullptr);
+    run("open");
+  }
+  EXPECT_EQ(processLog.GetMessageCount(), CRunningSkinLog::kMaxForwarded + 2);
+  System::SetThreadMessageLog(nullptr);
 }
 
 TEST_F(GUISkinWidget, OneUndoStepPerGestureThatChangedTheModel)

@@ -352,14 +352,18 @@ TEST_F(CPresetsManagerTest, FailuresChangeNothing)
   m_owner.writeSucceeds = false;
   EXPECT_FALSE(manager.SavePreset((User() + "Never.preset").c_str(), nullptr));
   EXPECT_FALSE(System::FileExists((User() + "Never.preset").c_str()));
+  EXPECT_STREQ(manager.GetLastSaveError().GetString(), "the plug-in's state could not be written");
   EXPECT_EQ(Name(manager), "Dark");
   EXPECT_EQ(manager.GetCurrentPresetIndex(), 1);
   m_owner.writeSucceeds = true;
   EXPECT_FALSE(manager.SavePreset((User() + "NoSuchFolder/Never.preset").c_str(), nullptr));
+  EXPECT_STREQ(manager.GetLastSaveError().GetString(), "No such file or directory");
   EXPECT_EQ(Name(manager), "Dark");
   char* current = manager.GetCurrentPresetPath();
   EXPECT_EQ(std::string(current).find("Never"), std::string::npos) << current;
   delete[] current;
+  ASSERT_TRUE(manager.SavePreset((User() + "Saved.preset").c_str(), nullptr));
+  EXPECT_STREQ(manager.GetLastSaveError().GetString(), "");
 
   // A path outside both folders: index -1, named after the file.
   const std::string outside = m_folder.Join("elsewhere.preset");
