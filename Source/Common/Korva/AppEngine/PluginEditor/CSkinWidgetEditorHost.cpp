@@ -10,23 +10,11 @@
 #include "Korva/GUI/Menus/CPopupMenu.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
 #include "Korva/Runtime/IDynamicObject.h"
-#include "Korva/System/Threads/CThread.h"
 #include "Platform/NativeGUI/INativeView.h"
 
 #include <memory>
 
 namespace Korva::Audio::Plugin {
-
-CSkinWidgetEditorHost::CSkinWidgetEditorHost()
-{
-  m_runLog.AddLog(&m_widget.GetMessageLog());
-  m_runLog.AddLog(&m_processLog);
-}
-
-void CSkinWidgetEditorHost::CProcessLog::AddMessage(int type, const char* text, unsigned /*level*/)
-{
-  System::AddThreadLogMessage(type, text);
-}
 
 bool CSkinWidgetEditorHost::HoldsSkin(const char* path, double scale)
 {

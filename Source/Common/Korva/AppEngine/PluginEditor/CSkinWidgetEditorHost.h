@@ -2,7 +2,6 @@
 
 #include "Korva/AppEngine/PluginEditor/IEditorSkinHost.h"
 #include "Korva/AppEngine/SkinUI/Hosting/CGUISkinWidget.h"
-#include "Korva/CoreUtilities/CAggregateMessageLog.h"
 
 #include <string>
 #include <utility>
@@ -20,7 +19,7 @@ namespace Korva::Audio::Plugin {
 class CSkinWidgetEditorHost : public IEditorSkinHost
 {
 public:
-  CSkinWidgetEditorHost();
+  CSkinWidgetEditorHost() = default;
 
   AppEngine::CGUISkinWidget& GetWidget() { return m_widget; }
   // The messages (type, text) of the last LoadSkin: its pre-parse's, then
@@ -59,8 +58,7 @@ public:
 
   System::IThreadInvoker& GetInvoker() override { return m_widget.GetThreadInvoker(); }
   System::ITimerProvider& GetTimers() override { return m_widget.GetTimerProvider(); }
-  // The widget's log, and the process's: see m_runLog.
-  Core::IMessageLog* GetMessageLog() override { return &m_runLog; }
+  Core::IMessageLog* GetMessageLog() override { return &m_widget.GetMessageLog(); }
 
   void ShowError(const char* text, const char* title) override;
   void ShowInformation(const char* text, const char* title) override;
@@ -74,22 +72,7 @@ public:
   void PopUpMenu(const std::function<void(GUI::IMenu& menu)>& fill) override;
 
 private:
-  // Hands each message to the process's log (System::AddThreadLogMessage).
-  class CProcessLog : public Core::IMessageLog
-  {
-  public:
-    void AddMessage(int type, const char* text, unsigned level) override;
-  };
-
   AppEngine::CGUISkinWidget m_widget;
-  CProcessLog m_processLog;
-  // What the editor reports while it runs (an item not opened, a plug-in
-  // not loaded, an action refused) goes to the widget's log, which is read
-  // only at the next skin load, and at once to the process's log, which the
-  // standalone program writes to its session log where the user finds it.
-  // Inside a host the process's log is not installed, and nothing more
-  // happens there.
-  CoreUtilities::CAggregateMessageLog m_runLog;
   CObjectsBuilder m_objectsBuilder;
   std::vector<std::pair<int, std::string>> m_lastMessages;
 };

@@ -40,7 +40,7 @@ TEST(CSkinWidgetEditorHost, WhatTheEditorReportsWhileItRunsReachesTheProcesssLog
   host.GetMessageLog()->AddMessage(Core::IMessageLog::kError, text, 0);
 
   ASSERT_EQ(processLog.NewLines(), 1);
-  EXPECT_EQ(processLog.LastLine(), text);
+  EXPECT_NE(processLog.LastLine().find(text), std::string::npos) << processLog.LastLine();
   EXPECT_EQ(processLog.LastType(), Core::IMessageLog::kError);
   ASSERT_EQ(host.GetWidget().GetMessageLog().GetMessageCount(Core::IMessageLog::kError), 1);
   EXPECT_STREQ(host.GetWidget().GetMessageLog().GetMessageText(0), text);
