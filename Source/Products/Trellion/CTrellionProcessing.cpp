@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace PluginsFilters {
 
@@ -1016,6 +1018,44 @@ FilterProcessRecord CTrellion::StartWorkingRecord(const FilterProcessRecord& blo
   return working;
 }
 
+namespace {
+
+// The floats a view's samples lie among (none for a stream without memory).
+std::pair<const float*, const float*> ViewExtent(const DSP::AudioStreamView& view)
+{
+  if (view.data == nullptr || view.size <= 0)
+    return {nullptr, nullptr};
+  const std::ptrdiff_t last = view.stride > 0 ? std::ptrdiff_t{view.size - 1} * view.stride : 0;
+  return {view.data, view.data + last + 1};
+}
+
+// Whether writing the copy of the input into the output could change what a
+// reader of the input sees: an output channel whose memory overlaps an input
+// channel's and is not that same channel's very memory (which the copy leaves
+// alone).
+bool CopyMayChangeInput(const DSP::IConstAudioStreams& inputs, const DSP::IAudioStreams& outputs)
+{
+  for (int out = 0; out < outputs.GetCount(); ++out)
+  {
+    const DSP::AudioStreamView to = outputs.GetAt(out)->GetReadView();
+    const auto [toBegin, toEnd] = ViewExtent(to);
+    if (toBegin == nullptr)
+      continue;
+    for (int in = 0; in < inputs.GetCount(); ++in)
+    {
+      const DSP::AudioStreamView from = inputs.GetAt(in)->GetReadView();
+      if (in == out && from.data == to.data && from.stride == to.stride)
+        continue;
+      const auto [fromBegin, fromEnd] = ViewExtent(from);
+      if (fromBegin != nullptr && fromBegin < toEnd && toBegin < fromEnd)
+        return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
 // Until the rows, a grid without a PRE plug-in leaves the copy of its input
 // as it is, channel for channel, as long as every output channel has an
 // input: parallel rows may then read the host's input itself, while the
@@ -1030,7 +1070,11 @@ bool CTrellion::CanDeferInputCopy(const FilterProcessRecord& block) const
   // One input spread over two outputs is no channel-for-channel copy.
   if (m_inputsInUse == 1 && m_outputsInUse == 2)
     return false;
-  return block.inputs->GetCount() >= block.outputs->GetCount();
+  if (block.inputs->GetCount() < block.outputs->GetCount())
+    return false;
+  // A host may hand over one buffer as both (each channel in place); buffers
+  // crossed over would have the copy write what the rows read.
+  return !CopyMayChangeInput(*block.inputs, *block.outputs);
 }
 
 // Any thread that runs the step which needs the copy: the audio thread, or

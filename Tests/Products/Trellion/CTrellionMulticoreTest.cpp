@@ -1,5 +1,6 @@
 #include "CTestGrid.h"
 
+#include "Korva/Audio/DSP/Streams/CHostBufferChannels.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/System/Threads/CWorkerThreadsPool.h"
@@ -333,6 +334,69 @@ TEST(CTrellionMulticoreTest, RowsBesideTheCopyOfTheirInputAsInOrder)
     ASSERT_GT(*std::max_element(inOrder.begin(), inOrder.end()), 0.01f) << "the rows put the signal out";
     EXPECT_EQ(inOrderRuns, 0);
     EXPECT_EQ(parallelRuns, kBlocks);
+    ASSERT_EQ(parallel.size(), inOrder.size());
+    for (size_t index = 0; index < parallel.size(); ++index)
+      ASSERT_EQ(parallel[index], inOrder[index]) << index;
+  }
+}
+
+// A host's own buffers: one buffer in place for each channel, which the
+// parallel rows read while the copy beside them leaves it alone, and
+// buffers crossed over (each output on the other channel's input), where
+// the copy would change what the rows read and so comes before them.
+TEST(CTrellionMulticoreTest, RowsOnTheHostsOwnBuffersAsInOrder)
+{
+  constexpr int kFrames = 256;
+  struct SCase
+  {
+    const char* name;
+    bool crossed;
+  } cases[] = {{"one buffer in place", false}, {"buffers crossed over", true}};
+  auto run = [](bool crossed, CWorkerThreadsPool* pool) {
+    std::vector<float> buffers[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+    Korva::Audio::DSP::CHostBufferChannels inputs;
+    Korva::Audio::DSP::CHostBufferChannels outputs;
+    inputs.Resize(2);
+    outputs.Resize(2);
+    CTestGrid grid(2, 2, kFrames);
+    grid.Initialize(-1, pool);
+    grid.hostInputs = &inputs;
+    grid.hostOutputs = &outputs;
+    grid.Param(Param::kRows, 8.0);
+    grid.Param(Param::kColumns, 3.0);
+    grid.Param(Param::kLevelMeters, 0.0);
+    for (int row = 0; row < 8; ++row)
+      grid.Cell(Grid::GridCell(CRow(row), CColumn(1)), GainShape(0.3f + 0.17f * static_cast<float>(row)));
+    grid.Param(Param::kMulticore, pool != nullptr ? 1.0 : 0.0);
+    std::vector<float> result;
+    for (int block = 0; block < kBlocks; ++block)
+    {
+      for (int channel = 0; channel < 2; ++channel)
+        for (int k = 0; k < kFrames; ++k)
+          buffers[channel][static_cast<size_t>(k)] =
+              std::sin(0.01f * static_cast<float>(block * kFrames + k) * static_cast<float>(channel + 1));
+      for (int channel = 0; channel < 2; ++channel)
+      {
+        inputs[channel].Point(buffers[channel].data(), kFrames);
+        outputs[channel].Point(buffers[crossed ? 1 - channel : channel].data(), kFrames);
+      }
+      inputs.SetCount(2);
+      outputs.SetCount(2);
+      grid.Block();
+      for (int channel = 0; channel < 2; ++channel)
+        for (int k = 0; k < kFrames; ++k)
+          result.push_back(outputs.GetAt(channel)->GetReadData()[k]);
+    }
+    EXPECT_EQ(grid.Core().GetParallelRunsCount(), pool != nullptr ? kBlocks : 0);
+    return result;
+  };
+  CWorkerThreadsPool pool(4, 1.0f);
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> inOrder = run(c.crossed, nullptr);
+    const std::vector<float> parallel = run(c.crossed, &pool);
+    ASSERT_GT(*std::max_element(inOrder.begin(), inOrder.end()), 0.01f) << "the rows put the signal out";
     ASSERT_EQ(parallel.size(), inOrder.size());
     for (size_t index = 0; index < parallel.size(); ++index)
       ASSERT_EQ(parallel[index], inOrder[index]) << index;
