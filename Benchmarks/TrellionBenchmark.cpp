@@ -583,6 +583,23 @@ public:
     }
     return {double(first) * 1e-3, double(last) * 1e-3};
   }
+  // How many rows began their work on another processor than in the block
+  // before (whose caches then miss the row's data), and how many could be
+  // compared.
+  void CountMoves(int& moved, int& compared)
+  {
+    m_lastProcessors.resize(m_logs.size(), -1);
+    for (size_t r = 0; r < m_logs.size(); ++r)
+    {
+      const int processor = m_logs[r]->lastWorkProcessor.load(std::memory_order_relaxed);
+      if (processor >= 0 && m_lastProcessors[r] >= 0)
+      {
+        ++compared;
+        moved += processor != m_lastProcessors[r] ? 1 : 0;
+      }
+      m_lastProcessors[r] = processor;
+    }
+  }
   static bool IsLate(double lastStartMicroseconds)
   {
     return lastStartMicroseconds > std::chrono::duration<double, std::micro>(kLate).count();
@@ -590,6 +607,7 @@ public:
 
 private:
   std::vector<std::shared_ptr<Korva::Testing::STestPluginLog>> m_logs;
+  std::vector<int> m_lastProcessors;
 };
 
 // One side of the pair: runs one block, timed, then (paced) waits for the
@@ -604,6 +622,7 @@ struct SPacedSide
     const auto end = std::chrono::steady_clock::now();
     const auto [firstStart, lastStart] = logs.StartsMicroseconds(start);
     lateBlocks += CRowLogs::IsLate(lastStart) ? 1 : 0;
+    logs.CountMoves(movedRows, comparedRows);
     firstStarts.push_back(firstStart);
     lastStarts.push_back(lastStart);
     ++blocks;
@@ -612,11 +631,14 @@ struct SPacedSide
     return std::chrono::duration<double>(end - start).count();
   }
   double LateShare() const { return blocks > 0 ? double(lateBlocks) / double(blocks) : 0.0; }
+  double MovedShare() const { return comparedRows > 0 ? double(movedRows) / double(comparedRows) : 0.0; }
 
-  const CRowLogs& logs;
+  CRowLogs& logs;
   bool paced;
   int lateBlocks = 0;
   int blocks = 0;
+  int movedRows = 0;
+  int comparedRows = 0;
   std::vector<double> firstStarts;
   std::vector<double> lastStarts;
 };
@@ -638,7 +660,7 @@ void MulticoreOverScheduler(benchmark::State& state, bool ours)
   Korva::Testing::STestPluginShape row;
   row.workMicroseconds = 100.0;
 
-  const CRowLogs gridLogs(8);
+  CRowLogs gridLogs(8);
   CGridDriver grid;
   grid.Param(Param::kRows, 8.0);
   grid.Param(Param::kColumns, 3.0);
@@ -649,15 +671,15 @@ void MulticoreOverScheduler(benchmark::State& state, bool ours)
   grid.Block();
   grid.Block();
 
-  const CRowLogs taskLogs(8);
+  CRowLogs taskLogs(8);
   Korva::System::CWorkerTasksScheduler scheduler(&Korva::System::CWorkerThreadsPool::GetDefaultPool());
   for (int r = 0; r < 8; ++r)
     (void)scheduler.AddTask(new CPluginRow(row, taskLogs[r]), true);
   for (int warmUp = 0; warmUp < 2; ++warmUp)
     (void)scheduler.Run();
 
-  SPacedSide gridSide{gridLogs, paced, 0, 0, {}, {}};
-  SPacedSide taskSide{taskLogs, paced, 0, 0, {}, {}};
+  SPacedSide gridSide{gridLogs, paced, 0, 0, 0, 0, {}, {}};
+  SPacedSide taskSide{taskLogs, paced, 0, 0, 0, 0, {}, {}};
   for (SPacedSide* side : {&gridSide, &taskSide})
   {
     side->firstStarts.reserve(static_cast<size_t>(state.max_iterations));
@@ -668,6 +690,10 @@ void MulticoreOverScheduler(benchmark::State& state, bool ours)
       [&] { return taskSide.Run([&] { (void)scheduler.Run(); }); });
   state.counters["late_grid"] = gridSide.LateShare();
   state.counters["late_scheduler"] = taskSide.LateShare();
+  // The share of rows that began on another processor than in the block
+  // before.
+  state.counters["moved_grid"] = gridSide.MovedShare();
+  state.counters["moved_scheduler"] = taskSide.MovedShare();
   // When the first row's work began (the caller's own, after what the
   // block does before its rows) and the last's (the latest helper's).
   state.counters["first_start_grid_us"] = Korva::Benchmarks::MedianOf(gridSide.firstStarts);

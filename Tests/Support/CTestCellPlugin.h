@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -66,6 +67,9 @@ struct STestPluginLog
   // its epoch); 0 for a plug-in without work. A benchmark reads it to tell
   // when the thread that ran the block woke.
   std::atomic<int64_t> lastWorkStart{0};
+  // The processor that began it (-1: unknown): a benchmark tells from it
+  // whether a row's data could still be in that processor's caches.
+  std::atomic<int> lastWorkProcessor{-1};
 };
 
 // A plug-in of known gain, latency, channels and tail, processed in place or
@@ -200,6 +204,7 @@ private:
     const auto start = std::chrono::steady_clock::now();
     m_log->lastWorkStart.store(std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count(),
                                std::memory_order_relaxed);
+    m_log->lastWorkProcessor.store(sched_getcpu(), std::memory_order_relaxed);
     const auto end = start + std::chrono::nanoseconds(static_cast<int64_t>(m_shape.workMicroseconds * 1000.0));
     while (std::chrono::steady_clock::now() < end)
     {

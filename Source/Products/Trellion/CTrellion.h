@@ -307,6 +307,8 @@ private:
   void ProcessFullBlock(const FilterProcessRecord& block);
   void SizeBlockBuffers(int samplesCount);
   FilterProcessRecord StartWorkingRecord(const FilterProcessRecord& block);
+  bool CanDeferInputCopy(const FilterProcessRecord& block) const;
+  void CopyDeferredInput();
   void DelayDryInput(const FilterProcessRecord& working, int latency);
   // The dry line's work when DelayDryInput left it for later: after the
   // rows, or in the input meter's task beside them.
@@ -425,6 +427,15 @@ private:
   FilterProcessRecord m_inputMeterRecord;
   // This block's input meter waits for the rows (see MeterInput).
   bool m_inputMeterDeferred = false;
+  // Whether the task beside the rows meters the input in this parallel run:
+  // written before the run, read by the task inside it.
+  bool m_meterInTask = false;
+  // This block's copy of its input into its output waits (see
+  // CanDeferInputCopy), and the block it copies: written by the audio
+  // thread before the rows; cleared by whichever thread makes the copy, the
+  // audio thread or the input meter's task inside a run.
+  bool m_inputCopyDeferred = false;
+  FilterProcessRecord m_deferredInputCopy;
   // This block's dry line waits for the rows (see DelayDryInput); the audio
   // thread, or the input meter's task inside a run.
   bool m_dryLineDeferred = false;

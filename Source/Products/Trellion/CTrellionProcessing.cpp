@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace PluginsFilters {
 
@@ -829,6 +831,7 @@ void CTrellion::ProcessGain(CGain* gain, int parameter, const FilterProcessRecor
     working.inputs = working.outputs;
     return;
   }
+  CopyDeferredInput();
   gain->Process(own);
   const int first = gain->GetCurrentIOConfiguration().GetOutputsInfo().GetCount();
   const int last = std::min({channels, working.inputs->GetCount(), working.outputs->GetCount()});
@@ -845,6 +848,7 @@ void CTrellion::AlignChannels(DSP::CLatencyDelay& delay, int chainLatency, const
     delay.SetChannelDelay(channel, chainLatency - m_latencies[channel]);
   if (!m_shape.HasPreAndPost())
   {
+    CopyDeferredInput();
     delay.Write(input, samplesCount);
     return;
   }
@@ -852,6 +856,7 @@ void CTrellion::AlignChannels(DSP::CLatencyDelay& delay, int chainLatency, const
   // PassesUndelayed does.
   if (input == static_cast<const DSP::IConstAudioStreams*>(output) && delay.PassesUndelayed())
     return;
+  CopyDeferredInput();
   delay.Process(input, output, samplesCount);
 }
 
@@ -965,6 +970,7 @@ void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
   ProcessPreCells(block, working);
   AlignPreOutput(working, latencies.pre);
   const SRowsSum rows = ProcessRowsIntoSum(block, working, latencies.pre, latencies.rows);
+  CopyDeferredInput();
   FinishInputMeter();
   FinishDryLine();
   SumRows(working, rows);
@@ -1001,12 +1007,84 @@ FilterProcessRecord CTrellion::StartWorkingRecord(const FilterProcessRecord& blo
   working.midiQueue = nullptr;
   if (ProcessesInPlace())
   {
-    CopyInputToOutput(block);
+    m_deferredInputCopy = block;
+    m_inputCopyDeferred = CanDeferInputCopy(block);
+    if (!m_inputCopyDeferred)
+      CopyInputToOutput(block);
     working.inputs = block.outputs;
   }
   else
     working.outputs = &m_internalBuffer;
   return working;
+}
+
+namespace {
+
+// The floats a view's samples lie among (none for a stream without memory).
+std::pair<const float*, const float*> ViewExtent(const DSP::AudioStreamView& view)
+{
+  if (view.data == nullptr || view.size <= 0)
+    return {nullptr, nullptr};
+  const std::ptrdiff_t last = view.stride > 0 ? std::ptrdiff_t{view.size - 1} * view.stride : 0;
+  return {view.data, view.data + last + 1};
+}
+
+// Whether writing the copy of the input into the output could change what a
+// reader of the input sees: an output channel whose memory overlaps an input
+// channel's and is not that same channel's very memory (which the copy leaves
+// alone).
+bool CopyMayChangeInput(const DSP::IConstAudioStreams& inputs, const DSP::IAudioStreams& outputs)
+{
+  for (int out = 0; out < outputs.GetCount(); ++out)
+  {
+    const DSP::AudioStreamView to = outputs.GetAt(out)->GetReadView();
+    const auto [toBegin, toEnd] = ViewExtent(to);
+    if (toBegin == nullptr)
+      continue;
+    for (int in = 0; in < inputs.GetCount(); ++in)
+    {
+      const DSP::AudioStreamView from = inputs.GetAt(in)->GetReadView();
+      if (in == out && from.data == to.data && from.stride == to.stride)
+        continue;
+      const auto [fromBegin, fromEnd] = ViewExtent(from);
+      if (fromBegin != nullptr && fromBegin < toEnd && toBegin < fromEnd)
+        return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+// Until the rows, a grid without a PRE plug-in leaves the copy of its input
+// as it is, channel for channel, as long as every output channel has an
+// input: parallel rows may then read the host's input itself, while the
+// copy goes beside them (the input meter's task) instead of on the way to
+// their start. Every step before the rows that would read or change the
+// copy makes it first (CopyDeferredInput).
+bool CTrellion::CanDeferInputCopy(const FilterProcessRecord& block) const
+{
+  if (!m_multicoreOn || !m_poolHasThreads || !m_shape.HasRows() || !m_shape.HasPreAndPost() ||
+      ColumnPluginCells(Grid::kPreColumn) != 0)
+    return false;
+  // One input spread over two outputs is no channel-for-channel copy.
+  if (m_inputsInUse == 1 && m_outputsInUse == 2)
+    return false;
+  if (block.inputs->GetCount() < block.outputs->GetCount())
+    return false;
+  // A host may hand over one buffer as both (each channel in place); buffers
+  // crossed over would have the copy write what the rows read.
+  return !CopyMayChangeInput(*block.inputs, *block.outputs);
+}
+
+// Any thread that runs the step which needs the copy: the audio thread, or
+// the input meter's task inside a run.
+void CTrellion::CopyDeferredInput()
+{
+  if (!m_inputCopyDeferred)
+    return;
+  m_inputCopyDeferred = false;
+  CopyInputToOutput(m_deferredInputCopy);
 }
 
 void CTrellion::DelayDryInput(const FilterProcessRecord& working, int latency)
@@ -1017,6 +1095,7 @@ void CTrellion::DelayDryInput(const FilterProcessRecord& working, int latency)
   m_dryLineDeferred = latency == 0 && m_mix == 1.0f && m_mixIncrement == 0.0f;
   if (m_dryLineDeferred)
     return;
+  CopyDeferredInput();
   DSP::CLatencyDelay& dryDelay = m_latencyDelays[kDryDelay];
   dryDelay.SetDelay(latency);
   // The dry copy is only mixed in below a full, steady mix; an undelayed
@@ -1052,6 +1131,7 @@ void CTrellion::MeterInput(const FilterProcessRecord& working)
     return;
   if (ColumnPluginCells(Grid::kPreColumn) != 0)
   {
+    CopyDeferredInput();
     m_inputMeter->Process(working);
     return;
   }
@@ -1071,7 +1151,9 @@ void CTrellion::FinishInputMeter()
 
 void CTrellion::RunInputMeterTask()
 {
-  m_inputMeter->Process(m_inputMeterRecord);
+  CopyDeferredInput();
+  if (m_meterInTask)
+    m_inputMeter->Process(m_inputMeterRecord);
   if (m_besideRowsInTask)
     WorkBesideRows();
 }
@@ -1348,7 +1430,6 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
 {
   RowContext& context = m_rowContext;
   context.block = block;
-  context.block.inputs = working.outputs;
   context.block.variations = m_blockVariations;
   context.block.outputs = nullptr;
   context.block.midiOutput = nullptr;
@@ -1371,11 +1452,17 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
   // only add the scheduler's cost: the rows run in order here, which gives
   // the same result.
   m_rowsRanParallel = m_multicoreOn && m_rowsWithPlugins - m_feedingRows >= 2 && m_poolHasThreads;
+  // Rows in order read the copy, as every later step does.
+  if (!m_rowsRanParallel)
+    CopyDeferredInput();
+  context.block.inputs = m_inputCopyDeferred ? m_deferredInputCopy.inputs : working.outputs;
   if (m_rowsRanParallel)
   {
-    // The graph meters the input now, and its task does the work beside
-    // the rows; without it the caller does that work after them.
-    m_besideRowsInTask = m_inputMeterDeferred;
+    // The graph's task beside the rows copies the input and meters it now,
+    // and does the work beside the rows; without it the caller does that
+    // work after them.
+    m_meterInTask = m_inputMeterDeferred;
+    m_besideRowsInTask = m_inputMeterDeferred || m_inputCopyDeferred;
     m_inputMeterDeferred = false;
     // Without a table no cell reads or writes a node.
     const bool routed = m_midiRouter.GetRoutingTable() != nullptr;
@@ -1434,7 +1521,7 @@ CTrellion::SRowGraphKey CTrellion::MakeRowGraphKey() const
       key.activeRows |= static_cast<std::uint8_t>(1u << row);
   key.rows = static_cast<std::uint8_t>(m_shape.GetRowsCount());
   key.gridColumns = static_cast<std::uint8_t>(m_shape.GetGridColumnsCount());
-  key.meterInGraph = m_inputMeterDeferred;
+  key.meterInGraph = m_inputMeterDeferred || m_inputCopyDeferred;
   return key;
 }
 

@@ -142,8 +142,8 @@ public:
     input.Fill([&](int channel, int k) { return m_signal(channel, start + k); });
     m_variations.ComputeVariations(n, nullptr, nullptr);
     Korva::Audio::DSP::FilterProcessRecord record;
-    record.inputs = &input.Streams();
-    record.outputs = &output.Streams();
+    record.inputs = hostInputs != nullptr ? hostInputs : &input.Streams();
+    record.outputs = hostOutputs != nullptr ? hostOutputs : &output.Streams();
     record.samplesCount = n;
     record.variations = &m_variations;
     record.midiInput = midiInput;
@@ -168,6 +168,10 @@ public:
   Korva::Audio::MIDI::IMIDITarget* midiOutput = nullptr;
   Korva::Audio::MIDI::IMIDITarget* midiQueue = nullptr;
   const Korva::Audio::MIDI::ITransportInfo* transport = nullptr;
+  // The streams a block hands the core in place of input and output (a
+  // host's own buffers); the test fills them.
+  Korva::Audio::DSP::IAudioStreams* hostInputs = nullptr;
+  Korva::Audio::DSP::IAudioStreams* hostOutputs = nullptr;
 
 private:
   std::unique_ptr<CTrellion> m_core;

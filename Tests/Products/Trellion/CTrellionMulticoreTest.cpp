@@ -1,5 +1,6 @@
 #include "CTestGrid.h"
 
+#include "Korva/Audio/DSP/Streams/CHostBufferChannels.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/System/Threads/CWorkerThreadsPool.h"
@@ -265,6 +266,137 @@ TEST(CTrellionMulticoreTest, RowsSummedStraightIntoTheOutputAsInOrder)
     const std::vector<float> parallel = RunSteadyRows(c.setUp, &pool, &parallelRuns);
     EXPECT_EQ(inOrderRuns, 0);
     EXPECT_EQ(parallelRuns, kBlocks);
+    ASSERT_EQ(parallel.size(), inOrder.size());
+    for (size_t index = 0; index < parallel.size(); ++index)
+      ASSERT_EQ(parallel[index], inOrder[index]) << index;
+  }
+}
+
+// A parallel block whose stages before the rows leave the input as it is
+// lets its rows read the host's input and copies it into the output beside
+// them (with the meter, or alone when the meters are off); a stage that
+// changes the signal, or an input that is not copied channel for channel,
+// takes the copy first. Either way the output is the one of rows in order.
+TEST(CTrellionMulticoreTest, RowsBesideTheCopyOfTheirInputAsInOrder)
+{
+  struct SCase
+  {
+    const char* name;
+    int inputs;
+    std::function<void(CTestGrid&)> setUp;
+  } cases[] = {
+      {"meters on", 2, [](CTestGrid&) {}},
+      {"meters off", 2, [](CTestGrid& g) { g.Param(Param::kLevelMeters, 0.0); }},
+      {"meters off, a row switched off", 2,
+       [](CTestGrid& g) {
+         g.Param(Param::kLevelMeters, 0.0);
+         g.Param(Param::kPower + 2, 0.0);
+       }},
+      {"meters off, rows passing their input", 2,
+       [](CTestGrid& g) {
+         g.Param(Param::kLevelMeters, 0.0);
+         for (int row = 0; row < 8; row += 3)
+           g.Property(Grid::GridCell(CRow(row), CColumn(1)), nullptr);
+       }},
+      {"meters off, a POST plug-in", 2,
+       [](CTestGrid& g) {
+         g.Param(Param::kLevelMeters, 0.0);
+         g.Cell(Grid::PostCell(0), GainShape(1.3f));
+       }},
+      {"meters off, a mix", 2,
+       [](CTestGrid& g) {
+         g.Param(Param::kLevelMeters, 0.0);
+         g.Param(Param::kMix, 60.0);
+       }},
+      {"an input gain", 2, [](CTestGrid& g) { g.Param(Param::kInGain, -6.0); }},
+      {"a PRE plug-in", 2, [](CTestGrid& g) { g.Cell(Grid::PreCell(0), GainShape(0.6f, 3)); }},
+      {"a mono input", 1, [](CTestGrid& g) { g.Param(Param::kLevelMeters, 0.0); }},
+  };
+  auto run = [](const SCase& c, CWorkerThreadsPool* pool, int* parallelRuns) {
+    CTestGrid grid(c.inputs, 2);
+    grid.Initialize(-1, pool);
+    grid.Param(Param::kRows, 8.0);
+    grid.Param(Param::kColumns, 3.0);
+    for (int row = 0; row < 8; ++row)
+      grid.Cell(Grid::GridCell(CRow(row), CColumn(1)), GainShape(0.3f + 0.17f * static_cast<float>(row)));
+    c.setUp(grid);
+    grid.Param(Param::kMulticore, pool != nullptr ? 1.0 : 0.0);
+    return RunSteadyBlocks(grid, parallelRuns);
+  };
+  CWorkerThreadsPool pool(4, 1.0f);
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    int inOrderRuns = 0;
+    int parallelRuns = 0;
+    const std::vector<float> inOrder = run(c, nullptr, &inOrderRuns);
+    const std::vector<float> parallel = run(c, &pool, &parallelRuns);
+    ASSERT_GT(*std::max_element(inOrder.begin(), inOrder.end()), 0.01f) << "the rows put the signal out";
+    EXPECT_EQ(inOrderRuns, 0);
+    EXPECT_EQ(parallelRuns, kBlocks);
+    ASSERT_EQ(parallel.size(), inOrder.size());
+    for (size_t index = 0; index < parallel.size(); ++index)
+      ASSERT_EQ(parallel[index], inOrder[index]) << index;
+  }
+}
+
+// A host's own buffers: one buffer in place for each channel, which the
+// parallel rows read while the copy beside them leaves it alone, and
+// buffers crossed over (each output on the other channel's input), where
+// the copy would change what the rows read and so comes before them.
+TEST(CTrellionMulticoreTest, RowsOnTheHostsOwnBuffersAsInOrder)
+{
+  constexpr int kFrames = 256;
+  struct SCase
+  {
+    const char* name;
+    bool crossed;
+  } cases[] = {{"one buffer in place", false}, {"buffers crossed over", true}};
+  auto run = [](bool crossed, CWorkerThreadsPool* pool) {
+    std::vector<float> buffers[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+    Korva::Audio::DSP::CHostBufferChannels inputs;
+    Korva::Audio::DSP::CHostBufferChannels outputs;
+    inputs.Resize(2);
+    outputs.Resize(2);
+    CTestGrid grid(2, 2, kFrames);
+    grid.Initialize(-1, pool);
+    grid.hostInputs = &inputs;
+    grid.hostOutputs = &outputs;
+    grid.Param(Param::kRows, 8.0);
+    grid.Param(Param::kColumns, 3.0);
+    grid.Param(Param::kLevelMeters, 0.0);
+    for (int row = 0; row < 8; ++row)
+      grid.Cell(Grid::GridCell(CRow(row), CColumn(1)), GainShape(0.3f + 0.17f * static_cast<float>(row)));
+    grid.Param(Param::kMulticore, pool != nullptr ? 1.0 : 0.0);
+    std::vector<float> result;
+    for (int block = 0; block < kBlocks; ++block)
+    {
+      for (int channel = 0; channel < 2; ++channel)
+        for (int k = 0; k < kFrames; ++k)
+          buffers[channel][static_cast<size_t>(k)] =
+              std::sin(0.01f * static_cast<float>(block * kFrames + k) * static_cast<float>(channel + 1));
+      for (int channel = 0; channel < 2; ++channel)
+      {
+        inputs[channel].Point(buffers[channel].data(), kFrames);
+        outputs[channel].Point(buffers[crossed ? 1 - channel : channel].data(), kFrames);
+      }
+      inputs.SetCount(2);
+      outputs.SetCount(2);
+      grid.Block();
+      for (int channel = 0; channel < 2; ++channel)
+        for (int k = 0; k < kFrames; ++k)
+          result.push_back(outputs.GetAt(channel)->GetReadData()[k]);
+    }
+    EXPECT_EQ(grid.Core().GetParallelRunsCount(), pool != nullptr ? kBlocks : 0);
+    return result;
+  };
+  CWorkerThreadsPool pool(4, 1.0f);
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> inOrder = run(c.crossed, nullptr);
+    const std::vector<float> parallel = run(c.crossed, &pool);
+    ASSERT_GT(*std::max_element(inOrder.begin(), inOrder.end()), 0.01f) << "the rows put the signal out";
     ASSERT_EQ(parallel.size(), inOrder.size());
     for (size_t index = 0; index < parallel.size(); ++index)
       ASSERT_EQ(parallel[index], inOrder[index]) << index;
