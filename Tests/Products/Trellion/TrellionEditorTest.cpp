@@ -27,6 +27,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
+#include "Platform/NativeGUI/INativeWindow.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 #include "Korva/Graphics/Drawing/I2DGraphics.h"
 #include "Korva/GUI/Widgets/CPopupList.h"
@@ -381,12 +382,19 @@ TEST_F(TrellionEditorX11, TheDefaultSkinOpensCleanlyAtScalesOneAndTwo)
 }
 
 // A user clicks the name of the first PRE cell: its load menu pops up at
-// the mouse (Trellion-editor-cell-menu.png), and Escape closes it.
+// the mouse (Trellion-editor-cell-menu.png), and Escape closes it. The
+// host's window stands away from the screen's corner, as hosts place theirs,
+// so the menu must find the editor's place on the screen through it.
 TEST_F(TrellionEditorX11, AClickOnACellOpensItsLoadMenu)
 {
+  constexpr int kHostLeft = 150;
+  constexpr int kHostTop = 100;
+  XMoveWindow(m_user, m_parent, kHostLeft, kHostTop);
+  XSync(m_user, False);
   ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
   Shoot("Trellion-editor-before-menu.png");
   int depthSeen = 0;
+  Korva::Platform::NativeGUI::SRect menuFrame{};
   const auto escape = [this] {
     XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), True, 0);
     XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), False, 0);
@@ -396,6 +404,8 @@ TEST_F(TrellionEditorX11, AClickOnACellOpensItsLoadMenu)
   AddTestTimer(
       [&] {
         depthSeen = Korva::GUI::Widgets::CPopupList::GetOpenDepth();
+        if (const auto* menu = Korva::GUI::Widgets::CPopupList::GetOpenWindow(0))
+          menuFrame = menu->GetFrame();
         XSync(m_user, False);
         const Korva::Testing::CX11WindowPicture screen(m_user, DefaultRootWindow(m_user));
         screen.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/Trellion-editor-cell-menu.png");
@@ -410,9 +420,11 @@ TEST_F(TrellionEditorX11, AClickOnACellOpensItsLoadMenu)
       2500);
   // The first PRE cell's name, right of its bypass switch (the layout's
   // place at scale 1).
-  Click(190, 134);
+  Click(kHostLeft + 190, kHostTop + 134);
   PumpUntil([&] { return depthSeen != 0 && Korva::GUI::Widgets::CPopupList::GetOpenDepth() == 0; });
   EXPECT_EQ(depthSeen, 1) << "the cell's menu was open";
+  EXPECT_EQ(menuFrame.x, kHostLeft + 190) << "the menu opens at the mouse, not at its place in the host's window";
+  EXPECT_EQ(menuFrame.y, kHostTop + 134);
   EXPECT_EQ(Korva::GUI::Widgets::CPopupList::GetOpenDepth(), 0);
 }
 
