@@ -7,6 +7,7 @@
 #include "Korva/GUI/INativeEvent.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
+#include "Korva/GUI/System/NativeUtilities.h"
 #include "Korva/System/Invokers/ITimerProvider.h"
 #include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/INativeView.h"
@@ -80,7 +81,9 @@ bool CPluginEditorWindow::SetEditorForOwner(Plugin::IPluginEditor* editor, const
   if (owner != nullptr)
   {
     parent = owner->GetParentWindow();
-    if (parent == nullptr)
+    // The product as a plug-in: its skin lies in the host's window, no
+    // window of ours, and the hosted editor stands in a top-level window.
+    if (parent == nullptr && !GUI::NativeUtilities::IsInForeignView(owner->GetNativeView()))
       return false;
   }
   return SetEditor(editor, info, parent);
