@@ -726,5 +726,98 @@ TEST_F(TrellionEditorX11, ABypassClickOnACellWithADebianVST2PluginTakesTheRowsAu
   EXPECT_NEAR(RenderRMS(processor), loaded, 0.02 * dry) << "back in, the row follows the plug-in again";
 }
 
+// The name of a top-level window of the server that is on the screen and
+// whose title ends with suffix; empty when there is none.
+std::string ShownWindowEndingWith(Display* display, const std::string& suffix)
+{
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::string found;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+    return found;
+  for (unsigned int i = 0; i < count && found.empty(); ++i)
+  {
+    XWindowAttributes attributes{};
+    char* name = nullptr;
+    if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+        XFetchName(display, children[i], &name) != 0 && name != nullptr)
+    {
+      const std::string title = name;
+      if (title.size() >= suffix.size() && title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0)
+        found = title;
+    }
+    if (name != nullptr)
+      XFree(name);
+  }
+  if (children != nullptr)
+    XFree(children);
+  return found;
+}
+
+// Inside a host, a user asks a Debian VST2 plug-in in a cell for its editor
+// through the cell's menu: it stands on the screen in a window of its own,
+// and goes when the host closes the product's editor.
+TEST_F(TrellionEditorX11, ShowEditorOfAPluginInACellOpensItsWindowInsideAHost)
+{
+  constexpr const char kEQ[] = "/usr/lib/vst/3BandEQ-vst.so";
+  if (!std::filesystem::exists(kEQ))
+    GTEST_SKIP() << "the Debian package of the DPF plug-ins is not installed";
+  // The hosted plug-in's own toolkit opens its display from the environment.
+  setenv("DISPLAY", m_server->GetDisplay().c_str(), 1);
+  Korva::Audio::Plugin::ProcessingSettings settings;
+  settings.maxBlockSize = 256;
+  m_plugin->GetAudioProcessor().Initialize(settings, 48000.0);
+  ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
+  Pump(6);
+  Korva::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+  std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> value(loader.Load(kEQ));
+  ASSERT_NE(value, nullptr) << loader.GetLastError();
+  Korva::Runtime::IDynamicObject* object = m_host->GetWidget().GetModel().GetObjects().GetObject("dsp.input_property8");
+  ASSERT_NE(object, nullptr);
+  auto* cell = static_cast<Korva::DataModel::ICaptureCustomProperty*>(object->GetInterface(
+      Korva::Runtime::TInterfaceTraits<Korva::DataModel::ICaptureCustomProperty>::GetInterfaceId()));
+  ASSERT_NE(cell, nullptr);
+  cell->BeginCapture();
+  cell->SetValue(*value);
+  cell->EndCapture();
+  Pump(10);
+
+  const auto press = [this](KeySym key) {
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, key), True, 0);
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, key), False, 0);
+    XSync(m_user, False);
+  };
+  bool menuSeen = false;
+  // The menu's first item, "Show Editor", by the keys.
+  AddTestTimer(
+      [&] {
+        menuSeen = Korva::GUI::Widgets::CPopupList::GetOpenDepth() == 1;
+        press(XK_Down);
+        press(XK_Return);
+      },
+      600);
+  AddTestTimer(
+      [&] {
+        if (Korva::GUI::Widgets::CPopupList::GetOpenDepth() > 0)
+          press(XK_Escape);
+      },
+      2500);
+  // The name of cell 1:1, right of its bypass switch (scale 1).
+  Click(290, 134);
+  std::string shown;
+  PumpUntil([&] {
+    shown = ShownWindowEndingWith(m_user, " (VST)");
+    return !shown.empty();
+  });
+  EXPECT_TRUE(menuSeen) << "the cell's menu was open";
+  EXPECT_FALSE(shown.empty()) << "no editor window of the cell's plug-in on the screen";
+
+  m_plugin->GetEditor()->Close();
+  Pump(10);
+  EXPECT_EQ(ShownWindowEndingWith(m_user, " (VST)"), "") << "the plug-in's window outlived the product's editor";
+}
+
 } // namespace
 } // namespace PluginsFilters
