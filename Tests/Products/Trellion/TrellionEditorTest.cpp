@@ -727,17 +727,18 @@ TEST_F(TrellionEditorX11, ABypassClickOnACellWithADebianVST2PluginTakesTheRowsAu
 }
 
 // The name of a top-level window of the server that is on the screen and
-// whose title ends with suffix; empty when there is none.
-std::string ShownWindowEndingWith(Display* display, const std::string& suffix)
+// whose title ends with suffix (the window in found when given); empty when
+// there is none.
+std::string ShownWindowEndingWith(Display* display, const std::string& suffix, Window* found = nullptr)
 {
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  std::string found;
+  std::string shown;
   if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
-    return found;
-  for (unsigned int i = 0; i < count && found.empty(); ++i)
+    return shown;
+  for (unsigned int i = 0; i < count && shown.empty(); ++i)
   {
     XWindowAttributes attributes{};
     char* name = nullptr;
@@ -746,19 +747,24 @@ std::string ShownWindowEndingWith(Display* display, const std::string& suffix)
     {
       const std::string title = name;
       if (title.size() >= suffix.size() && title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0)
-        found = title;
+      {
+        shown = title;
+        if (found != nullptr)
+          *found = children[i];
+      }
     }
     if (name != nullptr)
       XFree(name);
   }
   if (children != nullptr)
     XFree(children);
-  return found;
+  return shown;
 }
 
 // Inside a host, a user asks a Debian VST2 plug-in in a cell for its editor
-// through the cell's menu: it stands on the screen in a window of its own,
-// and goes when the host closes the product's editor.
+// through the cell's menu: it stands on the screen in a window of its own
+// that belongs to the host's window (a window manager keeps it above), and
+// goes when the host closes the product's editor.
 TEST_F(TrellionEditorX11, ShowEditorOfAPluginInACellOpensItsWindowInsideAHost)
 {
   constexpr const char kEQ[] = "/usr/lib/vst/3BandEQ-vst.so";
@@ -807,12 +813,16 @@ TEST_F(TrellionEditorX11, ShowEditorOfAPluginInACellOpensItsWindowInsideAHost)
   // The name of cell 1:1, right of its bypass switch (scale 1).
   Click(290, 134);
   std::string shown;
+  Window editorWindow = 0;
   PumpUntil([&] {
-    shown = ShownWindowEndingWith(m_user, " (VST)");
+    shown = ShownWindowEndingWith(m_user, " (VST)", &editorWindow);
     return !shown.empty();
   });
   EXPECT_TRUE(menuSeen) << "the cell's menu was open";
-  EXPECT_FALSE(shown.empty()) << "no editor window of the cell's plug-in on the screen";
+  ASSERT_FALSE(shown.empty()) << "no editor window of the cell's plug-in on the screen";
+  Window owner = 0;
+  EXPECT_NE(XGetTransientForHint(m_user, editorWindow, &owner), 0);
+  EXPECT_EQ(owner, m_parent) << "the plug-in's window belongs to the host's";
 
   m_plugin->GetEditor()->Close();
   Pump(10);

@@ -235,14 +235,19 @@ double GetViewBackingScaleFactor(const INativeView* view)
   return window != nullptr ? window->GetBackingScaleFactor() : 1.0;
 }
 
-bool IsInForeignView(const INativeView* view)
+INativeView* GetEnclosingForeignView(const INativeView* view)
 {
   if (view == nullptr)
-    return false;
-  const INativeView* outermost = view;
+    return nullptr;
+  INativeView* outermost = const_cast<INativeView*>(view);
   while (outermost->GetSuperview() != nullptr)
     outermost = outermost->GetSuperview();
-  return outermost->IsForeign();
+  return outermost->IsForeign() ? outermost : nullptr;
+}
+
+bool IsInForeignView(const INativeView* view)
+{
+  return GetEnclosingForeignView(view) != nullptr;
 }
 
 namespace {

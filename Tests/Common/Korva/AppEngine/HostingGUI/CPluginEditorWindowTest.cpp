@@ -205,7 +205,7 @@ TEST(CPluginEditorWindow, KeysGoToTheOwnersViewAndAKeySentBackIsDroppedAfterOneM
 
 // The product as a plug-in: its skin lies in the host's window, which is no
 // window of ours, and the editor of a plug-in in one of its cells still
-// opens, in a top-level window.
+// opens, in a top-level window that belongs to the host's.
 TEST(CPluginEditorWindow, AnOwnerInAHostsWindowGetsATopLevelEditorWindow)
 {
   NG::INativeView* hostWindow = NG::GetNativeGUI().CreateView();
@@ -222,6 +222,8 @@ TEST(CPluginEditorWindow, AnOwnerInAHostsWindowGetsATopLevelEditorWindow)
     ASSERT_TRUE(window.SetEditorForOwner(&editor, nullptr, &skin));
     ASSERT_TRUE(window.HasNativeWindow());
     EXPECT_EQ(window.GetNativeWindow()->GetOwner(), nullptr);
+    EXPECT_EQ(static_cast<NG::COffscreenWindow*>(window.GetNativeWindow())->GetForeignOwner(), foreign)
+        << "it stays above the host's window";
     EXPECT_TRUE(editor.isOpen);
     EXPECT_EQ(editor.parent, window.GetEditorView().GetNativeView());
     window.Close();
