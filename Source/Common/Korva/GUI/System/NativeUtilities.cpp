@@ -235,11 +235,11 @@ double GetViewBackingScaleFactor(const INativeView* view)
   return window != nullptr ? window->GetBackingScaleFactor() : 1.0;
 }
 
-INativeView* GetEnclosingForeignView(const INativeView* view)
+INativeView* GetEnclosingForeignView(INativeView* view)
 {
   if (view == nullptr)
     return nullptr;
-  INativeView* outermost = const_cast<INativeView*>(view);
+  INativeView* outermost = view;
   while (outermost->GetSuperview() != nullptr)
     outermost = outermost->GetSuperview();
   return outermost->IsForeign() ? outermost : nullptr;
@@ -247,7 +247,12 @@ INativeView* GetEnclosingForeignView(const INativeView* view)
 
 bool IsInForeignView(const INativeView* view)
 {
-  return GetEnclosingForeignView(view) != nullptr;
+  if (view == nullptr)
+    return false;
+  const INativeView* outermost = view;
+  while (outermost->GetSuperview() != nullptr)
+    outermost = outermost->GetSuperview();
+  return outermost->IsForeign();
 }
 
 namespace {

@@ -69,7 +69,7 @@ INativeWindow* GetViewWindow(const INativeView* view);
 // product's editor opens as a plug-in, which is no window of ours.
 bool IsInForeignView(const INativeView* view);
 // The foreign view the view lies in (itself when it is one), else null.
-INativeView* GetEnclosingForeignView(const INativeView* view);
+INativeView* GetEnclosingForeignView(INativeView* view);
 double GetViewBackingScaleFactor(const INativeView* view);
 void ScreenToView(const INativeView* view, Core::C2DPoint& point);
 void ViewToScreen(const INativeView* view, Core::C2DPoint& point);
