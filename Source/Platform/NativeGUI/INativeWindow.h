@@ -65,6 +65,11 @@ public:
   // The window this one belongs to (it stays above it); null for none.
   virtual void SetOwner(INativeWindow* owner) = 0;
   virtual INativeWindow* GetOwner() const = 0;
+  // The same for a window of ours that belongs to a host's window (the
+  // product as a plug-in): it stays above the host's top-level window that
+  // the foreign view lies in. GetOwner stays null: the host's window is no
+  // window of ours.
+  virtual void SetForeignOwner(const INativeView& foreign) = 0;
   // The view that receives the keys; null for none.
   virtual void SetFocusedView(INativeView* view) = 0;
   virtual INativeView* GetFocusedView() const = 0;

@@ -336,6 +336,44 @@ void CX11Window::SetOwner(NativeGUI::INativeWindow* owner)
     XDeleteProperty(m_gui.GetDisplay(), m_window, m_gui.GetAtom("WM_TRANSIENT_FOR"));
 }
 
+// The host's top-level window is the ancestor of its view that the window
+// manager manages (it carries WM_STATE); without a window manager, the
+// ancestor whose parent is the root.
+void CX11Window::SetForeignOwner(const NativeGUI::INativeView& foreign)
+{
+  Display* display = m_gui.GetDisplay();
+  const Atom wmState = m_gui.GetAtom("WM_STATE");
+  Window window = static_cast<Window>(foreign.GetNativeHandle());
+  Window topLevel = 0;
+  for (int depth = 0; window != 0 && window != m_gui.GetRootWindow() && depth < 64; ++depth)
+  {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool managed = XGetWindowProperty(display, window, wmState, 0, 0, False, AnyPropertyType, &type, &format,
+                                            &items, &after, &data) == Success &&
+                         type != None;
+    if (data != nullptr)
+      XFree(data);
+    topLevel = window;
+    if (managed)
+      break;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+      break;
+    if (children != nullptr)
+      XFree(children);
+    window = parent;
+  }
+  if (topLevel != 0)
+    XSetTransientForHint(display, m_window, topLevel);
+}
+
 bool CX11Window::BelongsTo(const CX11Window& other) const
 {
   for (const NativeGUI::INativeWindow* window = this; window != nullptr; window = window->GetOwner())

@@ -50,6 +50,7 @@ public:
   int GetLevel() const override { return m_level; }
   void SetOwner(NativeGUI::INativeWindow* owner) override;
   NativeGUI::INativeWindow* GetOwner() const override { return m_owner; }
+  void SetForeignOwner(const NativeGUI::INativeView& foreign) override;
   void SetFocusedView(NativeGUI::INativeView* view) override;
   NativeGUI::INativeView* GetFocusedView() const override { return m_focusedView; }
   void SetModal(bool modal) override;

@@ -27,6 +27,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
+#include "Platform/NativeGUI/INativeWindow.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 #include "Korva/Graphics/Drawing/I2DGraphics.h"
 #include "Korva/GUI/Widgets/CPopupList.h"
@@ -381,12 +382,19 @@ TEST_F(TrellionEditorX11, TheDefaultSkinOpensCleanlyAtScalesOneAndTwo)
 }
 
 // A user clicks the name of the first PRE cell: its load menu pops up at
-// the mouse (Trellion-editor-cell-menu.png), and Escape closes it.
+// the mouse (Trellion-editor-cell-menu.png), and Escape closes it. The
+// host's window stands away from the screen's corner, as hosts place theirs,
+// so the menu must find the editor's place on the screen through it.
 TEST_F(TrellionEditorX11, AClickOnACellOpensItsLoadMenu)
 {
+  constexpr int kHostLeft = 150;
+  constexpr int kHostTop = 100;
+  XMoveWindow(m_user, m_parent, kHostLeft, kHostTop);
+  XSync(m_user, False);
   ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
   Shoot("Trellion-editor-before-menu.png");
   int depthSeen = 0;
+  Korva::Platform::NativeGUI::SRect menuFrame{};
   const auto escape = [this] {
     XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), True, 0);
     XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), False, 0);
@@ -396,6 +404,8 @@ TEST_F(TrellionEditorX11, AClickOnACellOpensItsLoadMenu)
   AddTestTimer(
       [&] {
         depthSeen = Korva::GUI::Widgets::CPopupList::GetOpenDepth();
+        if (const auto* menu = Korva::GUI::Widgets::CPopupList::GetOpenWindow(0))
+          menuFrame = menu->GetFrame();
         XSync(m_user, False);
         const Korva::Testing::CX11WindowPicture screen(m_user, DefaultRootWindow(m_user));
         screen.SavePNG(std::string(KORVA_TEST_BINARY_DIR) + "/Trellion-editor-cell-menu.png");
@@ -410,9 +420,11 @@ TEST_F(TrellionEditorX11, AClickOnACellOpensItsLoadMenu)
       2500);
   // The first PRE cell's name, right of its bypass switch (the layout's
   // place at scale 1).
-  Click(190, 134);
+  Click(kHostLeft + 190, kHostTop + 134);
   PumpUntil([&] { return depthSeen != 0 && Korva::GUI::Widgets::CPopupList::GetOpenDepth() == 0; });
   EXPECT_EQ(depthSeen, 1) << "the cell's menu was open";
+  EXPECT_EQ(menuFrame.x, kHostLeft + 190) << "the menu opens at the mouse, not at its place in the host's window";
+  EXPECT_EQ(menuFrame.y, kHostTop + 134);
   EXPECT_EQ(Korva::GUI::Widgets::CPopupList::GetOpenDepth(), 0);
 }
 
@@ -712,6 +724,109 @@ TEST_F(TrellionEditorX11, ABypassClickOnACellWithADebianVST2PluginTakesTheRowsAu
   Click(261, 134);
   Pump(10);
   EXPECT_NEAR(RenderRMS(processor), loaded, 0.02 * dry) << "back in, the row follows the plug-in again";
+}
+
+// The name of a top-level window of the server that is on the screen and
+// whose title ends with suffix (the window in found when given); empty when
+// there is none.
+std::string ShownWindowEndingWith(Display* display, const std::string& suffix, Window* found = nullptr)
+{
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::string shown;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+    return shown;
+  for (unsigned int i = 0; i < count && shown.empty(); ++i)
+  {
+    XWindowAttributes attributes{};
+    char* name = nullptr;
+    if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+        XFetchName(display, children[i], &name) != 0 && name != nullptr)
+    {
+      const std::string title = name;
+      if (title.size() >= suffix.size() && title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0)
+      {
+        shown = title;
+        if (found != nullptr)
+          *found = children[i];
+      }
+    }
+    if (name != nullptr)
+      XFree(name);
+  }
+  if (children != nullptr)
+    XFree(children);
+  return shown;
+}
+
+// Inside a host, a user asks a Debian VST2 plug-in in a cell for its editor
+// through the cell's menu: it stands on the screen in a window of its own
+// that belongs to the host's window (a window manager keeps it above), and
+// goes when the host closes the product's editor.
+TEST_F(TrellionEditorX11, ShowEditorOfAPluginInACellOpensItsWindowInsideAHost)
+{
+  constexpr const char kEQ[] = "/usr/lib/vst/3BandEQ-vst.so";
+  if (!std::filesystem::exists(kEQ))
+    GTEST_SKIP() << "the Debian package of the DPF plug-ins is not installed";
+  // The hosted plug-in's own toolkit opens its display from the environment.
+  setenv("DISPLAY", m_server->GetDisplay().c_str(), 1);
+  Korva::Audio::Plugin::ProcessingSettings settings;
+  settings.maxBlockSize = 256;
+  m_plugin->GetAudioProcessor().Initialize(settings, 48000.0);
+  ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
+  Pump(6);
+  Korva::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+  std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> value(loader.Load(kEQ));
+  ASSERT_NE(value, nullptr) << loader.GetLastError();
+  Korva::Runtime::IDynamicObject* object = m_host->GetWidget().GetModel().GetObjects().GetObject("dsp.input_property8");
+  ASSERT_NE(object, nullptr);
+  auto* cell = static_cast<Korva::DataModel::ICaptureCustomProperty*>(object->GetInterface(
+      Korva::Runtime::TInterfaceTraits<Korva::DataModel::ICaptureCustomProperty>::GetInterfaceId()));
+  ASSERT_NE(cell, nullptr);
+  cell->BeginCapture();
+  cell->SetValue(*value);
+  cell->EndCapture();
+  Pump(10);
+
+  const auto press = [this](KeySym key) {
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, key), True, 0);
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, key), False, 0);
+    XSync(m_user, False);
+  };
+  bool menuSeen = false;
+  // The menu's first item, "Show Editor", by the keys.
+  AddTestTimer(
+      [&] {
+        menuSeen = Korva::GUI::Widgets::CPopupList::GetOpenDepth() == 1;
+        press(XK_Down);
+        press(XK_Return);
+      },
+      600);
+  AddTestTimer(
+      [&] {
+        if (Korva::GUI::Widgets::CPopupList::GetOpenDepth() > 0)
+          press(XK_Escape);
+      },
+      2500);
+  // The name of cell 1:1, right of its bypass switch (scale 1).
+  Click(290, 134);
+  std::string shown;
+  Window editorWindow = 0;
+  PumpUntil([&] {
+    shown = ShownWindowEndingWith(m_user, " (VST)", &editorWindow);
+    return !shown.empty();
+  });
+  EXPECT_TRUE(menuSeen) << "the cell's menu was open";
+  ASSERT_FALSE(shown.empty()) << "no editor window of the cell's plug-in on the screen";
+  Window owner = 0;
+  EXPECT_NE(XGetTransientForHint(m_user, editorWindow, &owner), 0);
+  EXPECT_EQ(owner, m_parent) << "the plug-in's window belongs to the host's";
+
+  m_plugin->GetEditor()->Close();
+  Pump(10);
+  EXPECT_EQ(ShownWindowEndingWith(m_user, " (VST)"), "") << "the plug-in's window outlived the product's editor";
 }
 
 } // namespace

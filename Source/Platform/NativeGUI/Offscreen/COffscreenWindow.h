@@ -44,6 +44,8 @@ public:
   int GetLevel() const override { return m_level; }
   void SetOwner(INativeWindow* owner) override { m_owner = owner; }
   INativeWindow* GetOwner() const override { return m_owner; }
+  void SetForeignOwner(const INativeView& foreign) override { m_foreignOwner = &foreign; }
+  const INativeView* GetForeignOwner() const { return m_foreignOwner; }
   void SetFocusedView(INativeView* view) override;
   INativeView* GetFocusedView() const override { return m_focusedView; }
   void SetModal(bool modal) override { m_modal = modal; }
@@ -84,6 +86,7 @@ private:
   int m_level = 0;
   int m_minimizeCount = 0;
   INativeWindow* m_owner = nullptr;
+  const INativeView* m_foreignOwner = nullptr;
   INativeView* m_focusedView = nullptr;
   double m_scale;
   bool m_grabbed = false;

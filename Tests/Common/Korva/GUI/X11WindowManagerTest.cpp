@@ -4,11 +4,14 @@
 // children, in its own time. What the toolkit lays out must reach the
 // server as laid out, whenever the manager answers.
 #include "Korva/GUI/Native/CWidget.h"
+#include "Platform/NativeGUI/INativeGUI.h"
+#include "Platform/NativeGUI/INativeView.h"
 #include "Platform/NativeGUI/INativeWindow.h"
 #include "Support/CWindowManager.h"
 #include "Support/CX11ServerTest.h"
 #include "Support/X11ViewGeometry.h"
 
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -90,6 +93,38 @@ TEST_F(X11WindowManager, ViewsLaidOutBeforeAndAfterTheWindowShowsStayWhereTheyWe
     Korva::Testing::ViewsOffTheirFrames(m_user, m_window->GetNativeWindow()->GetContentView());
   EXPECT_TRUE(misplaced.empty()) << misplaced.size() << " views misplaced, the first: " << misplaced.front();
   m_window->Close();
+  Pump();
+}
+
+// The product as a plug-in: a window of ours (a hosted plug-in's editor)
+// belongs to the host's top-level window that the product's editor lies
+// in, two windows down inside it, and not to the manager's frame around it
+// nor to the window it was handed.
+TEST_F(X11WindowManager, AWindowOwnedThroughAHostsViewBelongsToTheHostsTopLevelWindow)
+{
+  const Window hostTopLevel = XCreateSimpleWindow(m_user, DefaultRootWindow(m_user), 50, 50, 600, 400, 0, 0, 0);
+  const Window hostPane = XCreateSimpleWindow(m_user, hostTopLevel, 0, 30, 600, 370, 0, 0, 0);
+  const Window handed = XCreateSimpleWindow(m_user, hostPane, 0, 0, 600, 370, 0, 0, 0);
+  XMapWindow(m_user, handed);
+  XMapWindow(m_user, hostPane);
+  XMapWindow(m_user, hostTopLevel);
+  XSync(m_user, False);
+  ASSERT_TRUE(m_manager->WaitUntilPlaced(hostTopLevel, [this] { Pump(1); }));
+  Korva::Platform::NativeGUI::INativeView* foreign =
+      Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(static_cast<uintptr_t>(handed));
+  ASSERT_NE(foreign, nullptr);
+  Korva::Platform::NativeGUI::INativeWindow* ours =
+      Korva::Platform::NativeGUI::GetNativeGUI().CreateWindow({100, 100, 200, 100}, Korva::Platform::NativeGUI::kWindowTitleBar);
+  ASSERT_NE(ours, nullptr);
+  ours->SetForeignOwner(*foreign);
+  Pump();
+  Window owner = 0;
+  EXPECT_NE(XGetTransientForHint(m_user, static_cast<Window>(ours->GetNativeHandle()), &owner), 0);
+  EXPECT_EQ(owner, hostTopLevel);
+  EXPECT_EQ(ours->GetOwner(), nullptr) << "the host's window is no window of ours";
+  ours->Close();
+  foreign->Destroy();
+  XDestroyWindow(m_user, hostTopLevel);
   Pump();
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "Korva/GUI/INativeEvent.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
+#include "Korva/GUI/System/NativeUtilities.h"
 #include "Korva/System/Invokers/ITimerProvider.h"
 #include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/INativeView.h"
@@ -77,13 +78,21 @@ bool CPluginEditorWindow::SetEditorForOwner(Plugin::IPluginEditor* editor, const
 {
   DetachEditor();
   NG::INativeWindow* parent = nullptr;
+  NG::INativeView* host = nullptr;
   if (owner != nullptr)
   {
     parent = owner->GetParentWindow();
-    if (parent == nullptr)
+    // The product as a plug-in: its skin lies in the host's window, no
+    // window of ours, and the hosted editor stands in a top-level window
+    // that stays above the host's, as it stays above the skin's own window.
+    host = parent == nullptr ? GUI::NativeUtilities::GetEnclosingForeignView(owner->GetNativeView()) : nullptr;
+    if (parent == nullptr && host == nullptr)
       return false;
   }
-  return SetEditor(editor, info, parent);
+  const bool created = SetEditor(editor, info, parent);
+  if (created && host != nullptr && GetNativeWindow() != nullptr)
+    GetNativeWindow()->SetForeignOwner(*host);
+  return created;
 }
 
 void CPluginEditorWindow::Close()

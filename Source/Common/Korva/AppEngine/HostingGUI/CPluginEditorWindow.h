@@ -58,8 +58,9 @@ public:
   // was made; false for a null editor.
   bool SetEditor(Plugin::IPluginEditor* editor, const DataModel::IConstObjectInfo* info,
                  Platform::NativeGUI::INativeWindow* parent);
-  // The same with the owner's window as the parent; false, making nothing,
-  // when an owner is given without a native window.
+  // The same with the owner's window as the parent (top level for an owner
+  // in a host's window); false, making nothing, when an owner is given that
+  // lies in neither.
   bool SetEditorForOwner(Plugin::IPluginEditor* editor, const DataModel::IConstObjectInfo* info, GUI::IWidget* owner);
   Plugin::IPluginEditor* GetEditor() const { return m_editor; }
   bool IsEditorOpen() const { return m_editorOpen; }

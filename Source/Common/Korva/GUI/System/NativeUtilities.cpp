@@ -235,15 +235,45 @@ double GetViewBackingScaleFactor(const INativeView* view)
   return window != nullptr ? window->GetBackingScaleFactor() : 1.0;
 }
 
+INativeView* GetEnclosingForeignView(INativeView* view)
+{
+  if (view == nullptr)
+    return nullptr;
+  INativeView* outermost = view;
+  while (outermost->GetSuperview() != nullptr)
+    outermost = outermost->GetSuperview();
+  return outermost->IsForeign() ? outermost : nullptr;
+}
+
+bool IsInForeignView(const INativeView* view)
+{
+  if (view == nullptr)
+    return false;
+  const INativeView* outermost = view;
+  while (outermost->GetSuperview() != nullptr)
+    outermost = outermost->GetSuperview();
+  return outermost->IsForeign();
+}
+
+namespace {
+// Whether the view lies somewhere the platform can place on the screen: in
+// a window of ours, or inside a host's window. A view in neither has no
+// place yet.
+bool IsPlacedOnScreen(const INativeView* view)
+{
+  return view != nullptr && (view->GetWindow() != nullptr || IsInForeignView(view));
+}
+} // namespace
+
 void ScreenToView(const INativeView* view, Core::C2DPoint& point)
 {
-  if (GetViewWindow(view) != nullptr)
+  if (IsPlacedOnScreen(view))
     point = FromNative(view->ConvertFromScreen(ToNative(point)));
 }
 
 void ViewToScreen(const INativeView* view, Core::C2DPoint& point)
 {
-  if (GetViewWindow(view) != nullptr)
+  if (IsPlacedOnScreen(view))
     point = FromNative(view->ConvertToScreen(ToNative(point)));
 }
 

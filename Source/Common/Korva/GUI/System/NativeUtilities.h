@@ -65,6 +65,11 @@ void UnfocusView(INativeView* view);
 bool HasFocus(const INativeView* view);
 bool HitTestView(const INativeView* view, const Core::C2DPoint& point);
 INativeWindow* GetViewWindow(const INativeView* view);
+// Whether the view lies inside a foreign view: a host's window, where the
+// product's editor opens as a plug-in, which is no window of ours.
+bool IsInForeignView(const INativeView* view);
+// The foreign view the view lies in (itself when it is one), else null.
+INativeView* GetEnclosingForeignView(INativeView* view);
 double GetViewBackingScaleFactor(const INativeView* view);
 void ScreenToView(const INativeView* view, Core::C2DPoint& point);
 void ViewToScreen(const INativeView* view, Core::C2DPoint& point);

@@ -1,6 +1,7 @@
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWindow.h"
 
 #include "HostingGUITestSupport.h"
+#include "Common/Korva/GUI/OffscreenWidgets.h"
 #include "Korva/AppEngine/HostingGUI/CCellEditorWindow.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/Objects/Params/CProductInfo.h"
@@ -200,6 +201,35 @@ TEST(CPluginEditorWindow, KeysGoToTheOwnersViewAndAKeySentBackIsDroppedAfterOneM
   CPluginEditorWindow orphan;
   EXPECT_FALSE(orphan.SetEditorForOwner(&editor, nullptr, &unmade)) << "an owner without a window";
   EXPECT_FALSE(orphan.HasNativeWindow());
+}
+
+// The product as a plug-in: its skin lies in the host's window, which is no
+// window of ours, and the editor of a plug-in in one of its cells still
+// opens, in a top-level window that belongs to the host's.
+TEST(CPluginEditorWindow, AnOwnerInAHostsWindowGetsATopLevelEditorWindow)
+{
+  NG::INativeView* hostWindow = NG::GetNativeGUI().CreateView();
+  hostWindow->SetFrame({200, 100, 800, 600});
+  NG::INativeView* foreign = NG::GetNativeGUI().AdoptForeignView(hostWindow->GetNativeHandle());
+  ASSERT_NE(foreign, nullptr);
+  CFakeHostedEditor editor;
+  {
+    GUI::Testing::CTestWidget skin;
+    skin.SetSize(Core::C2DSize(800, 600));
+    ASSERT_TRUE(skin.Create(foreign));
+    ASSERT_EQ(skin.GetParentWindow(), nullptr);
+    CPluginEditorWindow window(&skin);
+    ASSERT_TRUE(window.SetEditorForOwner(&editor, nullptr, &skin));
+    ASSERT_TRUE(window.HasNativeWindow());
+    EXPECT_EQ(window.GetNativeWindow()->GetOwner(), nullptr);
+    EXPECT_EQ(static_cast<NG::COffscreenWindow*>(window.GetNativeWindow())->GetForeignOwner(), foreign)
+        << "it stays above the host's window";
+    EXPECT_TRUE(editor.isOpen);
+    EXPECT_EQ(editor.parent, window.GetEditorView().GetNativeView());
+    window.Close();
+  }
+  foreign->Destroy();
+  hostWindow->Destroy();
 }
 
 TEST(CCellEditorWindow, TellsTheActionOfTheUsersCloseAndMovesAndShowsTheEditor)

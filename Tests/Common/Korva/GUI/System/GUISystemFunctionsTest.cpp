@@ -69,6 +69,41 @@ TEST(GUISystemFunctions, CoordinatesConvertThroughTheWindow)
   window->Close();
 }
 
+// A plug-in's editor lies in its host's window, which is no window of ours:
+// its views still have a place on the screen (popup menus open there), and a
+// view outside both has none.
+TEST(GUISystemFunctions, CoordinatesConvertThroughAHostsForeignWindow)
+{
+  NG::INativeView* hostWindow = NG::GetNativeGUI().CreateView();
+  hostWindow->SetFrame({300, 200, 400, 300});
+  NG::INativeView* foreign = NG::GetNativeGUI().AdoptForeignView(hostWindow->GetNativeHandle());
+  ASSERT_EQ(foreign, hostWindow);
+  {
+    Testing::CTestWidget editor;
+    editor.SetSize(C2DSize(80, 40));
+    editor.SetPosition(C2DPoint(10, 20));
+    editor.Create(foreign);
+    EXPECT_EQ(editor.GetNativeView()->GetWindow(), nullptr);
+    EXPECT_EQ(editor.GetScreenPosition(), C2DPoint(310, 220));
+    C2DPoint point(1, 2);
+    NativeViewToScreen(editor.GetNativeView(), point);
+    EXPECT_EQ(point, C2DPoint(311, 222));
+    ScreenToNativeView(editor.GetNativeView(), point);
+    EXPECT_EQ(point, C2DPoint(1, 2));
+  }
+
+  NG::INativeView* loose = NG::GetNativeGUI().CreateView();
+  NG::INativeView* inLoose = NG::GetNativeGUI().CreateView();
+  loose->SetFrame({50, 60, 100, 100});
+  loose->AddSubview(*inLoose, NG::EViewOrder::kAbove, nullptr);
+  C2DPoint nowhere(1, 2);
+  NativeViewToScreen(inLoose, nowhere);
+  EXPECT_EQ(nowhere, C2DPoint(1, 2)) << "a view in no window and no host's window is left as it is";
+  loose->Destroy();
+  foreign->Destroy();
+  hostWindow->Destroy();
+}
+
 TEST(GUISystemFunctions, WindowOpacityGoesThroughAFrameworkWindow)
 {
   Testing::CTestWindow framed;
