@@ -237,42 +237,6 @@ bool CXmlDataObject::LoadFromFile(const char* path, uint64_t maxBytes)
   return LoadFromString(text.c_str(), text.size());
 }
 
-namespace {
-std::string ErrorText(int number)
-{
-  return std::error_code(number, std::generic_category()).message();
-}
-
-// Writes text into a new file at path and onto the disk: "" once it is
-// there, else why not. O_EXCL: a link planted at path is not written
-// through.
-std::string WriteNewFile(const std::filesystem::path& path, std::string_view text)
-{
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (descriptor < 0)
-    return ErrorText(errno);
-  size_t written = 0;
-  int error = 0;
-  while (written < text.size() && error == 0)
-  {
-    const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-    if (count > 0)
-      written += static_cast<size_t>(count);
-    else if (count == 0)
-      error = EIO;
-    else if (errno != EINTR)
-      error = errno;
-  }
-  // Without the sync, a crash soon after the rename may leave an empty
-  // file where the saved one was.
-  if (error == 0 && ::fsync(descriptor) != 0)
-    error = errno;
-  if (::close(descriptor) != 0 && error == 0)
-    error = errno;
-  return error == 0 ? std::string() : ErrorText(error);
-}
-} // namespace
-
 // The document goes to a file beside the target first and replaces it only
 // once every byte is written, so that a failed save (a full disk, an I/O
 // error) reports false and leaves the file saved before as it was.
@@ -289,41 +253,8 @@ bool CXmlDataObject::SaveToFile(const char* path, std::string* problem) const
   m_document->Settle();
   CXmlPrinter printer(false, 2 * m_document->GetTextBytes());
   m_document->Print(printer);
-  const std::string_view printed = printer.GetText();
-  // A link stays a link: the file it points at is the one replaced.
-  std::filesystem::path target(path);
-  std::error_code linkError;
-  if (std::filesystem::is_symlink(target, linkError))
-  {
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, linkError);
-    if (!linkError)
-      target = resolved;
-  }
-  std::filesystem::path temporary = target;
-  temporary += ".saving";
-  // What a save that was killed left (maybe a link, which the write would
-  // follow and the rename would put in the file's place) goes first. A
-  // folder of that name is no save of ours: it stays, and the save fails.
-  {
-    std::error_code ignored;
-    if (std::filesystem::symlink_status(temporary, ignored).type() != std::filesystem::file_type::directory)
-      std::filesystem::remove(temporary, ignored);
-  }
-  if (std::string why = WriteNewFile(temporary, printed); !why.empty())
-  {
-    std::error_code ignored;
-    if (std::filesystem::symlink_status(temporary, ignored).type() == std::filesystem::file_type::regular)
-      std::filesystem::remove(temporary, ignored);
+  if (std::string why = System::ReplaceFile(path, printer.GetText()); !why.empty())
     return fail(std::move(why));
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (error)
-  {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return fail(error.message());
-  }
   return true;
 }
 

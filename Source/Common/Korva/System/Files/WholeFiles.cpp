@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace Korva::System {
 
@@ -115,28 +117,84 @@ const char* DescribeFileReadResult(EFileReadResult result)
   return "the file could not be read";
 }
 
-bool WriteFileReplacing(const char* path, const std::vector<unsigned char>& bytes)
+namespace {
+std::string ErrorText(int number)
+{
+  return std::error_code(number, std::generic_category()).message();
+}
+
+// Writes bytes into a new file at path and onto the disk: "" once they are
+// there, else why not. O_EXCL: a link planted at path is not written
+// through.
+std::string WriteNewFile(const std::filesystem::path& path, std::string_view bytes)
+{
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor < 0)
+    return ErrorText(errno);
+  size_t written = 0;
+  int error = 0;
+  while (written < bytes.size() && error == 0)
+  {
+    const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (count > 0)
+      written += static_cast<size_t>(count);
+    else if (count == 0)
+      error = EIO;
+    else if (errno != EINTR)
+      error = errno;
+  }
+  // Without the sync, a crash soon after the rename may leave an empty
+  // file where the saved one was.
+  if (error == 0 && ::fsync(descriptor) != 0)
+    error = errno;
+  if (::close(descriptor) != 0 && error == 0)
+    error = errno;
+  return error == 0 ? std::string() : ErrorText(error);
+}
+
+bool IsFolder(const std::filesystem::path& path)
+{
+  std::error_code ignored;
+  return std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::directory;
+}
+} // namespace
+
+std::string ReplaceFile(const char* path, std::string_view bytes)
 {
   if (path == nullptr || path[0] == '\0')
-    return false;
-  std::string temporary = std::string(path) + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0)
-    return false;
-  size_t written = 0;
-  while (written < bytes.size())
+    return "no file name";
+  std::filesystem::path target(path);
+  std::error_code linkError;
+  if (std::filesystem::is_symlink(target, linkError))
   {
-    const ssize_t result = write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (result <= 0)
-      break;
-    written += static_cast<size_t>(result);
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, linkError);
+    if (!linkError)
+      target = resolved;
   }
-  bool ok = written == bytes.size() && fsync(descriptor) == 0;
-  ok = close(descriptor) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path) == 0;
-  if (!ok)
-    (void)unlink(temporary.c_str());
-  return ok;
+  std::filesystem::path temporary = target;
+  temporary += ".saving";
+  std::error_code ignored;
+  if (!IsFolder(temporary))
+    std::filesystem::remove(temporary, ignored);
+  if (std::string why = WriteNewFile(temporary, bytes); !why.empty())
+  {
+    if (std::filesystem::symlink_status(temporary, ignored).type() == std::filesystem::file_type::regular)
+      std::filesystem::remove(temporary, ignored);
+    return why;
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, target, error);
+  if (error)
+  {
+    std::filesystem::remove(temporary, ignored);
+    return error.message();
+  }
+  return {};
+}
+
+bool WriteFileReplacing(const char* path, const std::vector<unsigned char>& bytes)
+{
+  return ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).empty();
 }
 
 } // namespace Korva::System

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Korva::System {
@@ -36,9 +37,16 @@ EFileReadResult ReadWholeTextFile(const char* path, std::string& text, uint64_t 
 // "the file is missing", "it is a folder, not a file", ... for messages.
 const char* DescribeFileReadResult(EFileReadResult result);
 
-// Writes bytes to a temporary file next to path and renames it over path:
-// the target is replaced whole or not at all, and a failed write leaves no
-// temporary file behind.
+// Replaces the file at path with bytes, whole or not at all: they go to a
+// new file beside it (path + ".saving"), onto the disk, and only then are
+// renamed over it, so that a failed save (a full disk, an I/O error, a
+// crash right after) leaves the file saved before as it was, and no
+// temporary file. A link stays a link: the file it names is replaced.
+// What a killed save left (maybe a link, which the write would follow)
+// goes first; a folder of that name stays, and the save fails. "" once
+// done, else why not, in the system's words. Any thread.
+std::string ReplaceFile(const char* path, std::string_view bytes);
+// The same, answering only whether it was done.
 bool WriteFileReplacing(const char* path, const std::vector<unsigned char>& bytes);
 
 } // namespace Korva::System

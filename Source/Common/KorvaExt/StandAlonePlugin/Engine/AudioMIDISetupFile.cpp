@@ -1,10 +1,5 @@
 #include "KorvaExt/StandAlonePlugin/Engine/AudioMIDISetupFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -18,57 +13,6 @@ namespace {
 // The document's root: the engine's values are its attributes and children.
 constexpr const char* kRootName = "Config";
 constexpr int kMaxKeptCopies = 100;
-
-std::string ErrorText(int number)
-{
-  return std::error_code(number, std::generic_category()).message();
-}
-
-// Writes text into a new file at path and onto the disk: "" once it is
-// there, else why not. What a killed save left there goes first; O_EXCL
-// then keeps a link planted in between from being written through.
-std::string WriteNewFile(const std::string& path, const char* text)
-{
-  std::error_code ignored;
-  if (std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::directory)
-    std::filesystem::remove(path, ignored);
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (descriptor < 0)
-    return ErrorText(errno);
-  const size_t length = std::strlen(text);
-  size_t written = 0;
-  int error = 0;
-  while (written < length && error == 0)
-  {
-    const ssize_t count = ::write(descriptor, text + written, length - written);
-    if (count > 0)
-      written += static_cast<size_t>(count);
-    else if (count == 0)
-      error = EIO;
-    else if (errno != EINTR)
-      error = errno;
-  }
-  // Without the sync, a crash soon after the rename may leave an empty
-  // setup where the saved one was.
-  if (error == 0 && ::fsync(descriptor) != 0)
-    error = errno;
-  if (::close(descriptor) != 0 && error == 0)
-    error = errno;
-  if (error != 0)
-    std::filesystem::remove(path, ignored);
-  return error == 0 ? std::string() : ErrorText(error);
-}
-
-// The file a save replaces: a setup kept as a link (into a folder of the
-// user's own settings, say) stays a link, and the file it names is written.
-std::string SaveTarget(const char* path)
-{
-  std::error_code error;
-  if (!std::filesystem::is_symlink(path, error))
-    return path;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-  return error ? std::string(path) : resolved.string();
-}
 
 // The name of the first free copy beside path ("<path><suffix>", then
 // "-2" and on), or "".
@@ -130,21 +74,9 @@ bool SaveAudioMIDISetup(CAudioMIDIEngine& engine, const char* path, std::string*
   char* text = nullptr;
   if (!document.SaveToString(text) || text == nullptr)
     return fail("the document could not be made");
-  const std::string target = SaveTarget(path);
-  const std::string temporary = target + ".new";
-  why = WriteNewFile(temporary, text);
+  why = Korva::System::ReplaceFile(path, text);
   delete[] text;
-  if (!why.empty())
-    return fail(why);
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (error)
-  {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return fail(error.message());
-  }
-  return true;
+  return why.empty() || fail(why);
 }
 
 SAudioMIDISetupLoad LoadAudioMIDISetupFile(CAudioMIDIEngine& engine, const char* path)

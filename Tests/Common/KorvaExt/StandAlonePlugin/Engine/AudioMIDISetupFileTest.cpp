@@ -48,7 +48,7 @@ TEST(AudioMIDISetupFileTest, ASavedSetupLoadsBackAndABadFileChangesNothing)
   std::filesystem::create_directory(blocked);
   std::filesystem::create_directory(blocked + "/inside");
   EXPECT_FALSE(SaveAudioMIDISetup(reader, blocked.c_str()));
-  EXPECT_FALSE(std::filesystem::exists(blocked + ".new"));
+  EXPECT_FALSE(std::filesystem::exists(blocked + ".saving"));
   EXPECT_EQ(ReadFile(path), saved);
 }
 
@@ -65,7 +65,7 @@ TEST(AudioMIDISetupFileTest, ASaveThroughALinkKeepsTheLinkAndWritesNothingThroug
   std::filesystem::create_symlink(kept, path);
   const std::string other = folder.Join("other.txt");
   std::ofstream(other) << "kept";
-  std::filesystem::create_symlink(other, kept + ".new");
+  std::filesystem::create_symlink(other, kept + ".saving");
   Korva::Testing::CFakeAudioSystem audio;
   Korva::Testing::CFakeMIDISystem midi;
   CAudioMIDIEngine engine(audio, midi);
@@ -74,7 +74,7 @@ TEST(AudioMIDISetupFileTest, ASaveThroughALinkKeepsTheLinkAndWritesNothingThroug
   EXPECT_TRUE(std::filesystem::is_symlink(path));
   EXPECT_NE(ReadFile(kept).find("bufferSize=\"512\""), std::string::npos) << ReadFile(kept);
   EXPECT_EQ(ReadFile(other), "kept");
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(kept + ".new")));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(kept + ".saving")));
 }
 
 // A setup read in part (a key missing, a value out of range: another
