@@ -339,6 +339,21 @@ protected:
       EXPECT_TRUE(type != Korva::Core::IMessageLog::kError && type != Korva::Core::IMessageLog::kWarning)
           << scale << ": " << text;
   }
+  // Grid cell 1:1 (the model's "dsp.input_property8") takes the value, as a
+  // gesture gives it.
+  void PutInFirstCell(const Korva::DataModel::Objects::IDynamicPropertyValue& value)
+  {
+    Korva::Runtime::IDynamicObject* object =
+        m_host->GetWidget().GetModel().GetObjects().GetObject("dsp.input_property8");
+    ASSERT_NE(object, nullptr);
+    auto* cell = static_cast<Korva::DataModel::ICaptureCustomProperty*>(object->GetInterface(
+        Korva::Runtime::TInterfaceTraits<Korva::DataModel::ICaptureCustomProperty>::GetInterfaceId()));
+    ASSERT_NE(cell, nullptr);
+    cell->BeginCapture();
+    cell->SetValue(value);
+    cell->EndCapture();
+    Pump(10);
+  }
   void Shoot(const std::string& name)
   {
     Pump(6);
@@ -700,15 +715,7 @@ TEST_F(TrellionEditorX11, ABypassClickOnACellWithADebianVST2PluginTakesTheRowsAu
       parameter.SetValue(parameter.GetInfo().GetMin());
   }
   // Grid cell 1:1 (property 8) in use: rows 1 and 2, one grid column.
-  Korva::Runtime::IDynamicObject* object = m_host->GetWidget().GetModel().GetObjects().GetObject("dsp.input_property8");
-  ASSERT_NE(object, nullptr);
-  auto* cell = static_cast<Korva::DataModel::ICaptureCustomProperty*>(object->GetInterface(
-      Korva::Runtime::TInterfaceTraits<Korva::DataModel::ICaptureCustomProperty>::GetInterfaceId()));
-  ASSERT_NE(cell, nullptr);
-  cell->BeginCapture();
-  cell->SetValue(*value);
-  cell->EndCapture();
-  Pump(10);
+  ASSERT_NO_FATAL_FAILURE(PutInFirstCell(*value));
 
   const double dry = 0.5 / std::sqrt(2.0);
   // Two rows average: the plug-in's row down, the other dry.
@@ -780,15 +787,7 @@ TEST_F(TrellionEditorX11, ShowEditorOfAPluginInACellOpensItsWindowInsideAHost)
   Korva::Audio::VSTHost::CVSTPluginPropertyLoader loader;
   std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> value(loader.Load(kEQ));
   ASSERT_NE(value, nullptr) << loader.GetLastError();
-  Korva::Runtime::IDynamicObject* object = m_host->GetWidget().GetModel().GetObjects().GetObject("dsp.input_property8");
-  ASSERT_NE(object, nullptr);
-  auto* cell = static_cast<Korva::DataModel::ICaptureCustomProperty*>(object->GetInterface(
-      Korva::Runtime::TInterfaceTraits<Korva::DataModel::ICaptureCustomProperty>::GetInterfaceId()));
-  ASSERT_NE(cell, nullptr);
-  cell->BeginCapture();
-  cell->SetValue(*value);
-  cell->EndCapture();
-  Pump(10);
+  ASSERT_NO_FATAL_FAILURE(PutInFirstCell(*value));
 
   const auto press = [this](KeySym key) {
     XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, key), True, 0);

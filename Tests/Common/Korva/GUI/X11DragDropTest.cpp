@@ -123,6 +123,17 @@ protected:
     XTestFakeButtonEvent(m_user, 1, press ? True : False, 0);
     Pump();
   }
+  // The peer's drag, which follows the pointer, comes over the target from
+  // its left, and the click there drops it.
+  void DropThePeersDragOn(CWidget& to)
+  {
+    const NG::SPoint over = to.GetNativeView()->ConvertToScreen({100, 70});
+    MoveToScreen(over.x - 10, over.y);
+    MoveToScreen(over.x, over.y);
+    Button(true);
+    Button(false);
+    Pump();
+  }
   // Press on the source, leave it by steps and release over the target.
   void DragAndDrop(CWidget& from, int toScreenX, int toScreenY)
   {
@@ -235,12 +246,7 @@ TEST_F(X11DragDrop, ADropFromAnotherProgramReachesTheTargetUnderThePointer)
     MoveToScreen(700, 600);
     CPeer peer(m_server->GetDisplay() + " source 'from the peer' " + c.peerAction);
     ASSERT_EQ(peer.ReadLine().rfind("ready", 0), 0u);
-    const NG::SPoint over = to.GetNativeView()->ConvertToScreen({100, 70});
-    MoveToScreen(over.x - 10, over.y);
-    MoveToScreen(over.x, over.y);
-    Button(true);
-    Button(false);
-    Pump();
+    DropThePeersDragOn(to);
     const std::string said = peer.ReadLine([this] { Pump(1); });
     EXPECT_EQ(said, c.peerSays) << c.peerAction << " " << c.receives;
     EXPECT_EQ(target.receiver.received, c.received) << c.peerAction << " " << c.receives;
@@ -261,12 +267,7 @@ TEST_F(X11DragDrop, AFileManagersDropGivesTheTargetTheFilesPath)
              " source \"$(printf 'file:///tmp/M%%C3%%BAsica%%20y%%20m%%C3%%A1s/Take%%201.wav\\r\\n"
              "file:///tmp/b.flac\\r\\n')\" copy text/uri-list");
   ASSERT_EQ(peer.ReadLine().rfind("ready", 0), 0u);
-  const NG::SPoint over = to.GetNativeView()->ConvertToScreen({100, 70});
-  MoveToScreen(over.x - 10, over.y);
-  MoveToScreen(over.x, over.y);
-  Button(true);
-  Button(false);
-  Pump();
+  DropThePeersDragOn(to);
   EXPECT_EQ(peer.ReadLine([this] { Pump(1); }), "finished XdndActionCopy");
   EXPECT_EQ(target.receiver.received, CLog{"/tmp/M\xC3\xBAsica y m\xC3\xA1s/Take 1.wav"});
   to.RemoveDropTarget(&target);

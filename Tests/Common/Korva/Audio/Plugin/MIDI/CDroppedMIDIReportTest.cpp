@@ -8,6 +8,7 @@
 #include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/System/Threads/CThread.h"
+#include "Support/CInstalledThreadLog.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +20,7 @@
 namespace Korva::Audio::Plugin {
 namespace {
 
-// The process's log for one test; the lines written while it is installed.
-class CInstalledLog
-{
-public:
-  CInstalledLog()
-  {
-    System::SetThreadMessageLog(&m_log);
-    m_before = m_log.GetMessageCount(); // a line kept from before
-  }
-  ~CInstalledLog() { System::SetThreadMessageLog(nullptr); }
-  std::vector<std::string> Lines() const
-  {
-    std::vector<std::string> lines;
-    for (int index = m_before; index < m_log.GetMessageCount(); ++index)
-      lines.emplace_back(m_log.GetMessageText(index));
-    return lines;
-  }
-
-private:
-  CoreUtilities::CMemMessageLog m_log;
-  int m_before = 0;
-};
+using CInstalledLog = Testing::CInstalledThreadLog;
 
 TEST(CDroppedMIDIReport, WritesOneLineWhenTheCountHasGrown)
 {
