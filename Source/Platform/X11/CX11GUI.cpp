@@ -343,6 +343,14 @@ void CX11GUI::StopModal(NativeGUI::INativeWindow& window)
   CRunLoop::GetMain().Wake();
 }
 
+// A host's window that windows of ours belong to came or went.
+void CX11GUI::OnHostWindowMapped(Window host, bool mapped)
+{
+  for (CX11Window* window : std::vector<CX11Window*>(m_windows))
+    if (window->GetHostWindow() == host && std::find(m_windows.begin(), m_windows.end(), window) != m_windows.end())
+      window->OnHostWindowMapped(mapped);
+}
+
 bool CX11GUI::AcceptsInput(const CX11Window* window) const
 {
   if (m_modalStack.empty() || window == nullptr)
@@ -524,6 +532,12 @@ void CX11GUI::Dispatch(XEvent& event)
   case MapNotify:
     if (CX11Window* window = FindWindow(event.xmap.window); window != nullptr)
       window->OnMapped();
+    else
+      OnHostWindowMapped(event.xmap.window, true);
+    break;
+  case UnmapNotify:
+    if (FindWindow(event.xunmap.window) == nullptr)
+      OnHostWindowMapped(event.xunmap.window, false);
     break;
   case DestroyNotify:
     // Our own windows are forgotten before we destroy them: a top-level

@@ -91,6 +91,7 @@ public:
   void Unregister(Window window);
   CX11View* FindView(Window window) const;
   CX11Window* FindWindow(Window window) const;
+  void OnHostWindowMapped(Window host, bool mapped);
   void MakeKeyWindow(CX11Window* window);
   void ForgetWindow(CX11Window& window);
   // Views with something to draw, drawn at the loop's next display pass.

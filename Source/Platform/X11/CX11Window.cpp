@@ -234,6 +234,7 @@ void CX11Window::SetTitle(const std::string& title)
 
 void CX11Window::Show(bool show)
 {
+  m_hiddenWithHost = false;
   if (show == m_visible)
     return;
   m_visible = show;
@@ -370,8 +371,24 @@ void CX11Window::SetForeignOwner(const NativeGUI::INativeView& foreign)
       XFree(children);
     window = parent;
   }
-  if (topLevel != 0)
-    XSetTransientForHint(display, m_window, topLevel);
+  if (topLevel == 0)
+    return;
+  XSetTransientForHint(display, m_window, topLevel);
+  // Our own selection on the host's window (each client has its own), for
+  // its mapping and unmapping; it is a mask the adopted views use too.
+  XSelectInput(display, topLevel, StructureNotifyMask);
+  m_hostWindow = topLevel;
+}
+
+void CX11Window::OnHostWindowMapped(bool mapped)
+{
+  if (!mapped && m_visible)
+  {
+    Show(false);
+    m_hiddenWithHost = true;
+  }
+  else if (mapped && m_hiddenWithHost)
+    Show(true);
 }
 
 bool CX11Window::BelongsTo(const CX11Window& other) const

@@ -70,6 +70,13 @@ public:
   // which can no longer keep it.
   void OnDestroyedByAnotherClient();
   void OnMapped();
+  // The host's top-level window this one belongs to (SetForeignOwner) was
+  // mapped or unmapped: this window is withdrawn with it (the host hid or
+  // iconified its window without telling its guest) and comes back with it,
+  // unless it was hidden or shown in between.
+  void OnHostWindowMapped(bool mapped);
+  // The host's top-level window SetForeignOwner found; 0 for none.
+  Window GetHostWindow() const { return m_hostWindow; }
   void OnFocus(bool in);
   // A key event of the window or one of its views.
   void DispatchKey(const NativeGUI::SKeyEvent& event);
@@ -110,6 +117,9 @@ private:
   std::string m_title;
   bool m_visible = false;
   bool m_mapped = false;
+  Window m_hostWindow = 0;
+  // Withdrawn because the host's window was (OnHostWindowMapped).
+  bool m_hiddenWithHost = false;
   bool m_focusWhenMapped = false;
   bool m_modal = false;
   bool m_grabbed = false;

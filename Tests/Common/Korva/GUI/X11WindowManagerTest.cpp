@@ -122,6 +122,39 @@ TEST_F(X11WindowManager, AWindowOwnedThroughAHostsViewBelongsToTheHostsTopLevelW
   EXPECT_NE(XGetTransientForHint(m_user, static_cast<Window>(ours->GetNativeHandle()), &owner), 0);
   EXPECT_EQ(owner, hostTopLevel);
   EXPECT_EQ(ours->GetOwner(), nullptr) << "the host's window is no window of ours";
+
+  // The host hides its window (closes or iconifies it) without a word to its
+  // guest: ours goes with it and comes back with it; hidden in between by
+  // its own client, it stays hidden.
+  const Window ourWindow = static_cast<Window>(ours->GetNativeHandle());
+  const auto viewableWithin = [this, ourWindow](bool viewable) {
+    for (int tries = 0; tries < 200; ++tries)
+    {
+      XWindowAttributes attributes{};
+      XGetWindowAttributes(m_user, ourWindow, &attributes);
+      if ((attributes.map_state == IsViewable) == viewable)
+        return true;
+      Pump(1);
+    }
+    return false;
+  };
+  ours->Show(true);
+  ASSERT_TRUE(viewableWithin(true));
+  XUnmapWindow(m_user, hostTopLevel);
+  XSync(m_user, False);
+  EXPECT_TRUE(viewableWithin(false)) << "the host's window went, ours stayed";
+  XMapWindow(m_user, hostTopLevel);
+  XSync(m_user, False);
+  EXPECT_TRUE(viewableWithin(true)) << "the host's window came back, ours did not";
+  XUnmapWindow(m_user, hostTopLevel);
+  XSync(m_user, False);
+  ASSERT_TRUE(viewableWithin(false));
+  ours->Show(false);
+  XMapWindow(m_user, hostTopLevel);
+  XSync(m_user, False);
+  Pump(20);
+  EXPECT_FALSE(ours->IsVisible());
+  EXPECT_TRUE(viewableWithin(false)) << "hidden by its client while the host's window was away";
   ours->Close();
   foreign->Destroy();
   XDestroyWindow(m_user, hostTopLevel);

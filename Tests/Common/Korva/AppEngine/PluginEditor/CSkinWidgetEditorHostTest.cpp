@@ -12,7 +12,7 @@ namespace Korva::Audio::Plugin {
 // reaches the process's log at once too: the standalone's session log.
 TEST(CSkinWidgetEditorHost, WhatTheEditorReportsWhileItRunsReachesTheProcesssLogAtOnce)
 {
-  const Testing::CInstalledThreadLog processLog;
+  const Korva::Testing::CInstalledThreadLog processLog;
   CSkinWidgetEditorHost host;
   const char text[] = "'https://example.org/' was not opened: xdg-open is not installed";
   host.GetMessageLog()->AddMessage(Core::IMessageLog::kError, text, 0);

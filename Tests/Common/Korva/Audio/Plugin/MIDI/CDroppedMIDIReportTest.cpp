@@ -20,7 +20,7 @@
 namespace Korva::Audio::Plugin {
 namespace {
 
-using CInstalledLog = Testing::CInstalledThreadLog;
+using CInstalledLog = Korva::Testing::CInstalledThreadLog;
 
 TEST(CDroppedMIDIReport, WritesOneLineWhenTheCountHasGrown)
 {
