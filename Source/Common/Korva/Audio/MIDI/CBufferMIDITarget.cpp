@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <typeinfo>
 
@@ -75,7 +77,11 @@ bool CBufferMIDITarget::MakeRoom(int count)
     return count <= m_events.GetCapacity();
   try
   {
-    EnsureCapacity(count);
+    // At least doubling: a run of single additions (a peer's flood, a long
+    // take) then copies each event a bounded number of times, where growing
+    // to the count alone copied them all at every event.
+    const std::int64_t doubled = 2 * static_cast<std::int64_t>(m_events.GetCapacity());
+    EnsureCapacity(std::max(count, static_cast<int>(std::min<std::int64_t>(doubled, std::numeric_limits<int>::max()))));
   }
   catch (const std::bad_alloc&)
   {

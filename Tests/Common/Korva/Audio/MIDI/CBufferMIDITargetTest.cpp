@@ -177,8 +177,17 @@ TEST(CBufferMIDITargetTest, GrowsBeyondItsCapacityAndAllocatesNothingWithinIt)
   for (int index = 0; index < 4097; ++index)
     buffer.AddEvent(MakeNote(index));
   EXPECT_EQ(buffer.GetStoredCount(), 4097);
-  EXPECT_EQ(buffer.GetCapacity(), 4097);
+  EXPECT_GE(buffer.GetCapacity(), 4097);
   EXPECT_EQ(buffer.GetEvents().GetAt(4096)->GetTime(), 4096.0);
+  // Growing one event at a time (a peer's flood, a long take) allocates a
+  // number of times that grows with the count's logarithm, not with the
+  // count: growing to the count alone copied every event at every event.
+  CBufferMIDITarget growing(1);
+  Korva::Testing::CAllocationCounter growth;
+  for (int index = 0; index < 100000; ++index)
+    growing.AddEvent(MakeNote(index % 512));
+  EXPECT_EQ(growing.GetStoredCount(), 100000);
+  EXPECT_LE(growth.GetThreadAllocations(), 40);
 }
 
 // A buffer filled on the audio thread keeps its room: every road in drops
