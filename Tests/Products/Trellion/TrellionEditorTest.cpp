@@ -35,6 +35,8 @@
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Support/CX11ServerTest.h"
 #include "Support/CX11WindowPicture.h"
+#include "Support/SanitizerBuild.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TestAudioStreams.h"
 #include "Common/KorvaExt/StandAlonePlugin/Engine/FakeDeviceSystems.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
@@ -779,6 +781,12 @@ TEST_F(TrellionEditorX11, ShowEditorOfAPluginInACellOpensItsWindowInsideAHost)
     GTEST_SKIP() << "the Debian package of the DPF plug-ins is not installed";
   // The hosted plug-in's own toolkit opens its display from the environment.
   setenv("DISPLAY", m_server->GetDisplay().c_str(), 1);
+  // The plug-in draws with OpenGL. Mesa's default software renderer compiles
+  // its shaders with LLVM, whose registration of their unwind tables
+  // allocates under the unwinder's lock; this test program has the address
+  // sanitizer unwind each allocation the slow way, through that same lock,
+  // and the two deadlock. Mesa's other software renderer compiles nothing.
+  const Korva::Testing::CScopedVariable renderer("GALLIUM_DRIVER", KORVA_SANITIZER_BUILD ? "softpipe" : std::getenv("GALLIUM_DRIVER"));
   Korva::Audio::Plugin::ProcessingSettings settings;
   settings.maxBlockSize = 256;
   m_plugin->GetAudioProcessor().Initialize(settings, 48000.0);

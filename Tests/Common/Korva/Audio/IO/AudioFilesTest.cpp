@@ -37,7 +37,8 @@ void WriteWithSox(const CTestFolder& folder, const std::string& name, const std:
 {
   const std::string raw = folder.Join("frames.raw");
   std::vector<uint8_t> bytes(frames.size() * 4);
-  std::memcpy(bytes.data(), frames.data(), bytes.size());
+  if (!bytes.empty()) // a file without frames: no source to copy from
+    std::memcpy(bytes.data(), frames.data(), bytes.size());
   Testing::WriteFileBytes(raw, bytes);
   const std::string command = "sox -t raw -r " + std::to_string(rate) + " -e floating-point -b 32 -c " +
                               std::to_string(channels) + " '" + raw + "' '" + folder.Join(name) + "' 2>/dev/null";
