@@ -1,5 +1,6 @@
 #include "Korva/Audio/PluginHost/Scanning/CPluginsScanner.h"
 
+#include "Korva/Audio/PluginHost/Loaders/IPluginLoadProblem.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanRecords.h"
 #include "Korva/Core/Locks/CScopedLock.h"
@@ -83,6 +84,8 @@ public:
         running(running)
   {}
   void Execute() override;
+  // The file opened without a plug-in: the log says so, and why.
+  void ReportNoPlugin(const IAudioPluginFactoryIterator& iterator) const;
 
   PlugDataSaver& saver;
   const IScanPluginFormat& format;
@@ -162,6 +165,18 @@ private:
   bool m_executed = false;
 };
 
+void CPluginFileScanCommand::ReportNoPlugin(const IAudioPluginFactoryIterator& iterator) const
+{
+  // The hosts' openers do not throw for a file that does not load (a library
+  // that is no plug-in, a missing dependency, another architecture): they
+  // keep why, and the user reads it here or nowhere.
+  const auto* load = dynamic_cast<const IPluginLoadProblem*>(&iterator);
+  const std::string why =
+      load != nullptr && !load->GetLoadProblem().empty() ? load->GetLoadProblem() : "the file offers no plug-in";
+  Message(log, IMessageLog::kInfo, "Loading Failed: " + path);
+  Message(log, IMessageLog::kError, "Error, " + why);
+}
+
 void CPluginFileScanCommand::Execute()
 {
   Message(log, IMessageLog::kInfo, "Scanning " + path);
@@ -172,6 +187,8 @@ void CPluginFileScanCommand::Execute()
       iterator->Start();
     if (iterator == nullptr || !running.load() || iterator->IsDone())
     {
+      if (iterator != nullptr && running.load())
+        ReportNoPlugin(*iterator);
       iterator.reset();
       fileDone.Signal();
       return;
