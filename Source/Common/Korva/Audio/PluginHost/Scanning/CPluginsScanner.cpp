@@ -355,7 +355,16 @@ void CPluginsScanner::CPass::TakeCandidate(const std::string& path)
 {
   const std::string signature = m_format->GetFileSignature(path.c_str()).GetString();
   const CScannedList::SEntry* listed = m_oldList.Find(path.c_str());
-  const bool diedOnIt = m_inProgress.key == path && m_inProgress.signature == signature;
+  const bool inProgressEarlier = m_inProgress.key == path && m_inProgress.signature == signature;
+  // No try counted: a scan stopped from outside left it named, listed but
+  // not recorded; it is inspected as a new file.
+  if (inProgressEarlier && m_inProgress.tries <= 0)
+  {
+    m_newFiles.Add(path.c_str(), signature.c_str());
+    Message(m_log, IMessageLog::kInfo, "Found New: " + path);
+    return;
+  }
+  const bool diedOnIt = inProgressEarlier;
   if (diedOnIt && m_inProgress.tries >= kMaxTries)
   {
     m_listFile.Write(path.c_str(), signature.c_str(), true);
@@ -421,8 +430,14 @@ void CPluginsScanner::CPass::ScanPlugins()
     if (accepted)
       command.fileDone.Wait(-1);
     m_scanner.m_fileStarted.store(0);
-    m_scanner.m_inProgress.Write({});
-    if (!accepted)
+    // A cancel during the file may have left some of its plug-ins
+    // unrecorded while the list has it already: it stays named, its try
+    // taken back, so the next scan opens it again as a new file instead of
+    // skipping it as unchanged.
+    const bool cancelledDuringIt = !m_running.load();
+    m_scanner.m_inProgress.Write(cancelledDuringIt ? SScanInProgress{path, entry.signature, tries - 1, ""}
+                                                   : SScanInProgress{});
+    if (!accepted || cancelledDuringIt)
       break;
   }
 }

@@ -198,6 +198,34 @@ TEST_F(PluginsScannerTest, CancelDuringTheWalkPutsTheListBack)
   EXPECT_EQ(FindRecords(VSTRecords()).size(), 4u);
 }
 
+// A cancel while a file's plug-ins are recorded leaves the file listed with
+// some of them unrecorded: the next scan opens it again and records them all,
+// with no try counted against it.
+TEST_F(PluginsScannerTest, CancelDuringAFileHasTheNextScanOpenItAgain)
+{
+  const std::string shell = CopyTestPlugin("Shell", m_vstFolder);
+  for (const bool withInvoker : {false, true})
+  {
+    SCOPED_TRACE(withInvoker);
+    std::filesystem::remove_all(m_out);
+    CHookedLog log;
+    log.hook = [&](const std::string& text) {
+      if (text == "Adding Alpha [VST]")
+        log.AddMessage(2, "cancel now", 1);
+    };
+    ASSERT_EQ(Scan(log, withInvoker), EPluginScanResult::kCancelled);
+    ASSERT_EQ(FindRecords(VSTRecords()).size(), 1u);
+
+    CHookedLog again;
+    ASSERT_EQ(Scan(again, withInvoker), EPluginScanResult::kDone);
+    EXPECT_TRUE(again.Has("Found New: " + shell));
+    EXPECT_EQ(again.Count("Retrying "), 0);
+    EXPECT_EQ(FindRecords(VSTRecords()).size(), 3u);
+    SScanInProgress progress;
+    EXPECT_FALSE(ReadScanInProgress(List(ScanCache::kInProgressFile).c_str(), progress)) << progress.key;
+  }
+}
+
 TEST_F(PluginsScannerTest, ALockedOutputFolderIsReportedAndLeftAlone)
 {
   CopyTestPlugin("Plain", m_vstFolder);
