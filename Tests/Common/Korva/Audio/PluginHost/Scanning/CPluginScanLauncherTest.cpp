@@ -255,9 +255,13 @@ TEST_F(PluginScanLauncherTest, AScanStoppedDuringAFileDoesNotCountAgainstIt)
     launcher.Start();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     SScanInProgress progress;
-    while (!ReadScanInProgress(inProgress.c_str(), progress) && std::chrono::steady_clock::now() < deadline)
+    // The stop before left the file named with no try: this child's try
+    // shows it reached the plug-in.
+    while (!(ReadScanInProgress(inProgress.c_str(), progress) && progress.tries > 0) &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(progress.key, slow) << "the child reached the plug-in";
+    ASSERT_EQ(progress.tries, 1);
     launcher.Stop();
     EXPECT_EQ(launcher.GetOutcome(), EPluginScanOutcome::kStopped);
     // Still named, for it is listed and must be opened again, with no try

@@ -205,7 +205,11 @@ TEST_F(VSTScanTest, FilesThatAreNoPluginsAreNamedInTheLogWithTheirReason)
   const std::string library = m_vst + "/libz.so";
   fs::copy_file(kLibrary, library);
   const std::string text = m_vst + "/Read Me \xC3\xA9.so";
-  std::ofstream(text) << "not a module\n";
+  {
+    std::ofstream notes(text);
+    for (int line = 0; line < 20; ++line)
+      notes << "These notes came with the plug-ins and are no module.\n";
+  }
   struct SCase
   {
     std::string path;
