@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -252,6 +253,9 @@ private:
   // The folders walked, by device and inode: a link back up the tree is
   // walked once.
   std::set<std::pair<dev_t, ino_t>> m_walked;
+  // The plug-in files taken, by device and inode, with the path each was
+  // taken by.
+  std::map<std::pair<dev_t, ino_t>, std::string> m_pluginFiles;
 };
 
 void CPluginsScanner::CPass::RunAudioUnits()
@@ -345,7 +349,15 @@ void CPluginsScanner::CPass::FindPluginFiles(const std::string& folder)
     const char* dot = std::strrchr(entry, '.');
     const bool extensionMatches = !extension.empty() && dot != nullptr && extension == dot + 1;
     if (extensionMatches && m_format->IsPluginFile(path.c_str()))
-      TakeCandidate(path);
+    {
+      // A file linked under a second name (folders that link to each
+      // other's plug-ins) is one plug-in: taken once, by its first path.
+      const auto [first, isNew] = m_pluginFiles.emplace(std::make_pair(status.st_dev, status.st_ino), path);
+      if (isNew)
+        TakeCandidate(path);
+      else
+        Message(m_log, IMessageLog::kInfo, "Skipping " + path + " (the same file as " + first->second + ")", 1);
+    }
     else if (S_ISDIR(status.st_mode) && !extensionMatches && !System::IsPackage(path.c_str()))
       FindPluginFiles(path);
   }

@@ -177,6 +177,23 @@ TEST_F(PluginsScannerTest, LinksBackUpTheTreeAreWalkedOnce)
   EXPECT_EQ(FindRecords(VSTRecords()).size(), 1u);
 }
 
+// A plug-in file linked under other names (a symbolic and a hard link) is one
+// plug-in with one record; a copy is a file of its own.
+TEST_F(PluginsScannerTest, AFileLinkedUnderTwoNamesIsScannedOnce)
+{
+  const std::string plain = CopyTestPlugin("Plain", m_vstFolder + "/a");
+  std::filesystem::create_directories(m_vstFolder + "/b");
+  std::filesystem::create_symlink(plain, m_vstFolder + "/b/Alias.so");
+  std::filesystem::create_hard_link(plain, m_vstFolder + "/b/Hard.so");
+  std::filesystem::copy_file(plain, m_vstFolder + "/b/Copy.so");
+  CHookedLog log;
+  EXPECT_EQ(Scan(log, false, m_vstFolder + "/a;" + m_vstFolder + "/b"), EPluginScanResult::kDone);
+  EXPECT_EQ(log.Count("Found New: "), 2);
+  EXPECT_TRUE(log.Has("Skipping " + m_vstFolder + "/b/Alias.so (the same file as " + plain + ")"));
+  EXPECT_TRUE(log.Has("Skipping " + m_vstFolder + "/b/Hard.so (the same file as " + plain + ")"));
+  EXPECT_EQ(FindRecords(VSTRecords()).size(), 2u);
+}
+
 TEST_F(PluginsScannerTest, CancelDuringTheWalkPutsTheListBack)
 {
   CopyTestPlugin("Shell", m_vstFolder);
