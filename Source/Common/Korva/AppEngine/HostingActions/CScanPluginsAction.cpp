@@ -9,6 +9,14 @@
 #include "Korva/System/Processes/IProcessOwner.h"
 
 namespace Korva::AppEngine::HostingActions {
+namespace {
+// The time one plug-in file may take in the child before the child is ended
+// and the file counted as hung: without a limit a plug-in that never
+// returns from its entry point holds the scan, and every later one, for
+// good. Generous, since large instruments take long to open; a file that
+// hangs costs three tries of it before it is given up.
+constexpr double kPluginTimeLimitSeconds = 60.0;
+} // namespace
 
 CScanPluginsAction::CScanPluginsAction(std::string outputFolder) : m_outputFolder(std::move(outputFolder)) {}
 
@@ -62,6 +70,7 @@ void CScanPluginsAction::Execute()
   m_launcher.SetProgram(program);
   m_launcher.SetOutputFolder(m_outputFolder.c_str());
   m_launcher.SetVSTPaths(ReadVSTPaths().c_str());
+  m_launcher.SetPluginTimeLimit(kPluginTimeLimitSeconds);
   m_launcher.SetMessageLog(GetMessageLog());
   m_launcher.Start();
 }

@@ -17,7 +17,8 @@ namespace Korva::AppEngine::HostingActions {
 // menu: scans the installed plug-ins into the scan records of the output
 // folder in a child process (the program itself with "--RunLib", else the
 // "RunLib" helper), started again while it fails, so that a plug-in that
-// crashes while it is inspected takes only the child down. The VST folders
+// crashes while it is inspected takes only the child down, and one that
+// hangs is ended by the child's time limit per file. The VST folders
 // come from the preferences of the model's "global" object. Without a child
 // program the scan does not run and the message log says so: a plug-in that
 // crashed the scan would take the host down with it. Inside a host (a

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -104,6 +105,10 @@ TEST_F(CScanTest, TheChildGetsTheOutputFolderAndThePreferencesVSTFolders)
   EXPECT_EQ(arguments[1], "PluginsScanExec");
   EXPECT_EQ(arguments[2], folder.GetPath() + "/records") << "normalised";
   EXPECT_EQ(arguments[3], "/usr/lib/vst;/opt/vst");
+  // A plug-in that never returns from its entry point must not hold the
+  // scan for good: the child is given a time limit per file.
+  ASSERT_GE(arguments.size(), 5u);
+  EXPECT_GT(std::atof(arguments[4].c_str()), 0.0);
   EXPECT_EQ(preferences.created, preferences.released) << "the preference is handed back";
 }
 

@@ -10,6 +10,7 @@
 #include "Korva/System/Processes/CProcess.h"
 #include "Korva/System/Processes/IProcessOwner.h"
 #include "Korva/System/Files/FileSystem.h"
+#include "Korva/System/Files/LockFile.h"
 #include "Korva/System/Files/PathUtilities.h"
 
 #include <cstdio>
@@ -107,8 +108,9 @@ void CPluginScanLauncher::Stop()
   }
 }
 
-bool CPluginScanLauncher::RunChild(int& exitCode, bool& bySignal)
+bool CPluginScanLauncher::RunChild(int& exitCode, bool& bySignal, bool& onRequest)
 {
+  onRequest = false;
   char limit[32];
   std::snprintf(limit, sizeof limit, "%g", m_timeLimitSeconds);
   char* arguments[] = {const_cast<char*>(m_program.firstArgument.c_str()), const_cast<char*>("PluginsScanExec"),
@@ -130,7 +132,28 @@ bool CPluginScanLauncher::RunChild(int& exitCode, bool& bySignal)
   }
   child->GetExitCode(exitCode);
   bySignal = child->EndedBySignal();
+  onRequest = terminated || killed;
   return true;
+}
+
+void CPluginScanLauncher::TakeBackStoppedTry() const
+{
+  // Under the folder's lock, as the children write it: a scanner that holds
+  // it now is another one's, whose file in progress is its own.
+  System::CLockFileHandle* lock = System::LockFile((m_outputFolder + "/" + ScanCache::kLockFile).c_str(), false);
+  if (lock == nullptr)
+    return;
+  const std::string inProgressPath = m_outputFolder + "/" + ScanCache::kInProgressFile;
+  SScanInProgress progress;
+  if (ReadScanInProgress(inProgressPath.c_str(), progress) && progress.tries > 0)
+  {
+    --progress.tries;
+    progress.reason.clear();
+    (void)WriteScanInProgress(inProgressPath.c_str(), progress);
+    Report(Core::IMessageLog::kInfo, "The plug-in scanner was stopped while inspecting " + progress.key +
+                                         "; the next scan inspects it again");
+  }
+  System::UnlockFile(lock);
 }
 
 void CPluginScanLauncher::RunLauncher()
@@ -143,7 +166,8 @@ void CPluginScanLauncher::RunLauncher()
   {
     int exitCode = 0;
     bool bySignal = false;
-    if (!RunChild(exitCode, bySignal))
+    bool onRequest = false;
+    if (!RunChild(exitCode, bySignal, onRequest))
     {
       Report(Core::IMessageLog::kError, "Error, could not start the plug-in scanner \"" + m_program.path + "\"" +
                                             (System::OwnsTheProcess() ? "" : std::string(": ") + System::kNoProgramsInAHost));
@@ -151,7 +175,13 @@ void CPluginScanLauncher::RunLauncher()
       break;
     }
     if (!m_relaunch.load())
+    {
+      // A child that left on its own after the request wound its scan down
+      // and said so in its file; one ended by a signal could not.
+      if (onRequest && bySignal)
+        TakeBackStoppedTry();
       break;
+    }
     SScanInProgress progress;
     ReadScanInProgress(inProgressPath.c_str(), progress);
     // A locked-out child touched nothing: what is in progress belongs to

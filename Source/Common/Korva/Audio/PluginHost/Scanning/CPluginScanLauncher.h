@@ -91,8 +91,15 @@ public:
 private:
   void RunLauncher();
   // Starts one child and waits for it; false when it could not be started.
-  // The child's end: its exit code, or (bySignal) the signal that ended it.
-  bool RunChild(int& exitCode, bool& bySignal);
+  // The child's end: its exit code, or (bySignal) the signal that ended it;
+  // onRequest when Stop had it terminated or killed.
+  bool RunChild(int& exitCode, bool& bySignal, bool& onRequest);
+  // A child ended by Stop in the middle of a plug-in file leaves the file
+  // named in progress, its try counted: the next child would take that for
+  // the plug-in's failure, and a few stops would give it up as a crash
+  // does. The try is taken back; the file stays named, for it is listed
+  // already and the next child must still open it.
+  void TakeBackStoppedTry() const;
   // "ended with code 3", "was ended by signal 11 (SIGSEGV)".
   static std::string DescribeEnd(int exitCode, bool bySignal);
   void Report(int type, const std::string& text) const;

@@ -1,5 +1,6 @@
 #include "Korva/Audio/PluginHost/Scanning/CPluginsScanner.h"
 
+#include "Korva/Audio/PluginHost/Loaders/IPluginLoadProblem.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanRecords.h"
 #include "Korva/Core/Locks/CScopedLock.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -83,6 +85,8 @@ public:
         running(running)
   {}
   void Execute() override;
+  // The file opened without a plug-in: the log says so, and why.
+  void ReportNoPlugin(const IAudioPluginFactoryIterator& iterator) const;
 
   PlugDataSaver& saver;
   const IScanPluginFormat& format;
@@ -162,6 +166,18 @@ private:
   bool m_executed = false;
 };
 
+void CPluginFileScanCommand::ReportNoPlugin(const IAudioPluginFactoryIterator& iterator) const
+{
+  // The hosts' openers do not throw for a file that does not load (a library
+  // that is no plug-in, a missing dependency, another architecture): they
+  // keep why, and the user reads it here or nowhere.
+  const auto* load = dynamic_cast<const IPluginLoadProblem*>(&iterator);
+  const std::string why =
+      load != nullptr && !load->GetLoadProblem().empty() ? load->GetLoadProblem() : "the file offers no plug-in";
+  Message(log, IMessageLog::kInfo, "Loading Failed: " + path);
+  Message(log, IMessageLog::kError, "Error, " + why);
+}
+
 void CPluginFileScanCommand::Execute()
 {
   Message(log, IMessageLog::kInfo, "Scanning " + path);
@@ -172,6 +188,8 @@ void CPluginFileScanCommand::Execute()
       iterator->Start();
     if (iterator == nullptr || !running.load() || iterator->IsDone())
     {
+      if (iterator != nullptr && running.load())
+        ReportNoPlugin(*iterator);
       iterator.reset();
       fileDone.Signal();
       return;
@@ -235,6 +253,9 @@ private:
   // The folders walked, by device and inode: a link back up the tree is
   // walked once.
   std::set<std::pair<dev_t, ino_t>> m_walked;
+  // The plug-in files taken, by device and inode, with the path each was
+  // taken by.
+  std::map<std::pair<dev_t, ino_t>, std::string> m_pluginFiles;
 };
 
 void CPluginsScanner::CPass::RunAudioUnits()
@@ -328,7 +349,15 @@ void CPluginsScanner::CPass::FindPluginFiles(const std::string& folder)
     const char* dot = std::strrchr(entry, '.');
     const bool extensionMatches = !extension.empty() && dot != nullptr && extension == dot + 1;
     if (extensionMatches && m_format->IsPluginFile(path.c_str()))
-      TakeCandidate(path);
+    {
+      // A file linked under a second name (folders that link to each
+      // other's plug-ins) is one plug-in: taken once, by its first path.
+      const auto [first, isNew] = m_pluginFiles.emplace(std::make_pair(status.st_dev, status.st_ino), path);
+      if (isNew)
+        TakeCandidate(path);
+      else
+        Message(m_log, IMessageLog::kInfo, "Skipping " + path + " (the same file as " + first->second + ")", 1);
+    }
     else if (S_ISDIR(status.st_mode) && !extensionMatches && !System::IsPackage(path.c_str()))
       FindPluginFiles(path);
   }
@@ -338,7 +367,16 @@ void CPluginsScanner::CPass::TakeCandidate(const std::string& path)
 {
   const std::string signature = m_format->GetFileSignature(path.c_str()).GetString();
   const CScannedList::SEntry* listed = m_oldList.Find(path.c_str());
-  const bool diedOnIt = m_inProgress.key == path && m_inProgress.signature == signature;
+  const bool inProgressEarlier = m_inProgress.key == path && m_inProgress.signature == signature;
+  // No try counted: a scan stopped from outside left it named, listed but
+  // not recorded; it is inspected as a new file.
+  if (inProgressEarlier && m_inProgress.tries <= 0)
+  {
+    m_newFiles.Add(path.c_str(), signature.c_str());
+    Message(m_log, IMessageLog::kInfo, "Found New: " + path);
+    return;
+  }
+  const bool diedOnIt = inProgressEarlier;
   if (diedOnIt && m_inProgress.tries >= kMaxTries)
   {
     m_listFile.Write(path.c_str(), signature.c_str(), true);
@@ -404,8 +442,14 @@ void CPluginsScanner::CPass::ScanPlugins()
     if (accepted)
       command.fileDone.Wait(-1);
     m_scanner.m_fileStarted.store(0);
-    m_scanner.m_inProgress.Write({});
-    if (!accepted)
+    // A cancel during the file may have left some of its plug-ins
+    // unrecorded while the list has it already: it stays named, its try
+    // taken back, so the next scan opens it again as a new file instead of
+    // skipping it as unchanged.
+    const bool cancelledDuringIt = !m_running.load();
+    m_scanner.m_inProgress.Write(cancelledDuringIt ? SScanInProgress{path, entry.signature, tries - 1, ""}
+                                                   : SScanInProgress{});
+    if (!accepted || cancelledDuringIt)
       break;
   }
 }

@@ -88,7 +88,8 @@ struct SScanInProgress
 {
   std::string key;
   std::string signature;
-  // How many processes have started inspecting this file so far.
+  // How many processes have started inspecting this file so far, less those
+  // a stop from outside ended (0: none of them failed on it).
   int tries = 0;
   // Why the last of them ended, when it could tell ("hung", "called exit()");
   // empty for a crash.

@@ -240,6 +240,44 @@ TEST_F(PluginScanLauncherTest, AChildHeldByAPluginLeavesOnSIGTERM)
   child->Wait(-1);
 }
 
+// A scan the user stops (a rescan, the program's end) while a plug-in is
+// being inspected is no failure of that plug-in: stopped that way again and
+// again, it would else be given up as if it had crashed the scanner.
+TEST_F(PluginScanLauncherTest, AScanStoppedDuringAFileDoesNotCountAgainstIt)
+{
+  const std::string slow = CopyTestPlugin("Hang", m_vst);
+  const std::string inProgress = m_out + "/" + ScanCache::kInProgressFile;
+  for (int stop = 1; stop <= CPluginsScanner::kMaxTries; ++stop)
+  {
+    SCOPED_TRACE(stop);
+    CPluginScanLauncher launcher;
+    Configure(launcher, m_vst);
+    launcher.Start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    SScanInProgress progress;
+    // The stop before left the file named with no try: this child's try
+    // shows it reached the plug-in.
+    while (!(ReadScanInProgress(inProgress.c_str(), progress) && progress.tries > 0) &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(progress.key, slow) << "the child reached the plug-in";
+    ASSERT_EQ(progress.tries, 1);
+    launcher.Stop();
+    EXPECT_EQ(launcher.GetOutcome(), EPluginScanOutcome::kStopped);
+    // Still named, for it is listed and must be opened again, with no try
+    // counted.
+    ASSERT_TRUE(ReadScanInProgress(inProgress.c_str(), progress));
+    EXPECT_EQ(progress.tries, 0);
+    EXPECT_EQ(m_log.Count("The plug-in scanner was stopped while inspecting " + slow), stop);
+    // Each child meets the file as new, never as one to retry.
+    EXPECT_NE(Log().find("Found New: " + slow), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Retrying "), std::string::npos) << Log();
+  }
+  const CScannedList listed = VSTList();
+  ASSERT_NE(listed.Find(slow.c_str()), nullptr);
+  EXPECT_FALSE(listed.Find(slow.c_str())->failed);
+}
+
 TEST(PluginScanProgram, TheTestProgramItselfIsNotTheScanner)
 {
   // This code lies in the test program, which is its own main executable:

@@ -177,6 +177,23 @@ TEST_F(PluginsScannerTest, LinksBackUpTheTreeAreWalkedOnce)
   EXPECT_EQ(FindRecords(VSTRecords()).size(), 1u);
 }
 
+// A plug-in file linked under other names (a symbolic and a hard link) is one
+// plug-in with one record; a copy is a file of its own.
+TEST_F(PluginsScannerTest, AFileLinkedUnderTwoNamesIsScannedOnce)
+{
+  const std::string plain = CopyTestPlugin("Plain", m_vstFolder + "/a");
+  std::filesystem::create_directories(m_vstFolder + "/b");
+  std::filesystem::create_symlink(plain, m_vstFolder + "/b/Alias.so");
+  std::filesystem::create_hard_link(plain, m_vstFolder + "/b/Hard.so");
+  std::filesystem::copy_file(plain, m_vstFolder + "/b/Copy.so");
+  CHookedLog log;
+  EXPECT_EQ(Scan(log, false, m_vstFolder + "/a;" + m_vstFolder + "/b"), EPluginScanResult::kDone);
+  EXPECT_EQ(log.Count("Found New: "), 2);
+  EXPECT_TRUE(log.Has("Skipping " + m_vstFolder + "/b/Alias.so (the same file as " + plain + ")"));
+  EXPECT_TRUE(log.Has("Skipping " + m_vstFolder + "/b/Hard.so (the same file as " + plain + ")"));
+  EXPECT_EQ(FindRecords(VSTRecords()).size(), 2u);
+}
+
 TEST_F(PluginsScannerTest, CancelDuringTheWalkPutsTheListBack)
 {
   CopyTestPlugin("Shell", m_vstFolder);
@@ -196,6 +213,34 @@ TEST_F(PluginsScannerTest, CancelDuringTheWalkPutsTheListBack)
   EXPECT_EQ(ReadWholeFile(List("scanned-vst.txt")), before);
   EXPECT_EQ(log.Count("Cleaning up"), 0);
   EXPECT_EQ(FindRecords(VSTRecords()).size(), 4u);
+}
+
+// A cancel while a file's plug-ins are recorded leaves the file listed with
+// some of them unrecorded: the next scan opens it again and records them all,
+// with no try counted against it.
+TEST_F(PluginsScannerTest, CancelDuringAFileHasTheNextScanOpenItAgain)
+{
+  const std::string shell = CopyTestPlugin("Shell", m_vstFolder);
+  for (const bool withInvoker : {false, true})
+  {
+    SCOPED_TRACE(withInvoker);
+    std::filesystem::remove_all(m_out);
+    CHookedLog log;
+    log.hook = [&](const std::string& text) {
+      if (text == "Adding Alpha [VST]")
+        log.AddMessage(2, "cancel now", 1);
+    };
+    ASSERT_EQ(Scan(log, withInvoker), EPluginScanResult::kCancelled);
+    ASSERT_EQ(FindRecords(VSTRecords()).size(), 1u);
+
+    CHookedLog again;
+    ASSERT_EQ(Scan(again, withInvoker), EPluginScanResult::kDone);
+    EXPECT_TRUE(again.Has("Found New: " + shell));
+    EXPECT_EQ(again.Count("Retrying "), 0);
+    EXPECT_EQ(FindRecords(VSTRecords()).size(), 3u);
+    SScanInProgress progress;
+    EXPECT_FALSE(ReadScanInProgress(List(ScanCache::kInProgressFile).c_str(), progress)) << progress.key;
+  }
 }
 
 TEST_F(PluginsScannerTest, ALockedOutputFolderIsReportedAndLeftAlone)

@@ -193,6 +193,50 @@ TEST_F(VSTScanTest, UnchangedModulesAreSkippedChangedOnesScannedAgainAndRemovedO
   EXPECT_EQ(RecordedModules(), expected);
 }
 
+// What users' plug-in folders also hold: a library that is no plug-in, and a
+// file that is no module at all. Each gets the scan log's failure line and,
+// on the next line, the system's or the host's reason.
+TEST_F(VSTScanTest, FilesThatAreNoPluginsAreNamedInTheLogWithTheirReason)
+{
+  constexpr const char* kLibrary = "/usr/lib/x86_64-linux-gnu/libz.so.1";
+  if (!fs::exists(kLibrary))
+    GTEST_SKIP() << kLibrary << " is missing";
+  fs::create_directories(m_vst);
+  const std::string library = m_vst + "/libz.so";
+  fs::copy_file(kLibrary, library);
+  const std::string text = m_vst + "/Read Me \xC3\xA9.so";
+  {
+    std::ofstream notes(text);
+    for (int line = 0; line < 20; ++line)
+      notes << "These notes came with the plug-ins and are no module.\n";
+  }
+  struct SCase
+  {
+    std::string path;
+    const char* reason;
+  };
+  const SCase cases[] = {{library, "the module has no entry point (VSTPluginMain or main)"},
+                         {text, "invalid ELF header"}};
+  ASSERT_EQ(Scan(), EPluginScanOutcome::kDone) << Log();
+  const std::string log = Log();
+  for (const SCase& item : cases)
+  {
+    SCOPED_TRACE(item.path);
+    const std::string failed = "Loading Failed: " + item.path + "\n";
+    const size_t at = log.find(failed);
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t next = at + failed.size();
+    const std::string reasonLine = log.substr(next, log.find('\n', next) - next);
+    EXPECT_EQ(reasonLine.rfind("Error, ", 0), 0u) << reasonLine;
+    EXPECT_NE(reasonLine.find(item.reason), std::string::npos) << reasonLine;
+  }
+  // Both are listed, so the next scan does not open them again.
+  ASSERT_EQ(Scan(), EPluginScanOutcome::kDone) << Log();
+  for (const SCase& item : cases)
+    EXPECT_TRUE(Logged("Skipping " + item.path + " (unchanged)")) << Log();
+  EXPECT_FALSE(Logged("Loading Failed: ")) << Log();
+}
+
 // The "plugin" member of a record's content.
 struct CRecordContentReader : public virtual Serialization::IDeSerialize
 {
