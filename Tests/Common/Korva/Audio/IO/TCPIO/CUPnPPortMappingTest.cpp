@@ -196,8 +196,10 @@ private:
                static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    // miniupnpd is ready when its HTTP port answers; at most two seconds.
-    for (int attempt = 0; attempt < 40; ++attempt)
+    // miniupnpd is ready when its HTTP port answers. Each try starts two
+    // processes, which a loaded machine (a parallel suite's start) can hold
+    // for seconds: at most about ten seconds.
+    for (int attempt = 0; attempt < 200; ++attempt)
     {
       if (Run("ip netns exec " + m_client + " bash -c 'exec 3<>/dev/tcp/10.77.1.1/5555'"))
         return true;
