@@ -248,7 +248,10 @@ void CNetworkClientFilter::OnInitialize(const FilterInitRecord& record, bool cha
   m_renderingOffline.store(m_offline);
   (void)m_exchange.SetOffline(m_offline && m_offlineSupport);
   if (!m_exchange.HasWorkerTask())
+  {
+    m_workerSampleRate = GetSampleRate();
     m_exchange.StartWorkerTask(&m_work, m_pool.get());
+  }
 }
 
 void CNetworkClientFilter::OnReset()
@@ -395,7 +398,7 @@ void CNetworkClientFilter::AcquireSharedBuffer(const IConstFilterProperties& pro
   if (buffer == nullptr)
     return;
   buffer->SetChannels(m_channelsCount, std::max(kMinExchangeBlock * kExchangeBlocks, 40960));
-  buffer->Reset(m_sampleRate);
+  buffer->Reset(m_workerSampleRate);
   buffer->SetClientName(TextOf(properties, kNickname));
   Core::CScopedLock lock(m_lock);
   m_shared = buffer;
@@ -420,7 +423,7 @@ void CNetworkClientFilter::SendTaken()
   IO::TCPIO::CNetworkStreamSender::Packet packet;
   packet.channels = &block.channels;
   packet.samplesCount = block.samplesCount;
-  packet.sampleRate = m_sampleRate;
+  packet.sampleRate = m_workerSampleRate;
   packet.midi = &block.midi;
   packet.sendAudio = ParamOf(m_exchange.GetWorkerProperties(), kSendAudio, 1) > 0.5;
   // Generated clock events travel also with "Send MIDI" off.
@@ -444,10 +447,10 @@ void CNetworkClientFilter::PublishStatus()
 
 bool CNetworkClientFilter::StartPacketInterval()
 {
-  if (m_workInterval == nullptr || m_packetSize <= 0 || m_sampleRate <= 0 || !m_sender.IsConnected() ||
+  if (m_workInterval == nullptr || m_packetSize <= 0 || m_workerSampleRate <= 0 || !m_sender.IsConnected() ||
       !m_workInterval->IsCurrentThreadJoined())
     return false;
-  return m_workInterval->StartInterval(m_packetSize / m_sampleRate);
+  return m_workInterval->StartInterval(m_packetSize / m_workerSampleRate);
 }
 
 // One run drains what is queued, a packet at a time.
@@ -468,7 +471,7 @@ void CNetworkClientFilter::RunNetworkTask()
     {
       m_sender.SetExtraLatency(m_extraLatencyMs.load());
       if (!m_sender.IsConnected())
-        (void)m_sender.EnsureSession(m_sampleRate);
+        (void)m_sender.EnsureSession(m_workerSampleRate);
       if (m_flushRequested.exchange(false))
         (void)m_sender.Flush();
       SendTaken();
@@ -484,7 +487,7 @@ void CNetworkClientFilter::RunNetworkTask()
     if (m_exchange.GetWorkerBlock().samplesCount <= 0)
       break;
     if (inInterval)
-      (void)m_workInterval->UpdateInterval(m_exchange.GetWorkerBlock().samplesCount / m_sampleRate);
+      (void)m_workInterval->UpdateInterval(m_exchange.GetWorkerBlock().samplesCount / m_workerSampleRate);
   }
   if (m_sender.IsConnected())
   {

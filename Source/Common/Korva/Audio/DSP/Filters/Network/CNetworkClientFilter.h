@@ -203,6 +203,10 @@ private:
   IO::TCPIO::CNetworkStreamSender m_sender;
   Target m_target;
   int m_packetSize = 0;
+  // The sample rate the worker sends at: written only while no worker runs
+  // (before OnInitialize starts one), since Initialize sets the filter's
+  // own rate before OnInitialize could stop a running worker.
+  double m_workerSampleRate = 0.0;
 
   // The buffer of the "Application" scope.
   System::CCriticalSection m_lock;
