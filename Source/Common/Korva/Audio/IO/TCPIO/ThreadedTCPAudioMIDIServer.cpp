@@ -132,13 +132,18 @@ void ThreadedTCPAudioMIDIServer::SetResamplerQuality(int quality)
   m_resamplerQuality.store(std::clamp(quality, 0, 2));
 }
 
+bool ThreadedTCPAudioMIDIServer::CountOncePerConnection(bool& counted, std::atomic<uint32_t>& connections) const
+{
+  if (counted)
+    return false;
+  counted = true;
+  connections.fetch_add(1, std::memory_order_relaxed);
+  return m_log != nullptr;
+}
+
 void ThreadedTCPAudioMIDIServer::NoteForeignData()
 {
-  if (m_foreignReported)
-    return;
-  m_foreignReported = true;
-  m_foreignConnections.fetch_add(1, std::memory_order_relaxed);
-  if (m_log == nullptr)
+  if (!CountOncePerConnection(m_foreignReported, m_foreignConnections))
     return;
   const std::string text = "Network audio: a peer on port " + std::to_string(GetBoundPort()) +
                            " sends data that is not network audio; it is ignored.";
@@ -147,11 +152,7 @@ void ThreadedTCPAudioMIDIServer::NoteForeignData()
 
 void ThreadedTCPAudioMIDIServer::NoteUnplayableAudio(double rate, uint64_t samples)
 {
-  if (m_unplayableReported)
-    return;
-  m_unplayableReported = true;
-  m_unplayableConnections.fetch_add(1, std::memory_order_relaxed);
-  if (m_log == nullptr)
+  if (!CountOncePerConnection(m_unplayableReported, m_unplayableConnections))
     return;
   char text[200];
   std::snprintf(text, sizeof text,

@@ -107,6 +107,9 @@ private:
   bool SendStreamReply(httplib::Stream& replies);
   double ComputeLatencyMs();
   bool SendObject(const Serialization::CMemDataObject& object, httplib::Stream& replies);
+  // The first of its kind in a connection: counted (the flag set), and true
+  // when there is a log to tell.
+  bool CountOncePerConnection(bool& counted, std::atomic<uint32_t>& connections) const;
   // Server thread: the first sign of a foreign peer on this connection goes
   // to the log; the connection's end arms the report again.
   void NoteForeignData();
