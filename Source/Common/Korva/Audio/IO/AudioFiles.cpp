@@ -7,6 +7,7 @@
 #include <Korva/Audio/IO/CFlacDecoder.h>
 #include <Korva/Audio/IO/CWavCodec.h>
 #include <Korva/System/Files/PathUtilities.h>
+#include <Korva/System/Files/WholeFiles.h>
 
 #include <fcntl.h>
 #include <samplerate.h>
@@ -213,20 +214,6 @@ bool SeekInFile(void* file, int64_t offset, int origin)
   return fseeko(static_cast<FILE*>(file), static_cast<off_t>(offset), whence) == 0;
 }
 
-// The file a save replaces: the one a symbolic link names, so that the link
-// stays a link.
-std::string SaveTarget(const char* path)
-{
-  struct stat status{};
-  if (::lstat(path, &status) == 0 && S_ISLNK(status.st_mode))
-  {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path, nullptr), &std::free);
-    if (resolved != nullptr)
-      return resolved.get();
-  }
-  return path;
-}
-
 // A new file beside target (same folder, so that the rename that replaces
 // target never crosses file systems), with the mode of the file it will
 // replace; null when the folder cannot be written.
@@ -426,7 +413,7 @@ bool SaveAudioFile(const char* path, const IAudioData& data)
   format.channels = static_cast<uint32_t>(channels);
   format.sampleRate = static_cast<uint32_t>(rate);
   format.bitsPerSample = 32;
-  const std::string target = SaveTarget(path);
+  const std::string target = System::FileToReplace(path);
   // What is not a file (a pipe, a device) is written as it stands: a rename
   // would put a file in its place.
   struct stat existing{};

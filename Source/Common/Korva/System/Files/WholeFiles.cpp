@@ -159,18 +159,20 @@ bool IsFolder(const std::filesystem::path& path)
 }
 } // namespace
 
+std::string FileToReplace(const char* path)
+{
+  std::error_code error;
+  if (path == nullptr || !std::filesystem::is_symlink(path, error))
+    return path != nullptr ? path : "";
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  return error ? std::string(path) : resolved.string();
+}
+
 std::string ReplaceFile(const char* path, std::string_view bytes)
 {
   if (path == nullptr || path[0] == '\0')
     return "no file name";
-  std::filesystem::path target(path);
-  std::error_code linkError;
-  if (std::filesystem::is_symlink(target, linkError))
-  {
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, linkError);
-    if (!linkError)
-      target = resolved;
-  }
+  const std::filesystem::path target(FileToReplace(path));
   std::filesystem::path temporary = target;
   temporary += ".saving";
   std::error_code ignored;

@@ -37,6 +37,10 @@ EFileReadResult ReadWholeTextFile(const char* path, std::string& text, uint64_t 
 // "the file is missing", "it is a folder, not a file", ... for messages.
 const char* DescribeFileReadResult(EFileReadResult result);
 
+// The file a save to path replaces: the one a symbolic link at path names
+// (resolved whole), so that the link stays a link; else path itself.
+std::string FileToReplace(const char* path);
+
 // Replaces the file at path with bytes, whole or not at all: they go to a
 // new file beside it (path + ".saving"), onto the disk, and only then are
 // renamed over it, so that a failed save (a full disk, an I/O error, a
