@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace KorvaExt::VSTPlugin {
@@ -130,7 +129,7 @@ TEST(CVSTPlugEditorTest, OpensIntoTheHostWindowDrawsAndClosesTwentyTimes)
     ASSERT_EQ(ChildCount(g_display, parent), 1);
     if (round == 0)
     {
-      const std::string shot = (std::filesystem::current_path() / "VSTPlugEditor-open.png").string();
+      const std::string shot = std::string(KORVA_TEST_BINARY_DIR) + "/VSTPlugEditor-open.png";
       const std::string command = "import -display " + server.GetDisplay() + " -window root " + shot + " 2>/dev/null";
       EXPECT_EQ(std::system(command.c_str()), 0);
       XImage* image = XGetImage(g_display, parent, 10, 10, 1, 1, AllPlanes, ZPixmap);
