@@ -68,6 +68,8 @@ CX11GUI::CX11GUI(Display* display)
 CX11GUI::~CX11GUI()
 {
   CRunLoop::GetMain().RemoveSource(*this);
+  if (m_heldClosesTimer != 0)
+    CRunLoop::GetMain().RemoveTimer(m_heldClosesTimer);
   for (CX11Window* window : std::vector<CX11Window*>(m_windows))
     window->Close();
   m_dragDrop.reset();
@@ -359,6 +361,54 @@ bool CX11GUI::AcceptsInput(const CX11Window* window) const
   return window->BelongsTo(*modal);
 }
 
+std::vector<NativeGUI::INativeWindow*> CX11GUI::PopUpsBlocking(const CX11Window& window) const
+{
+  std::vector<NativeGUI::INativeWindow*> popUps;
+  for (auto modal = m_modalStack.rbegin(); modal != m_modalStack.rend(); ++modal)
+  {
+    if (window.BelongsTo(*static_cast<const CX11Window*>(*modal)))
+      break;
+    if (((*modal)->GetStyle() & NativeGUI::kWindowPopUp) == 0)
+      return {};
+    popUps.push_back(*modal);
+  }
+  return popUps;
+}
+
+// A dialog's session must be answered first, so a close request behind it
+// goes as any other input does. An open pop-up menu is only a passing
+// choice: it is dismissed, and the request waits until the loop that opened
+// the pop-up has got back (the default mode), so the window never closes
+// under the menu's code still on the stack.
+void CX11GUI::OnCloseRequest(CX11Window& window)
+{
+  if (AcceptsInput(&window))
+  {
+    window.OnCloseRequest();
+    return;
+  }
+  const std::vector<NativeGUI::INativeWindow*> popUps = PopUpsBlocking(window);
+  if (popUps.empty())
+    return;
+  for (NativeGUI::INativeWindow* popUp : popUps)
+    StopModal(*popUp);
+  if (std::find(m_heldCloses.begin(), m_heldCloses.end(), window.GetXWindow()) == m_heldCloses.end())
+    m_heldCloses.push_back(window.GetXWindow());
+  if (m_heldClosesTimer != 0)
+    return;
+  m_heldClosesTimer = CRunLoop::GetMain().AddTimer(
+      [this] {
+        m_heldClosesTimer = 0;
+        std::vector<Window> held;
+        held.swap(m_heldCloses);
+        // Looked up again: a window may have gone in between.
+        for (const Window id : held)
+          if (CX11Window* closing = FindWindow(id); closing != nullptr && AcceptsInput(closing))
+            closing->OnCloseRequest();
+      },
+      CRunLoop::NowMs(), 0, NativeGUI::kRunLoopDefaultMode);
+}
+
 void CX11GUI::Register(Window window, CX11View* view)
 {
   m_views[window] = view;
@@ -552,8 +602,8 @@ void CX11GUI::Dispatch(XEvent& event)
   case ClientMessage:
     if (CX11Window* window = FindWindow(event.xclient.window);
         window != nullptr && event.xclient.message_type == GetAtom("WM_PROTOCOLS") &&
-        static_cast<Atom>(event.xclient.data.l[0]) == GetAtom("WM_DELETE_WINDOW") && AcceptsInput(window))
-      window->OnCloseRequest();
+        static_cast<Atom>(event.xclient.data.l[0]) == GetAtom("WM_DELETE_WINDOW"))
+      OnCloseRequest(*window);
     break;
   case FocusIn:
   case FocusOut:

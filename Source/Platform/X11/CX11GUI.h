@@ -130,6 +130,11 @@ private:
   void DispatchKey(XEvent& event);
   void DispatchCrossing(XEvent& event, CX11View& view);
   bool IsAutoRepeatRelease(const XEvent& event);
+  // The window manager asks a window to close (its close box, wmctrl -c).
+  void OnCloseRequest(CX11Window& window);
+  // The pop-ups (menus, lists) whose modal sessions stand between the window
+  // and input, innermost first; empty when none does or a dialog does.
+  std::vector<NativeGUI::INativeWindow*> PopUpsBlocking(const CX11Window& window) const;
   // The input context of a top-level window (made on its first key), null
   // without an input method.
   XIC InputContextOf(Window topLevel);
@@ -161,6 +166,10 @@ private:
   CX11Window* m_keyWindow = nullptr;
   NativeGUI::INativeCursor* m_currentCursor = nullptr;
   std::vector<NativeGUI::INativeWindow*> m_modalStack;
+  // The default-mode timer that delivers close requests held back while a
+  // pop-up was open, 0 when none waits, and those windows.
+  NativeGUI::RunLoopTimerId m_heldClosesTimer = 0;
+  std::vector<Window> m_heldCloses;
   CClickCounter m_clicks;
   Time m_lastEventTime = CurrentTime;
   bool m_inDisplay = false;

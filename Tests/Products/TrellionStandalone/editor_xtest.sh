@@ -9,7 +9,9 @@
 # and pastes into a second instance of the program; a built-in effect goes
 # into a cell in one choice of the cell's "Select" menu; with an effect
 # loaded, the program quits in order, its setup saved, when its window's
-# close box is used and when another client destroys its window outright.
+# close box is used and when another client destroys its window outright;
+# the close box used while a cell's pop-up menu is open closes the menu and
+# quits the program in order.
 # The screenshots (TrellionStandalone-editor-*.png) go to the folder given.
 set -euo pipefail
 program="$1"
@@ -190,4 +192,16 @@ program_pid="$first_pid" window="$first_window"
 mark_setup
 destroy_window
 setup_was_saved || fail "the first instance (its Gain loaded) quit without saving the setup when its window was destroyed"
+
+# --- The close box while a cell's pop-up menu is open: the menu goes, then
+# the program quits in order ---
+start_program third
+origin
+click_at "${name[@]}"
+shoot third-cell-menu
+[ "$(item_state $((OX + name[0] + 20)) $((OY + name[1] + 4)) 80 14)" != "no menu" ] ||
+  fail "the cell's menu did not open in the third instance"
+mark_setup
+stop_program
+setup_was_saved || fail "the close box used while a cell's menu was open quit without saving the setup"
 echo "ok"

@@ -282,4 +282,71 @@ TEST_F(X11SubMenu, OpensAfterAHoverAndOnRightSurvivesADiagonalPassClosesOnLeftAn
     more->GetItemSelectedEvent().RemoveListener(&moreEvent);
   }
 }
+
+class X11PopUpMenu : public Korva::Testing::CX11ServerTest
+{
+};
+
+// The window manager's close request (the close box, wmctrl -c) reaches a
+// window while one of its pop-up menus is open: the menu goes, choosing
+// nothing, and the window closes once the menu's loop has returned, never
+// under it.
+TEST_F(X11PopUpMenu, ACloseRequestWhileAMenuIsOpenDismissesTheMenuThenClosesTheWindow)
+{
+  CPlainWindow window;
+  CPlainWidget content;
+  window.SetPosition(C2DPoint(100, 100));
+  window.SetSize(C2DSize(300, 200));
+  content.SetSize(C2DSize(300, 200));
+  ASSERT_TRUE(window.Create(static_cast<NG::INativeWindow*>(nullptr)));
+  ASSERT_TRUE(content.Create(static_cast<IWindow&>(window)));
+  window.Show(true);
+  Pump();
+  const auto xWindow = static_cast<Window>(window.GetNativeWindow()->GetNativeHandle());
+
+  CPopupMenu menu;
+  menu.AddItem("Cut", "");
+  menu.AddItem("Paste", "");
+  int depthAtRequest = 0;
+  bool hadToEscape = false;
+  NG::CRunLoop& loop = NG::CRunLoop::GetMain();
+  const double opened = NG::CRunLoop::NowMs();
+  const NG::RunLoopTimerId request = loop.AddTimer(
+      [&] {
+        depthAtRequest = CPopupList::GetOpenDepth();
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = xWindow;
+        event.xclient.message_type = XInternAtom(m_user, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_user, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_user, xWindow, False, NoEventMask, &event);
+        XSync(m_user, False);
+      },
+      opened + 150, 0, NG::kRunLoopCommonModes);
+  // A menu the request left open is a failure, not a hang.
+  const NG::RunLoopTimerId escape = loop.AddTimer(
+      [&] {
+        if (CPopupList::GetOpenDepth() == 0)
+          return;
+        hadToEscape = true;
+        XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), True, 0);
+        XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), False, 0);
+        XSync(m_user, False);
+      },
+      opened + 1500, 0, NG::kRunLoopCommonModes);
+  const int answer = menu.TrackPopup(content, C2DPoint(200, 200));
+  const bool openWhenTheMenuReturned = window.HasNativeWindow();
+  PumpUntil([&] { return !window.HasNativeWindow(); });
+  loop.RemoveTimer(request);
+  loop.RemoveTimer(escape);
+
+  EXPECT_EQ(depthAtRequest, 1);
+  EXPECT_EQ(answer, -1);
+  EXPECT_FALSE(hadToEscape) << "the request left the menu open";
+  EXPECT_TRUE(openWhenTheMenuReturned) << "the window closed under the menu";
+  EXPECT_FALSE(window.HasNativeWindow()) << "the request was dropped";
+  EXPECT_EQ(CPopupList::GetOpenDepth(), 0);
+}
 } // namespace
