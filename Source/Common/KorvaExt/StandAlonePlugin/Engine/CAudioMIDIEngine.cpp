@@ -807,6 +807,8 @@ void CAudioMIDIEngine::DeliverBlockEvents()
   if (m_tempoChangedInBlock.exchange(false))
     m_tempoChanged.Notify();
   m_control.NotifyBlockChanges(m_playingChangedInBlock.exchange(false), m_recordingChangedInBlock.exchange(false));
+  (void)m_inputDropsReport.Report(m_callback.GetDroppedInputEvents());
+  (void)m_outputDropsReport.Report(m_callback.GetDroppedWorkerEvents());
 }
 
 void CAudioMIDIEngine::ProcessMIDIInput(CTransportInfo& transport, double inputTime,

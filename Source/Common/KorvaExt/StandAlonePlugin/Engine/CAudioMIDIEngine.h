@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Korva/Audio/IO/Devices/IAudioSessionEventsCallback.h"
+#include "Korva/Audio/Plugin/MIDI/CDroppedMIDIReport.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDIActionTriggerSetting.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
 #include "Korva/Audio/Plugin/Processing/ITransportControlSettings.h"
@@ -191,9 +192,10 @@ public:
   Korva::Core::IEventProvider& GetBufferSizeChangedEvent() { return m_bufferSizeChanged; }
   Korva::Core::IEventProvider& GetSampleRateChangedEvent() { return m_sampleRateChanged; }
   Korva::Core::IEventProvider& GetDeviceSettingsChangedEvent() { return m_deviceSettingsChanged; }
-  // Fires the events the blocks since the last call caused, and notices a
+  // Fires the events the blocks since the last call caused, notices a
   // session that ended by itself (its device went away): that is said once
-  // in the log and fires the state-changed event. Main thread, periodically.
+  // in the log and fires the state-changed event, and tells the log of MIDI
+  // that the I/O callback dropped since. Main thread, periodically.
   void DeliverBlockEvents();
 
   // The setup file: every value of the table, in order; false when a value
@@ -292,6 +294,9 @@ private:
   std::atomic<bool> m_tempoChangedInBlock{false};
   std::atomic<bool> m_playingChangedInBlock{false};
   std::atomic<bool> m_recordingChangedInBlock{false};
+  // The I/O callback's drops, said in the log as they grow.
+  Korva::Audio::Plugin::CDroppedMIDIReport m_inputDropsReport{"from the MIDI inputs"};
+  Korva::Audio::Plugin::CDroppedMIDIReport m_outputDropsReport{"on the way to the MIDI outputs"};
   bool m_running = false;
   // The session's Start succeeded; its end is reported once.
   bool m_sessionStarted = false;
