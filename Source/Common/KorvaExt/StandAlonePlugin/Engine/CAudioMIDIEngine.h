@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,7 +196,8 @@ public:
   // Fires the events the blocks since the last call caused, notices a
   // session that ended by itself (its device went away): that is said once
   // in the log and fires the state-changed event, and tells the log of MIDI
-  // that the I/O callback dropped since. Main thread, periodically.
+  // that the I/O callback dropped and of the inputs that overflowed since.
+  // Main thread, periodically.
   void DeliverBlockEvents();
 
   // The setup file: every value of the table, in order; false when a value
@@ -232,6 +234,8 @@ private:
   void ReopenWhenChannelsChange();
   void OpenMIDI();
   void CloseMIDI();
+  // Says in the log which open inputs overflowed since the last look.
+  void ReportInputOverflows();
   void RebuildMIDIList(bool inputs);
   void ApplyMIDIMode(bool inputs, int mode);
   bool WasActive() const { return m_session != nullptr || m_running; }
@@ -309,6 +313,9 @@ private:
   Korva::Audio::IO::IAudioDevice* m_inputDevice = nullptr;
   Korva::Audio::IO::IAudioDevice* m_outputDevice = nullptr;
   std::vector<Korva::Audio::MIDIIO::IMIDIInputSession*> m_midiInputs;
+  // Beside each input session: its port's name and the overflows said.
+  std::vector<std::string> m_midiInputNames;
+  std::vector<std::int64_t> m_reportedOverflows;
   std::vector<Korva::Audio::MIDIIO::IMIDIOutputSession*> m_midiOutputs;
   Korva::System::CMTEventProvider m_stateChanged;
   Korva::System::CMTEventProvider m_tempoChanged;

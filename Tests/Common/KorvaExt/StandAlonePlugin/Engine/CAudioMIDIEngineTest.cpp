@@ -25,8 +25,11 @@ public:
   {
     if (type == kError)
       errors.emplace_back(text);
+    if (type == kWarning)
+      warnings.emplace_back(text);
   }
   std::vector<std::string> errors;
+  std::vector<std::string> warnings;
 };
 
 std::string SaveSetup(CAudioMIDIEngine& engine)
@@ -341,6 +344,34 @@ TEST_F(CAudioMIDIEngineTest, MIDIInputBeyondABlocksRoomIsDroppedAndSaidInTheLog)
   EXPECT_EQ(log.Lines(), expected);
   engine.DeliverBlockEvents();
   EXPECT_EQ(log.Lines().size(), 1u) << "said once";
+}
+
+TEST_F(CAudioMIDIEngineTest, AnInputThatOverflowedIsNamedInTheLogOnceForEachTime)
+{
+  CFakeMIDIDevice& keys = m_midi.AddDevice("Keys", true, false);
+  CFakeMIDIDevice& pads = m_midi.AddDevice("Pads", true, false);
+  CTestCellPlugin plugin(STestPluginShape{}, std::make_shared<STestPluginLog>());
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  engine.SetAudioProcessor(&plugin);
+  engine.InitializeDevices();
+  engine.OpenDevices(false);
+  ASSERT_NE(pads.lastInput, nullptr);
+  engine.DeliverBlockEvents();
+  EXPECT_TRUE(m_log.warnings.empty());
+  pads.lastInput->overflows = 2;
+  engine.DeliverBlockEvents();
+  engine.DeliverBlockEvents();
+  const std::vector<std::string> said = {
+      "MIDI: the input \"Pads\" received more than its buffer holds (2 times): what it held was lost, and notes "
+      "may hang"};
+  EXPECT_EQ(m_log.warnings, said);
+  // One more just before the devices close is said as they close.
+  m_log.warnings.clear();
+  keys.lastInput->overflows = 1;
+  engine.CloseDevices();
+  ASSERT_EQ(m_log.warnings.size(), 1u);
+  EXPECT_NE(m_log.warnings[0].find("\"Keys\" received more than its buffer holds (1 time)"), std::string::npos)
+      << m_log.warnings[0];
 }
 
 TEST_F(CAudioMIDIEngineTest, SessionEventsQueueOneRestartAtATimeThatLeavesTheEngineRunning)
