@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -50,6 +51,9 @@ struct STestPluginLog
   std::atomic<int> blocks{0};
   std::atomic<int> blocksWhileStopped{0};
   std::atomic<int> lastMIDIInputs{0};
+  // The first MIDI input event of the last block, its bytes packed as
+  // status | data1 << 8 | data2 << 16; 0 without one.
+  std::atomic<std::uint32_t> firstMIDIInput{0};
   // The transport's sample position of the last block; -1 without one.
   std::atomic<int64_t> lastTransportPosition{-1};
   std::atomic<bool> destroyed{false};
@@ -71,6 +75,15 @@ struct STestPluginLog
   // whether a row's data could still be in that processor's caches.
   std::atomic<int> lastWorkProcessor{-1};
 };
+
+// The bytes of a block's first MIDI input event as STestPluginLog keeps them.
+inline std::uint32_t FirstEventBytes(const Containers::IConstVector<Audio::MIDI::IConstMIDIEvent>* events)
+{
+  if (events == nullptr || events->GetCount() == 0 || events->GetAt(0)->GetSize() < 3)
+    return 0;
+  const uint8_t* data = events->GetAt(0)->GetData();
+  return data[0] | static_cast<std::uint32_t>(data[1]) << 8 | static_cast<std::uint32_t>(data[2]) << 16;
+}
 
 // A plug-in of known gain, latency, channels and tail, processed in place or
 // not, for the grid's tests. Realtime-safe: its block allocates nothing.
@@ -128,6 +141,7 @@ public:
     if (!m_started)
       ++m_log->blocksWhileStopped;
     m_log->lastMIDIInputs = record.midiInput != nullptr ? record.midiInput->GetCount() : 0;
+    m_log->firstMIDIInput = FirstEventBytes(record.midiInput);
     m_log->lastTransportPosition = record.transport != nullptr ? record.transport->GetSamplePosition() : -1;
     // The work comes first, so that a reader not ordered after this plug-in
     // would miss the event.

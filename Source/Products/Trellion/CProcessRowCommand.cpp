@@ -16,9 +16,16 @@ namespace PluginsFilters {
 using namespace Korva::Audio;
 using DSP::FilterProcessRecord;
 
+namespace {
+// Every note of every channel, and the sixteen pedals.
+constexpr int kMostReleases = MIDI::CHeldNotes::kChannels * (MIDI::CHeldNotes::kNotes + 1);
+} // namespace
+
 CProcessRowCommand::CProcessRowCommand(CTrellion* owner, int row)
     : m_row(row), m_owner(owner), m_midiPort(&owner->m_midiRouter, 0)
-{}
+{
+  m_releasedInput.SetFixedCapacity(true);
+}
 
 void CProcessRowCommand::Prepare(int channelsCount, int blockSize, int variationsReserve)
 {
@@ -32,6 +39,30 @@ void CProcessRowCommand::Prepare(int channelsCount, int blockSize, int variation
   m_latencies.SetSizeAndFill(channelsCount, 0);
   m_gainWindow.Reserve(variationsReserve);
   m_midiPort.Reserve(MIDI::BlockEventCapacity(blockSize));
+  m_releasedInput.Reserve(MIDI::BlockEventCapacity(blockSize) + kMostReleases);
+}
+
+const Korva::Containers::IConstVector<MIDI::IConstMIDIEvent>* CProcessRowCommand::TakeCellsMIDIInput(
+    const Korva::Containers::IConstVector<MIDI::IConstMIDIEvent>* blockInput)
+{
+  const Korva::Containers::IConstVector<MIDI::IConstMIDIEvent>* input = blockInput;
+  if (m_silenced.load(std::memory_order_relaxed))
+  {
+    m_silenced.store(false, std::memory_order_relaxed);
+    if (!m_cellsHeld.IsEmpty())
+    {
+      // At time 0, before the block's own events, which stay in order.
+      m_releasedInput.Clear();
+      (void)m_cellsHeld.ReleaseAll(m_releasedInput, 0.0);
+      if (blockInput != nullptr)
+        (void)m_releasedInput.AddEvents(*blockInput);
+      input = &m_releasedInput.GetEvents();
+    }
+  }
+  if (blockInput != nullptr)
+    for (int index = 0; index < blockInput->GetCount(); ++index)
+      m_cellsHeld.Note(*blockInput->GetAt(index));
+  return input;
 }
 
 void CProcessRowCommand::AlignDelay(const RowContext& context)
@@ -143,7 +174,7 @@ void CProcessRowCommand::Execute()
   // Chain position a is grid column a of the row.
   ProcessChain(chain, m_owner->m_cells, Grid::kFirstGridColumn,
                Grid::kFirstGridColumn + m_owner->m_shape.GetGridColumnsCount(), ChainIndexMap{m_row, Grid::kRows},
-               cells, context->block.midiInput);
+               cells, TakeCellsMIDIInput(context->block.midiInput));
 
   // In place, a gain at unity that does not move in the block would copy
   // each stream onto itself: the row stays as the cells left it.

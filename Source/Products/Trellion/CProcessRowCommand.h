@@ -3,10 +3,13 @@
 #include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/DSP/FilterBase/CFilterPropertiesVariationsAdapter.h"
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
+#include "Korva/Audio/MIDI/CHeldNotes.h"
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Korva/Core/Events/ICommand.h"
 #include "Korva/Core/Buffers/TDynamicVector.h"
 #include "Products/Trellion/CGainWindow.h"
+
+#include <atomic>
 
 namespace Korva::Audio::DSP {
 class CLatencyDelay;
@@ -57,6 +60,12 @@ public:
   void Prepare(int channelsCount, int blockSize, int variationsReserve);
   // What the row's MIDI merges dropped; any thread.
   std::int64_t GetDroppedMIDIEventsCount() const { return m_midiPort.GetDroppedEventsCount(); }
+  // The row is silent (powered off, not soloed, or beyond the rows in use):
+  // its cells hear no MIDI until it sounds again, so the note offs and
+  // pedal releases of that time never reach them. The first block in which
+  // the row's cells run again begins with the releases of what they were
+  // last left holding. Whoever applies the grid's parameters; any thread.
+  void NoteSilenced() { m_silenced.store(true, std::memory_order_relaxed); }
   void SetContext(const RowContext* context) { m_context = context; }
   void SetTask(Korva::System::ScheduledWorkerTask* task) { m_task = task; }
   Korva::System::ScheduledWorkerTask* GetTask() const { return m_task; }
@@ -71,6 +80,10 @@ private:
   Korva::Audio::DSP::CLatencyDelay& GetDelay() const;
   void AlignDelay(const RowContext& context);
   bool PassesUnchanged(const RowContext& context);
+  // The main MIDI input of the row's cells for this block: the block's own,
+  // after the releases when the row sounds again (see NoteSilenced).
+  const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* TakeCellsMIDIInput(
+      const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* blockInput);
   void ApplyGain(const RowContext& context, Korva::Audio::DSP::Filters::CGain* gain, int parameter,
                  Korva::Audio::DSP::IAudioStreams* input);
 
@@ -78,6 +91,12 @@ private:
   CTrellion* const m_owner;
   Korva::Audio::MIDI::CMIDIRouterPort m_midiPort;
   const RowContext* m_context = nullptr;
+  // What the main input left down in the row's cells, the silence flag,
+  // and the releases merged ahead of a block's input (fixed room, sized at
+  // preparation).
+  Korva::Audio::MIDI::CHeldNotes m_cellsHeld;
+  std::atomic<bool> m_silenced{false};
+  Korva::Audio::MIDI::CBufferMIDITarget m_releasedInput;
   Korva::Audio::DSP::CDynamicAudioStreams m_output;
   // Scratch streams of the row's cells' channel maps.
   Korva::Audio::DSP::CDynamicAudioStreams m_scratch;

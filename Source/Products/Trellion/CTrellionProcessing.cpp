@@ -455,6 +455,8 @@ void CTrellion::ApplyProperties(const IConstFilterProperties& set)
     const bool powered = IsOn(ReadParam(set, Param::kPower + row, 1.0));
     m_rowActive[row] = powered && (!m_anySolo || IsOn(ReadParam(set, Param::kSolo + row, 0.0)));
     m_rowFlipPhase[row] = IsOn(ReadParam(set, Param::kFlipPhase + row, 0.0));
+    if (m_rowCommands[row] != nullptr && (!m_rowActive[row] || row >= m_shape.GetRowsCount()))
+      m_rowCommands[row]->NoteSilenced();
   }
   m_mix = static_cast<float>(ReadParam(set, Param::kMix, m_mix * 100.0) * 0.01);
   const bool metersOn = IsOn(ReadParam(set, Param::kLevelMeters, m_levelMetersOn ? 1.0 : 0.0));

@@ -1,5 +1,6 @@
 #include "CTestGrid.h"
 
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Products/Trellion/CTrellionVariants.h"
 #include "Support/WaitFor.h"
 
@@ -173,6 +174,63 @@ TEST(CTrellionCellsTest, BypassParameterReachesTheCellProcessor)
   grid.Param(Param::kBypass + CellPropertyToCellNumber(Grid::GridCell(CRow(2), CColumn(3))), 1.0);
   grid.Block();
   EXPECT_TRUE(value->GetPlugin().IsBypassed());
+}
+
+// A row falls silent while a key and the pedal are down, the key is let go
+// meanwhile, and the row sounds again: its instrument would keep the note
+// it never heard end. It hears the release first instead.
+TEST(CTrellionCellsTest, ARowThatSoundsAgainFirstReleasesWhatItsCellsWereLeftHolding)
+{
+  struct SCase
+  {
+    const char* name;
+    int parameter;
+    double silent, sounding;
+  };
+  const SCase cases[] = {
+      {"powered off", Param::kPower + 1, 0.0, 1.0},
+      {"another row soloed", Param::kSolo, 1.0, 0.0},
+      {"beyond the rows in use", Param::kRows, 1.0, 2.0},
+  };
+  auto message = [](int status, int first, int second) {
+    Korva::Audio::MIDI::CMIDIEvent event;
+    event.SetSize(3);
+    event.GetWritableData()[0] = static_cast<uint8_t>(status);
+    event.GetWritableData()[1] = static_cast<uint8_t>(first);
+    event.GetWritableData()[2] = static_cast<uint8_t>(second);
+    return event;
+  };
+  for (const SCase& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    CTestGrid grid(2, 2);
+    grid.Initialize();
+    const int cell = Grid::GridCell(CRow(1), CColumn(1));
+    auto log = grid.Cell(cell, STestPluginShape{});
+    grid.Property(Property::kMIDIRouting, MakeRouting({{0, 0, 1, cell, 0}}));
+    Korva::Audio::MIDI::CBufferMIDITarget held(4);
+    (void)held.AddEvent(message(0x90, 60, 100));
+    (void)held.AddEvent(message(0xB0, 64, 127));
+    Korva::Audio::MIDI::CBufferMIDITarget letGo(4);
+    (void)letGo.AddEvent(message(0x80, 60, 0));
+    grid.Block(); // installs the cell and the route
+    grid.midiInput = &held.GetEvents();
+    grid.Block();
+    ASSERT_EQ(log->lastMIDIInputs, 2);
+    grid.Param(test.parameter, test.silent);
+    grid.midiInput = &letGo.GetEvents();
+    grid.Block();
+    const int blocks = log->blocks;
+    grid.Block();
+    ASSERT_EQ(log->blocks, blocks) << "the silent row's cell does not run";
+    grid.Param(test.parameter, test.sounding);
+    grid.midiInput = nullptr;
+    grid.Block();
+    EXPECT_EQ(log->lastMIDIInputs, 2);
+    EXPECT_EQ(log->firstMIDIInput, 0x003C80u) << "the note off comes first";
+    grid.Block();
+    EXPECT_EQ(log->lastMIDIInputs, 0) << "released once";
+  }
 }
 
 TEST(CTrellionCellsTest, EachCellSeesTheTransportOfTheAudioItReceives)

@@ -512,7 +512,12 @@ void CAudioMIDIEngine::OpenMIDI()
   for (int index = 0; index < inputs.GetCount(); ++index)
     if (inputs.GetAt(index)->IsInput() && IsMIDIInputDeviceActive(index))
       if (auto* session = inputs.GetAt(index)->OpenInput(kMIDIBufferEvents, m_session.get()))
+      {
         m_midiInputs.push_back(session);
+        const char* name = inputs.GetAt(index)->GetName();
+        m_midiInputNames.emplace_back(name != nullptr ? name : "");
+        m_reportedOverflows.push_back(0);
+      }
   auto& outputs = m_midiSystem.GetOutputDevices();
   for (int index = 0; index < outputs.GetCount(); ++index)
     if (outputs.GetAt(index)->IsOutput() && IsMIDIOutputDeviceActive(index))
@@ -526,12 +531,34 @@ void CAudioMIDIEngine::OpenMIDI()
 void CAudioMIDIEngine::CloseMIDI()
 {
   m_callback.SetMIDISessions({}, {});
+  // What overflowed since the last look is said before the sessions go.
+  ReportInputOverflows();
   for (auto* session : m_midiInputs)
     delete session;
   for (auto* session : m_midiOutputs)
     delete session;
   m_midiInputs.clear();
+  m_midiInputNames.clear();
+  m_reportedOverflows.clear();
   m_midiOutputs.clear();
+}
+
+void CAudioMIDIEngine::ReportInputOverflows()
+{
+  for (size_t index = 0; index < m_midiInputs.size(); ++index)
+  {
+    const std::int64_t overflows = m_midiInputs[index]->GetOverflowCount();
+    const std::int64_t grown = overflows - m_reportedOverflows[index];
+    if (grown <= 0)
+      continue;
+    m_reportedOverflows[index] = overflows;
+    if (m_log == nullptr)
+      continue;
+    const std::string text = "MIDI: the input \"" + m_midiInputNames[index] + "\" received more than its buffer holds (" +
+                             std::to_string(grown) + (grown == 1 ? " time" : " times") +
+                             "): what it held was lost, and notes may hang";
+    m_log->AddMessage(Korva::Core::IMessageLog::kWarning, text.c_str(), 0);
+  }
 }
 
 void CAudioMIDIEngine::StartProcessing()
@@ -807,6 +834,9 @@ void CAudioMIDIEngine::DeliverBlockEvents()
   if (m_tempoChangedInBlock.exchange(false))
     m_tempoChanged.Notify();
   m_control.NotifyBlockChanges(m_playingChangedInBlock.exchange(false), m_recordingChangedInBlock.exchange(false));
+  (void)m_inputDropsReport.Report(m_callback.GetDroppedInputEvents());
+  (void)m_outputDropsReport.Report(m_callback.GetDroppedWorkerEvents());
+  ReportInputOverflows();
 }
 
 void CAudioMIDIEngine::ProcessMIDIInput(CTransportInfo& transport, double inputTime,

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Korva/Audio/IO/Devices/IAudioSessionEventsCallback.h"
+#include "Korva/Audio/Plugin/MIDI/CDroppedMIDIReport.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDIActionTriggerSetting.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDICCSetting.h"
 #include "Korva/Audio/Plugin/Processing/ITransportControlSettings.h"
@@ -191,9 +193,11 @@ public:
   Korva::Core::IEventProvider& GetBufferSizeChangedEvent() { return m_bufferSizeChanged; }
   Korva::Core::IEventProvider& GetSampleRateChangedEvent() { return m_sampleRateChanged; }
   Korva::Core::IEventProvider& GetDeviceSettingsChangedEvent() { return m_deviceSettingsChanged; }
-  // Fires the events the blocks since the last call caused, and notices a
+  // Fires the events the blocks since the last call caused, notices a
   // session that ended by itself (its device went away): that is said once
-  // in the log and fires the state-changed event. Main thread, periodically.
+  // in the log and fires the state-changed event, and tells the log of MIDI
+  // that the I/O callback dropped and of the inputs that overflowed since.
+  // Main thread, periodically.
   void DeliverBlockEvents();
 
   // The setup file: every value of the table, in order; false when a value
@@ -230,6 +234,8 @@ private:
   void ReopenWhenChannelsChange();
   void OpenMIDI();
   void CloseMIDI();
+  // Says in the log which open inputs overflowed since the last look.
+  void ReportInputOverflows();
   void RebuildMIDIList(bool inputs);
   void ApplyMIDIMode(bool inputs, int mode);
   bool WasActive() const { return m_session != nullptr || m_running; }
@@ -292,6 +298,9 @@ private:
   std::atomic<bool> m_tempoChangedInBlock{false};
   std::atomic<bool> m_playingChangedInBlock{false};
   std::atomic<bool> m_recordingChangedInBlock{false};
+  // The I/O callback's drops, said in the log as they grow.
+  Korva::Audio::Plugin::CDroppedMIDIReport m_inputDropsReport{"from the MIDI inputs"};
+  Korva::Audio::Plugin::CDroppedMIDIReport m_outputDropsReport{"on the way to the MIDI outputs"};
   bool m_running = false;
   // The session's Start succeeded; its end is reported once.
   bool m_sessionStarted = false;
@@ -304,6 +313,9 @@ private:
   Korva::Audio::IO::IAudioDevice* m_inputDevice = nullptr;
   Korva::Audio::IO::IAudioDevice* m_outputDevice = nullptr;
   std::vector<Korva::Audio::MIDIIO::IMIDIInputSession*> m_midiInputs;
+  // Beside each input session: its port's name and the overflows said.
+  std::vector<std::string> m_midiInputNames;
+  std::vector<std::int64_t> m_reportedOverflows;
   std::vector<Korva::Audio::MIDIIO::IMIDIOutputSession*> m_midiOutputs;
   Korva::System::CMTEventProvider m_stateChanged;
   Korva::System::CMTEventProvider m_tempoChanged;

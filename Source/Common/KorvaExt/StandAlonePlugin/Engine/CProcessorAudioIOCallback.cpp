@@ -21,11 +21,38 @@ using Korva::Audio::MIDI::CMIDIEvent;
 namespace {
 // Appends without ever growing the buffer on the audio thread: a full
 // buffer drops the event.
-void AppendWithinRoom(CBufferMIDITarget& buffer, const CMIDIEvent& event)
+bool AppendWithinRoom(CBufferMIDITarget& buffer, const CMIDIEvent& event)
 {
-  if (buffer.GetStoredCount() < buffer.GetCapacity())
-    buffer.AddEvent(event);
+  return buffer.GetStoredCount() < buffer.GetCapacity() && buffer.AddEvent(event);
 }
+
+// A block input's room as a target, for what produces its own events;
+// refusals are counted where the callback counts its drops.
+class CWithinRoomTarget final : public Korva::Audio::MIDI::IMIDITarget
+{
+public:
+  CWithinRoomTarget(CBufferMIDITarget& buffer, std::atomic<std::int64_t>& dropped)
+      : m_buffer(buffer), m_dropped(dropped)
+  {}
+  bool AddEvent(const Korva::Audio::MIDI::IConstMIDIEvent& event) override
+  {
+    if (AppendWithinRoom(m_buffer, CMIDIEvent(event)))
+      return true;
+    m_dropped.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+  bool AddEvents(const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>& events) override
+  {
+    bool taken = true;
+    for (int index = 0; index < events.GetCount(); ++index)
+      taken = AddEvent(*events.GetAt(index)) && taken;
+    return taken;
+  }
+
+private:
+  CBufferMIDITarget& m_buffer;
+  std::atomic<std::int64_t>& m_dropped;
+};
 
 // The main thread holds the lock only to copy or store a few values (a
 // transport read, a map), so a block that finds it taken tries again for a
@@ -92,6 +119,8 @@ void CProcessorAudioIOCallback::SetMIDISessions(
   m_workerOutputs = viaWorker;
   m_outputSessionsLock.Unlock();
   m_lock.Lock();
+  if (inputs != m_inputSessions)
+    m_releaseHeldInput = true;
   m_inputSessions = inputs;
   m_directOutputs = direct;
   m_hasWorkerOutputs = !viaWorker.empty();
@@ -288,10 +317,16 @@ void CProcessorAudioIOCallback::GatherMIDIInput(double inputTime, double blockFr
     {
       CMIDIEvent event(*due.GetAt(index));
       event.SetPort(-2);
-      AppendWithinRoom(m_midiInput, event);
+      (void)AppendInput(event);
     }
     m_midiLoopback.SeekTime(-1.0);
     m_midiLoopback.RemoveEventsBefore(blockEnd);
+  }
+  if (m_releaseHeldInput)
+  {
+    CWithinRoomTarget room(m_midiInput, m_droppedInputEvents);
+    (void)m_heldInputNotes.ReleaseAll(room, 0.0);
+    m_releaseHeldInput = false;
   }
   for (auto* session : m_inputSessions)
   {
@@ -303,7 +338,8 @@ void CProcessorAudioIOCallback::GatherMIDIInput(double inputTime, double blockFr
     {
       CMIDIEvent event(*events.GetAt(index));
       event.SetTime((event.GetTime() - inputTime) * m_sampleRate);
-      AppendWithinRoom(m_midiInput, event);
+      if (AppendInput(event))
+        m_heldInputNotes.Note(event);
     }
   }
   m_midiInput.SortEvents();
@@ -312,6 +348,14 @@ void CProcessorAudioIOCallback::GatherMIDIInput(double inputTime, double blockFr
     if (writable.GetAt(index)->GetTime() < 0.0)
       writable.GetAt(index)->SetTime(0.0);
   m_midiInput.SeekTime(blockFrames);
+}
+
+bool CProcessorAudioIOCallback::AppendInput(const CMIDIEvent& event)
+{
+  if (AppendWithinRoom(m_midiInput, event))
+    return true;
+  m_droppedInputEvents.fetch_add(1, std::memory_order_relaxed);
+  return false;
 }
 
 void CProcessorAudioIOCallback::RunProcessor(int frames)

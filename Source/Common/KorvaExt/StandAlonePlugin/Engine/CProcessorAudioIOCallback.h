@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include <boost/lockfree/spsc_queue.hpp>
@@ -9,6 +10,7 @@
 #include "Korva/Audio/DSP/Streams/CEmptyStreams.h"
 #include "Korva/Audio/IO/Devices/IAudioIOCallback.h"
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/MIDI/CHeldNotes.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Containers/Vector.h"
 #include "Korva/Core/Events/TCommand.h"
@@ -44,8 +46,9 @@ class IMIDICallback;
 //  2. route: each processor input reads its mapped session input or
 //     silence; each processor output writes its session output directly
 //     when it is that channel's only writer, else an internal stream;
-//  3. gather MIDI: the loopback events of this block (port -2), then the
-//     input sessions' pending events, sorted, cut at the block end;
+//  3. gather MIDI: the loopback events of this block (port -2), the
+//     releases of what closed inputs left held (see SetMIDISessions), then
+//     the input sessions' pending events, sorted, cut at the block end;
 //  4. the engine's MIDI input hook, a copy of the transport, the processor,
 //     the engine's MIDI output hook;
 //  5. send MIDI: in-block events to the realtime-safe outputs at once and to
@@ -81,7 +84,10 @@ public:
   void SetProcessor(Korva::Audio::Plugin::IAudioProcessor* processor);
   void SetInputMap(const std::vector<int>& map);
   void SetOutputMap(const std::vector<int>& map);
-  // Null slots are closed devices. While no session runs.
+  // Null slots are closed devices. While no session runs. When the inputs
+  // change, the next block first ends the notes and sustain pedals that the
+  // old inputs left down: a device closed while a key was held (a restart,
+  // a port deselected) never sends that key's note off.
   void SetMIDISessions(const std::vector<Korva::Audio::MIDIIO::IMIDIInputSession*>& inputs,
                        const std::vector<Korva::Audio::MIDIIO::IMIDIOutputSession*>& outputs);
   // After every opening of a session, or with null when there is none.
@@ -105,6 +111,9 @@ public:
   int GetSkippedBlocks() const { return m_skippedBlocks.load(std::memory_order_relaxed); }
   // Events the worker could not take (its queue was full).
   int GetDroppedWorkerEvents() const { return m_droppedWorkerEvents.load(std::memory_order_relaxed); }
+  // Input events (from the sessions, looped back or releases) that found no
+  // room in a block's input; any thread.
+  std::int64_t GetDroppedInputEvents() const { return m_droppedInputEvents.load(std::memory_order_relaxed); }
 
 private:
   using CStreamView = Korva::Containers::Vector<Korva::Audio::DSP::IAudioStream, Korva::Audio::DSP::IAudioStream*>;
@@ -115,6 +124,8 @@ private:
   void RouteStreams(Korva::Audio::DSP::IAudioStreams& inputs, Korva::Audio::DSP::IAudioStreams& outputs)
       KORVA_REQUIRES(m_lock);
   void GatherMIDIInput(double inputTime, double blockFrames) KORVA_REQUIRES(m_lock);
+  // Appends to the block's input when there is room, else counts the drop.
+  bool AppendInput(const Korva::Audio::MIDI::CMIDIEvent& event) KORVA_REQUIRES(m_lock);
   void RunProcessor(int frames) KORVA_REQUIRES(m_lock);
   void SendMIDIOutput(double currentTime, double blockFrames) KORVA_REQUIRES(m_lock);
   void FinishOutputs(Korva::Audio::DSP::IAudioStreams& outputs, int frames) KORVA_REQUIRES(m_lock);
@@ -144,6 +155,10 @@ private:
   Korva::Audio::MIDI::CBufferMIDITarget m_midiOutput KORVA_GUARDED_BY(m_lock);
   Korva::Audio::MIDI::CBufferMIDITarget m_midiLoopback KORVA_GUARDED_BY(m_lock);
   Korva::Audio::MIDI::CBufferMIDITarget m_directSend KORVA_GUARDED_BY(m_lock);
+  // What the input sessions' events left down, and whether the next block
+  // releases it because the sessions changed.
+  Korva::Audio::MIDI::CHeldNotes m_heldInputNotes KORVA_GUARDED_BY(m_lock);
+  bool m_releaseHeldInput KORVA_GUARDED_BY(m_lock) = false;
   // Audio thread pushes, worker pops.
   boost::lockfree::spsc_queue<Korva::Audio::MIDI::CMIDIEvent> m_workerQueue{kWorkerEvents};
   Korva::System::CCriticalSection m_outputSessionsLock;
@@ -153,6 +168,7 @@ private:
   std::atomic<int> m_skippedBlocks{0};
   std::atomic<int> m_lastLatency{0};
   std::atomic<int> m_droppedWorkerEvents{0};
+  std::atomic<std::int64_t> m_droppedInputEvents{0};
   Korva::Core::TCommand<CProcessorAudioIOCallback> m_workerCommand{this, &CProcessorAudioIOCallback::SendFromWorker};
   // Last: it stops before what its command uses goes.
   Korva::System::CWorkerThread m_worker{false, 1.0f};

@@ -8,6 +8,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
+#include "Support/CInstalledThreadLog.h"
 #include "Support/CQueueInvoker.h"
 #include "Support/CTestCellPlugin.h"
 #include "FakeDeviceSystems.h"
@@ -24,8 +25,11 @@ public:
   {
     if (type == kError)
       errors.emplace_back(text);
+    if (type == kWarning)
+      warnings.emplace_back(text);
   }
   std::vector<std::string> errors;
+  std::vector<std::string> warnings;
 };
 
 std::string SaveSetup(CAudioMIDIEngine& engine)
@@ -306,6 +310,70 @@ TEST_F(CAudioMIDIEngineTest, MIDIOutputStillFlowsAfterTheDevicesAreReopened)
   }
   engine.CloseDevices();
 }
+TEST_F(CAudioMIDIEngineTest, MIDIInputBeyondABlocksRoomIsDroppedAndSaidInTheLog)
+{
+  // Three ports flooding at once: a block reads as much as it holds from
+  // each, more than its input has room for.
+  std::vector<CFakeMIDIDevice*> ports;
+  for (const char* name : {"Keys", "Pads", "Faders"})
+    ports.push_back(&m_midi.AddDevice(name, true, false));
+  CTestCellPlugin plugin(STestPluginShape{}, std::make_shared<STestPluginLog>());
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  engine.SetAudioProcessor(&plugin);
+  engine.InitializeDevices();
+  engine.OpenDevices(false);
+  const int perPort = KorvaExt::StandAlonePlugin::CProcessorAudioIOCallback::kScratchEvents;
+  for (CFakeMIDIDevice* port : ports)
+  {
+    ASSERT_NE(port->lastInput, nullptr);
+    for (int index = 0; index < perPort; ++index)
+      port->lastInput->pending.push_back(MakeNote(index % 128, 0.0));
+  }
+  CInstalledThreadLog log;
+  engine.StartProcessing();
+  auto& callback = engine.GetIOCallback();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (callback.GetDroppedInputEvents() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  engine.CloseDevices();
+  const std::int64_t dropped = 3 * perPort - KorvaExt::StandAlonePlugin::CProcessorAudioIOCallback::kBufferEvents;
+  EXPECT_EQ(callback.GetDroppedInputEvents(), dropped);
+  engine.DeliverBlockEvents();
+  const std::vector<std::string> expected = {"MIDI: " + std::to_string(dropped) +
+                                             " events dropped from the MIDI inputs (a block held more than its room)"};
+  EXPECT_EQ(log.Lines(), expected);
+  engine.DeliverBlockEvents();
+  EXPECT_EQ(log.Lines().size(), 1u) << "said once";
+}
+
+TEST_F(CAudioMIDIEngineTest, AnInputThatOverflowedIsNamedInTheLogOnceForEachTime)
+{
+  CFakeMIDIDevice& keys = m_midi.AddDevice("Keys", true, false);
+  CFakeMIDIDevice& pads = m_midi.AddDevice("Pads", true, false);
+  CTestCellPlugin plugin(STestPluginShape{}, std::make_shared<STestPluginLog>());
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  engine.SetAudioProcessor(&plugin);
+  engine.InitializeDevices();
+  engine.OpenDevices(false);
+  ASSERT_NE(pads.lastInput, nullptr);
+  engine.DeliverBlockEvents();
+  EXPECT_TRUE(m_log.warnings.empty());
+  pads.lastInput->overflows = 2;
+  engine.DeliverBlockEvents();
+  engine.DeliverBlockEvents();
+  const std::vector<std::string> said = {
+      "MIDI: the input \"Pads\" received more than its buffer holds (2 times): what it held was lost, and notes "
+      "may hang"};
+  EXPECT_EQ(m_log.warnings, said);
+  // One more just before the devices close is said as they close.
+  m_log.warnings.clear();
+  keys.lastInput->overflows = 1;
+  engine.CloseDevices();
+  ASSERT_EQ(m_log.warnings.size(), 1u);
+  EXPECT_NE(m_log.warnings[0].find("\"Keys\" received more than its buffer holds (1 time)"), std::string::npos)
+      << m_log.warnings[0];
+}
+
 TEST_F(CAudioMIDIEngineTest, SessionEventsQueueOneRestartAtATimeThatLeavesTheEngineRunning)
 {
   m_audio.AddSubSystem("ALSA");

@@ -148,6 +148,50 @@ TEST_F(CProcessorAudioIOCallbackTest, MIDIBeyondTheBlockAndLoopedBackArrivesOnce
   EXPECT_TRUE(blocks[3].empty());
 }
 
+TEST_F(CProcessorAudioIOCallbackTest, ClosingTheInputsEndsTheNotesAndPedalsTheyLeftDown)
+{
+  auto message = [](int status, int first, int second) {
+    CMIDIEvent event = MakeNote(first, 0.0);
+    event.GetWritableData()[0] = static_cast<uint8_t>(status);
+    event.GetWritableData()[2] = static_cast<uint8_t>(second);
+    return event;
+  };
+  CFakeMIDIInput keyboard;
+  m_callback.SetMIDISessions({&keyboard}, {});
+  // Two keys down, one of them let go, the pedal down on channel 2.
+  keyboard.pending = {message(0x90, 60, 100), message(0x90, 64, 100), message(0x90, 64, 0),
+                      message(0xB1, 64, 127)};
+  RunBlock();
+  ASSERT_EQ(m_plugin.received.size(), 4u);
+  // The engine closes the device (a restart) and opens it again.
+  CFakeMIDIInput reopened;
+  m_callback.SetMIDISessions({}, {});
+  m_callback.SetMIDISessions({&reopened}, {});
+  reopened.pending = {message(0x90, 60, 90)};
+  std::vector<std::vector<int>> seen;
+  {
+    CAllocationCounter allocations;
+    RunBlock();
+    EXPECT_EQ(allocations.GetThreadAllocations(), 0);
+  }
+  for (const CMIDIEvent& event : m_plugin.received)
+  {
+    seen.push_back({event.GetData()[0], event.GetData()[1], event.GetData()[2]});
+    EXPECT_EQ(event.GetTime(), 0.0);
+  }
+  // The releases come first, so the key struck anew on the new input sounds.
+  const std::vector<std::vector<int>> expected = {{0x80, 60, 0}, {0xB1, 64, 0}, {0x90, 60, 90}};
+  EXPECT_EQ(seen, expected);
+  RunBlock();
+  EXPECT_TRUE(m_plugin.received.empty()) << "released once";
+  // The same inputs given again change nothing: the key held on the new
+  // input stays held.
+  m_callback.SetMIDISessions({&reopened}, {});
+  RunBlock();
+  EXPECT_TRUE(m_plugin.received.empty());
+  m_callback.SetMIDISessions({}, {});
+}
+
 TEST_F(CProcessorAudioIOCallbackTest, OutputMIDIReachesEveryKindOfSessionOnceAtItsSessionTime)
 {
   CRecordingMIDIOutput direct(true);

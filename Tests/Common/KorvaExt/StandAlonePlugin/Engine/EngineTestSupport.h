@@ -64,7 +64,9 @@ public:
     }
     return count;
   }
+  std::int64_t GetOverflowCount() const override { return overflows.load(); }
   std::deque<Audio::MIDI::CMIDIEvent> pending;
+  std::atomic<std::int64_t> overflows{0};
 };
 
 // A MIDI output that records what it was sent.

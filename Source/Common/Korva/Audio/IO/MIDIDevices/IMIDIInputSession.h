@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Korva/Audio/MIDI/IMIDIEvent.h"
 #include "Korva/Containers/IVector.h"
 #include "Korva/System/Clocks/ITimeProvider.h"
@@ -16,5 +18,9 @@ public:
   virtual bool ReadEvent(MIDI::IMIDIEvent& event) = 0;
   // Fills the elements in order, at most all of them; answers how many.
   virtual int ReadEvents(Containers::IVector<MIDI::IMIDIEvent>& events) = 0;
+  // How many times more arrived than the port's own buffer holds, so that
+  // what it held was lost before it was read (0 for a port that never
+  // loses any); any thread.
+  virtual std::int64_t GetOverflowCount() const { return 0; }
 };
 } // namespace Korva::Audio::MIDIIO

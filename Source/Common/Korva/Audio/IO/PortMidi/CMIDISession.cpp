@@ -33,12 +33,19 @@ bool CMIDISession::Poll()
   return m_stream != nullptr && m_calls.poll(m_stream) == pmNoError;
 }
 
+int CMIDISession::CountRead(int answer)
+{
+  if (answer == pmBufferOverflow)
+    m_overflows.fetch_add(1, std::memory_order_relaxed);
+  return answer > 0 ? answer : 0;
+}
+
 bool CMIDISession::ReadEvent(MIDI::IMIDIEvent& event)
 {
   if (m_stream == nullptr)
     return false;
   PmEvent read;
-  if (m_calls.read(m_stream, &read, 1) != 1)
+  if (CountRead(m_calls.read(m_stream, &read, 1)) != 1)
     return false;
   ReadPortMidiEvent(read, event);
   return true;
@@ -60,7 +67,7 @@ int CMIDISession::ReadEvents(Containers::IVector<MIDI::IMIDIEvent>& events)
   const int chunkSize = static_cast<int>(m_staging.size());
   while (filled < capacity)
   {
-    const int read = m_calls.read(m_stream, m_staging.data(), std::min(capacity - filled, chunkSize));
+    const int read = CountRead(m_calls.read(m_stream, m_staging.data(), std::min(capacity - filled, chunkSize)));
     if (read <= 0)
       break;
     for (int index = 0; index < read; ++index)

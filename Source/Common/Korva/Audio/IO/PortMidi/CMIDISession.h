@@ -2,6 +2,8 @@
 
 #include <portmidi.h>
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "Korva/Audio/IO/MIDIDevices/IMIDIInputSession.h"
@@ -40,16 +42,23 @@ public:
   bool AddEvent(const MIDI::IConstMIDIEvent& event) override;
   bool AddEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events) override;
   bool IsRealtimeSafe() const override { return false; }
+  // PortMidi flushes an input's buffer when it overflows and answers the
+  // next read with pmBufferOverflow: each such answer counts once.
+  std::int64_t GetOverflowCount() const override { return m_overflows.load(std::memory_order_relaxed); }
 
   // The time procedure PortMidi calls with the session's clock.
   static PmTimestamp ClockTimeInMilliseconds(void* clock);
 
 private:
+  // The events a read answered (0 for none or an error), noting an overflow.
+  int CountRead(int answer);
   bool WriteChunk(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events, int first, int count);
 
   PortMidiStream* m_stream;
   const System::ITimeProvider* m_clock;
   PortMidiStreamCalls m_calls;
   std::vector<PmEvent> m_staging;
+  // Written by the reading thread, read by any.
+  std::atomic<std::int64_t> m_overflows{0};
 };
 } // namespace Korva::Audio::MIDIIO

@@ -10,6 +10,7 @@
 #include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/Factories/SetUpFactories.h"
+#include "Korva/Core/IMessageLog.h"
 #include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 namespace Korva::Audio::Plugin {
@@ -269,8 +271,14 @@ void CAudioPluginInternalsBase::ServicePresetRequests()
   {
     int first = 0;
     int end = 0;
-    if (bank >= 0 && program >= 0 && m_presets->GetBankRange(bank, first, end) && first + program < end)
-      m_presets->LoadPresetByIndex(first + program);
+    if (bank >= 0 && program >= 0)
+    {
+      const bool bankFound = m_presets->GetBankRange(bank, first, end);
+      if (bankFound && first + program < end)
+        m_presets->LoadPresetByIndex(first + program);
+      else
+        ReportProgramWithoutPreset(bank, program, channel, bankFound ? end - first : -1);
+    }
     m_midiHandler.RecordSentProgram(channel, program, bank);
     m_midiHandler.MarkProgramChangeServiced();
   }
@@ -278,6 +286,21 @@ void CAudioPluginInternalsBase::ServicePresetRequests()
     StepBank(step);
   if (const int step = m_midiHandler.TakePresetStep(); step != 0)
     StepPreset(step);
+}
+
+// A player who sends a program the bank does not have hears nothing change:
+// the log says why.
+void CAudioPluginInternalsBase::ReportProgramWithoutPreset(int bank, int program, int channel, int presetsInBank)
+{
+  char line[160];
+  if (presetsInBank < 0)
+    std::snprintf(line, sizeof(line), "MIDI: program change %d on channel %d selects no preset: there is no bank %d",
+                  program, channel, bank);
+  else
+    std::snprintf(line, sizeof(line),
+                  "MIDI: program change %d on channel %d selects no preset: bank %d holds %d preset%s", program,
+                  channel, bank, presetsInBank, presetsInBank == 1 ? "" : "s");
+  System::AddThreadLogMessage(Core::IMessageLog::kWarning, line);
 }
 
 // Stepping, with its wrap and its cycling within a bank, is the presets

@@ -484,6 +484,8 @@ private:
   void ResetInputsToDefaults() override { ResetToDefaults(); }
   bool CyclesPresetsInBank() const override { return m_cycleInBank.load(); }
   void OnPresetChanged();
+  // presetsInBank: -1 when the bank does not exist.
+  void ReportProgramWithoutPreset(int bank, int program, int channel, int presetsInBank);
   void StepBank(int step);
   void StepPreset(int step);
   class CParamChangedCallback;

@@ -18,6 +18,8 @@ constexpr int kBankSelectMSB = 0;
 constexpr int kBankSelectLSB = 32;
 constexpr int kNRPNNumberMSB = 99;
 constexpr int kNRPNNumberLSB = 98;
+constexpr int kRPNNumberLSB = 100;
+constexpr int kRPNNumberMSB = 101;
 
 bool IsHandledChannelMessage(int type)
 {
@@ -212,6 +214,13 @@ void CMIDIInputHandler::TrackNRPN(int controller, int value)
   }
   else if (controller == kNRPNNumberLSB)
     m_nrpnLSB = value;
+  // The data entry that follows a registered parameter number (a keyboard
+  // setting its pitch bend range) is that parameter's, not the NRPN's.
+  else if (controller == kRPNNumberMSB || controller == kRPNNumberLSB)
+  {
+    m_nrpnMSB = -1;
+    m_nrpnLSB = -1;
+  }
 }
 
 int CMIDIInputHandler::GetNRPNNumber() const

@@ -119,6 +119,8 @@ public:
   // Records what a serviced program change selected on a channel (1 to 16).
   void RecordSentProgram(int channel, int program, int bank);
 
+  // The NRPN number selected by controllers 99 and 98; -1 before both came,
+  // and once a registered parameter number (101 or 100) was selected after.
   int GetNRPNNumber() const;
 
 private:

@@ -24,6 +24,9 @@ struct CFakeStream
   std::deque<PmEvent> pending;
   std::vector<std::vector<PmEvent>> writes;
   std::vector<int> readSizes;
+  // The next reads answer pmBufferOverflow, as PortMidi does once after it
+  // flushed a full buffer.
+  int overflowAnswers = 0;
   bool closed = false;
 };
 CFakeStream* g_stream = nullptr;
@@ -31,6 +34,11 @@ CFakeStream* g_stream = nullptr;
 int FakeRead(PortMidiStream*, PmEvent* buffer, int32_t length)
 {
   g_stream->readSizes.push_back(length);
+  if (g_stream->overflowAnswers > 0)
+  {
+    --g_stream->overflowAnswers;
+    return pmBufferOverflow;
+  }
   int count = 0;
   for (; count < length && !g_stream->pending.empty(); ++count)
   {
@@ -127,6 +135,30 @@ TEST_F(CMIDISessionTest, ReadingManyGoesThroughTheStagingArrayInChunksUpToTheRoo
   // The rest stays pending for the next read.
   EXPECT_EQ(session->ReadEvents(room.GetWritableEvents()), 2);
   EXPECT_EQ(room.GetEvents().GetAt(1)->GetData()[1], 6);
+}
+
+TEST_F(CMIDISessionTest, AnOverflowAnswerIsCountedAndReadingGoesOnAfterIt)
+{
+  for (const int bufferSize : {0, 4})
+  {
+    SCOPED_TRACE(bufferSize);
+    std::unique_ptr<CMIDISession> session(MakeSession(bufferSize));
+    CBufferMIDITarget room(4);
+    for (int slot = 0; slot < 4; ++slot)
+      room.AddEvent(CMIDIEvent());
+    m_stream.pending = {{0x7F3C90, 0}};
+    m_stream.overflowAnswers = 1;
+    EXPECT_EQ(session->GetOverflowCount(), 0);
+    EXPECT_EQ(session->ReadEvents(room.GetWritableEvents()), 0);
+    EXPECT_EQ(session->GetOverflowCount(), 1);
+    // What arrived after the flush is read as usual, and counts nothing.
+    EXPECT_EQ(session->ReadEvents(room.GetWritableEvents()), 1);
+    EXPECT_EQ(session->ReadEvents(room.GetWritableEvents()), 0);
+    m_stream.overflowAnswers = 1;
+    CMIDIEvent one;
+    EXPECT_FALSE(session->ReadEvent(one));
+    EXPECT_EQ(session->GetOverflowCount(), 2);
+  }
 }
 
 TEST_F(CMIDISessionTest, SendingWritesChunksAndRefusesSysExLongerThanOneWord)

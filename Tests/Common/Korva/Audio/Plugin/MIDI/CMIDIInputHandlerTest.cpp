@@ -172,6 +172,19 @@ TEST_F(MIDIHandlerFixture, NRPNMovesOnlyTheSelectedNumberAndItsStepsCarry)
   EXPECT_NEAR(params[1].GetValue(), (11 * 128 + 0) / 16383.0, 1e-12) << "127 + 1 carries into the high byte";
   Handle(CC(1, 97, 1));
   EXPECT_NEAR(params[1].GetValue(), (10 * 128 + 127) / 16383.0, 1e-12);
+  // A registered parameter number (here the pitch bend range) takes the
+  // data entry that follows, whichever of its two numbers comes.
+  for (const int rpnController : {101, 100})
+  {
+    SCOPED_TRACE(rpnController);
+    Handle(CC(1, 99, 2));
+    Handle(CC(1, 98, 44));
+    Handle(CC(1, rpnController, 0));
+    EXPECT_EQ(handler.GetNRPNNumber(), -1);
+    Handle(CC(1, 6, 2));
+    Handle(CC(1, 96, 1));
+    EXPECT_NEAR(params[1].GetValue(), (10 * 128 + 127) / 16383.0, 1e-12);
+  }
 }
 
 TEST(ApplyNRPNDataEntry, StepsCarryAtOneHundredTwentyEightAndStopAtTheEnds)

@@ -25,6 +25,7 @@
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 
+#include "Support/CInstalledThreadLog.h"
 #include "Support/CountingAllocator.h"
 #include "Support/TestFolder.h"
 
@@ -340,10 +341,21 @@ TEST(CAudioPluginFromCore, ProgramChangesLoadThePresetOfTheirBank)
   host.Run(0.0f);
   EXPECT_DOUBLE_EQ(host.core->params[0], 0.8);
 
-  // Program 5 lies beyond the bank: nothing is loaded.
+  // Program 5 lies beyond the bank, bank 9 is not there: nothing is loaded,
+  // and the log says why.
+  Korva::Testing::CInstalledThreadLog log;
   SPresetFolder::SendProgramChange(host, 5);
   internals.ServicePresetRequests();
   EXPECT_EQ(internals.GetPresetsManager()->GetCurrentPresetIndex(), 1);
+  host.AddCC(3, 32, 9);
+  SPresetFolder::SendProgramChange(host, 0);
+  internals.ServicePresetRequests();
+  EXPECT_EQ(internals.GetPresetsManager()->GetCurrentPresetIndex(), 1);
+  const std::vector<std::string> said = {
+      "MIDI: program change 5 on channel 3 selects no preset: bank 0 holds 2 presets",
+      "MIDI: program change 0 on channel 3 selects no preset: there is no bank 9"};
+  EXPECT_EQ(log.Lines(), said);
+  EXPECT_EQ(log.LastType(), Core::IMessageLog::kWarning);
 }
 
 // The session names its preset relative to the folder that holds it, so it
