@@ -8,6 +8,9 @@
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionEditor.h"
 
+#include "Korva/AppEngine/CustomActions/CCustomActionWrapper.h"
+#include "Korva/AppEngine/HostingActions/Cells/CCellMenuModel.h"
+#include "Korva/AppEngine/HostingActions/LoadPlugin/CLoadAudioPluginAction.h"
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWidgetFactory.h"
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 #include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
@@ -23,6 +26,7 @@
 #include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
 #include "Korva/Audio/VSTHost/State/CVSTPluginPropertyLoader.h"
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
+#include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Platform/NativeGUI/INativeGUI.h"
@@ -37,6 +41,7 @@
 #include "Support/CX11WindowPicture.h"
 #include "Support/SanitizerBuild.h"
 #include "Support/ScopedVariable.h"
+#include "Support/TestFolder.h"
 #include "Support/TestAudioStreams.h"
 #include "Common/KorvaExt/StandAlonePlugin/Engine/FakeDeviceSystems.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
@@ -48,8 +53,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -270,6 +277,64 @@ TEST(TrellionCellFiles, EachBuiltInEffectHasACellFileThatLoadsIt)
   }
   edited.plugin->GetEditor()->Close();
   view->Destroy();
+}
+
+// The names of a cell menu's entries, "-" for a separator.
+std::vector<std::string> EntryTexts(const std::vector<Korva::AppEngine::HostingActions::SCellMenuEntry>& entries)
+{
+  std::vector<std::string> texts;
+  for (const auto& entry : entries)
+    texts.push_back(entry.kind == Korva::AppEngine::HostingActions::SCellMenuEntry::EKind::kSeparator ? "-"
+                                                                                                   : entry.text);
+  return texts;
+}
+
+// The standalone program scans plug-ins into the user's cache folder and
+// its cells' "Select" menu lists what the scan found; the plug-ins, guests
+// in a host's process, offer neither (their menus keep the cell files).
+TEST(TrellionPluginScan, TheStandalonesCellsScanIntoTheCacheFolderAndListTheRecords)
+{
+  Korva::Testing::CTestFolder folder;
+  const Korva::Testing::CScopedVariable cache("XDG_CACHE_HOME", folder.Join("cache"));
+  const std::string scan = folder.Join("cache") + "/Vantrel Audio/Trellion/Plug-In Scan";
+  EXPECT_EQ(TrellionDefinition::GetPluginScanFolder(EDeliverable::kStandalone), scan);
+  EXPECT_EQ(TrellionDefinition::GetPluginScanFolder(EDeliverable::kEffect), "");
+  // A record as a scan leaves it.
+  std::filesystem::create_directories(scan + "/Plugins/VST/Debian");
+  std::ofstream(scan + "/Plugins/VST/Debian/Delay [VST].plgnfo") << "<Export/>";
+
+  for (const EDeliverable deliverable : {EDeliverable::kStandalone, EDeliverable::kEffect})
+  {
+    const bool standalone = deliverable == EDeliverable::kStandalone;
+    SCOPED_TRACE(standalone ? "standalone" : "effect");
+    SEditedPlugin edited(deliverable);
+    Korva::Platform::NativeGUI::INativeView* view = Korva::Platform::NativeGUI::GetNativeGUI().CreateView();
+    ASSERT_TRUE(edited.plugin->GetEditor()->Open(view));
+    Korva::Runtime::IDynamicObject* object = edited.host->GetWidget().GetModel().GetObjects().GetObject("cell0_menu");
+    ASSERT_NE(object, nullptr);
+    auto* wrapper = dynamic_cast<Korva::AppEngine::CCustomActionWrapper*>(
+        static_cast<Korva::DataModel::Objects::IConstAction*>(object->GetInterface(Korva::DataModel::Ids::kIConstAction)));
+    ASSERT_NE(wrapper, nullptr);
+    auto* action = dynamic_cast<Korva::AppEngine::HostingActions::CLoadAudioPluginAction*>(&wrapper->GetCustomAction());
+    ASSERT_NE(action, nullptr);
+    const auto menu = Korva::AppEngine::HostingActions::CellMenu::Build(*action);
+    const std::vector<std::string> texts = EntryTexts(menu);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Scan Plug-Ins..."), standalone ? 1 : 0);
+    const auto select = std::find_if(menu.begin(), menu.end(), [](const auto& entry) { return entry.text == "Select"; });
+    ASSERT_NE(select, menu.end());
+    const std::vector<std::string> groups = EntryTexts(select->children);
+    EXPECT_NE(std::find(groups.begin(), groups.end(), "Players"), groups.end()) << "the cell files stay";
+    const auto vst = std::find_if(select->children.begin(), select->children.end(),
+                                  [](const auto& entry) { return entry.text == "VST"; });
+    ASSERT_EQ(vst != select->children.end(), standalone);
+    if (standalone)
+    {
+      ASSERT_EQ(EntryTexts(vst->children), std::vector<std::string>{"Debian"});
+      EXPECT_EQ(EntryTexts(vst->children.front().children), std::vector<std::string>{"Delay [VST]"});
+    }
+    edited.plugin->GetEditor()->Close();
+    view->Destroy();
+  }
 }
 
 // The effect deliverable's plug-in with the product's editor in a host's
