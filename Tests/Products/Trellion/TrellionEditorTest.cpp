@@ -24,7 +24,10 @@
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
+#include "Korva/Audio/PluginHost/Scanning/ScanRecords.h"
+#include "Korva/Audio/VSTHost/Scanning/CVSTPluginIterator.h"
 #include "Korva/Audio/VSTHost/State/CVSTPluginPropertyLoader.h"
+#include "Support/CRecordingPluginHostDialogs.h"
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/IDynamicObject.h"
@@ -289,8 +292,9 @@ std::vector<std::string> EntryTexts(const std::vector<Korva::AppEngine::HostingA
   return texts;
 }
 
-// The standalone program scans plug-ins into the user's cache folder and
-// its cells' "Select" menu lists what the scan found; the plug-ins, guests
+// The standalone program scans plug-ins into the user's cache folder, its
+// cells' "Select" menu lists what the scan found, and a record chosen there
+// puts its plug-in (Debian's 3 Band EQ) into the cell; the plug-ins, guests
 // in a host's process, offer neither (their menus keep the cell files).
 TEST(TrellionPluginScan, TheStandalonesCellsScanIntoTheCacheFolderAndListTheRecords)
 {
@@ -299,9 +303,20 @@ TEST(TrellionPluginScan, TheStandalonesCellsScanIntoTheCacheFolderAndListTheReco
   const std::string scan = folder.Join("cache") + "/Vantrel Audio/Trellion/Plug-In Scan";
   EXPECT_EQ(TrellionDefinition::GetPluginScanFolder(EDeliverable::kStandalone), scan);
   EXPECT_EQ(TrellionDefinition::GetPluginScanFolder(EDeliverable::kEffect), "");
-  // A record as a scan leaves it.
-  std::filesystem::create_directories(scan + "/Plugins/VST/Debian");
-  std::ofstream(scan + "/Plugins/VST/Debian/Delay [VST].plgnfo") << "<Export/>";
+  // The record a scan leaves for one of Debian's VST2 plug-ins.
+  constexpr const char kEQ[] = "/usr/lib/vst/3BandEQ-vst.so";
+  if (!std::filesystem::exists(kEQ))
+    GTEST_SKIP() << kEQ << " is not installed";
+  std::filesystem::create_directories(scan + "/Plugins/VST");
+  Korva::Audio::PluginHost::PlugDataSaver saver((scan + "/Plugins/VST").c_str());
+  saver.SetSuffix(" [VST]");
+  Korva::Audio::VSTHost::CVSTPluginIterator plugins(kEQ);
+  plugins.Start();
+  ASSERT_FALSE(plugins.IsDone());
+  saver.Execute(*plugins.GetCurrent());
+  const std::string record = saver.GetLastRecordPath();
+  ASSERT_EQ(record, scan + "/Plugins/VST/DISTRHO/3 Band EQ [VST].plgnfo");
+  Korva::Testing::CRecordingPluginHostDialogs dialogs;
 
   for (const EDeliverable deliverable : {EDeliverable::kStandalone, EDeliverable::kEffect})
   {
@@ -329,8 +344,17 @@ TEST(TrellionPluginScan, TheStandalonesCellsScanIntoTheCacheFolderAndListTheReco
     ASSERT_EQ(vst != select->children.end(), standalone);
     if (standalone)
     {
-      ASSERT_EQ(EntryTexts(vst->children), std::vector<std::string>{"Debian"});
-      EXPECT_EQ(EntryTexts(vst->children.front().children), std::vector<std::string>{"Delay [VST]"});
+      ASSERT_EQ(EntryTexts(vst->children), std::vector<std::string>{"DISTRHO"});
+      const auto& found = vst->children.front().children;
+      ASSERT_EQ(EntryTexts(found), std::vector<std::string>{"3 Band EQ [VST]"});
+      // Chosen, it puts the plug-in into the cell, opened.
+      found.front().run();
+      EXPECT_TRUE(dialogs.alerts.empty()) << dialogs.alerts.front().message;
+      const Korva::Audio::PluginHost::IAudioPluginPropertyValue* value = action->GetCellValue();
+      ASSERT_NE(value, nullptr) << "no plug-in in the cell";
+      EXPECT_EQ(action->GetSelectedCellFile(), record) << "the record is the checked entry";
+      EXPECT_NE(value->GetPlugin(), nullptr) << "the plug-in was not opened";
+      EXPECT_STREQ(value->GetPluginName(), "3 Band EQ");
     }
     edited.plugin->GetEditor()->Close();
     view->Destroy();

@@ -110,7 +110,7 @@ void CObjectFileDataReceiver::Refuse(const std::string& why) const
 
 void CObjectFileDataReceiver::OnDropRefused(System::IClipboard& clipboard)
 {
-  if (!System::HasClipboardFileURL(clipboard))
+  if (!System::HasClipboardFileURL(clipboard) || !HasFileURLData(clipboard))
     return;
   const std::string path = DroppedPath(clipboard);
   const std::string why = path.empty() ? "what was dropped is not a file of this computer." : RefusalOf(path);
