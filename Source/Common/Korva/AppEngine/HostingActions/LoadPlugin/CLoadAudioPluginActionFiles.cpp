@@ -76,8 +76,9 @@ void CLoadAudioPluginAction::SaveCellAs()
 
 bool CLoadAudioPluginAction::LoadCellFile(const char* path)
 {
-  if (path != nullptr && IsScanRecordPath(path))
-    return LoadScanRecord(path);
+  // A cell saved under a record's name is read as the cell file it is.
+  if (path != nullptr && IsScanRecordPath(path) && LoadScanRecord(path))
+    return true;
   if (m_loadCellAction == nullptr || path == nullptr)
     return false;
   // A cell file is outside input: too large a file is not read, and what
@@ -127,16 +128,14 @@ bool CLoadAudioPluginAction::LoadScanRecord(const char* path)
     return false;
   // A record is not a cell file: it holds the plug-in in a group of its own
   // and names the plug-in without opening it. Its value opens it here, as
-  // a plug-in chosen in a file dialog does.
+  // a plug-in chosen in a file dialog does. False, with the cell as it was,
+  // for a file that is no record.
   std::error_code error;
   const auto bytes = std::filesystem::file_size(path, error);
   const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(
       error || bytes > kMaxCellFileBytes ? nullptr : Audio::PluginHost::ReadScanRecordPlugin(path));
   if (value == nullptr || !IsAcceptedCellValue(*value))
-  {
-    Alert("Load File Error", "Could not load data from file.");
     return false;
-  }
   InstallCellValue(*value);
   m_selectedCellFile = path;
   return true;
