@@ -1,6 +1,6 @@
 // An audio file dropped on a cell: the cell metadata's file loader makes an
 // audio player that plays the file in the grid, checked against libsndfile's
-// decode of files sox and flac wrote.
+// decode of files sox and flac wrote (WAV, FLAC, MP3, AIFF, Ogg Vorbis).
 #include "CTestGrid.h"
 
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
@@ -146,6 +146,11 @@ TEST_F(CTrellionAudioFileCells, ADroppedFilePlaysInTheGridAsDecoded)
        0.0f},
       {"mp3_file_loader", "take.mp3", "sox -D -r 48000 -n -c 2 -C 192 take.mp3 synth 3000s sine 440 sine 660 gain -6",
        1e-6f},
+      {"aiff_file_loader", "take.aiff", "sox -D -r 48000 -n -b 24 -c 2 take.aiff synth 3000s sine 330 sine 880 gain -3",
+       0.0f},
+      {"aif_file_loader", "take.aif", "sox -D -r 48000 -n -b 16 -c 2 take.aif synth 3000s square 220 sine 990 gain -6",
+       0.0f},
+      {"ogg_file_loader", "take.ogg", "sox -D -r 48000 -n -c 2 take.ogg synth 3000s sine 440 sine 550 gain -6", 1e-6f},
   };
   for (const auto& c : cases)
   {

@@ -8,6 +8,9 @@
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionEditor.h"
 
+#include "Korva/AppEngine/CustomActions/CCustomActionWrapper.h"
+#include "Korva/AppEngine/HostingActions/Cells/CCellMenuModel.h"
+#include "Korva/AppEngine/HostingActions/LoadPlugin/CLoadAudioPluginAction.h"
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWidgetFactory.h"
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
 #include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
@@ -21,8 +24,12 @@
 #include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
+#include "Korva/Audio/PluginHost/Scanning/ScanRecords.h"
+#include "Korva/Audio/VSTHost/Scanning/CVSTPluginIterator.h"
 #include "Korva/Audio/VSTHost/State/CVSTPluginPropertyLoader.h"
+#include "Support/CRecordingPluginHostDialogs.h"
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
+#include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Platform/NativeGUI/INativeGUI.h"
@@ -37,6 +44,7 @@
 #include "Support/CX11WindowPicture.h"
 #include "Support/SanitizerBuild.h"
 #include "Support/ScopedVariable.h"
+#include "Support/TestFolder.h"
 #include "Support/TestAudioStreams.h"
 #include "Common/KorvaExt/StandAlonePlugin/Engine/FakeDeviceSystems.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
@@ -48,8 +56,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -270,6 +280,85 @@ TEST(TrellionCellFiles, EachBuiltInEffectHasACellFileThatLoadsIt)
   }
   edited.plugin->GetEditor()->Close();
   view->Destroy();
+}
+
+// The names of a cell menu's entries, "-" for a separator.
+std::vector<std::string> EntryTexts(const std::vector<Korva::AppEngine::HostingActions::SCellMenuEntry>& entries)
+{
+  std::vector<std::string> texts;
+  for (const auto& entry : entries)
+    texts.push_back(entry.kind == Korva::AppEngine::HostingActions::SCellMenuEntry::EKind::kSeparator ? "-"
+                                                                                                   : entry.text);
+  return texts;
+}
+
+// The standalone program scans plug-ins into the user's cache folder, its
+// cells' "Select" menu lists what the scan found, and a record chosen there
+// puts its plug-in (Debian's 3 Band EQ) into the cell; the plug-ins, guests
+// in a host's process, offer neither (their menus keep the cell files).
+TEST(TrellionPluginScan, TheStandalonesCellsScanIntoTheCacheFolderAndListTheRecords)
+{
+  Korva::Testing::CTestFolder folder;
+  const Korva::Testing::CScopedVariable cache("XDG_CACHE_HOME", folder.Join("cache"));
+  const std::string scan = folder.Join("cache") + "/Vantrel Audio/Trellion/Plug-In Scan";
+  EXPECT_EQ(TrellionDefinition::GetPluginScanFolder(EDeliverable::kStandalone), scan);
+  EXPECT_EQ(TrellionDefinition::GetPluginScanFolder(EDeliverable::kEffect), "");
+  // The record a scan leaves for one of Debian's VST2 plug-ins.
+  constexpr const char kEQ[] = "/usr/lib/vst/3BandEQ-vst.so";
+  if (!std::filesystem::exists(kEQ))
+    GTEST_SKIP() << kEQ << " is not installed";
+  std::filesystem::create_directories(scan + "/Plugins/VST");
+  Korva::Audio::PluginHost::PlugDataSaver saver((scan + "/Plugins/VST").c_str());
+  saver.SetSuffix(" [VST]");
+  Korva::Audio::VSTHost::CVSTPluginIterator plugins(kEQ);
+  plugins.Start();
+  ASSERT_FALSE(plugins.IsDone());
+  saver.Execute(*plugins.GetCurrent());
+  const std::string record = saver.GetLastRecordPath();
+  ASSERT_EQ(record, scan + "/Plugins/VST/DISTRHO/3 Band EQ [VST].plgnfo");
+  Korva::Testing::CRecordingPluginHostDialogs dialogs;
+
+  for (const EDeliverable deliverable : {EDeliverable::kStandalone, EDeliverable::kEffect})
+  {
+    const bool standalone = deliverable == EDeliverable::kStandalone;
+    SCOPED_TRACE(standalone ? "standalone" : "effect");
+    SEditedPlugin edited(deliverable);
+    Korva::Platform::NativeGUI::INativeView* view = Korva::Platform::NativeGUI::GetNativeGUI().CreateView();
+    ASSERT_TRUE(edited.plugin->GetEditor()->Open(view));
+    Korva::Runtime::IDynamicObject* object = edited.host->GetWidget().GetModel().GetObjects().GetObject("cell0_menu");
+    ASSERT_NE(object, nullptr);
+    auto* wrapper = dynamic_cast<Korva::AppEngine::CCustomActionWrapper*>(
+        static_cast<Korva::DataModel::Objects::IConstAction*>(object->GetInterface(Korva::DataModel::Ids::kIConstAction)));
+    ASSERT_NE(wrapper, nullptr);
+    auto* action = dynamic_cast<Korva::AppEngine::HostingActions::CLoadAudioPluginAction*>(&wrapper->GetCustomAction());
+    ASSERT_NE(action, nullptr);
+    const auto menu = Korva::AppEngine::HostingActions::CellMenu::Build(*action);
+    const std::vector<std::string> texts = EntryTexts(menu);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Scan Plug-Ins..."), standalone ? 1 : 0);
+    const auto select = std::find_if(menu.begin(), menu.end(), [](const auto& entry) { return entry.text == "Select"; });
+    ASSERT_NE(select, menu.end());
+    const std::vector<std::string> groups = EntryTexts(select->children);
+    EXPECT_NE(std::find(groups.begin(), groups.end(), "Players"), groups.end()) << "the cell files stay";
+    const auto vst = std::find_if(select->children.begin(), select->children.end(),
+                                  [](const auto& entry) { return entry.text == "VST"; });
+    ASSERT_EQ(vst != select->children.end(), standalone);
+    if (standalone)
+    {
+      ASSERT_EQ(EntryTexts(vst->children), std::vector<std::string>{"DISTRHO"});
+      const auto& found = vst->children.front().children;
+      ASSERT_EQ(EntryTexts(found), std::vector<std::string>{"3 Band EQ [VST]"});
+      // Chosen, it puts the plug-in into the cell, opened.
+      found.front().run();
+      EXPECT_TRUE(dialogs.alerts.empty()) << dialogs.alerts.front().message;
+      const Korva::Audio::PluginHost::IAudioPluginPropertyValue* value = action->GetCellValue();
+      ASSERT_NE(value, nullptr) << "no plug-in in the cell";
+      EXPECT_EQ(action->GetSelectedCellFile(), record) << "the record is the checked entry";
+      EXPECT_NE(value->GetPlugin(), nullptr) << "the plug-in was not opened";
+      EXPECT_STREQ(value->GetPluginName(), "3 Band EQ");
+    }
+    edited.plugin->GetEditor()->Close();
+    view->Destroy();
+  }
 }
 
 // The effect deliverable's plug-in with the product's editor in a host's

@@ -7,7 +7,10 @@
 # editor's pop-up menus open at the mouse wherever the window is; a preset
 # copied from the "Presets" menu is on the clipboard in the preset's type
 # and pastes into a second instance of the program; a built-in effect goes
-# into a cell in one choice of the cell's "Select" menu; with an effect
+# into a cell in one choice of the cell's "Select" menu; AIFF and Ogg files
+# dropped from another program (XdndPeer, as a file manager drags) become
+# players in the cells they are dropped on, and a text file dropped is
+# refused with the reason in the session log; with an effect
 # loaded, the program quits in order, its setup saved, when its window's
 # close box is used and when another client destroys its window outright;
 # the close box used while a cell's pop-up menu is open closes the menu and
@@ -16,6 +19,8 @@
 set -euo pipefail
 program="$1"
 screenshots="${2:-/tmp}"
+# The other program a file is dragged from (Tests/Tools/XdndPeer).
+peer="$3"
 # The X server with openbox, the home and the device-less setup.
 source "$(dirname "${BASH_SOURCE[0]}")/xtest_lib.sh"
 
@@ -144,6 +149,47 @@ xdotool key ctrl+shift+z
 shoot gain-redone
 cell_name redone
 differs gain redone && fail "Ctrl+Shift+Z did not bring the effect back"
+
+# --- Audio files dropped from another program on a cell ---
+# Drags the file from another program onto a place of the client area and
+# prints what that program was told ("finished XdndActionCopy" or
+# "finished none").
+drop_file() {
+  origin
+  xdotool mousemove "$((OX + $2 - 10))" "$((OY + $3))"
+  "$peer" "$DISPLAY" source "file://$1"$'\r\n' copy text/uri-list >"$work/peer.out" 2>&1 &
+  local dragger=$!
+  for _ in $(seq 50); do
+    grep -q ready "$work/peer.out" && break
+    sleep 0.1
+  done
+  xdotool mousemove "$((OX + $2 - 5))" "$((OY + $3))"
+  sleep 0.3
+  xdotool mousemove "$((OX + $2))" "$((OY + $3))"
+  sleep 0.3
+  xdotool click 1
+  wait "$dragger" || true
+  tail -n1 "$work/peer.out"
+}
+row2_pre=(195 190)
+row2_first=(300 190)
+cell_at() { convert "$work/shot.png" -crop "60x14+$((OX + $2 - 30))+$((OY + $3 - 7))" "$work/$1.png"; }
+sox -D -r 44100 -n -b 24 -c 2 "$work/take.aiff" synth 0.5 sine 440 gain -12
+sox -D -r 48000 -n -c 1 "$work/take.ogg" synth 0.5 sine 660 gain -12
+echo "not audio" >"$work/notes.txt"
+shoot before-drops
+cell_at pre-empty "${row2_pre[@]}"
+cell_at first-empty "${row2_first[@]}"
+[ "$(drop_file "$work/take.aiff" "${row2_pre[@]}")" = "finished XdndActionCopy" ] || fail "the AIFF drop was refused"
+[ "$(drop_file "$work/take.ogg" "${row2_first[@]}")" = "finished XdndActionCopy" ] || fail "the Ogg drop was refused"
+shoot dropped
+cell_at pre-dropped "${row2_pre[@]}"
+cell_at first-dropped "${row2_first[@]}"
+differs pre-empty pre-dropped || fail "the dropped AIFF file put nothing in the cell"
+differs first-empty first-dropped || fail "the dropped Ogg file put nothing in the cell"
+[ "$(drop_file "$work/notes.txt" "${row2_pre[@]}")" = "finished none" ] || fail "a text file was taken by a cell"
+grep -aq 'Drop refused: "notes.txt" is not a file of a type taken here' "$setup_dir/session.log" ||
+  fail "the refused drop is not in the session log"
 
 # --- Pop-up menus open at the mouse wherever the window is ---
 xdotool windowmove "$window" 248 232

@@ -72,7 +72,19 @@ int CDragDropTargetBase::DragOver(System::IClipboard& clipboard, const IMouseEve
 
 int CDragDropTargetBase::PrepareForDrop(System::IClipboard& clipboard, const IMouseEvent& event, int offered)
 {
-  return DragEnter(clipboard, event, offered);
+  const int operation = DragEnter(clipboard, event, offered);
+  if (operation == kDragNone)
+    TellRefusal(clipboard);
+  return operation;
+}
+
+// Another program's drag may show its data only at the drop: what was
+// taken on trust during the drag and is refused then gets a reason.
+void CDragDropTargetBase::TellRefusal(System::IClipboard& clipboard) const
+{
+  for (const CReceiver& entry : m_receivers)
+    if (!entry.receiver->CanReceive(clipboard))
+      entry.receiver->OnDropRefused(clipboard);
 }
 
 void CDragDropTargetBase::DragLeave(System::IClipboard&, const IMouseEvent&, int)
@@ -94,6 +106,8 @@ int CDragDropTargetBase::Drop(System::IClipboard& clipboard, const IMouseEvent& 
     for (const CReceiver& entry : m_receivers)
       if (entry.receiver->CanReceive(clipboard))
         received = entry.receiver->Receive(clipboard) || received;
+  if (chosen == kDragNone)
+    TellRefusal(clipboard);
   const int answer = received ? chosen : kDragNone;
   SetOperation(answer);
   SetHovering(false);

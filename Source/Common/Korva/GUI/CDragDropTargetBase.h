@@ -43,6 +43,8 @@ private:
   };
 
   int ReceivableMask(System::IClipboard& clipboard) const;
+  // Lets each receiver that cannot take the dropped data say why.
+  void TellRefusal(System::IClipboard& clipboard) const;
   int ChooseForReceivers(System::IClipboard& clipboard, const IMouseEvent& event, int offered);
   void SetOperation(int operation);
   void SetHovering(bool hovering);

@@ -35,6 +35,10 @@ public:
   virtual bool CanReceive(System::IClipboard& clipboard) = 0;
   // True when it took the data.
   virtual bool Receive(System::IClipboard& clipboard) = 0;
+  // A drop that it could not take (CanReceive false) has landed on its
+  // target, which took it nowhere: a receiver may say why. Nothing by
+  // default.
+  virtual void OnDropRefused(System::IClipboard&) {}
   virtual ~IClipboardDataReceiver() = default;
 };
 

@@ -60,7 +60,9 @@ public:
     ++received;
     return true;
   }
+  void OnDropRefused(System::IClipboard&) override { ++refused; }
   int received = 0;
+  int refused = 0;
 
 private:
   CNames m_formats;
@@ -131,6 +133,29 @@ TEST(DragDrop, RefusingReceiversLeaveTheTargetIdle)
   for (formats->Start(); !formats->IsDone(); formats->Next())
     names += formats->GetCurrent();
   EXPECT_EQ(names, "ab");
+}
+
+// Only a drop tells a refusing receiver so, once: hovering never does, and
+// a receiver that took the drop is not told.
+TEST(DragDrop, ADropRefusedTellsTheRefusingReceiversOnce)
+{
+  CDragDropTargetBase target;
+  CFakeReceiver refuser({"a"}, false);
+  CFakeReceiver taker({"b"}, true);
+  target.AddReceiver(&refuser, kDragCopy);
+  CNoClipboard clipboard;
+  const CFakeMouseEvent plain;
+  EXPECT_EQ(target.DragEnter(clipboard, plain, kDragCopy), kDragNone);
+  EXPECT_EQ(target.DragOver(clipboard, plain, kDragCopy), kDragNone);
+  EXPECT_EQ(refuser.refused, 0) << "hovering is no drop";
+  EXPECT_EQ(target.PrepareForDrop(clipboard, plain, kDragCopy), kDragNone);
+  EXPECT_EQ(refuser.refused, 1);
+  EXPECT_EQ(target.Drop(clipboard, plain, kDragCopy), kDragNone);
+  EXPECT_EQ(refuser.refused, 2);
+  target.AddReceiver(&taker, kDragCopy);
+  EXPECT_EQ(target.Drop(clipboard, plain, kDragCopy), kDragCopy);
+  EXPECT_EQ(refuser.refused, 2) << "the drop was taken";
+  EXPECT_EQ(taker.refused, 0);
 }
 
 struct CCounter

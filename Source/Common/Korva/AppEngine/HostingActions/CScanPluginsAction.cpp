@@ -2,6 +2,7 @@
 
 #include "Korva/AppEngine/CustomActions/GetTypedObject.h"
 #include "Korva/AppEngine/HostingActions/HostingActionLookups.h"
+#include "Korva/Audio/PluginHost/Scanning/ScanPluginFormat.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/DataModelIds.h"
@@ -23,8 +24,25 @@ CScanPluginsAction::CScanPluginsAction(std::string outputFolder) : m_outputFolde
 bool CScanPluginsAction::Connect(IAppModelConnect& model)
 {
   Disconnect();
+  // A skin without preferences (the product's own) is no fault: the scan
+  // then takes the system's VST folders. Only a "global" of the wrong kind
+  // is reported.
+  if (model.GetObject("global") == nullptr)
+    return true;
   m_globals = GetTypedObject<Runtime::INamedObjectsFactory>(model, "global", GetMessageLog(), ObjectKinds::kObject);
   return m_globals != nullptr;
+}
+
+std::string CScanPluginsAction::GetVSTFoldersToScan() const
+{
+  std::string paths = ReadVSTPaths();
+  // Without folders of the preferences the child would make no VST pass at
+  // all; the VST host's own search folders are where VST plug-ins are.
+  if (paths.empty())
+    if (const auto* vst = Audio::PluginHost::GetScanPluginFormat(Audio::PluginHost::EScanFormat::kVST);
+        vst != nullptr && vst->GetDefaultFolders() != nullptr)
+      paths = vst->GetDefaultFolders();
+  return paths;
 }
 
 std::string CScanPluginsAction::ReadVSTPaths() const
@@ -69,7 +87,7 @@ void CScanPluginsAction::Execute()
   }
   m_launcher.SetProgram(program);
   m_launcher.SetOutputFolder(m_outputFolder.c_str());
-  m_launcher.SetVSTPaths(ReadVSTPaths().c_str());
+  m_launcher.SetVSTPaths(GetVSTFoldersToScan().c_str());
   m_launcher.SetPluginTimeLimit(kPluginTimeLimitSeconds);
   m_launcher.SetMessageLog(GetMessageLog());
   m_launcher.Start();

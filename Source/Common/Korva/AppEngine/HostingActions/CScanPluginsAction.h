@@ -19,7 +19,8 @@ namespace Korva::AppEngine::HostingActions {
 // "RunLib" helper), started again while it fails, so that a plug-in that
 // crashes while it is inspected takes only the child down, and one that
 // hangs is ended by the child's time limit per file. The VST folders
-// come from the preferences of the model's "global" object. Without a child
+// come from the preferences of the model's "global" object, else (a model
+// without them, or none set) from the VST host's search folders. Without a child
 // program the scan does not run and the message log says so: a plug-in that
 // crashed the scan would take the host down with it. Inside a host (a
 // process our program does not own, IProcessOwner.h) it never runs, for
@@ -39,7 +40,8 @@ public:
   CScanPluginsAction& operator=(const CScanPluginsAction&) = delete;
   ~CScanPluginsAction() override = default;
 
-  // True when the model's "global" object (the preferences) was found.
+  // False (and the log says so) only when the model's "global" object is
+  // not the preferences; a model without one connects.
   bool Connect(IAppModelConnect& model) override;
   void Disconnect() override { m_globals = nullptr; }
   // Stops a scan still running and starts a new one.
@@ -62,6 +64,9 @@ public:
   const std::string& GetOutputFolder() const { return m_outputFolder; }
   // The VST folders the preferences give ("" without them).
   std::string ReadVSTPaths() const;
+  // The VST folders the child scans: the preferences', else the registered
+  // VST scan format's default folders ("" without either).
+  std::string GetVSTFoldersToScan() const;
   Audio::PluginHost::CPluginScanLauncher& GetLauncher() { return m_launcher; }
 
 private:

@@ -161,6 +161,11 @@ void GetUserLibraryFolder(char*& path)
   Hand(BaseFolder("XDG_DATA_HOME", ".local/share"), path);
 }
 
+void GetUserCacheFolder(char*& path)
+{
+  Hand(BaseFolder("XDG_CACHE_HOME", ".cache"), path);
+}
+
 void GetProgramFilesFolder(char*& path)
 {
   Hand("/opt", path);

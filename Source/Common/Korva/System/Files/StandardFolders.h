@@ -14,6 +14,9 @@ void GetUserPreferencesFolder(char*& path);
 void GetUserDocumentsFolder(char*& path);
 // Per-user application data: $XDG_DATA_HOME, by default ~/.local/share.
 void GetUserLibraryFolder(char*& path);
+// Per-user data that can be made again (scan caches): $XDG_CACHE_HOME, by
+// default ~/.cache.
+void GetUserCacheFolder(char*& path);
 // The machine-wide folder of add-on applications ("/opt").
 void GetProgramFilesFolder(char*& path);
 // The same folder: one name per path variable of the skin language.

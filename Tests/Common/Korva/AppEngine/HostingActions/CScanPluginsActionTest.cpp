@@ -1,6 +1,6 @@
 // The scan action's skin face: the child it starts gets the output folder
-// and the VST folders of the preferences; a missing "global" object is
-// reported and leaves the VST folders empty; without a child program, or
+// and the VST folders of the preferences, or the VST host's without a
+// "global" object (one of another kind is reported); without a child program, or
 // inside a host, nothing runs and the log says so; a cell's menu offers the scan only with
 // a scan folder, and its scan reports to the cell's log. In a skin model, what the scan and the open actions report
 // while they run reaches the model's log, the scan's failures from its own
@@ -14,6 +14,7 @@
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
 #include "Korva/AppEngine/SkinParser/CSkinParser.h"
+#include "Korva/Audio/PluginHost/Scanning/ScanPluginFormat.h"
 #include "Korva/Core/Lifetime/TOwnership.h"
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/CDynamicObject.h"
@@ -112,13 +113,27 @@ TEST_F(CScanTest, TheChildGetsTheOutputFolderAndThePreferencesVSTFolders)
   EXPECT_EQ(preferences.created, preferences.released) << "the preference is handed back";
 }
 
-TEST_F(CScanTest, WithoutGlobalObjectsTheScanRunsWithoutVSTFoldersAndConnectSaysWhy)
+// The product's skins have no preferences object: the scan still finds the
+// VST plug-ins, in the VST host's folders, and the skin loads cleanly.
+TEST_F(CScanTest, WithoutGlobalObjectsTheScanTakesTheVSTHostsFoldersAndConnects)
 {
-  EXPECT_FALSE(model.Connect(action));
-  EXPECT_EQ(model.Messages(), std::vector<std::string>{"global: Unknown identifier (object does not exist)."});
+  const Audio::PluginHost::IScanPluginFormat* vst =
+      Audio::PluginHost::GetScanPluginFormat(Audio::PluginHost::EScanFormat::kVST);
+  ASSERT_NE(vst, nullptr) << "this program links the VST host";
+  ASSERT_STRNE(vst->GetDefaultFolders(), "");
+  EXPECT_TRUE(model.Connect(action));
+  EXPECT_TRUE(model.Messages().empty()) << model.Messages().front();
   const std::vector<std::string> arguments = RunScan();
   ASSERT_GE(arguments.size(), 4u);
-  EXPECT_EQ(arguments[3], "");
+  EXPECT_EQ(arguments[3], vst->GetDefaultFolders());
+}
+
+// A "global" object that is not the preferences is the skin's mistake.
+TEST_F(CScanTest, AGlobalObjectOfAnotherKindIsReported)
+{
+  ASSERT_TRUE(model.objects.AddObject("global", new Runtime::CDynamicObject(), true));
+  EXPECT_FALSE(model.Connect(action));
+  EXPECT_EQ(model.Messages(), std::vector<std::string>{"global: Unknown object identifier (wrong object type)."});
 }
 
 TEST_F(CScanTest, WithoutAChildProgramNothingRunsAndTheLogSaysSo)

@@ -34,14 +34,18 @@ TEST(StandardFolders, FollowTheXdgBaseFolders)
   {
     CScopedVariable config("XDG_CONFIG_HOME", nullptr);
     CScopedVariable data("XDG_DATA_HOME", "relative/ignored");
+    CScopedVariable cache("XDG_CACHE_HOME", "");
     EXPECT_EQ(Folder(GetUserPreferencesFolder), home + "/.config");
     EXPECT_EQ(Folder(GetUserLibraryFolder), home + "/.local/share");
+    EXPECT_EQ(Folder(GetUserCacheFolder), home + "/.cache");
   }
   {
     CScopedVariable config("XDG_CONFIG_HOME", "/cfg");
     CScopedVariable data("XDG_DATA_HOME", "/data");
+    CScopedVariable cache("XDG_CACHE_HOME", "/cache");
     EXPECT_EQ(Folder(GetUserPreferencesFolder), "/cfg");
     EXPECT_EQ(Folder(GetUserLibraryFolder), "/data");
+    EXPECT_EQ(Folder(GetUserCacheFolder), "/cache");
   }
   EXPECT_EQ(Folder(GetProgramFilesFolder), "/opt");
   EXPECT_EQ(Folder(GetProgramFilesX86Folder), "/opt");

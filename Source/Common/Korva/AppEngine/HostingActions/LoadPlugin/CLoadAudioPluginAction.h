@@ -244,8 +244,11 @@ public:
   // False, with an alert and the cell as it was, when the file is larger
   // than kMaxCellFileBytes, cannot be read, or (for a file of the cell
   // itself) makes of the cell anything but a plug-in value of a registered
-  // format or the empty cell.
+  // format or the empty cell. A scan record (".plgnfo", listed with the
+  // cell files) puts the plug-in it names into the cell, as "Load VST..."
+  // does.
   bool LoadCellFile(const char* path);
+  static bool IsScanRecordPath(const std::string& path);
   static constexpr uintmax_t kMaxCellFileBytes = 64 * 1024 * 1024;
   // Equal values, or plug-in values sharing their running plug-in.
   static bool IsSameCellValue(const DataModel::Objects::IDynamicPropertyValue& a,
@@ -369,6 +372,7 @@ private:
   void PasteExtraObject();
   // Whether the cell files are read into the cell property itself.
   bool IsCellFileOfCell() const;
+  bool LoadScanRecord(const char* path);
   void SetCustomName(const char* text);
   Audio::DSP::AudioInitSettings MakeAudioInitConfig() const;
   static void Alert(const char* title, const std::string& text);

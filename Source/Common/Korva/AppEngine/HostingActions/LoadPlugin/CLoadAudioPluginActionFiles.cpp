@@ -8,6 +8,7 @@
 #include "Korva/AppEngine/GUIActions/IDialogFactory.h"
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
 #include "Korva/DataModel/MetadataItems.h"
+#include "Korva/Audio/PluginHost/Scanning/ScanRecords.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
@@ -75,6 +76,9 @@ void CLoadAudioPluginAction::SaveCellAs()
 
 bool CLoadAudioPluginAction::LoadCellFile(const char* path)
 {
+  // A cell saved under a record's name is read as the cell file it is.
+  if (path != nullptr && IsScanRecordPath(path) && LoadScanRecord(path))
+    return true;
   if (m_loadCellAction == nullptr || path == nullptr)
     return false;
   // A cell file is outside input: too large a file is not read, and what
@@ -109,6 +113,31 @@ bool CLoadAudioPluginAction::LoadCellFile(const char* path)
     SetCaptured(m_bypass, 0.0);
   if (m_window == nullptr || !m_window->IsVisible())
     ShowEditor(true, true);
+  return true;
+}
+
+bool CLoadAudioPluginAction::IsScanRecordPath(const std::string& path)
+{
+  const std::string extension = Audio::PluginHost::kScanRecordExtension;
+  return path.size() > extension.size() && path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+bool CLoadAudioPluginAction::LoadScanRecord(const char* path)
+{
+  if (m_cell == nullptr)
+    return false;
+  // A record is not a cell file: it holds the plug-in in a group of its own
+  // and names the plug-in without opening it. Its value opens it here, as
+  // a plug-in chosen in a file dialog does. False, with the cell as it was,
+  // for a file that is no record.
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(path, error);
+  const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(
+      error || bytes > kMaxCellFileBytes ? nullptr : Audio::PluginHost::ReadScanRecordPlugin(path));
+  if (value == nullptr || !IsAcceptedCellValue(*value))
+    return false;
+  InstallCellValue(*value);
+  m_selectedCellFile = path;
   return true;
 }
 

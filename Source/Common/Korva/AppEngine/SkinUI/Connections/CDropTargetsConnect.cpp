@@ -36,6 +36,7 @@ std::vector<std::string> Split(const std::string& text)
   return pieces;
 }
 
+constexpr int kCopy = 1;
 constexpr int kCopyOrMove = 3;
 } // namespace
 
@@ -113,6 +114,9 @@ bool CDropTargetsConnect::AddFileReceiver(Runtime::IDynamicObject& object, std::
   bool bound = true;
   auto receiver = std::make_unique<CObjectFileDataReceiver>();
   receiver->SetFileTypes(m_fileTypes.c_str());
+  // A drop refused once the file has come is said where the user reads
+  // what the skin's actions report.
+  receiver->SetMessageLog(&m_model.GetRunLog());
   receiver->SetRootPaths(m_fileRoots.c_str());
   GUIActions::CObjectFileLoader& loader = receiver->GetLoader();
   if (!types.empty())
@@ -128,7 +132,9 @@ bool CDropTargetsConnect::AddFileReceiver(Runtime::IDynamicObject& object, std::
   };
   bindString(Nth(Split(m_filePathIds), index), &CObjectFileDataReceiver::SetFilePathString);
   bindString(Nth(Split(m_fileNameIds), index), &CObjectFileDataReceiver::SetFileNameString);
-  if (m_target.AddReceiver(receiver.get(), kCopyOrMove))
+  // The file is only read, never taken: a file manager told "move" would
+  // delete what the cell now plays.
+  if (m_target.AddReceiver(receiver.get(), kCopy))
     m_model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CObjectFileDataReceiver>(receiver.release()));
   return bound;
 }

@@ -1,14 +1,45 @@
 #include "Korva/AppEngine/SkinUI/Connections/CObjectFileDataReceiver.h"
 
 #include "Korva/AppEngine/GUIActions/CObjectDataProvider.h"
+#include "Korva/Core/IMessageLog.h"
+#include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/Core/Text/CCharString.h"
+#include "Korva/Core/Buffers/IConstBuffer.h"
 #include "Korva/System/Clipboard/ClipboardFormats.h"
+#include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace Korva::AppEngine {
 namespace {
+// Whether the file URL's data is there (a drag of another program's has
+// only announced it until the drop).
+bool HasFileURLData(System::IClipboard& clipboard)
+{
+  const std::unique_ptr<Core::IConstBuffer> data(clipboard.GetData(System::GetFileURLClipboardFormat()));
+  return data != nullptr;
+}
+
+// The types for a reader: each pattern once whatever its letter case
+// ("*.wav,*.WAV,*.aif" gives "*.wav, *.aif").
+std::string ReadableTypes(const std::string& types)
+{
+  std::vector<std::string> seen;
+  std::string text;
+  for (const std::string& pattern : CoreUtilities::SplitNonEmpty(types, ','))
+  {
+    const std::string folded = CoreUtilities::ToLowerASCII(pattern);
+    if (std::find(seen.begin(), seen.end(), folded) != seen.end())
+      continue;
+    seen.push_back(folded);
+    text += (text.empty() ? "" : ", ") + pattern;
+  }
+  return text;
+}
+
 // The dropped file's path, normalised; empty without one.
 std::string DroppedPath(System::IClipboard& clipboard)
 {
@@ -54,7 +85,37 @@ bool CObjectFileDataReceiver::AcceptsFile(const std::string& path) const
 bool CObjectFileDataReceiver::CanReceive(System::IClipboard& clipboard)
 {
   const std::string path = DroppedPath(clipboard);
-  return !path.empty() && AcceptsFile(path);
+  if (path.empty())
+    return System::HasClipboardFileURL(clipboard) && !HasFileURLData(clipboard);
+  return RefusalOf(path).empty();
+}
+
+std::string CObjectFileDataReceiver::RefusalOf(const std::string& path) const
+{
+  const std::unique_ptr<char[]> fileName(System::GetFileName(Core::CCharString(path.c_str())));
+  const std::string quoted = "\"" + std::string(fileName != nullptr ? fileName.get() : path.c_str()) + "\"";
+  const std::string types = m_fileTypes.empty() || m_fileTypes == "*.*" ? "" : " (" + ReadableTypes(m_fileTypes) + ")";
+  if (System::IsFolder(path.c_str()))
+    return quoted + " is a folder; drop a file" + types + ".";
+  if (!AcceptsFile(path))
+    return quoted + " is not a file of a type taken here" + types + ".";
+  return "";
+}
+
+void CObjectFileDataReceiver::Refuse(const std::string& why) const
+{
+  if (m_log != nullptr)
+    m_log->AddMessage(Core::IMessageLog::kError, ("Drop refused: " + why).c_str(), 0);
+}
+
+void CObjectFileDataReceiver::OnDropRefused(System::IClipboard& clipboard)
+{
+  if (!System::HasClipboardFileURL(clipboard) || !HasFileURLData(clipboard))
+    return;
+  const std::string path = DroppedPath(clipboard);
+  const std::string why = path.empty() ? "what was dropped is not a file of this computer." : RefusalOf(path);
+  if (!why.empty())
+    Refuse(why);
 }
 
 int CObjectFileDataReceiver::FindRoot(std::string& path) const
@@ -69,10 +130,13 @@ int CObjectFileDataReceiver::FindRoot(std::string& path) const
 bool CObjectFileDataReceiver::Receive(System::IClipboard& clipboard)
 {
   const std::string full = DroppedPath(clipboard);
-  if (full.empty() || !AcceptsFile(full))
+  if (full.empty() || !RefusalOf(full).empty())
     return false;
   if (!m_loader.LoadFromFile(full.c_str()))
+  {
+    Refuse("\"" + full + "\" could not be loaded here.");
     return false;
+  }
   if (m_pathString != nullptr || m_rootIndex != nullptr)
   {
     std::string path = full;

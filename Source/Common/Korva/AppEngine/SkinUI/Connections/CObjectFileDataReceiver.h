@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace Korva::Core {
+class IMessageLog;
+} // namespace Korva::Core
+
 namespace Korva::AppEngine {
 
 // Takes a file dropped on a skin widget into a model object: the object is
@@ -22,8 +26,12 @@ namespace Korva::AppEngine {
 // normalised path.
 //
 // File types are ","-separated patterns "*" + extension; empty or "*.*"
-// takes every file; the extension is compared with its case. The bound
-// objects are not owned. GUI thread.
+// takes every file; the extension is compared with its case. While a drag
+// from another program only announces a file (X11 hands the data over at
+// the drop), the drop is taken on trust and the type is checked when the
+// file comes. A drop refused then, or a file the object could not be
+// loaded from, is said in the message log (when set), with the file's
+// name. The bound objects and the log are not owned. GUI thread.
 class CObjectFileDataReceiver : public virtual GUI::IClipboardDataReceiver
 {
 public:
@@ -38,10 +46,13 @@ public:
   void SetFilePathString(DataModel::ICaptureString* string) { m_pathString = string; }
   void SetFileNameString(DataModel::ICaptureString* string) { m_nameString = string; }
   void SetRootIndexParam(DataModel::ICaptureParam* param) { m_rootIndex = param; }
+  void SetMessageLog(Core::IMessageLog* log) { m_log = log; }
 
   GUI::CFormatsIterator* CreateFormatsIterator() override;
   bool CanReceive(System::IClipboard& clipboard) override;
   bool Receive(System::IClipboard& clipboard) override;
+  // Says in the log why the dropped item was not taken.
+  void OnDropRefused(System::IClipboard& clipboard) override;
 
   // The type rule alone, for a path.
   bool AcceptsFile(const std::string& path) const;
@@ -56,5 +67,11 @@ private:
   DataModel::ICaptureString* m_pathString = nullptr; // not owned
   DataModel::ICaptureString* m_nameString = nullptr; // not owned
   DataModel::ICaptureParam* m_rootIndex = nullptr;   // not owned
+  Core::IMessageLog* m_log = nullptr;                // not owned
+
+  // Why the dropped file at path (normalised) cannot be taken here, with
+  // its name; empty when it can.
+  std::string RefusalOf(const std::string& path) const;
+  void Refuse(const std::string& why) const;
 };
 } // namespace Korva::AppEngine

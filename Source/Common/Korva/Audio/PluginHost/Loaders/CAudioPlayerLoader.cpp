@@ -64,7 +64,7 @@ DataModel::Objects::IDynamicPropertyValue* CAudioPlayerLoader::Load(const char* 
 
 void RegisterAudioPlayerLoaders(DataModel::Objects::CMTSharedMetadata& metadata)
 {
-  for (const char* name : {"mp3_file_loader", "wav_file_loader", "flac_file_loader"})
+  for (const char* name : kAudioPlayerLoaderNames)
     metadata.AddFactory(
         DataModel::Objects::TClassObjectFactory<DataModel::Objects::IDynamicPropertyValueLoader, CAudioPlayerLoader>(
             name));

@@ -26,8 +26,18 @@ public:
   DataModel::Objects::IDynamicPropertyValue* Load(const char* path) override;
 };
 
-// Adds the player loader factories "mp3_file_loader", "wav_file_loader" and
-// "flac_file_loader", in this order.
+// The loader names of the audio files a cell plays, one for each extension
+// of a format the player reads: our own readers' (WAV, FLAC, Ogg FLAC) and
+// the other common ones libsndfile decodes (MP3, AIFF and AIFF-C, Ogg Vorbis
+// and Opus, CAF, Wave64, RF64). A file named otherwise is left to the cell's
+// other loaders.
+inline constexpr const char* kAudioPlayerLoaderNames[] = {
+    "mp3_file_loader", "wav_file_loader", "flac_file_loader", "aiff_file_loader", "aif_file_loader",
+    "aifc_file_loader", "ogg_file_loader", "oga_file_loader", "opus_file_loader", "caf_file_loader",
+    "w64_file_loader", "rf64_file_loader"};
+
+// Adds a player loader factory under each of kAudioPlayerLoaderNames, in
+// this order.
 void RegisterAudioPlayerLoaders(DataModel::Objects::CMTSharedMetadata& metadata);
 
 } // namespace Korva::Audio::DSP

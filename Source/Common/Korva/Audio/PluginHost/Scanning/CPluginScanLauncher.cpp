@@ -13,14 +13,30 @@
 #include "Korva/System/Files/LockFile.h"
 #include "Korva/System/Files/PathUtilities.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
 namespace Korva::Audio::PluginHost {
 namespace {
 constexpr const char* kHelperName = "RunLib";
+
+// Why the scan folder cannot hold its lock file (made with its parents, as
+// the scanner makes them), "" when it can.
+std::string DescribeUnwritableFolder(const std::string& folder)
+{
+  if (!System::CreateFolderRecursive(folder.c_str()) && !System::IsFolder(folder.c_str()))
+    return "its folder cannot be made";
+  const std::string lock = folder + "/" + ScanCache::kLockFile;
+  const int descriptor = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (descriptor < 0)
+    return std::strerror(errno);
+  ::close(descriptor);
+  return "";
+}
 
 std::string Normalized(const char* path)
 {
@@ -199,8 +215,13 @@ void CPluginScanLauncher::RunLauncher()
     }
     if (end == EChildEnd::kLocked)
     {
+      // The child says "locked" also when it could not make the lock file:
+      // a folder that cannot be written is not in use.
+      const std::string unusable = DescribeUnwritableFolder(m_outputFolder);
       Report(Core::IMessageLog::kError,
-             "Error, the plug-ins were not scanned: another scanner is using " + m_outputFolder);
+             unusable.empty() ? "Error, the plug-ins were not scanned: another scanner is using " + m_outputFolder
+                              : "Error, the plug-ins were not scanned: the scan folder " + m_outputFolder +
+                                    " cannot be written (" + unusable + ")");
       outcome = EPluginScanOutcome::kLocked;
       break;
     }

@@ -20,7 +20,7 @@
 namespace Korva::Audio::PluginHost {
 namespace {
 constexpr const char* kApplicativeType = "AudioPlugin";
-constexpr const char* kRecordExtension = ".plgnfo";
+constexpr const char* kRecordExtension = kScanRecordExtension;
 // Names tried for one record before giving up: far more plug-ins of one
 // vendor and name than any system holds.
 constexpr int kMaxRecordVariants = 1000;
@@ -87,9 +87,12 @@ bool WriteRecord(const IDynamicPropertyValue& value, Serialization::CXmlDataObje
          document.WriteString("data_type", "ObjectsGroup") && document.WriteObject("content", content);
 }
 
-CCloningPluginPropertyValueFactory* ReadRecord(Serialization::CXmlDataObject& document)
+// The plug-in value a record holds, read in context (owned by the caller),
+// or null: not a record, or no plug-in value of a class this process knows.
+IDynamicPropertyValue* ReadRecordValue(Serialization::CXmlDataObject& document,
+                                       const Containers::CNamedAttributes& context)
 {
-  document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&GetRecordReadContext()));
+  document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&context));
   char* type = nullptr;
   const bool typed = document.ReadString("applicative_type", type);
   const bool accepted = !typed || (type != nullptr && std::strcmp(type, kApplicativeType) == 0);
@@ -97,11 +100,21 @@ CCloningPluginPropertyValueFactory* ReadRecord(Serialization::CXmlDataObject& do
   if (!accepted)
     return nullptr;
   CRecordContentReader content;
-  if (!document.ReadObject("content", content) || content.value == nullptr)
+  if (!document.ReadObject("content", content) || content.value == nullptr ||
+      content.value->GetInterface(IAudioPluginPropertyValue::GetInterfaceId()) == nullptr)
     return nullptr;
-  const auto* plugin =
-      static_cast<const IAudioPluginPropertyValue*>(content.value->GetInterface(IAudioPluginPropertyValue::GetInterfaceId()));
-  return plugin != nullptr ? new CCloningPluginPropertyValueFactory(*plugin) : nullptr;
+  IDynamicPropertyValue* value = content.value;
+  content.value = nullptr;
+  return value;
+}
+
+CCloningPluginPropertyValueFactory* ReadRecord(Serialization::CXmlDataObject& document)
+{
+  const std::unique_ptr<IDynamicPropertyValue> value(ReadRecordValue(document, GetRecordReadContext()));
+  if (value == nullptr)
+    return nullptr;
+  return new CCloningPluginPropertyValueFactory(
+      *static_cast<const IAudioPluginPropertyValue*>(value->GetInterface(IAudioPluginPropertyValue::GetInterfaceId())));
 }
 
 // Cuts text to at most maxBytes without splitting a UTF-8 sequence.
@@ -204,6 +217,17 @@ CCloningPluginPropertyValueFactory* PlugDataLoader::LoadFromText(const char* tex
   if (text == nullptr || !document.LoadFromString(text, length))
     return nullptr;
   return ReadRecord(document);
+}
+
+IDynamicPropertyValue* ReadScanRecordPlugin(const char* path)
+{
+  std::vector<unsigned char> bytes;
+  Serialization::CXmlDataObject document("Export");
+  if (!System::ReadWholeFile(path, bytes, kMaxRecordSize) ||
+      !document.LoadFromString(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+    return nullptr;
+  // The record's own context, with the plug-in opened this time.
+  return ReadRecordValue(document, GetRecordWriteContext());
 }
 
 PlugDataSaver::PlugDataSaver(const char* formatFolder, Core::IMessageLog* log)

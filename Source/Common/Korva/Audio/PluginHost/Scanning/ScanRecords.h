@@ -75,6 +75,14 @@ public:
   CCloningPluginPropertyValueFactory* LoadFromText(const char* text, size_t length) const;
 };
 
+// The plug-in a record at path refers to, as a new value that opens it (a
+// cell's value: owned by the caller), or null when the file is not a record
+// or holds no plug-in value of a class this process knows. Whether the
+// plug-in itself loaded, the value tells.
+DataModel::Objects::IDynamicPropertyValue* ReadScanRecordPlugin(const char* path);
+// The extension of record files.
+inline constexpr const char* kScanRecordExtension = ".plgnfo";
+
 // Writes the record of one plug-in into one format folder. Two plug-ins that
 // give the same vendor, name and format never share a record: the second one
 // gets " (2)" (and so on) after its name. A record already on disk is

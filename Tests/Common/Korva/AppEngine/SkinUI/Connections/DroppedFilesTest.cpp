@@ -5,12 +5,16 @@
 #include "Korva/AppEngine/SkinUI/Connections/CObjectFileDataReceiver.h"
 #include "Korva/System/Clipboard/CClipboard.h"
 #include "Korva/System/Clipboard/ClipboardFormats.h"
+#include "Korva/CoreUtilities/CMemMessageLog.h"
+#include "Platform/AppKit/CPasteboard.h"
 #include "Common/Korva/AppEngine/SkinUI/SkinUITestSupport.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace Korva::AppEngine {
@@ -146,6 +150,60 @@ TEST_F(DroppedFiles, AFileTheObjectRefusesChangesNothing)
   ASSERT_TRUE(receiver.Receive(Dropped(saved)));
   EXPECT_EQ(skin.Param("gain")->GetValue(), 7);
   EXPECT_EQ(std::string(skin.String("path")->GetValue()), saved);
+}
+// Another program's drag (X11) announces a file and hands it over only at
+// the drop: it is taken on trust until then, and a drop refused once the
+// file is known says why in the log, naming the file.
+TEST_F(DroppedFiles, AnAnnouncedFileIsTakenOnTrustAndARefusedDropSaysWhy)
+{
+  Korva::Testing::CTestFolder folder;
+  std::filesystem::create_directories(folder.Join("Takes.wav"));
+  std::ofstream(folder.Join("notes.txt")) << "text";
+  std::ofstream(folder.Join("broken.wav")) << "not an object file";
+  receiver.GetLoader().applicativeType = "";
+  receiver.GetLoader().SetObject(Object("gain"));
+  receiver.SetFileTypes("*.wav,*.WAV,*.aif");
+  CoreUtilities::CMemMessageLog log;
+  receiver.SetMessageLog(&log);
+
+  Platform::CPasteboard* announced = Platform::CPasteboard::Create();
+  const std::unique_ptr<char[]> type(System::ToPasteboardType(System::GetFileURLClipboardFormat()));
+  announced->AddType(type.get());
+  System::CClipboard dragged(announced);
+  announced->Release();
+  EXPECT_TRUE(receiver.CanReceive(dragged));
+  receiver.OnDropRefused(dragged);
+  EXPECT_EQ(log.GetMessageCount(), 0) << "nothing known yet, nothing said";
+
+  const struct
+  {
+    std::string dropped;
+    std::string said;
+  } cases[] = {
+      {folder.Join("notes.txt"), "Drop refused: \"notes.txt\" is not a file of a type taken here (*.wav, *.aif)."},
+      {folder.Join("Takes.wav"), "Drop refused: \"Takes.wav\" is a folder; drop a file (*.wav, *.aif)."},
+      {"http://example.invalid/a.wav", "Drop refused: what was dropped is not a file of this computer."},
+  };
+  for (const auto& test : cases)
+  {
+    log.Clear();
+    System::CClipboard& dropped = Dropped(test.dropped);
+    if (test.dropped.starts_with("http"))
+    {
+      dropped.Clear();
+      ASSERT_TRUE(dropped.SetData(test.dropped.data(), static_cast<int>(test.dropped.size()),
+                                  System::GetFileURLClipboardFormat()));
+    }
+    EXPECT_FALSE(receiver.CanReceive(dropped)) << test.dropped;
+    receiver.OnDropRefused(dropped);
+    ASSERT_EQ(log.GetMessageCount(Core::IMessageLog::kError), 1) << test.dropped;
+    EXPECT_EQ(log.GetMessageText(0), test.said);
+  }
+  // Of the right type but not loadable: Receive says so.
+  log.Clear();
+  EXPECT_FALSE(receiver.Receive(Dropped(folder.Join("broken.wav"))));
+  ASSERT_EQ(log.GetMessageCount(Core::IMessageLog::kError), 1);
+  EXPECT_EQ(log.GetMessageText(0), "Drop refused: \"" + folder.Join("broken.wav") + "\" could not be loaded here.");
 }
 } // namespace
 } // namespace Korva::AppEngine

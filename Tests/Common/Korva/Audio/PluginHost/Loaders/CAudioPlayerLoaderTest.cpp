@@ -98,18 +98,23 @@ TEST(CAudioPlayerLoader, TheFactoryMakesALoaderForItsOwnNameAndTheLoaderIdOnly)
   EXPECT_TRUE(factory.ReleaseObject(made, LoaderId()));
 }
 
-TEST(CAudioPlayerLoader, RegistersTheThreeAudioFileNames)
+// Every format the player reads, by each of its usual extensions; no
+// other name (a plug-in's, a text's) is taken.
+TEST(CAudioPlayerLoader, RegistersTheNamesOfTheAudioFilesThePlayerReads)
 {
   DataModel::Objects::CMTSharedMetadata metadata;
   RegisterAudioPlayerLoaders(metadata);
-  for (const char* name : {"mp3_file_loader", "wav_file_loader", "flac_file_loader"})
+  for (const char* name : {"mp3_file_loader", "wav_file_loader", "flac_file_loader", "aiff_file_loader",
+                           "aif_file_loader", "aifc_file_loader", "ogg_file_loader", "oga_file_loader",
+                           "opus_file_loader", "caf_file_loader", "w64_file_loader", "rf64_file_loader"})
   {
     void* made = metadata.CreateObject(name, LoaderId(), nullptr);
     ASSERT_NE(made, nullptr) << name;
     EXPECT_NE(dynamic_cast<CAudioPlayerLoader*>(static_cast<IDynamicPropertyValueLoader*>(made)), nullptr) << name;
     EXPECT_TRUE(metadata.ReleaseObject(made, LoaderId()));
   }
-  EXPECT_EQ(metadata.CreateObject("aiff_file_loader", LoaderId(), nullptr), nullptr);
+  for (const char* name : {"vst_file_loader", "txt_file_loader", "ANY_file_loader"})
+    EXPECT_EQ(metadata.CreateObject(name, LoaderId(), nullptr), nullptr) << name;
 }
 
 // Without the player class, or with a class in its place that takes no file

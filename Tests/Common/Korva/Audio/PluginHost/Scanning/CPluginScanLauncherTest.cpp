@@ -163,6 +163,22 @@ TEST_F(PluginScanLauncherTest, AFolderLockedFromTheShellIsReported)
   EXPECT_EQ(RunToEnd(launcher), EPluginScanOutcome::kDone);
 }
 
+// A scan folder that cannot be made (a file stands where a folder of its
+// path should be) is said as such, not as a folder in use.
+TEST_F(PluginScanLauncherTest, AScanFolderThatCannotBeWrittenIsSaidSo)
+{
+  CopyTestPlugin("Plain", m_vst);
+  std::ofstream(m_folder.Join("file")) << "";
+  CPluginScanLauncher launcher;
+  Configure(launcher, m_vst);
+  const std::string unusable = m_folder.Join("file") + "/scan";
+  launcher.SetOutputFolder(unusable.c_str());
+  EXPECT_EQ(RunToEnd(launcher), EPluginScanOutcome::kLocked);
+  EXPECT_EQ(m_log.Count("Error, the plug-ins were not scanned: another scanner"), 0);
+  EXPECT_EQ(m_log.Count("Error, the plug-ins were not scanned: the scan folder " + unusable + " cannot be written ("),
+            1);
+}
+
 TEST_F(PluginScanLauncherTest, TwoScannersOfOneFolderNeverBothWrite)
 {
   CopyTestPlugin("Hang", m_vst);
