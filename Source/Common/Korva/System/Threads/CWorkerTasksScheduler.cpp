@@ -399,6 +399,12 @@ void CWorkerTasksScheduler::SetTaskEnabled(ScheduledWorkerTask* task, bool enabl
     task->m_enabled = enabled;
 }
 
+void CWorkerTasksScheduler::SetTaskLight(ScheduledWorkerTask* task, bool light)
+{
+  if (task)
+    task->m_light = light;
+}
+
 void CWorkerTasksScheduler::SignalReady()
 {
   m_progress.fetch_add(1, std::memory_order_seq_cst);
@@ -454,10 +460,11 @@ void CWorkerTasksScheduler::RunTask(ScheduledWorkerTask* task, int& ran)
 {
   if (task->m_enabled)
     ++ran;
-  // Outside a solo run every kWorkSample-th task of a thread is timed, so
-  // that the next run knows whether helpers pay off without a clock read
-  // around every task.
-  const bool measure = !m_solo.load(std::memory_order_relaxed) && ++t_tasksSinceSample >= kWorkSample;
+  // Outside a solo run every kWorkSample-th task of a thread (light ones
+  // left out) is timed, so that the next run knows whether helpers pay off
+  // without a clock read around every task.
+  const bool measure =
+      !task->m_light && !m_solo.load(std::memory_order_relaxed) && ++t_tasksSinceSample >= kWorkSample;
   const std::int64_t start = measure ? NowNs() : 0;
   task->Execute();
   if (measure)
