@@ -589,11 +589,18 @@ int CWorkerTasksScheduler::Run()
   // timed. A run that timed none (few tasks spread over many threads, each
   // timing one task in kWorkSample) learned nothing: taking its 0 as the
   // work would make the next run solo, and a heavy graph would then start
-  // on the caller alone.
+  // on the caller alone. A run that started solo and called helpers once
+  // it turned out long took at least its length: its samples (none, often,
+  // since the solo stretch times nothing) would otherwise leave the work
+  // below the limit, and every next run would start solo again.
+  const bool sampled = m_workSamples.load(std::memory_order_relaxed) > 0;
+  const std::int64_t sampledNs = sampled ? m_workNs.load(std::memory_order_relaxed) : 0;
   if (m_solo.load(std::memory_order_relaxed))
     m_lastWorkNs = NowNs() - runStart;
-  else if (m_workSamples.load(std::memory_order_relaxed) > 0)
-    m_lastWorkNs = m_workNs.load(std::memory_order_relaxed);
+  else if (solo)
+    m_lastWorkNs = std::max(NowNs() - runStart, sampledNs);
+  else if (sampled)
+    m_lastWorkNs = sampledNs;
 
   m_runActive.store(false, std::memory_order_seq_cst);
   // A helper that came in during the run is on its way out (nothing is

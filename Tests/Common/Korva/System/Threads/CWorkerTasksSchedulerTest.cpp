@@ -361,8 +361,9 @@ TEST(CWorkerTasksSchedulerTest, HelpersWokenAheadSleepWhenNoRunComes)
 // run whose samples were all light would take the graph for one lighter
 // than a wake-up, so the next run would start on the caller alone, which
 // calls for help only once its heavy task is through. Light tasks are never
-// sampled: after the first run (solo, as any first run is) the two heavy
-// tasks run side by side in every run.
+// sampled: after the first run (solo, as any first run is, and taken for as
+// heavy as it was long although it timed no task) the two heavy tasks run
+// side by side in every run.
 TEST(CWorkerTasksSchedulerTest, LightTasksLeaveTheHeavyOnesTheirHelpers)
 {
   constexpr int kHeavy = 2;
