@@ -88,6 +88,8 @@ void CTrellion::CreateRows(CWorkerThreadsPool* pool)
   // After the rows: the first threads of a run take rows, and a thread with
   // no row left (or the first one done) meters.
   m_inputMeterTask = m_workerPool->AddTask(&m_inputMeterCommand, /*owned=*/false);
+  // A few microseconds beside rows that may take hundreds.
+  m_workerPool->SetTaskLight(m_inputMeterTask, true);
   // A row feeds at most every later row, and row 0 also holds the input
   // meter back when it runs elsewhere (PlaceInputMeterTask).
   m_workerPool->ReserveDependencies(Grid::kRows);

@@ -399,6 +399,12 @@ void CWorkerTasksScheduler::SetTaskEnabled(ScheduledWorkerTask* task, bool enabl
     task->m_enabled = enabled;
 }
 
+void CWorkerTasksScheduler::SetTaskLight(ScheduledWorkerTask* task, bool light)
+{
+  if (task)
+    task->m_light = light;
+}
+
 void CWorkerTasksScheduler::SignalReady()
 {
   m_progress.fetch_add(1, std::memory_order_seq_cst);
@@ -454,10 +460,11 @@ void CWorkerTasksScheduler::RunTask(ScheduledWorkerTask* task, int& ran)
 {
   if (task->m_enabled)
     ++ran;
-  // Outside a solo run every kWorkSample-th task of a thread is timed, so
-  // that the next run knows whether helpers pay off without a clock read
-  // around every task.
-  const bool measure = !m_solo.load(std::memory_order_relaxed) && ++t_tasksSinceSample >= kWorkSample;
+  // Outside a solo run every kWorkSample-th task of a thread (light ones
+  // left out) is timed, so that the next run knows whether helpers pay off
+  // without a clock read around every task.
+  const bool measure =
+      !task->m_light && !m_solo.load(std::memory_order_relaxed) && ++t_tasksSinceSample >= kWorkSample;
   const std::int64_t start = measure ? NowNs() : 0;
   task->Execute();
   if (measure)
@@ -582,11 +589,18 @@ int CWorkerTasksScheduler::Run()
   // timed. A run that timed none (few tasks spread over many threads, each
   // timing one task in kWorkSample) learned nothing: taking its 0 as the
   // work would make the next run solo, and a heavy graph would then start
-  // on the caller alone.
+  // on the caller alone. A run that started solo and called helpers once
+  // it turned out long took at least its length: its samples (none, often,
+  // since the solo stretch times nothing) would otherwise leave the work
+  // below the limit, and every next run would start solo again.
+  const bool sampled = m_workSamples.load(std::memory_order_relaxed) > 0;
+  const std::int64_t sampledNs = sampled ? m_workNs.load(std::memory_order_relaxed) : 0;
   if (m_solo.load(std::memory_order_relaxed))
     m_lastWorkNs = NowNs() - runStart;
-  else if (m_workSamples.load(std::memory_order_relaxed) > 0)
-    m_lastWorkNs = m_workNs.load(std::memory_order_relaxed);
+  else if (solo)
+    m_lastWorkNs = std::max(NowNs() - runStart, sampledNs);
+  else if (sampled)
+    m_lastWorkNs = sampledNs;
 
   m_runActive.store(false, std::memory_order_seq_cst);
   // A helper that came in during the run is on its way out (nothing is

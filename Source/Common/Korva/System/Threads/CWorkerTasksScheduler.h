@@ -23,6 +23,7 @@ public:
   void Execute() override;
 
   bool IsEnabled() const { return m_enabled; }
+  bool IsLight() const { return m_light; }
   int GetPredecessorCount() const { return m_predecessorCount; }
   int GetSuccessorCount() const { return static_cast<int>(m_successors.size()); }
 
@@ -35,6 +36,7 @@ private:
   void NotifySuccessors();
 
   bool m_enabled = true;
+  bool m_light = false;
   CWorkerTasksScheduler* m_scheduler;
   Core::TOwnership<Core::ICommand> m_command;
   int m_predecessorCount = 0;
@@ -86,6 +88,14 @@ public:
   void ClearDependencies();
   // A disabled task does not run but still releases its successors.
   void SetTaskEnabled(ScheduledWorkerTask* task, bool enabled);
+  // A light task takes far less than the graph's other tasks (a step beside
+  // them that copies or meters a block): it is never timed, so that the
+  // runs' work, which decides whether a run calls helpers and how many, is
+  // judged by the tasks that do it. The work is sampled (one task in
+  // kWorkSample per thread), and a run whose only sample was a light task
+  // would take the whole graph for light: the next run would start on the
+  // caller alone and call its helpers late. Between runs.
+  void SetTaskLight(ScheduledWorkerTask* task, bool light);
 
   // Runs the graph once and returns how many (enabled) tasks the calling
   // thread ran.

@@ -356,6 +356,57 @@ TEST(CWorkerTasksSchedulerTest, HelpersWokenAheadSleepWhenNoRunComes)
     EXPECT_EQ(command->Runs.load(), 6);
 }
 
+// Two heavy tasks, each followed by light ones (a step that joins or meters
+// what they made): the work is sampled one task in a few per thread, and a
+// run whose samples were all light would take the graph for one lighter
+// than a wake-up, so the next run would start on the caller alone, which
+// calls for help only once its heavy task is through. Light tasks are never
+// sampled: after the first run (solo, as any first run is, and taken for as
+// heavy as it was long although it timed no task) the two heavy tasks run
+// side by side in every run.
+TEST(CWorkerTasksSchedulerTest, LightTasksLeaveTheHeavyOnesTheirHelpers)
+{
+  constexpr int kHeavy = 2;
+  constexpr int kLight = 30;
+  CWorkerThreadsPool pool(3, -1.0f);
+  CWorkerTasksScheduler scheduler(&pool);
+  std::atomic<int> clock{0};
+  std::vector<std::unique_ptr<CRecordingCommand>> commands;
+  std::vector<ScheduledWorkerTask*> tasks;
+  for (int i = 0; i < kHeavy + kLight; ++i)
+  {
+    commands.push_back(std::make_unique<CRecordingCommand>(clock));
+    tasks.push_back(scheduler.AddTask(commands.back().get(), false));
+  }
+  scheduler.ReserveDependencies(-1);
+  for (int i = 0; i < kHeavy; ++i)
+    commands[static_cast<size_t>(i)]->BusyMicroseconds = 10000;
+  for (int i = kHeavy; i < kHeavy + kLight; ++i)
+  {
+    scheduler.SetTaskLight(tasks[static_cast<size_t>(i)], true);
+    ASSERT_TRUE(scheduler.AddDependency(tasks[static_cast<size_t>(i % kHeavy)], tasks[static_cast<size_t>(i)]));
+  }
+  EXPECT_TRUE(tasks[kHeavy]->IsLight());
+  EXPECT_FALSE(tasks[0]->IsLight());
+  (void)scheduler.Run();
+  int serialRuns = 0;
+  for (int run = 0; run < 20; ++run)
+  {
+    for (auto& command : commands)
+      command->Forget();
+    (void)scheduler.Run();
+    const bool firstBeforeSecond = commands[0]->Ended < commands[1]->Started;
+    const bool secondBeforeFirst = commands[1]->Ended < commands[0]->Started;
+    serialRuns += firstBeforeSecond || secondBeforeFirst ? 1 : 0;
+    for (auto& command : commands)
+      EXPECT_EQ(command->Runs.load(), 1);
+  }
+  // A run whose helper woke later than the other task's 10 ms (a loaded
+  // machine) may be serial; sampling the light tasks made every other run
+  // so.
+  EXPECT_LE(serialRuns, 4);
+}
+
 TEST(CWorkerTasksSchedulerTest, EmptyGraphRunsAtOnce)
 {
   CWorkerThreadsPool pool(2, -1.0f);
