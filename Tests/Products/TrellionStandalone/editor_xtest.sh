@@ -14,7 +14,8 @@
 # loaded, the program quits in order, its setup saved, when its window's
 # close box is used and when another client destroys its window outright;
 # the close box used while a cell's pop-up menu is open closes the menu and
-# quits the program in order.
+# quits the program in order; the undo of a cell's "Map All Params" shows
+# the macros at their values.
 # The screenshots (TrellionStandalone-editor-*.png) go to the folder given.
 set -euo pipefail
 program="$1"
@@ -149,6 +150,42 @@ xdotool key ctrl+shift+z
 shoot gain-redone
 cell_name redone
 differs gain redone && fail "Ctrl+Shift+Z did not bring the effect back"
+
+# --- The undo of "Map All Params" leaves the macros drawn at their values ---
+# Macro 1 at a quarter, then "Map All Params" gives it the Gain's Bypass
+# switch: the macro takes the switch's value (0) and its two positions. The
+# undo brings back the quarter and the continuous knob, which must be drawn
+# there again although the value arrives before the knob's positions do.
+macro=(171 446)
+macro_knob() { convert "$work/shot.png" -crop "36x36+$((OX + macro[0] - 18))+$((OY + macro[1] - 18))" "$work/$1.png"; }
+origin
+xdotool mousemove "$((OX + macro[0]))" "$((OY + macro[1]))" mousedown 1
+for step in 1 2 3; do
+  xdotool mousemove "$((OX + macro[0]))" "$((OY + macro[1] - 5 * step))"
+  sleep 0.05
+done
+xdotool mouseup 1
+# Off the knob, so that every shot of it is drawn without the mouse over it.
+xdotool mousemove "$((OX + 40))" "$((OY + macro[1]))"
+shoot macro-quarter
+macro_knob macro-quarter
+click_at "${name[@]}"
+mouse_x=$((OX + name[0])) mouse_y=$((OY + name[1]))
+# "Params Map" is 287 pixels under the cell menu's top; its first item,
+# "Map All Params", opens on its right.
+xdotool mousemove $((mouse_x + 61)) $((mouse_y + 287))
+sleep 0.6
+xdotool mousemove $((mouse_x + 211)) $((mouse_y + 287))
+sleep 0.2
+xdotool mousemove $((mouse_x + 276)) $((mouse_y + 287)) click 1
+xdotool mousemove "$((OX + 40))" "$((OY + macro[1]))"
+shoot macros-mapped
+macro_knob macros-mapped
+differs macro-quarter macros-mapped || fail "Map All Params did not give macro 1 the Bypass switch's value"
+xdotool key ctrl+z
+shoot macros-unmapped
+macro_knob macros-unmapped
+differs macro-quarter macros-unmapped && fail "after the undo of Map All Params macro 1 is not drawn at its value again"
 
 # --- Audio files dropped from another program on a cell ---
 # Drags the file from another program onto a place of the client area and

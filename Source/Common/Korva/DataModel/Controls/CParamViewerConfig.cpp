@@ -58,6 +58,8 @@ CParamViewerConfig::CParamViewerConfig(const Objects::IConstParamInfo* info)
 
 CParamViewerConfig::~CParamViewerConfig()
 {
+  if (m_scheduler != nullptr)
+    m_scheduler->Close();
   if (m_info != nullptr)
     m_info->GetChangeEvent().RemoveListener(&m_infoCommand);
   ReleaseMetadataCount();
@@ -71,6 +73,20 @@ void CParamViewerConfig::SetInfo(const Objects::IConstParamInfo* info)
   if (m_info != nullptr)
     m_info->GetChangeEvent().AddListener(m_infoCommand);
   OnInfoChanged();
+}
+
+void CParamViewerConfig::SetRefreshScheduler(System::IThreadInvoker* scheduler)
+{
+  // The entry's notification reads the scheduler on its own thread: leave
+  // the entry while the scheduler changes, then follow it again.
+  const bool following = m_metadataCount != nullptr;
+  ReleaseMetadataCount();
+  m_scheduler = scheduler != nullptr ? std::make_unique<CGatedInvoker>(scheduler) : nullptr;
+  m_refreshPending.store(false, std::memory_order_release);
+  FollowMetadata();
+  // A change while no entry was followed went unseen: read the count again.
+  if (following)
+    m_dirty.store(true, std::memory_order_release);
 }
 
 void CParamViewerConfig::SetReverse(bool reverse)
@@ -178,6 +194,24 @@ void CParamViewerConfig::RefreshIfDirty()
   if (!m_fixedPositionsCount && m_dirty.load(std::memory_order_relaxed) &&
       m_dirty.exchange(false, std::memory_order_acq_rel))
     RefreshPositionsCount();
+}
+
+// Any thread: only the first change since the last refresh posts.
+void CParamViewerConfig::OnMetadataCountChanged()
+{
+  m_dirty.store(true, std::memory_order_release);
+  if (m_scheduler == nullptr || m_refreshPending.exchange(true, std::memory_order_acq_rel))
+    return;
+  if (!m_scheduler->Post(m_refreshCommand))
+    m_refreshPending.store(false, std::memory_order_release);
+}
+
+// Cleared before the count is read, so that a change arriving during the
+// refresh posts again instead of being lost.
+void CParamViewerConfig::OnScheduledRefresh()
+{
+  m_refreshPending.store(false, std::memory_order_release);
+  RefreshIfDirty();
 }
 
 double CParamViewerConfig::PositionsZoomFactor() const

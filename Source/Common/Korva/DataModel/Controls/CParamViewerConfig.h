@@ -6,8 +6,10 @@
 #include "Korva/Core/Events/TIConnect.h"
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/Controls/IParamViewerConfig.h"
+#include "Korva/DataModel/Proxies/CGatedInvoker.h"
 
 #include <atomic>
+#include <memory>
 
 namespace Korva::DataModel::Controls {
 // The mapping between a parameter's values and a widget's positions, as the
@@ -16,8 +18,11 @@ namespace Korva::DataModel::Controls {
 // position mapper and the "positions_count" entry of its metadata.
 //
 // Runs on the widget's thread. The metadata entry may change on another
-// thread: its notification only sets an atomic flag, and the count is read
-// again at the next query here.
+// thread: its notification sets an atomic flag, and the count is read again
+// at the next query here. With a refresh scheduler (the widget thread's
+// invoker) the notification also posts one refresh there, at most one
+// pending, so that a count changing without a new value (a mapping replaced
+// or undone) still moves the viewers deriving from this.
 class CParamViewerConfig : public virtual IParamViewerConfig,
                            public virtual Core::IDisconnect,
                            public virtual Core::TIConnect<const Objects::IConstParamInfo>
@@ -66,6 +71,9 @@ public:
 
   // Follows info (null: none) from now on.
   void SetInfo(const Objects::IConstParamInfo* info);
+  // The invoker of the widget's thread that metadata count changes are posted
+  // to (null: none, the count then waits for the next query). Widget's thread.
+  void SetRefreshScheduler(System::IThreadInvoker* scheduler);
   void Connect(const Objects::IConstParamInfo& info) override { SetInfo(&info); }
   void Disconnect() override { SetInfo(nullptr); }
   // Stores the count that the info and its metadata allow for a request
@@ -79,7 +87,10 @@ public:
 
 private:
   void OnInfoChanged();
-  void OnMetadataCountChanged() { m_dirty.store(true, std::memory_order_release); }
+  // Any thread.
+  void OnMetadataCountChanged();
+  // Widget's thread, posted by OnMetadataCountChanged.
+  void OnScheduledRefresh();
   void FollowMetadata();
   void ReleaseMetadataCount();
   void CacheRange();
@@ -126,5 +137,13 @@ private:
   Core::CEventProvider m_auxiliary;
   Core::TCommand<CParamViewerConfig> m_dirtyCommand{this, &CParamViewerConfig::OnMetadataCountChanged};
   Core::TCommand<CParamViewerConfig> m_infoCommand{this, &CParamViewerConfig::OnInfoChanged};
+  Core::TCommand<CParamViewerConfig> m_refreshCommand{this, &CParamViewerConfig::OnScheduledRefresh};
+  // Set on any thread by a posting notification, cleared by the posted
+  // refresh on the widget's thread.
+  std::atomic<bool> m_refreshPending{false};
+  // Posts the refresh (null: no scheduler). Read by the entry's notification
+  // on any thread, so it is replaced only while no entry is followed; closed
+  // by the destructor so that a refresh arriving afterwards does nothing.
+  std::unique_ptr<CGatedInvoker> m_scheduler;
 };
 } // namespace Korva::DataModel::Controls

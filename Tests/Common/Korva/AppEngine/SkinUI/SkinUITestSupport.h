@@ -29,9 +29,10 @@ struct CNoScriptEngines : IAppScriptEngineFactory
 class CLoadedSkin
 {
 public:
-  explicit CLoadedSkin(double scale = 1.0)
+  // invoker: the model's GUI thread invoker (null: none).
+  explicit CLoadedSkin(double scale = 1.0, System::IThreadInvoker* invoker = nullptr)
       : host(new Graphics::C2DEmptyGraphics(true, false), true), parser(&log),
-        widget(&host, nullptr, nullptr, nullptr, &log)
+        widget(&host, nullptr, nullptr, invoker, &log)
   {
     host.SetSize(Core::C2DSize(400, 300));
     widget.GetSkin().SetScale(scale, scale);

@@ -1,17 +1,21 @@
 #include "Korva/DataModel/Controls/CParamViewerConfig.h"
 
 #include "Korva/Containers/CNamedAttributes.h"
+#include "Korva/DataModel/Controls/CBaseParamViewer.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/DataModel/Controls/ViewerConfigAttributes.h"
 #include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
 
 #include "../DataModelTestSupport.h"
+#include "Common/Korva/System/LoopTestCommands.h"
 #include "Support/ModelObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -196,6 +200,77 @@ TEST(CParamViewerConfig, MetadataCountSetOnAnotherThreadShowsAtTheNextQuery)
   EXPECT_NEAR(config.ValueToPosition(true, 50), 0.5, 1e-9);
   EXPECT_GE(changed.Count(), 1);
   (void)factory->ReleaseObject(entry, Ids::kICaptureParam);
+}
+
+// A real parameter at 0.25 whose metadata first gives it two positions, as a
+// macro mapped to a switch has: its viewer shows position 0.
+struct CTwoPositionMacro
+{
+  CTwoPositionMacro()
+  {
+    metadata.AddParam("positions_count", 2);
+    Objects::CParamInfo& info = param.GetWritableInfo();
+    info.SetType(Objects::kReal);
+    info.SetMin(0);
+    info.SetMax(1);
+    info.SetMetadata(&metadata);
+    param.SetValue(0.25);
+  }
+  // The info holds its own clone of the metadata: the entry to change.
+  ICaptureParam& CountEntry()
+  {
+    auto* factory = const_cast<Runtime::IClonableNamedObjectsFactory*>(param.GetInfo().GetMetadata());
+    return *static_cast<ICaptureParam*>(factory->CreateObject("positions_count", Ids::kICaptureParam, nullptr));
+  }
+  Testing::CTestMetadata metadata;
+  Objects::CCaptureParam param;
+};
+
+// A mapping replaced without a new value (an undo restoring it) changes only
+// the count: the scheduled refresh must move the viewer all the same.
+TEST(CParamViewerConfig, MetadataCountChangeMovesTheViewerAtTheScheduledRefresh)
+{
+  CTwoPositionMacro macro;
+  Korva::Testing::CManualInvoker widgetThread;
+  CParamViewer viewer(&macro.param);
+  viewer.SetRefreshScheduler(&widgetThread);
+  ASSERT_EQ(viewer.GetPosition(), 0.0);
+  CEventCounter moved(viewer.GetPositionChangedEvent());
+  ICaptureParam& entry = macro.CountEntry();
+  entry.SetValue(4);
+  entry.SetValue(-1); // no count any more: continuous positions
+  EXPECT_EQ(widgetThread.GetQueuedCount(), 1u); // one refresh for the burst
+  EXPECT_EQ(moved.Count(), 0);
+  widgetThread.RunQueued();
+  EXPECT_EQ(moved.Take(), 1);
+  EXPECT_DOUBLE_EQ(viewer.GetPosition(), 0.25);
+  EXPECT_EQ(viewer.GetPositionsCount(), -1);
+  // The next burst posts again.
+  entry.SetValue(2);
+  widgetThread.RunQueued();
+  EXPECT_EQ(moved.Take(), 1);
+  EXPECT_EQ(viewer.GetPosition(), 0.0);
+}
+
+TEST(CParamViewerConfig, RefusedOrLateRefreshesLeaveTheViewerSound)
+{
+  CTwoPositionMacro macro;
+  Korva::Testing::CManualInvoker widgetThread;
+  auto viewer = std::make_unique<CParamViewer>(&macro.param);
+  viewer->SetRefreshScheduler(&widgetThread);
+  ICaptureParam& entry = macro.CountEntry();
+  // A refused post leaves nothing pending: the count is read at the next
+  // query, and the next change posts again.
+  widgetThread.SetRefuse(true);
+  entry.SetValue(-1);
+  widgetThread.SetRefuse(false);
+  EXPECT_EQ(viewer->GetPositionsCount(), -1);
+  entry.SetValue(2);
+  EXPECT_EQ(widgetThread.GetQueuedCount(), 1u);
+  // The viewer goes before its refresh runs: the refresh does nothing.
+  viewer.reset();
+  widgetThread.RunQueued();
+  EXPECT_EQ(widgetThread.GetQueuedCount(), 0u);
 }
 } // namespace
 } // namespace Korva::DataModel::Controls

@@ -84,6 +84,9 @@ private:
 void CSkinUIElementsHandler::ConnectParamControl(const char* name, DataModel::Controls::CParamControl& control,
                                                  const Attributes& attributes, const char* prefix)
 {
+  // A mapping change may alter the parameter's positions without a new
+  // value: the control must still move.
+  control.SetRefreshScheduler(m_modelFactory.GetThreadInvoker());
   QueueConnection<DataModel::Controls::CParamControl, DataModel::ICaptureParam>(
       m_modelFactory, *m_skin, control, &DataModel::Controls::CParamControl::Connect,
       BindingId(attributes, name, prefix));
@@ -108,6 +111,7 @@ void CSkinUIElementsHandler::ConnectParamTextViewer(const char* name, DataModel:
 void CSkinUIElementsHandler::ConnectParamViewer(const char* name, DataModel::Controls::CParamViewer& viewer,
                                                 const Attributes& attributes, const char* prefix)
 {
+  viewer.SetRefreshScheduler(m_modelFactory.GetThreadInvoker());
   QueueConnection<DataModel::Controls::CParamViewer, DataModel::IConstCaptureParam>(
       m_modelFactory, *m_skin, viewer, &DataModel::Controls::CParamViewer::Connect,
       BindingId(attributes, name, prefix));
@@ -157,6 +161,7 @@ void CSkinUIElementsHandler::ConnectParamViewerConfig(DataModel::Controls::CPara
   const char* id = BindingId(attributes, "param_info_id", prefix);
   if (id == nullptr)
     return;
+  config.SetRefreshScheduler(m_modelFactory.GetThreadInvoker());
   auto* access = new CConfigInfoAccess(config);
   m_modelFactory.GetModel().AddOwnedObject(new CoreUtilities::TDestroyAdapter<CConfigInfoAccess>(access));
   QueueConnection<CConfigInfoAccess, DataModel::Objects::IConstParamInfo>(m_modelFactory, *m_skin, *access,

@@ -3,6 +3,8 @@
 // configuration attributes with their exposed properties, and the widgets'
 // own properties.
 #include "Common/Korva/AppEngine/SkinUI/SkinUITestSupport.h"
+#include "Common/Korva/System/LoopTestCommands.h"
+#include "Support/ModelObjectsTestSupport.h"
 #include "Support/TestFolder.h"
 
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageParamButton.h"
@@ -17,6 +19,7 @@
 #include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamMeter.h"
 #include "Korva/DataModel/GUIWidgets/Linear/CGUIImageParamToggleSwitch.h"
 #include "Korva/DataModel/GUIWidgets/Linear/CSkinLinearParamSlider.h"
+#include "Korva/DataModel/Objects/Params/CCaptureParam.h"
 #include "Korva/GUI/LightWidgets/CBitmapLightWidget.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 
@@ -365,6 +368,38 @@ TEST_F(ParamWidgetElements, MenuButtonDisplaysAnotherParametersPositions)
   EXPECT_EQ(display.GetZoom(), 2);
   EXPECT_EQ(menu->GetMenuAction().GetControl().GetZoom(), 2);
   EXPECT_EQ(plain->GetMenuAction().GetDisplayConfig().GetParamInfo(), nullptr);
+}
+
+// A parameter whose metadata changes its positions without a new value (a
+// macro's mapping replaced): the knob bound to it moves once the GUI
+// thread runs what the change posted there.
+TEST_F(ParamWidgetElements, KnobFollowsAPositionsCountChangeOfItsParametersMetadata)
+{
+  Korva::Testing::CManualInvoker guiThread;
+  CLoadedSkin skin(1.0, &guiThread);
+  DataModel::Testing::CTestMetadata metadata;
+  metadata.AddParam("positions_count", 2);
+  auto* macro = new DataModel::Objects::CCaptureParam();
+  DataModel::Objects::CParamInfo& info = macro->GetWritableInfo();
+  info.SetType(DataModel::Objects::kReal);
+  info.SetMin(0);
+  info.SetMax(1);
+  info.SetMetadata(&metadata);
+  macro->SetValue(0.25);
+  ASSERT_TRUE(skin.widget.GetSkin().GetModel().AddParam("m", macro, nullptr, 1));
+  ASSERT_TRUE(Load(skin, "<INVISIBLE_PARAM_KNOB param_id='m'/>")) << skin.AllMessages();
+  guiThread.RunQueued();
+  auto* knob = dynamic_cast<Widgets::CGUIInvisibleParamKnob*>(CLoadedSkin::Child(skin.Root(), 0));
+  ASSERT_NE(knob, nullptr);
+  ASSERT_EQ(knob->GetControl().GetPosition(), 0.0);
+  // The info holds its own clone of the metadata.
+  auto* factory = const_cast<Runtime::IClonableNamedObjectsFactory*>(macro->GetInfo().GetMetadata());
+  auto* count =
+      static_cast<DataModel::ICaptureParam*>(factory->CreateObject("positions_count", DataModel::Ids::kICaptureParam, nullptr));
+  ASSERT_NE(count, nullptr);
+  count->SetValue(-1);
+  guiThread.RunQueued();
+  EXPECT_DOUBLE_EQ(knob->GetControl().GetPosition(), 0.25);
 }
 
 // The skin is capturing from the first begin to the last end of its
