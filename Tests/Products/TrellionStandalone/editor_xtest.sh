@@ -171,13 +171,14 @@ shoot macro-quarter
 macro_knob macro-quarter
 click_at "${name[@]}"
 mouse_x=$((OX + name[0])) mouse_y=$((OY + name[1]))
-# "Params Map" is 287 pixels under the cell menu's top; its first item,
-# "Map All Params", opens on its right.
-xdotool mousemove $((mouse_x + 61)) $((mouse_y + 287))
+# "Params Map" is 307 pixels under the cell menu's top (the standalone's
+# menu has "Scan Plug-Ins..."); its first item, "Map All Params", opens on
+# its right.
+xdotool mousemove $((mouse_x + 61)) $((mouse_y + 307))
 sleep 0.6
-xdotool mousemove $((mouse_x + 211)) $((mouse_y + 287))
+xdotool mousemove $((mouse_x + 211)) $((mouse_y + 307))
 sleep 0.2
-xdotool mousemove $((mouse_x + 276)) $((mouse_y + 287)) click 1
+xdotool mousemove $((mouse_x + 276)) $((mouse_y + 307)) click 1
 xdotool mousemove "$((OX + 40))" "$((OY + macro[1]))"
 shoot macros-mapped
 macro_knob macros-mapped
