@@ -8,8 +8,7 @@
 #include "Korva/Core/IMessageLog.h"
 #include "KorvaExt/StandAlonePlugin/ApplicationMain.h"
 #include "KorvaExt/StandAlonePlugin/CPluginApplication.h"
-#include "Korva/Core/Locks/ThreadAnnotations.h"
-#include "Korva/System/Locks/CCriticalSection.h"
+#include "KorvaExt/StandAlonePlugin/CProgramLog.h"
 #include "Korva/System/Threads/CThread.h"
 #include "KorvaExt/StandAlonePlugin/Engine/AudioMIDISetupFile.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CLibraryMessagesRoute.h"
@@ -25,46 +24,6 @@ namespace {
 SPluginDefinition g_definition;
 
 constexpr const char* kSessionLogName = "session.log";
-
-// Messages of the program go to the standard error stream, and every one,
-// the libraries' own lines among them, to the session's log file beside
-// the setup (rewritten at each start). The libraries' lines stay out of the
-// stream: a session without sound cards would open with dozens of them.
-// Any thread; the lock keeps lines whole.
-class CProgramLog : public Korva::Core::IMessageLog
-{
-public:
-  ~CProgramLog() override KORVA_NO_THREAD_SAFETY_ANALYSIS
-  {
-    if (m_file != nullptr)
-      std::fclose(m_file);
-  }
-  void OpenFile(const std::string& path)
-  {
-    m_lock.Lock();
-    if (m_file == nullptr)
-      m_file = std::fopen(path.c_str(), "w");
-    m_lock.Unlock();
-  }
-  void AddMessage(int type, const char* text, unsigned level) override
-  {
-    static const char* const kKinds[] = {"error", "warning", "info"};
-    const char* kind = type >= 0 && type <= 2 ? kKinds[type] : "message";
-    m_lock.Lock();
-    if (level < CLibraryMessagesRoute::kLibraryLevel)
-      std::fprintf(stderr, "%s: %s\n", kind, text != nullptr ? text : "");
-    if (m_file != nullptr)
-    {
-      std::fprintf(m_file, "%s: %s\n", kind, text != nullptr ? text : "");
-      std::fflush(m_file);
-    }
-    m_lock.Unlock();
-  }
-
-private:
-  Korva::System::CCriticalSection m_lock;
-  std::FILE* m_file KORVA_GUARDED_BY(m_lock) = nullptr;
-};
 
 // The process's own reports (the realtime scheduling obtained or refused, a
 // plug-in editor without a display, a plug-in a document names that did
