@@ -16,11 +16,6 @@ namespace PluginsFilters {
 using namespace Korva::Audio;
 using DSP::FilterProcessRecord;
 
-namespace {
-// Every note of every channel, and the sixteen pedals.
-constexpr int kMostReleases = MIDI::CHeldNotes::kChannels * (MIDI::CHeldNotes::kNotes + 1);
-} // namespace
-
 CProcessRowCommand::CProcessRowCommand(CTrellion* owner, int row)
     : m_row(row), m_owner(owner), m_midiPort(&owner->m_midiRouter, 0)
 {
@@ -39,7 +34,11 @@ void CProcessRowCommand::Prepare(int channelsCount, int blockSize, int variation
   m_latencies.SetSizeAndFill(channelsCount, 0);
   m_gainWindow.Reserve(variationsReserve);
   m_midiPort.Reserve(MIDI::BlockEventCapacity(blockSize));
-  m_releasedInput.Reserve(MIDI::BlockEventCapacity(blockSize) + kMostReleases);
+  // The releases and the block's own events share a block input's room
+  // (hundreds of events): what a row left held beyond it is dropped and
+  // counted, as any block's excess is, rather than every row of every
+  // instance keeping room for all 2,064 notes and pedals a grid could hold.
+  m_releasedInput.Reserve(MIDI::BlockEventCapacity(blockSize));
 }
 
 const Korva::Containers::IConstVector<MIDI::IConstMIDIEvent>* CProcessRowCommand::TakeCellsMIDIInput(

@@ -59,7 +59,10 @@ public:
   // Outside processing.
   void Prepare(int channelsCount, int blockSize, int variationsReserve);
   // What the row's MIDI merges dropped; any thread.
-  std::int64_t GetDroppedMIDIEventsCount() const { return m_midiPort.GetDroppedEventsCount(); }
+  std::int64_t GetDroppedMIDIEventsCount() const
+  {
+    return m_midiPort.GetDroppedEventsCount() + m_releasedInput.GetDroppedCount();
+  }
   // The row is silent (powered off, not soloed, or beyond the rows in use):
   // its cells hear no MIDI until it sounds again, so the note offs and
   // pedal releases of that time never reach them. The first block in which
@@ -92,8 +95,8 @@ private:
   Korva::Audio::MIDI::CMIDIRouterPort m_midiPort;
   const RowContext* m_context = nullptr;
   // What the main input left down in the row's cells, the silence flag,
-  // and the releases merged ahead of a block's input (fixed room, sized at
-  // preparation).
+  // and the releases merged ahead of a block's input (a block input's fixed
+  // room, sized at preparation).
   Korva::Audio::MIDI::CHeldNotes m_cellsHeld;
   std::atomic<bool> m_silenced{false};
   Korva::Audio::MIDI::CBufferMIDITarget m_releasedInput;
