@@ -53,7 +53,7 @@ public:
   bool IsReady() const { return m_display.IsReady(); }
 
   void Pump() { m_display.Pump(); }
-  // Pumps until the window's corner shows the control background (about
+  // Pumps until the window's corner shows the dialogs' background (about
   // 2 s at most).
   bool PumpUntilDrawn(GUI::CWindow& window)
   {
@@ -70,7 +70,7 @@ public:
 private:
   static unsigned long Background()
   {
-    const Core::CColor colour = GUI::GetSystemColor(3);
+    const Core::CColor colour = GUI::GetSystemColor(2);
     return (static_cast<unsigned long>(colour.red) << 16) | (colour.green << 8) | colour.blue;
   }
   unsigned long CornerPixel(GUI::CWindow& window)
@@ -125,7 +125,7 @@ protected:
     if (!m_content.Create(static_cast<GUI::IWindow&>(*this)))
       return false;
     auto root = std::make_unique<GUI::CLightWidgetAdapter>(
-      new GUI::LightWidgets::CGraphicsLightWidget(new Graphics::CColorDrawer(GUI::GetSystemColor(3), true), true), true);
+      new GUI::LightWidgets::CGraphicsLightWidget(new Graphics::CColorDrawer(GUI::GetSystemColor(2), true), true), true);
     root->GetRoot()->SetSize(size);
     root->SetSize(size);
     if (!root->CreateIn(m_content))

@@ -10,6 +10,7 @@
 #include "RatioReporter.h"
 
 #include "Korva/Audio/PluginHost/Scanning/CPluginScanLauncher.h"
+#include "Korva/System/Processes/CProgramProcessOwner.h"
 #include "Platform/VST2/VST2Interface.h"
 
 #include <dlfcn.h>
@@ -20,6 +21,9 @@
 #include <vector>
 
 namespace {
+// A benchmark program owns its process, as the standalone does: without the
+// claim the launcher refuses to start the scanner, as a plug-in must.
+const bool g_claimed = (Korva::System::ClaimTheProcessForTheProgram(), true);
 constexpr const char* kInstalledFolders = "/usr/lib/vst;/usr/lib/lxvst";
 
 // The files the scanner's walk takes: every ".so" below the folders, without
