@@ -28,6 +28,9 @@ int ApplicationMainWith(Korva::GUI::CreateApplicationHandlerFunction create,
       // The scanner child started from the program's window shows its
       // progress, and a "Cancel", where there is a display to show them.
       Korva::Audio::PluginHost::SetPluginScanProgressDialogFactory(&CreatePluginScanProgressWindowOnDisplay);
+      // Xlib's own end of a lost display (exit()) would run the scan's
+      // exit hook, which blames the plug-in in progress.
+      const CXlibErrorsReturn xlibErrorsReturn;
       std::vector<char*> arguments;
       arguments.push_back(argv[0]);
       for (int index = 2; index < argc; ++index)

@@ -1,5 +1,6 @@
 #include "KorvaExt/StandAlonePlugin/CPluginScanProgressWindow.h"
 
+#include "Korva/Audio/PluginHost/Scanning/ScanEntryPoint.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Platform/X11/CX11GUI.h"
@@ -74,6 +75,9 @@ std::unique_ptr<Korva::Audio::PluginHost::IPluginScanProgressDialog> CreatePlugi
   std::unique_ptr<Korva::Platform::X11::CX11GUI> display(Korva::Platform::X11::CX11GUI::Open(nullptr, error));
   if (display == nullptr)
     return nullptr;
+  // A display lost in the middle of a plug-in file is no fault of that
+  // plug-in: the child ends, and the launcher starts it again.
+  display->EndProcessOnConnectionLoss(&Korva::Audio::PluginHost::NoteScanChildEndingWithoutFault);
   return std::make_unique<CPluginScanProgressWindow>(std::move(display));
 }
 

@@ -106,6 +106,12 @@ int PluginsScanExec(int argc, char** argv)
   return kPluginScanExitDone;
 }
 
+void NoteScanChildEndingWithoutFault()
+{
+  if (CPluginsScanner* scanner = g_scanner.load())
+    scanner->NoteProcessEndingWithoutFault();
+}
+
 void SetPluginScanProgressDialogFactory(PluginScanProgressDialogFactory factory)
 {
   g_dialogFactory.store(factory);

@@ -36,6 +36,11 @@ int PluginsScanExec(int argc, char** argv);
 // The scan of PluginsScanExec, in this process.
 int RunPluginsScan(int argc, char** argv);
 
+// The scanner child is ending through no fault of the plug-in it inspects
+// (its progress window's display was lost): that file is not counted
+// against it. For the handler that ends the process.
+void NoteScanChildEndingWithoutFault();
+
 // Makes the progress window of the scanner child; null when there is none to
 // show (no display), and the scan then runs headless. A program whose GUI
 // layer sits above this one sets it at its entry, before any scan starts;
