@@ -15,7 +15,8 @@
 # close box is used and when another client destroys its window outright;
 # the close box used while a cell's pop-up menu is open closes the menu and
 # quits the program in order; the undo of a cell's "Map All Params" shows
-# the macros at their values.
+# the macros at their values; "Scan Plug-Ins..." shows the scan's progress
+# window, whose "Cancel" stops the scan for good.
 # The screenshots (TrellionStandalone-editor-*.png) go to the folder given.
 set -euo pipefail
 program="$1"
@@ -187,6 +188,40 @@ xdotool key ctrl+z
 shoot macros-unmapped
 macro_knob macros-unmapped
 differs macro-quarter macros-unmapped && fail "after the undo of Map All Params macro 1 is not drawn at its value again"
+
+# --- "Scan Plug-Ins..." shows the scan's progress, and its "Cancel" holds ---
+# The scanner child shows "Scanning Plug-ins" with the latest message and a
+# "Cancel" button on the program's display; a cancelled scan says so in its
+# log and is not started again as if the child had crashed. The test home
+# has no scan yet, so the child opens every Debian plug-in, which takes
+# seconds.
+scan_log="$HOME/.cache/Vantrel Audio/Trellion/Plug-In Scan/last-scan.log"
+scan_window() { xdotool search --onlyvisible --name "^Scanning Plug-ins\$" 2>/dev/null | head -n1 || true; }
+click_at 300 190
+origin
+# The empty cell's menu: "Scan Plug-Ins..." is its seventh item.
+xdotool mousemove $((OX + 371)) $((OY + 321)) click 1
+progress=""
+for _ in $(seq 100); do
+  progress="$(scan_window)"
+  [ -n "$progress" ] && break
+  sleep 0.05
+done
+[ -n "$progress" ] || fail "no \"Scanning Plug-ins\" window after Scan Plug-Ins..."
+import -window root "$work/shot.png"
+cp "$work/shot.png" "$screenshots/TrellionStandalone-editor-scan-progress.png"
+# "Cancel" sits at the window's bottom right.
+eval "$(xwininfo -id "$progress" | awk '/Absolute upper-left X/ {print "PX=" $4} /Absolute upper-left Y/ {print "PY=" $4} /Width:/ {print "PW=" $2} /Height:/ {print "PH=" $2}')"
+xdotool mousemove $((PX + PW - 45)) $((PY + PH - 17)) click 1
+for _ in $(seq 100); do
+  [ -z "$(scan_window)" ] && break
+  sleep 0.1
+done
+[ -z "$(scan_window)" ] || fail "the scan's window did not close on Cancel"
+sleep 2
+[ -z "$(scan_window)" ] || fail "the cancelled scan was started again"
+tail -n1 "$scan_log" | grep -qx "Scan Cancelled" || { cat "$scan_log" >&2; fail "the scan's log does not end with Scan Cancelled"; }
+grep -q "starting it again" "$setup_dir/session.log" && fail "the cancelled scan counted as a crash"
 
 # --- Audio files dropped from another program on a cell ---
 # Drags the file from another program onto a place of the client area and

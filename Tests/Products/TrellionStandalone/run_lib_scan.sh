@@ -2,7 +2,8 @@
 # The standalone program's "--RunLib PluginsScanExec" scans as RunLib does:
 # both write the same scanned lists for the same folders, and an entry name
 # that is not registered is never run as an entry (it starts the program,
-# which here has no display and is stopped by SIGTERM through its quit).
+# which here has no display and is stopped by SIGTERM through its quit); a
+# child whose progress window loses its display blames no plug-in.
 set -euo pipefail
 program="$1"
 runlib="$2"
@@ -13,7 +14,7 @@ mkdir -p "$work/standalone" "$work/runlib" "$work/home"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 # The scanned plug-ins (Debian's) leak what they load; a sanitized build
 # checks the program's own leaks in the application run below.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$program" --RunLib PluginsScanExec "$work/standalone" "$folders"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" env -u DISPLAY "$program" --RunLib PluginsScanExec "$work/standalone" "$folders"
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$runlib" --RunLib PluginsScanExec "$work/runlib" "$folders"
 for list in scanned-vst.txt scanned-vst3.txt; do
   [ -f "$work/standalone/$list" ] || { echo "no $list from the program"; exit 1; }
@@ -54,3 +55,25 @@ kill -TERM "$pid"
 wait "$pid" || { cat "$work/app.log"; exit 1; }
 [ ! -e "$work/unused" ]
 [ -f "$XDG_CONFIG_HOME/Vantrel Audio/Trellion/audio-midi-setup.xml" ]
+
+# With a display the child shows its progress window; a display lost in the
+# middle of a plug-in file ends the child without counting that file
+# against its plug-in (the launcher starts the child again).
+mkdir -p "$work/lost"
+progress="$work/lost/scan-in-progress.txt"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$program" --RunLib PluginsScanExec "$work/lost" "$folders" \
+  >"$work/lost.log" 2>&1 &
+child=$!
+for _ in $(seq 500); do
+  [ -s "$progress" ] && [ "$(cut -f3 "$progress")" = 1 ] && break
+  sleep 0.01
+done
+kill "$xvfb"
+wait "$xvfb" 2>/dev/null || true
+status=0
+wait "$child" || status=$?
+[ "$status" = 1 ] || { cat "$work/lost.log"; echo "the child that lost its display answered $status, not 1"; exit 1; }
+if [ -s "$progress" ]; then
+  grep -q "called exit()" "$progress" && { echo "the lost display was blamed on $(cut -f1 "$progress")"; exit 1; }
+  [ "$(cut -f3 "$progress")" = 0 ] || { cat "$progress"; echo "the lost display counted a try"; exit 1; }
+fi

@@ -5,9 +5,9 @@
 namespace KorvaExt::StandAlonePlugin {
 
 // The process entry of the standalone program. "--RunLib NAME ARGUMENTS..."
-// runs the named entry point (the plug-in scanner's child) with the
-// arguments less "--RunLib", the program's path first, and answers its
-// result; anything else, an unknown name included, runs the application
+// runs the named entry point (the plug-in scanner's child, which shows its
+// progress window where $DISPLAY opens) with the arguments less "--RunLib",
+// the program's path first, and answers its result; anything else, an unknown name included, runs the application
 // with the program's handler, which needs an X display: without one it
 // says so and answers 1.
 int ApplicationMain(int argc, char** argv);

@@ -1,8 +1,10 @@
 #include "KorvaExt/StandAlonePlugin/ApplicationMain.h"
 
 #include "Korva/Audio/PluginHost/Scanning/NamedEntryPoints.h"
+#include "Korva/Audio/PluginHost/Scanning/ScanEntryPoint.h"
 #include "Korva/GUI/Application/CApplication.h"
 #include "Korva/System/Processes/CProgramProcessOwner.h"
+#include "KorvaExt/StandAlonePlugin/CPluginScanProgressWindow.h"
 #include "KorvaExt/StandAlonePlugin/CQuitOnSignals.h"
 #include "KorvaExt/StandAlonePlugin/CXlibErrorsReturn.h"
 
@@ -23,6 +25,12 @@ int ApplicationMainWith(Korva::GUI::CreateApplicationHandlerFunction create,
   {
     if (const auto entry = Korva::Audio::PluginHost::FindNamedEntryPoint(argv[2]); entry != nullptr)
     {
+      // The scanner child started from the program's window shows its
+      // progress, and a "Cancel", where there is a display to show them.
+      Korva::Audio::PluginHost::SetPluginScanProgressDialogFactory(&CreatePluginScanProgressWindowOnDisplay);
+      // Xlib's own end of a lost display (exit()) would run the scan's
+      // exit hook, which blames the plug-in in progress.
+      const CXlibErrorsReturn xlibErrorsReturn;
       std::vector<char*> arguments;
       arguments.push_back(argv[0]);
       for (int index = 2; index < argc; ++index)

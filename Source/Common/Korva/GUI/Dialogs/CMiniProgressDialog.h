@@ -26,6 +26,7 @@ public:
   ~CMiniProgressDialog() override;
 
   void SetMessage(const char* text);
+  const char* GetMessage() { return m_message.GetText().GetValue(); }
   // The previous command is deleted when owned and not the same one.
   void SetCancelCommand(Core::ICommand* command, bool owned);
   Widgets::CButton& GetCancelButton() { return m_cancel; }

@@ -61,6 +61,8 @@ enum class EChildEnd
 {
   kFinished,
   kLocked,
+  // Its user cancelled it, maybe in the middle of a file (still named).
+  kCancelled,
   // Ended while inspecting a plug-in file (named in the in-progress file).
   kFailedOnPlugin,
   kFailed
@@ -203,11 +205,18 @@ void CPluginScanLauncher::RunLauncher()
     // A locked-out child touched nothing: what is in progress belongs to
     // the scanner that holds the lock. A child that ended with 0 in the
     // middle of a file was ended by the plug-in (exit() in its code), not
-    // by a finished scan.
-    const EChildEnd end = !bySignal && exitCode == kPluginScanExitLocked ? EChildEnd::kLocked
-                          : progress.IsSet()                             ? EChildEnd::kFailedOnPlugin
-                          : !bySignal && exitCode == kPluginScanExitDone ? EChildEnd::kFinished
-                                                                         : EChildEnd::kFailed;
+    // by a finished scan. A cancelled child left the file it was in
+    // named on purpose, for the next scan to open afresh.
+    const EChildEnd end = !bySignal && exitCode == kPluginScanExitLocked      ? EChildEnd::kLocked
+                          : !bySignal && exitCode == kPluginScanExitCancelled ? EChildEnd::kCancelled
+                          : progress.IsSet()                                  ? EChildEnd::kFailedOnPlugin
+                          : !bySignal && exitCode == kPluginScanExitDone      ? EChildEnd::kFinished
+                                                                              : EChildEnd::kFailed;
+    if (end == EChildEnd::kCancelled)
+    {
+      outcome = EPluginScanOutcome::kCancelled;
+      break;
+    }
     if (end == EChildEnd::kFinished)
     {
       outcome = EPluginScanOutcome::kDone;

@@ -22,6 +22,8 @@ enum class EPluginScanOutcome
   kDone,
   // Stop ended it.
   kStopped,
+  // The child's user cancelled it in its progress window.
+  kCancelled,
   // The child program could not be started (or there is none).
   kLaunchFailed,
   // Another scanner holds the output folder.

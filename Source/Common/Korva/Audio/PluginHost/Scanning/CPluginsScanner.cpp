@@ -611,6 +611,18 @@ void CPluginsScanner::NoteProcessEnding(const char* reason)
   m_inProgress.Write(progress);
 }
 
+void CPluginsScanner::NoteProcessEndingWithoutFault()
+{
+  if (m_fileStarted.load() == 0)
+    return;
+  SScanInProgress progress;
+  {
+    const Core::CScopedLock guard(m_currentLock);
+    progress = {m_currentFile, m_currentSignature, m_currentTries > 0 ? m_currentTries - 1 : 0, ""};
+  }
+  m_inProgress.Write(progress);
+}
+
 void CPluginsScanner::StartWatchdog()
 {
   if (m_timeLimitSeconds <= 0)

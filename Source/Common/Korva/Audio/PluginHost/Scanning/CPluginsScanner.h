@@ -102,6 +102,11 @@ public:
   // called exit()): the in-progress file keeps why, so the next process logs
   // it instead of a crash. From any thread; does nothing between files.
   void NoteProcessEnding(const char* reason);
+  // The process is ending for a reason of its own (its display was lost),
+  // not the plug-in's: the file stays named with its try taken back, so
+  // the next process opens it afresh instead of counting it as a crash.
+  // From any thread; does nothing between files.
+  void NoteProcessEndingWithoutFault();
 
 private:
   class CPass;

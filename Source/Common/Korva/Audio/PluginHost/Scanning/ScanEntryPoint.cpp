@@ -23,6 +23,9 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the SIGTERM handler store
 
 // The running flag of the scan in progress, for the SIGTERM handler.
 std::atomic<std::atomic<bool>*> g_runningFlag{nullptr};
+// Whether the scan in progress was cancelled by SIGTERM (the launcher's
+// stop) rather than by its user.
+std::atomic<bool> g_terminated{false};
 
 // How long a scan asked to end may take to wind down before the child
 // leaves whatever holds it (a plug-in that never returns, a blocking call).
@@ -34,6 +37,7 @@ constexpr unsigned kSecondsToLeaveAfterTerminate = 2;
 // reset). Only async-signal-safe calls.
 void CancelOnTerminate(int)
 {
+  g_terminated.store(true);
   if (std::atomic<bool>* running = g_runningFlag.load())
     running->store(false);
   struct sigaction leave = {};
@@ -74,9 +78,24 @@ std::string JoinOutputPath(const char* folder, const char* name)
   return std::string(folder) + "/" + name;
 }
 
-int ToExitCode(EPluginScanResult result)
+// Set once by the program's entry before any scan, read by the scan.
+std::atomic<PluginScanProgressDialogFactory> g_dialogFactory{nullptr};
+
+std::unique_ptr<IPluginScanProgressDialog> MakeProgressDialog()
 {
-  return result == EPluginScanResult::kLocked ? kPluginScanExitLocked : kPluginScanExitDone;
+  const PluginScanProgressDialogFactory factory = g_dialogFactory.load();
+  return factory != nullptr ? factory() : nullptr;
+}
+
+// A stop asked for by SIGTERM ends as a finished scan, as it always has: the
+// launcher that sent it knows why the child ended.
+int ToExitCode(EPluginScanResult result, bool terminated)
+{
+  if (result == EPluginScanResult::kLocked)
+    return kPluginScanExitLocked;
+  if (result == EPluginScanResult::kCancelled && !terminated)
+    return kPluginScanExitCancelled;
+  return kPluginScanExitDone;
 }
 } // namespace
 
@@ -87,11 +106,24 @@ int PluginsScanExec(int argc, char** argv)
   return kPluginScanExitDone;
 }
 
+void NoteScanChildEndingWithoutFault()
+{
+  if (CPluginsScanner* scanner = g_scanner.load())
+    scanner->NoteProcessEndingWithoutFault();
+}
+
+void SetPluginScanProgressDialogFactory(PluginScanProgressDialogFactory factory)
+{
+  g_dialogFactory.store(factory);
+}
+
 int RunPluginsScan(int argc, char** argv)
 {
   if (argc <= 2 || argv == nullptr || argv[2] == nullptr)
     return kPluginScanExitDone;
-  CInteractivePluginsScanner scanner;
+  // Declared before the scanner, which borrows it.
+  const std::unique_ptr<IPluginScanProgressDialog> dialog = MakeProgressDialog();
+  CInteractivePluginsScanner scanner(dialog.get());
   scanner.SetOutputFolder(argv[2]);
   if (argc > 3)
     scanner.SetVSTPaths(argv[3]);
@@ -105,6 +137,7 @@ int RunPluginsScan(int argc, char** argv)
   const bool carriesOn = ReadScanInProgress(JoinOutputPath(argv[2], ScanCache::kInProgressFile).c_str(), earlier);
   scanner.SetLogFile(JoinOutputPath(argv[2], ScanCache::kLogFile).c_str(), carriesOn);
 
+  g_terminated.store(false);
   g_runningFlag.store(&scanner.GetScanner().GetRunningFlag());
   g_scanner.store(&scanner.GetScanner());
   WatchForExitDuringScan();
@@ -118,7 +151,7 @@ int RunPluginsScan(int argc, char** argv)
   ::sigaction(SIGTERM, &previous, nullptr);
   g_scanner.store(nullptr);
   g_runningFlag.store(nullptr);
-  return ToExitCode(result);
+  return ToExitCode(result, g_terminated.load());
 }
 
 } // namespace Korva::Audio::PluginHost

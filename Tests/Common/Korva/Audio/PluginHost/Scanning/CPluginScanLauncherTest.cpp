@@ -1,6 +1,7 @@
 #include "Korva/Audio/PluginHost/Scanning/CPluginScanLauncher.h"
 
 #include "Korva/Audio/PluginHost/Scanning/CPluginsScanner.h"
+#include "Korva/Audio/PluginHost/Scanning/ScanEntryPoint.h"
 #include "Korva/Audio/PluginHost/Scanning/ScanLists.h"
 #include "Korva/System/Processes/CProcess.h"
 #include "ScanTestSupport.h"
@@ -292,6 +293,30 @@ TEST_F(PluginScanLauncherTest, AScanStoppedDuringAFileDoesNotCountAgainstIt)
   const CScannedList listed = VSTList();
   ASSERT_NE(listed.Find(slow.c_str()), nullptr);
   EXPECT_FALSE(listed.Find(slow.c_str())->failed);
+}
+
+TEST_F(PluginScanLauncherTest, AChildItsUserCancelledInTheMiddleOfAFileIsNotStartedAgain)
+{
+  // A child that was cancelled while it inspected a file: the file stays
+  // named with no try, for the next scan to open it afresh.
+  std::filesystem::create_directories(m_out);
+  const std::string inProgress = m_out + "/" + ScanCache::kInProgressFile;
+  const SScanInProgress left{m_vst + "/a.so", "1 2", 0, ""};
+  ASSERT_TRUE(WriteScanInProgress(inProgress.c_str(), left));
+  const std::string child = m_folder.Join("cancelled-child.sh");
+  std::ofstream(child) << "#!/bin/sh\nexit " << kPluginScanExitCancelled << "\n";
+  ASSERT_EQ(::chmod(child.c_str(), 0755), 0);
+
+  CPluginScanLauncher launcher;
+  Configure(launcher, m_vst);
+  launcher.SetProgram({child, "--RunLib"});
+  EXPECT_EQ(RunToEnd(launcher), EPluginScanOutcome::kCancelled);
+  EXPECT_EQ(launcher.GetLaunchCount(), 1);
+  EXPECT_EQ(m_log.Count("The plug-in scanner ended"), 0);
+  SScanInProgress progress;
+  ASSERT_TRUE(ReadScanInProgress(inProgress.c_str(), progress));
+  EXPECT_EQ(progress.key, left.key);
+  EXPECT_EQ(progress.tries, 0);
 }
 
 TEST(PluginScanProgram, TheTestProgramItselfIsNotTheScanner)
