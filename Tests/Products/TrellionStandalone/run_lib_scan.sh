@@ -64,16 +64,23 @@ progress="$work/lost/scan-in-progress.txt"
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$program" --RunLib PluginsScanExec "$work/lost" "$folders" \
   >"$work/lost.log" 2>&1 &
 child=$!
-for _ in $(seq 500); do
-  [ -s "$progress" ] && [ "$(cut -f3 "$progress")" = 1 ] && break
+# Up to 60 s: a loaded machine may take long to start the child's scan.
+inside=no
+for _ in $(seq 6000); do
+  [ -s "$progress" ] && [ "$(head -n1 "$progress" | cut -f3)" = 1 ] && { inside=yes; break; }
+  kill -0 "$child" 2>/dev/null || break
   sleep 0.01
 done
+[ "$inside" = yes ] || { cat "$work/lost.log"; echo "the child never got inside a plug-in file"; exit 1; }
 kill "$xvfb"
 wait "$xvfb" 2>/dev/null || true
 status=0
 wait "$child" || status=$?
 [ "$status" = 1 ] || { cat "$work/lost.log"; echo "the child that lost its display answered $status, not 1"; exit 1; }
-if [ -s "$progress" ]; then
-  grep -q "called exit()" "$progress" && { echo "the lost display was blamed on $(cut -f1 "$progress")"; exit 1; }
-  [ "$(cut -f3 "$progress")" = 0 ] || { cat "$progress"; echo "the lost display counted a try"; exit 1; }
+# The file is rewritten in place from its start: its first line is all
+# there is to read (empty when no file is in progress).
+first=$(head -n1 "$progress" 2>/dev/null || true)
+if [ -n "$first" ]; then
+  case "$first" in *"called exit()"*) echo "the lost display was blamed on $(echo "$first" | cut -f1)"; exit 1 ;; esac
+  [ "$(echo "$first" | cut -f3)" = 0 ] || { echo "$first"; echo "the lost display counted a try"; exit 1; }
 fi
