@@ -50,7 +50,9 @@ write_setup() {
 XML
 }
 write_setup
-printf 'leak:find_default_device\nleak:libfontconfig.so\nleak:FcInitLoadConfigAndFonts\nleak:libcairo.so\nleak:libOSMesa.so\n' >"$work/lsan.supp"
+# What Debian's plug-ins leak themselves (a scan started from the editor
+# opens them in the program's child) is theirs, not the program's.
+printf 'leak:find_default_device\nleak:libfontconfig.so\nleak:FcInitLoadConfigAndFonts\nleak:libcairo.so\nleak:libOSMesa.so\nleak:/usr/lib/vst/\nleak:/usr/lib/lxvst/\nleak:/usr/lib/vst3/\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 
 # Starts an instance (name, then the program's arguments); its window
