@@ -118,8 +118,7 @@ bool CLoadAudioPluginAction::LoadCellFile(const char* path)
 
 bool CLoadAudioPluginAction::IsScanRecordPath(const std::string& path)
 {
-  const std::string extension = Audio::PluginHost::kScanRecordExtension;
-  return path.size() > extension.size() && path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
+  return path.ends_with(Audio::PluginHost::kScanRecordExtension);
 }
 
 bool CLoadAudioPluginAction::LoadScanRecord(const char* path)
@@ -129,11 +128,8 @@ bool CLoadAudioPluginAction::LoadScanRecord(const char* path)
   // A record is not a cell file: it holds the plug-in in a group of its own
   // and names the plug-in without opening it. Its value opens it here, as
   // a plug-in chosen in a file dialog does. False, with the cell as it was,
-  // for a file that is no record.
-  std::error_code error;
-  const auto bytes = std::filesystem::file_size(path, error);
-  const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(
-      error || bytes > kMaxCellFileBytes ? nullptr : Audio::PluginHost::ReadScanRecordPlugin(path));
+  // for a file that is no record (the reader refuses one too large).
+  const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(Audio::PluginHost::ReadScanRecordPlugin(path));
   if (value == nullptr || !IsAcceptedCellValue(*value))
     return false;
   InstallCellValue(*value);

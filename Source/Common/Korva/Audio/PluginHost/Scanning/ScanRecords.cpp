@@ -20,7 +20,6 @@
 namespace Korva::Audio::PluginHost {
 namespace {
 constexpr const char* kApplicativeType = "AudioPlugin";
-constexpr const char* kRecordExtension = kScanRecordExtension;
 // Names tried for one record before giving up: far more plug-ins of one
 // vendor and name than any system holds.
 constexpr int kMaxRecordVariants = 1000;
@@ -290,7 +289,7 @@ std::string PlugDataSaver::FindRecordPath(const std::string& folder, const std::
   for (int variant = 1; variant <= kMaxRecordVariants; ++variant)
   {
     const std::string numbered = variant == 1 ? name : Concat(name, " (", std::to_string(variant), ")");
-    const std::string path = Concat(folder, "/", numbered, Concat(m_suffix, kRecordExtension));
+    const std::string path = Concat(folder, "/", numbered, Concat(m_suffix, kScanRecordExtension));
     const auto written = m_written.find(path);
     if (written != m_written.end())
     {
@@ -327,7 +326,7 @@ void RemoveUnlistedRecords(const PlugDataLoader& loader, const char* formatFolde
       continue;
     }
     const char* dot = std::strrchr(entry, '.');
-    if (dot == nullptr || std::strcmp(dot, kRecordExtension) != 0)
+    if (dot == nullptr || std::strcmp(dot, kScanRecordExtension) != 0)
       continue;
     const std::unique_ptr<CCloningPluginPropertyValueFactory> view(loader.Load(path.c_str()));
     if (view == nullptr)
