@@ -1,4 +1,4 @@
-// Writes the seed corpus of Fuzz/NetworkDeviceSettingsFuzzer.cpp with the
+// Writes the seed corpus of Fuzz/Audio/NetworkDeviceSettingsFuzzer.cpp with the
 // device's own writer. Run with KORVA_WRITE_FUZZ_SEEDS set to the corpus
 // folder (Fuzz/Corpus/NetworkDeviceSettings).
 
