@@ -123,7 +123,8 @@ struct CAxisCountCase
   const char* element;
   // Adds the object, the axis's info taking metadata; answers the metadata
   // clone the axis holds.
-  std::function<const Runtime::IClonableNamedObjectsFactory*(CSkinModel&, const DataModel::Testing::CTestMetadata&)> add;
+  std::function<const Runtime::IClonableNamedObjectsFactory*(CSkinModel&, const DataModel::Testing::CTestMetadata&)>
+      add;
   // The graph's viewer: its changed event and its value axis.
   std::function<Core::IEventProvider&(GUI::ILightWidget*)> changedEvent;
   std::function<DataModel::Controls::CParamViewerConfig&(GUI::ILightWidget*)> valueAxis;
@@ -174,8 +175,8 @@ TEST(GraphElements, ValueAxisFollowsAPositionsCountChangeOfItsObjectsMetadata)
     ASSERT_NE(graph, nullptr);
     ASSERT_EQ(c.valueAxis(graph).GetPositionsCount(), 2);
     DataModel::Testing::CEventCounter redraws(c.changedEvent(graph));
-    auto* count =
-        static_cast<DataModel::ICaptureParam*>(held->CreateObject("positions_count", DataModel::Ids::kICaptureParam, nullptr));
+    auto* count = static_cast<DataModel::ICaptureParam*>(
+        held->CreateObject("positions_count", DataModel::Ids::kICaptureParam, nullptr));
     ASSERT_NE(count, nullptr);
     count->SetValue(-1);
     guiThread.RunQueued();
