@@ -65,7 +65,35 @@ private:
   std::string m_name;
 };
 
-class X11SubMenu : public Korva::Testing::CX11ServerTest
+// A shown top-level window with a content widget that the menus open over.
+class CMenuHostTest : public Korva::Testing::CX11ServerTest
+{
+protected:
+  void OpenHostWindow()
+  {
+    m_window = std::make_unique<CPlainWindow>();
+    m_content = std::make_unique<CPlainWidget>();
+    m_window->SetPosition(C2DPoint(100, 100));
+    m_window->SetSize(C2DSize(300, 200));
+    m_content->SetSize(C2DSize(300, 200));
+    ASSERT_TRUE(m_window->Create(static_cast<NG::INativeWindow*>(nullptr)));
+    ASSERT_TRUE(m_content->Create(static_cast<IWindow&>(*m_window)));
+    m_window->Show(true);
+    Pump();
+  }
+  // The window and its content go before the server connection does.
+  void TearDown() override
+  {
+    m_content.reset();
+    m_window.reset();
+    CX11ServerTest::TearDown();
+  }
+
+  std::unique_ptr<CPlainWindow> m_window;
+  std::unique_ptr<CPlainWidget> m_content;
+};
+
+class X11SubMenu : public CMenuHostTest
 {
 };
 
@@ -82,16 +110,8 @@ TEST_F(X11SubMenu, OpensAfterAHoverAndOnRightSurvivesADiagonalPassClosesOnLeftAn
     XTestFakeKeyEvent(user, XKeysymToKeycode(user, symbol), True, 0);
     XTestFakeKeyEvent(user, XKeysymToKeycode(user, symbol), False, 0);
   };
+  ASSERT_NO_FATAL_FAILURE(OpenHostWindow());
   {
-    CPlainWindow window;
-    CPlainWidget content;
-    window.SetPosition(C2DPoint(100, 100));
-    window.SetSize(C2DSize(300, 200));
-    content.SetSize(C2DSize(300, 200));
-    ASSERT_TRUE(window.Create(static_cast<NG::INativeWindow*>(nullptr)));
-    ASSERT_TRUE(content.Create(static_cast<IWindow&>(window)));
-    window.Show(true);
-
     CLog log;
     TLoggingMenu<CPopupMenu> menu(log, "menu");
     auto* more = new TLoggingMenu<CMenu>(log, "more", "More");
@@ -252,7 +272,7 @@ TEST_F(X11SubMenu, OpensAfterAHoverAndOnRightSurvivesADiagonalPassClosesOnLeftAn
             XSync(user, False);
           },
           opened + step.actions.back().atMs + 500, 0, NG::kRunLoopCommonModes));
-      outcome.answer = menu.TrackPopup(content, C2DPoint(200, 200));
+      outcome.answer = menu.TrackPopup(*m_content, C2DPoint(200, 200));
       for (const NG::RunLoopTimerId timer : timers)
         NG::CRunLoop::GetMain().RemoveTimer(timer);
       outcome.log = log;
@@ -283,7 +303,7 @@ TEST_F(X11SubMenu, OpensAfterAHoverAndOnRightSurvivesADiagonalPassClosesOnLeftAn
   }
 }
 
-class X11PopUpMenu : public Korva::Testing::CX11ServerTest
+class X11PopUpMenu : public CMenuHostTest
 {
 };
 
@@ -293,15 +313,9 @@ class X11PopUpMenu : public Korva::Testing::CX11ServerTest
 // under it.
 TEST_F(X11PopUpMenu, ACloseRequestWhileAMenuIsOpenDismissesTheMenuThenClosesTheWindow)
 {
-  CPlainWindow window;
-  CPlainWidget content;
-  window.SetPosition(C2DPoint(100, 100));
-  window.SetSize(C2DSize(300, 200));
-  content.SetSize(C2DSize(300, 200));
-  ASSERT_TRUE(window.Create(static_cast<NG::INativeWindow*>(nullptr)));
-  ASSERT_TRUE(content.Create(static_cast<IWindow&>(window)));
-  window.Show(true);
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(OpenHostWindow());
+  CPlainWindow& window = *m_window;
+  CPlainWidget& content = *m_content;
   const auto xWindow = static_cast<Window>(window.GetNativeWindow()->GetNativeHandle());
 
   CPopupMenu menu;

@@ -14,6 +14,8 @@
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIActionTriggerSetupDialog.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDIController.h"
 #include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
 #include "Korva/Audio/Plugin/State/CPresetsManager.h"
@@ -478,7 +480,8 @@ TEST_F(CPluginApplicationTest, TheTapTempoTriggerSetInItsDialogIsWrittenAtQuit)
     ASSERT_NE(dialog, nullptr);
     ClickSetupBox(*dialog, "learn");
     // As the plug-in's block stores a controller it received.
-    internals.GetMIDIController().GetLastMessageItem().Store(ChannelMessage(0xB2, 70, 127), true);
+    internals.GetMIDIController().GetLastMessageItem().Store(
+        Korva::Audio::MIDI::CMIDIEvent::ChannelMessage(Korva::Audio::MIDI::kControlChange, 3, 70, 127), true);
     PumpMainLoop(150);
     EXPECT_EQ(engine.GetTapTempoSetting().GetChannel(), 3);
     EXPECT_EQ(engine.GetTapTempoSetting().GetNumber(), 70);

@@ -11,17 +11,6 @@ constexpr int kAllNotesOff = 123;
 // A pedal value below this is up (the general MIDI convention).
 constexpr int kPedalDown = 64;
 
-CMIDIEvent ChannelMessage(int type, int channel, int first, int second, double time)
-{
-  CMIDIEvent event;
-  event.SetSize(3);
-  MIDI::SetMessageType(event, type);
-  MIDI::SetChannel(event, channel);
-  event.GetWritableData()[1] = static_cast<uint8_t>(first);
-  event.GetWritableData()[2] = static_cast<uint8_t>(second);
-  event.SetTime(time);
-  return event;
-}
 } // namespace
 
 void CHeldNotes::Note(const IConstMIDIEvent& event)
@@ -66,13 +55,14 @@ bool CHeldNotes::ReleaseAll(IMIDITarget& target, double time)
     for (int note = 0; note < kNotes && notes.any(); ++note)
       if (notes.test(static_cast<size_t>(note)))
       {
-        taken = target.AddEvent(ChannelMessage(kNoteOff, channel, note, 0, time)) && taken;
+        taken = target.AddEvent(CMIDIEvent::ChannelMessage(kNoteOff, channel, note, 0, time)) && taken;
         notes.reset(static_cast<size_t>(note));
       }
   }
   for (int channel = 1; channel <= kChannels; ++channel)
     if ((m_sustained & (1u << (channel - 1))) != 0)
-      taken = target.AddEvent(ChannelMessage(kControlChange, channel, kSustainController, 0, time)) && taken;
+      taken =
+          target.AddEvent(CMIDIEvent::ChannelMessage(kControlChange, channel, kSustainController, 0, time)) && taken;
   m_sustained = 0;
   return taken;
 }

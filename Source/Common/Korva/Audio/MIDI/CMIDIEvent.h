@@ -34,6 +34,12 @@ public:
   }
   ~CMIDIEvent() override = default;
 
+  // A three-byte channel message of a kind of EMessageType (0 to 6) on
+  // channel 1 to 16, its data bytes as given, at time on no port. The two
+  // kinds of one data byte (program change, channel pressure) leave the
+  // second 0.
+  static CMIDIEvent ChannelMessage(int kind, int channel, int first, int second = 0, double time = 0.0);
+
   int GetSize() const override { return m_size; }
   const uint8_t* GetData() const override { return m_data; }
   double GetTime() const override { return m_time; }

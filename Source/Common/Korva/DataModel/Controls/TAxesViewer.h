@@ -53,6 +53,14 @@ public:
     for (auto& axis : m_axes)
       axis->RefreshPositionsCount();
   }
+  // Each axis's refresh scheduler (CParamViewerConfig::SetRefreshScheduler):
+  // an axis count that its info's metadata changes without a new value
+  // (a mapping replaced or undone) then redraws the graphic. GUI thread.
+  void SetRefreshScheduler(System::IThreadInvoker* scheduler)
+  {
+    for (auto& axis : m_axes)
+      axis->SetRefreshScheduler(scheduler);
+  }
 
 protected:
   CParamViewerConfig& Axis(int axis) const { return *m_axes[axis]; }

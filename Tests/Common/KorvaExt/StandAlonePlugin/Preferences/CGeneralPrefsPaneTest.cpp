@@ -9,6 +9,8 @@
 
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CGUIActionTriggerSetupDialog.h"
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/Plugin/MIDI/CMIDICCMessage.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamTextEditBox.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
@@ -336,7 +338,7 @@ TEST_F(CGeneralPrefsPaneTest, TapTempoSetupOpensOneDialogThatLearnsTheTrigger)
   ClickSetupBox(*dialog, "learn");
   ASSERT_TRUE(dialog->IsLearning());
 
-  m_lastMessage.SetEvent(ChannelMessage(0x93, 36, 100), true);
+  m_lastMessage.SetEvent(Korva::Audio::MIDI::CMIDIEvent::ChannelMessage(Korva::Audio::MIDI::kNoteOn, 4, 36, 100), true);
   PumpMainLoop(150);
   auto& trigger = m_engine.GetTapTempoSetting();
   EXPECT_EQ(trigger.GetType(), Korva::Audio::Plugin::IMIDIActionTriggerSetting::kNoteOn);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "Korva/AppEngine/PluginEditor/ControlSetup/CMIDISetupDialogBase.h"
-#include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/DataModel/GUIWidgets/System/CGUISysParamCheckBox.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 
@@ -25,14 +24,4 @@ inline void ClickSetupBox(Audio::Plugin::CMIDISetupDialogBase& dialog, const cha
   box->Click();
 }
 
-// A three-byte channel message.
-inline Audio::MIDI::CMIDIEvent ChannelMessage(uint8_t status, uint8_t number, uint8_t value)
-{
-  Audio::MIDI::CMIDIEvent event;
-  event.SetSize(3);
-  event.GetWritableData()[0] = status;
-  event.GetWritableData()[1] = number;
-  event.GetWritableData()[2] = value;
-  return event;
-}
 } // namespace Korva::Testing

@@ -120,6 +120,7 @@ void CSkinUIElementsHandler::ConnectParamViewer(const char* name, DataModel::Con
 void CSkinUIElementsHandler::ConnectCurveViewer(const char* name, DataModel::Controls::CCurveViewer& viewer,
                                                 const Attributes& attributes, const char* prefix)
 {
+  viewer.SetRefreshScheduler(m_modelFactory.GetThreadInvoker());
   QueueConnection<DataModel::Controls::CCurveViewer, DataModel::IConstCaptureCurve>(
       m_modelFactory, *m_skin, viewer, &DataModel::Controls::CCurveViewer::Connect,
       BindingId(attributes, name, prefix));
@@ -128,6 +129,7 @@ void CSkinUIElementsHandler::ConnectCurveViewer(const char* name, DataModel::Con
 void CSkinUIElementsHandler::ConnectSurfaceViewer(const char* name, DataModel::Controls::CSurfaceViewer& viewer,
                                                   const Attributes& attributes, const char* prefix)
 {
+  viewer.SetRefreshScheduler(m_modelFactory.GetThreadInvoker());
   QueueConnection<DataModel::Controls::CSurfaceViewer, DataModel::IConstCaptureSurface>(
       m_modelFactory, *m_skin, viewer, &DataModel::Controls::CSurfaceViewer::Connect,
       BindingId(attributes, name, prefix));

@@ -1,14 +1,21 @@
 // Scales, grids, curves and colour maps bound to model objects, with their
 // axis settings and exposed drawing settings.
 #include "Common/Korva/AppEngine/SkinUI/SkinUITestSupport.h"
+#include "Common/Korva/DataModel/DataModelTestSupport.h"
+#include "Common/Korva/System/LoopTestCommands.h"
+#include "Support/ModelObjectsTestSupport.h"
 
 #include "Korva/DataModel/GUIWidgets/Graphs/CGUICurveOverTimeColorMap.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/CGUICurveViewer.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/CGUIGrid.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/CGUIRuler.h"
+#include "Korva/DataModel/GUIWidgets/Graphs/CGUISurfaceColorMap.h"
 #include "Korva/DataModel/GUIWidgets/Graphs/CXYCurvesViewer.h"
+#include "Korva/DataModel/Objects/Curves/CCaptureCurve.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace Korva::AppEngine {
 namespace {
@@ -104,6 +111,79 @@ TEST(GraphElements, CurveGraphAntiAliasProperty)
   antiAlias->SetValue(1);
   EXPECT_TRUE(graph->GetCurveGraphics().IsAntiAlias());
   EXPECT_NE(graph->GetViewer().GetCurve(), nullptr);
+}
+
+// A graph's value axis follows the "positions_count" of the model object's
+// axis metadata, which changes without a new value when a macro's mapping
+// is replaced or undone: the graph must be drawn again once the GUI thread
+// runs what the change posted there, not at some later unrelated redraw.
+struct CAxisCountCase
+{
+  const char* name;
+  const char* element;
+  // Adds the object, the axis's info taking metadata; answers the metadata
+  // clone the axis holds.
+  std::function<const Runtime::IClonableNamedObjectsFactory*(CSkinModel&, const DataModel::Testing::CTestMetadata&)>
+      add;
+  // The graph's viewer: its changed event and its value axis.
+  std::function<Core::IEventProvider&(GUI::ILightWidget*)> changedEvent;
+  std::function<DataModel::Controls::CParamViewerConfig&(GUI::ILightWidget*)> valueAxis;
+};
+
+TEST(GraphElements, ValueAxisFollowsAPositionsCountChangeOfItsObjectsMetadata)
+{
+  const CAxisCountCase cases[] = {
+      {"curve graph", "<CURVE_GRAPH curve_id='k'/>",
+       [](CSkinModel& model, const DataModel::Testing::CTestMetadata& metadata) {
+         auto* curve = new DataModel::Objects::CCaptureCurve();
+         curve->GetWritableInfo().GetYInfo().SetMetadata(&metadata);
+         EXPECT_TRUE(model.AddCurve("k", curve, nullptr, 1));
+         return curve->GetInfo().GetYInfo().GetMetadata();
+       },
+       [](GUI::ILightWidget* widget) -> Core::IEventProvider& {
+         return dynamic_cast<Widgets::CGUICurveViewer&>(*widget).GetViewer().GetChangedEvent();
+       },
+       [](GUI::ILightWidget* widget) -> DataModel::Controls::CParamViewerConfig& {
+         return dynamic_cast<Widgets::CGUICurveViewer&>(*widget).GetViewer().GetYConfig();
+       }},
+      {"surface map", "<SURFACE_COLORMAP_2DPLOT surface_id='k'/>",
+       [](CSkinModel& model, const DataModel::Testing::CTestMetadata& metadata) {
+         auto* surface = new DataModel::Objects::CCaptureSurface();
+         surface->GetWritableInfo().GetZInfo().SetMetadata(&metadata);
+         EXPECT_TRUE(model.AddSurface("k", surface, nullptr, 1));
+         return surface->GetInfo().GetZInfo().GetMetadata();
+       },
+       [](GUI::ILightWidget* widget) -> Core::IEventProvider& {
+         return dynamic_cast<Widgets::CGUISurfaceColorMap&>(*widget).GetViewer().GetChangedEvent();
+       },
+       [](GUI::ILightWidget* widget) -> DataModel::Controls::CParamViewerConfig& {
+         return dynamic_cast<Widgets::CGUISurfaceColorMap&>(*widget).GetViewer().GetZConfig();
+       }},
+  };
+  for (const CAxisCountCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Korva::Testing::CManualInvoker guiThread;
+    CLoadedSkin skin(1.0, &guiThread);
+    DataModel::Testing::CTestMetadata metadata;
+    metadata.AddParam("positions_count", 2);
+    auto* held = const_cast<Runtime::IClonableNamedObjectsFactory*>(c.add(skin.widget.GetSkin().GetModel(), metadata));
+    ASSERT_NE(held, nullptr);
+    ASSERT_TRUE(Load(skin, c.element)) << skin.AllMessages();
+    guiThread.RunQueued();
+    GUI::ILightWidget* graph = CLoadedSkin::Child(skin.Root(), 0);
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(c.valueAxis(graph).GetPositionsCount(), 2);
+    DataModel::Testing::CEventCounter redraws(c.changedEvent(graph));
+    auto* count = static_cast<DataModel::ICaptureParam*>(
+        held->CreateObject("positions_count", DataModel::Ids::kICaptureParam, nullptr));
+    ASSERT_NE(count, nullptr);
+    count->SetValue(-1);
+    guiThread.RunQueued();
+    EXPECT_GE(redraws.Count(), 1) << "the graph was not asked to draw its new axis";
+    EXPECT_EQ(c.valueAxis(graph).GetPositionsCount(), -1);
+    (void)held->ReleaseObject(count, DataModel::Ids::kICaptureParam);
+  }
 }
 } // namespace
 } // namespace Korva::AppEngine

@@ -22,20 +22,9 @@ namespace {
 using DataModel::Objects::CCaptureParam;
 using MIDI::CMIDIEvent;
 
-CMIDIEvent Message(int type, int channel, int first, int second = 0, double time = 0.0)
-{
-  CMIDIEvent event;
-  MIDI::SetMessageType(event, type);
-  MIDI::SetChannel(event, channel);
-  event.GetWritableData()[1] = static_cast<uint8_t>(first);
-  event.GetWritableData()[2] = static_cast<uint8_t>(second);
-  event.SetTime(time);
-  return event;
-}
-
 CMIDIEvent CC(int channel, int controller, int value)
 {
-  return Message(MIDI::kControlChange, channel, controller, value);
+  return CMIDIEvent::ChannelMessage(MIDI::kControlChange, channel, controller, value);
 }
 
 // Parameters 0..1 (default 0.5) as the MIDI handling sees them.
@@ -99,29 +88,29 @@ TEST_F(MIDIHandlerFixture, ProgramChangesFollowTheChannelAndTheBankSelect)
   int bank = 0;
   int program = 0;
   int channel = 0;
-  EXPECT_FALSE(Handle(Message(MIDI::kProgramChange, 9, 3)));
+  EXPECT_FALSE(Handle(CMIDIEvent::ChannelMessage(MIDI::kProgramChange, 9, 3)));
   EXPECT_FALSE(handler.TakeProgramChange(bank, program, channel)) << "channel -1 takes no program change";
 
   handler.SetProgramChangeChannel(0);
   EXPECT_TRUE(Handle(CC(9, 0, 1)));
   EXPECT_TRUE(Handle(CC(9, 32, 5)));
-  EXPECT_FALSE(Handle(Message(MIDI::kProgramChange, 9, 3)));
+  EXPECT_FALSE(Handle(CMIDIEvent::ChannelMessage(MIDI::kProgramChange, 9, 3)));
   ASSERT_TRUE(handler.TakeProgramChange(bank, program, channel));
   EXPECT_EQ((std::vector<int>{bank, program, channel}), (std::vector<int>{133, 3, 9}));
   EXPECT_FALSE(handler.TakeProgramChange(bank, program, channel)) << "taken once";
 
-  Handle(Message(MIDI::kProgramChange, 2, 4));
+  Handle(CMIDIEvent::ChannelMessage(MIDI::kProgramChange, 2, 4));
   ASSERT_TRUE(handler.TakeProgramChange(bank, program, channel));
   EXPECT_EQ(bank, 133) << "the bank stays until a new bank select";
 
-  Handle(Message(MIDI::kProgramChange, 2, 5));
+  Handle(CMIDIEvent::ChannelMessage(MIDI::kProgramChange, 2, 5));
   Handle(CC(2, 0, 7));
   EXPECT_FALSE(handler.TakeProgramChange(bank, program, channel)) << "a bank select cancels the pending change";
 
   handler.SetProgramChangeChannel(5);
-  Handle(Message(MIDI::kProgramChange, 4, 1));
+  Handle(CMIDIEvent::ChannelMessage(MIDI::kProgramChange, 4, 1));
   EXPECT_FALSE(handler.TakeProgramChange(bank, program, channel));
-  Handle(Message(MIDI::kProgramChange, 5, 1));
+  Handle(CMIDIEvent::ChannelMessage(MIDI::kProgramChange, 5, 1));
   EXPECT_TRUE(handler.TakeProgramChange(bank, program, channel));
 }
 
@@ -212,14 +201,14 @@ TEST_F(MIDIHandlerFixture, NoteAndPressureTypesMapTheirMessages)
     double expected;
   };
   const SCase cases[] = {
-      {IMIDICCSetting::kNoteOnOff, 60, Message(MIDI::kNoteOn, 1, 60, 100), 1.0},
-      {IMIDICCSetting::kNoteOnOff, 60, Message(MIDI::kNoteOn, 1, 60, 0), 0.0},
-      {IMIDICCSetting::kVelocity, 60, Message(MIDI::kNoteOff, 1, 60, 127), 0.5},
-      {IMIDICCSetting::kVelocity, 60, Message(MIDI::kNoteOn, 1, 60, 127), 1.0},
-      {IMIDICCSetting::kNote, 60, Message(MIDI::kNoteOff, 1, 60, 90), 0.0},
-      {IMIDICCSetting::kPitchBend, 0, Message(MIDI::kPitchBend, 11, 0, 64), 8192 / 16383.0},
-      {IMIDICCSetting::kChannelTouch, 0, Message(MIDI::kChannelPressure, 2, 127), 1.0},
-      {IMIDICCSetting::kPolyTouch, 61, Message(MIDI::kPolyPressure, 2, 60, 127), 0.5},
+      {IMIDICCSetting::kNoteOnOff, 60, CMIDIEvent::ChannelMessage(MIDI::kNoteOn, 1, 60, 100), 1.0},
+      {IMIDICCSetting::kNoteOnOff, 60, CMIDIEvent::ChannelMessage(MIDI::kNoteOn, 1, 60, 0), 0.0},
+      {IMIDICCSetting::kVelocity, 60, CMIDIEvent::ChannelMessage(MIDI::kNoteOff, 1, 60, 127), 0.5},
+      {IMIDICCSetting::kVelocity, 60, CMIDIEvent::ChannelMessage(MIDI::kNoteOn, 1, 60, 127), 1.0},
+      {IMIDICCSetting::kNote, 60, CMIDIEvent::ChannelMessage(MIDI::kNoteOff, 1, 60, 90), 0.0},
+      {IMIDICCSetting::kPitchBend, 0, CMIDIEvent::ChannelMessage(MIDI::kPitchBend, 11, 0, 64), 8192 / 16383.0},
+      {IMIDICCSetting::kChannelTouch, 0, CMIDIEvent::ChannelMessage(MIDI::kChannelPressure, 2, 127), 1.0},
+      {IMIDICCSetting::kPolyTouch, 61, CMIDIEvent::ChannelMessage(MIDI::kPolyPressure, 2, 60, 127), 0.5},
   };
   for (const SCase& c : cases)
   {
@@ -334,8 +323,8 @@ TEST_F(MIDIHandlerFixture, ProgramChangeOutputOnEveryChannelWhoseLastValueDiffer
 TEST_F(MIDIHandlerFixture, QueuedEventsArriveOnceInTheBlockOfTheirTime)
 {
   MIDI::CBufferMIDITarget queue(16);
-  queue.AddEvent(Message(MIDI::kNoteOn, 1, 60, 100, 100.0));
-  queue.AddEvent(Message(MIDI::kNoteOn, 1, 61, 100, 10.0));
+  queue.AddEvent(CMIDIEvent::ChannelMessage(MIDI::kNoteOn, 1, 60, 100, 100.0));
+  queue.AddEvent(CMIDIEvent::ChannelMessage(MIDI::kNoteOn, 1, 61, 100, 10.0));
   Core::Array<CMIDIEvent> block;
   block.SetCapacity(16);
   EXPECT_TRUE(handler.MergeQueuedMIDIInput(queue, nullptr, block, 64));
@@ -355,7 +344,7 @@ TEST_F(MIDIHandlerFixture, QueuedEventsThatWouldNotFitWaitForALaterBlock)
 {
   MIDI::CBufferMIDITarget queue(16);
   for (int note = 60; note < 63; ++note)
-    queue.AddEvent(Message(MIDI::kNoteOn, 1, note, 100, 1.0));
+    queue.AddEvent(CMIDIEvent::ChannelMessage(MIDI::kNoteOn, 1, note, 100, 1.0));
   Core::Array<CMIDIEvent> block;
   block.SetCapacity(4);
   EXPECT_FALSE(handler.MergeQueuedMIDIInput(queue, nullptr, block, 64, /*reserved=*/2));
@@ -370,8 +359,9 @@ TEST_F(MIDIHandlerFixture, HandlingAndSendingAllocateNothing)
   Setting(IMIDICCSetting::kCC14Bit, 7);
   controller.SetMIDIOutForInputParamsEnabled(true);
   handler.SetProgramChangeChannel(0);
-  const CMIDIEvent events[] = {CC(1, 7, 5), CC(1, 39, 6), CC(1, 0, 1), Message(MIDI::kProgramChange, 1, 2),
-                               Message(MIDI::kPitchBend, 1, 0, 64)};
+  const CMIDIEvent events[] = {CC(1, 7, 5), CC(1, 39, 6), CC(1, 0, 1),
+                               CMIDIEvent::ChannelMessage(MIDI::kProgramChange, 1, 2),
+                               CMIDIEvent::ChannelMessage(MIDI::kPitchBend, 1, 0, 64)};
   Korva::Testing::CAllocationCounter counter;
   for (int block = 0; block < 4; ++block)
   {
