@@ -149,6 +149,8 @@ shoot load-error
 mark_setup
 stop_program
 setup_was_saved || fail "the close box under an alert quit without saving the setup"
+# The presets menu of the starts below lists the user's presets: none.
+rm -f "$saved"
 
 # --- The menus' keys ---
 start_program menus
