@@ -553,19 +553,8 @@ TEST_F(X11Window, AMainWindowsCloseRequestUnderAnAlertCancelsTheAlertThenQuits)
   application.SetMainWindow(&main);
   const auto xWindow = static_cast<Window>(main.GetNativeWindow()->GetNativeHandle());
   NG::CRunLoop& loop = NG::CRunLoop::GetMain();
-  const NG::RunLoopTimerId request = loop.AddTimer(
-      [&] {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = xWindow;
-        event.xclient.message_type = XInternAtom(m_user, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_user, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_user, xWindow, False, NoEventMask, &event);
-        XSync(m_user, False);
-      },
-      NG::CRunLoop::NowMs() + 300, 0, NG::kRunLoopCommonModes);
+  const NG::RunLoopTimerId request =
+      loop.AddTimer([&] { RequestClose(xWindow); }, NG::CRunLoop::NowMs() + 300, 0, NG::kRunLoopCommonModes);
   NG::SMessageBox box;
   box.title = "Load File Error";
   box.message = "Could not load data from file.";
