@@ -80,6 +80,21 @@ protected:
     XSync(m_user, False);
   }
 
+  // The window manager's close request (its close box, wmctrl -c), sent
+  // to the window from the user's connection.
+  void RequestClose(Window window)
+  {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_user, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_user, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_user, window, False, NoEventMask, &event);
+    XSync(m_user, False);
+  }
+
   // Set before SetUp: a server without that extension.
   const char* m_disabledExtension = nullptr;
   // Width x height x depth of the server's screen.

@@ -361,25 +361,24 @@ bool CX11GUI::AcceptsInput(const CX11Window* window) const
   return window->BelongsTo(*modal);
 }
 
-std::vector<NativeGUI::INativeWindow*> CX11GUI::PopUpsBlocking(const CX11Window& window) const
+std::vector<NativeGUI::INativeWindow*> CX11GUI::SessionsBlocking(const CX11Window& window) const
 {
-  std::vector<NativeGUI::INativeWindow*> popUps;
+  std::vector<NativeGUI::INativeWindow*> sessions;
   for (auto modal = m_modalStack.rbegin(); modal != m_modalStack.rend(); ++modal)
   {
     if (window.BelongsTo(*static_cast<const CX11Window*>(*modal)))
       break;
-    if (((*modal)->GetStyle() & NativeGUI::kWindowPopUp) == 0)
-      return {};
-    popUps.push_back(*modal);
+    sessions.push_back(*modal);
   }
-  return popUps;
+  return sessions;
 }
 
-// A dialog's session must be answered first, so a close request behind it
-// goes as any other input does. An open pop-up menu is only a passing
-// choice: it is dismissed, and the request waits until the loop that opened
-// the pop-up has got back (the default mode), so the window never closes
-// under the menu's code still on the stack.
+// A close request behind a modal session is the user's (or the session
+// manager's) answer to it: a pop-up menu is dismissed and a dialog
+// cancelled, as Escape would, since a program that ignores its close box
+// until an alert is answered cannot be quit by a logout. The request waits
+// until the loops that ran the sessions have got back (the default mode),
+// so the window never closes under their code still on the stack.
 void CX11GUI::OnCloseRequest(CX11Window& window)
 {
   if (AcceptsInput(&window))
@@ -387,11 +386,11 @@ void CX11GUI::OnCloseRequest(CX11Window& window)
     window.OnCloseRequest();
     return;
   }
-  const std::vector<NativeGUI::INativeWindow*> popUps = PopUpsBlocking(window);
-  if (popUps.empty())
+  const std::vector<NativeGUI::INativeWindow*> sessions = SessionsBlocking(window);
+  if (sessions.empty())
     return;
-  for (NativeGUI::INativeWindow* popUp : popUps)
-    StopModal(*popUp);
+  for (NativeGUI::INativeWindow* session : sessions)
+    StopModal(*session);
   if (std::find(m_heldCloses.begin(), m_heldCloses.end(), window.GetXWindow()) == m_heldCloses.end())
     m_heldCloses.push_back(window.GetXWindow());
   if (m_heldClosesTimer != 0)

@@ -132,9 +132,9 @@ private:
   bool IsAutoRepeatRelease(const XEvent& event);
   // The window manager asks a window to close (its close box, wmctrl -c).
   void OnCloseRequest(CX11Window& window);
-  // The pop-ups (menus, lists) whose modal sessions stand between the window
-  // and input, innermost first; empty when none does or a dialog does.
-  std::vector<NativeGUI::INativeWindow*> PopUpsBlocking(const CX11Window& window) const;
+  // The modal sessions (pop-up menus and lists, dialogs) that stand between
+  // the window and input, innermost first.
+  std::vector<NativeGUI::INativeWindow*> SessionsBlocking(const CX11Window& window) const;
   // The input context of a top-level window (made on its first key), null
   // without an input method.
   XIC InputContextOf(Window topLevel);

@@ -12,6 +12,9 @@
 #   begins, until "Clear User Default";
 # - a plug-in's file name typed with Home in the middle loads it, and a
 #   module cut short, its path typed, is reported and the program goes on;
+# - Return in "Save Preset As" takes the name proposed and asks before
+#   replacing the file, and the close box used under an alert quits in
+#   order (the setup saved);
 # - the close box quits in order (the setup saved) with plug-ins loaded.
 # The screenshots (TrellionStandalone-windows-*.png) go to the folder given.
 program="$1"
@@ -77,6 +80,77 @@ for start in 1 2 3 4; do
   sleep 0.5
   stop_program
 done
+
+# --- Save As, and the close box under an alert ---
+# Save As proposes the preset's own name, selected: Return takes it and,
+# the file being there, asks before replacing it (Escape keeps the file).
+# A preset that cannot be read is said in an alert, and the close box used
+# under it (as a logout closes the windows) quits in order, its setup saved.
+start_program dialogs
+origin
+MX=$OX MY=$OY
+presets=(412 56)
+# The window of the instance whose title holds the text, waited for.
+shown_window() {
+  local found=""
+  for _ in $(seq 50); do
+    found="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null | head -n1 || true)"
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
+# A row of the "Presets" menu, that many pixels under the menu's top.
+choose_preset_row() {
+  xdotool mousemove $((MX + presets[0])) $((MY + presets[1])) click 1
+  sleep 0.8
+  xdotool mousemove $((MX + presets[0] + 40)) $((MY + presets[1] + $1)) click 1
+}
+# "Save As..." (203 pixels down), a name typed over the one proposed.
+choose_preset_row 203
+[ -n "$(shown_window "Save Preset As")" ] || fail "Save As... opened no dialog"
+xdotool type --delay 20 "Take 1"
+xdotool key Return
+saved="$(find "$HOME" -name "Take 1.preset" | head -n1)"
+for _ in $(seq 30); do
+  [ -n "$saved" ] && break
+  sleep 0.1
+  saved="$(find "$HOME" -name "Take 1.preset" | head -n1)"
+done
+[ -n "$saved" ] || fail "Save As wrote no \"Take 1.preset\""
+# The dialog goes once the file is written.
+sleep 0.8
+before="$(md5sum <"$saved")"
+# Again, now 223 pixels down under "Open Containing Folder": the name
+# proposed is the file's, and Return alone asks whether to replace it.
+choose_preset_row 223
+[ -n "$(shown_window "Save Preset As")" ] || fail "the second Save As... opened no dialog"
+sleep 0.5
+xdotool key Return
+question="$(shown_window "already exists")"
+shoot replace-question
+[ -n "$question" ] || fail "Return on the proposed name of a preset that exists did not ask before replacing it"
+xdotool key Escape
+sleep 0.5
+[ -n "$(shown_window "Save Preset As")" ] || fail "Escape in the question closed the save dialog too"
+[ "$(md5sum <"$saved")" = "$before" ] || fail "the preset was replaced though the question was cancelled"
+xdotool key Escape
+sleep 0.5
+# "Load..." (163 pixels down): Tab goes from the list to the name field.
+printf 'not a preset' >"$work/Broken.preset"
+choose_preset_row 163
+[ -n "$(shown_window "Load Preset")" ] || fail "Load... opened no dialog"
+sleep 0.5
+xdotool key Tab ctrl+a
+xdotool type --delay 20 "$work/Broken.preset"
+xdotool key Return
+[ -n "$(shown_window "Load Preset Error")" ] || fail "a preset that cannot be read was not said"
+shoot load-error
+mark_setup
+stop_program
+setup_was_saved || fail "the close box under an alert quit without saving the setup"
+# The presets menu of the starts below lists the user's presets: none.
+rm -f "$saved"
 
 # --- The menus' keys ---
 start_program menus

@@ -190,6 +190,7 @@ struct SField
 // Tab walks the window's fields and buttons as they read (a button a pixel
 // higher than the field beside it comes after it), Shift+Tab back, round the
 // ends, past a hidden field, a field on a hidden page and a disabled one.
+// A field reached so comes with its text selected: typing replaces it.
 TEST(NativeWindow, TabWalksTheWindowsTabStopsInReadingOrder)
 {
   CFieldsWindow window;
@@ -223,6 +224,7 @@ TEST(NativeWindow, TabWalksTheWindowsTabStopsInReadingOrder)
     ASSERT_TRUE(item.widget->CreateIn(content));
   }
   ASSERT_TRUE(onHiddenPage.box.CreateIn(hiddenPage));
+  rate.value.SetValue("44100");
   hidden.box.Show(false);
   hiddenPage.Show(false);
   disabled.box.SetEnabled(false);
@@ -247,6 +249,9 @@ TEST(NativeWindow, TabWalksTheWindowsTabStopsInReadingOrder)
     EXPECT_EQ(focused(), step.focused) << (step.modifiers != 0 ? "Shift+Tab" : "Tab");
   }
   EXPECT_FALSE(hidden.box.HasFocus() || onHiddenPage.box.HasFocus() || disabled.box.HasFocus());
+  EXPECT_EQ(rate.box.GetEditState().GetSelectedText(), "44100");
+  window.Native().DispatchKey(Testing::KeyDown(0, "4"));
+  EXPECT_STREQ(rate.value.GetValue(), "4");
 }
 
 // Enter in a field commits it; when nobody listens to the field's Enter, the

@@ -162,6 +162,31 @@ TEST_F(TextEditBox, ReturnEndsTheEditAndItsReleaseNotifiesEnterOncePerPress)
   m_box.GetEnterEvent().RemoveListener(&enter);
 }
 
+// A dialog proposes a name selected, so that typing replaces it; the X11
+// back end hands Return, Tab and Escape over with the characters they type,
+// which the toolkit passes on as typed characters. None of them may replace
+// the selection with nothing: Return would accept an emptied name.
+TEST_F(TextEditBox, ReturnTabAndEscapeLeaveTheSelectedNameAsItIs)
+{
+  const struct
+  {
+    int key;
+    const char* characters;
+  } keys[] = {{Keys::kKeyEnter, "\r"}, {Keys::kKeyTab, "\t"}, {Keys::kKeyEsc, "\x1B"}};
+  for (const auto& k : keys)
+  {
+    m_value.SetValue("Gain \xC3\x9C.preset");
+    m_box.SelectAll();
+    Key(k.key, 0, k.characters);
+    EXPECT_EQ(FieldText(), "Gain \xC3\x9C.preset") << k.key;
+    EXPECT_STREQ(m_value.GetValue(), "Gain \xC3\x9C.preset") << k.key;
+    EXPECT_TRUE(m_box.GetEditState().HasSelection()) << k.key;
+  }
+  // Backspace still deletes the selection.
+  Key(Keys::kKeyBackspace, 0, "\x7F");
+  EXPECT_EQ(FieldText(), "");
+}
+
 TEST_F(TextEditBox, TypingAndDeletingWorkOnWholeUTF8Characters)
 {
   m_value.SetValue("");

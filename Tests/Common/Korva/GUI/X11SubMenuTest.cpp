@@ -328,15 +328,7 @@ TEST_F(X11PopUpMenu, ACloseRequestWhileAMenuIsOpenDismissesTheMenuThenClosesTheW
   const NG::RunLoopTimerId request = loop.AddTimer(
       [&] {
         depthAtRequest = CPopupList::GetOpenDepth();
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = xWindow;
-        event.xclient.message_type = XInternAtom(m_user, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_user, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_user, xWindow, False, NoEventMask, &event);
-        XSync(m_user, False);
+        RequestClose(xWindow);
       },
       opened + 150, 0, NG::kRunLoopCommonModes);
   // A menu the request left open is a failure, not a hang.

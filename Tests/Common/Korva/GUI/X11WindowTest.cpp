@@ -540,6 +540,39 @@ TEST_F(X11Window, AMainWindowAnotherClientDestroysClosesWithItsDialogAndQuitsThe
   cairo_surface_destroy(shown);
 }
 
+// The close box of the main window (or a session manager's close at
+// logout) used while an alert waits over it: the alert goes as if Escape
+// answered it, and the window closes, quitting the application, once the
+// alert's loop has returned, never under it. A dropped request leaves the
+// alert to its time-out.
+TEST_F(X11Window, AMainWindowsCloseRequestUnderAnAlertCancelsTheAlertThenQuits)
+{
+  CQuitCountingApplication application;
+  CLightWidgetAdapter& tree = MakeTree();
+  CAppWindow& main = OpenWindow(tree, "Closed under an alert");
+  application.SetMainWindow(&main);
+  const auto xWindow = static_cast<Window>(main.GetNativeWindow()->GetNativeHandle());
+  NG::CRunLoop& loop = NG::CRunLoop::GetMain();
+  const NG::RunLoopTimerId request =
+      loop.AddTimer([&] { RequestClose(xWindow); }, NG::CRunLoop::NowMs() + 300, 0, NG::kRunLoopCommonModes);
+  NG::SMessageBox box;
+  box.title = "Load File Error";
+  box.message = "Could not load data from file.";
+  box.timeoutSeconds = 4;
+  const double start = NG::CRunLoop::NowMs();
+  const int answer = m_gui->ShowMessageBox(box);
+  const double waited = NG::CRunLoop::NowMs() - start;
+  const bool openWhenTheAlertReturned = main.HasNativeWindow();
+  PumpUntil([&] { return !main.HasNativeWindow(); });
+  loop.RemoveTimer(request);
+
+  EXPECT_EQ(answer, -1);
+  EXPECT_LT(waited, 3000) << "the alert waited for its time-out: the request was dropped";
+  EXPECT_TRUE(openWhenTheAlertReturned) << "the window closed under the alert";
+  EXPECT_FALSE(main.HasNativeWindow());
+  EXPECT_EQ(application.quits, 1);
+}
+
 TEST_F(X11Window, TheDesktopReadsTitleSizeHintsOwnerAndOpacity)
 {
   CLightWidgetAdapter& tree = MakeTree();

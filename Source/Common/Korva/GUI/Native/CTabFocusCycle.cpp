@@ -95,8 +95,11 @@ void CTabFocusCycle::OnKeyDown(const IKeyEvent& event)
   int next = focused < 0 ? (step == 1 ? 0 : count - 1) : (focused + step) % count;
   for (int tried = 0; tried < count && !TakesFocus(*m_fields[static_cast<size_t>(next)]); ++tried)
     next = (next + step) % count;
-  if (TakesFocus(*m_fields[static_cast<size_t>(next)]))
-    m_fields[static_cast<size_t>(next)]->SetFocus(true);
+  CWidget& field = *m_fields[static_cast<size_t>(next)];
+  if (!TakesFocus(field))
+    return;
+  field.SetFocus(true);
+  field.OnFocusedByTab();
 }
 
 int CTabFocusCycle::GetFocusedIndex() const

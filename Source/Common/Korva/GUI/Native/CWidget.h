@@ -58,6 +58,9 @@ public:
   virtual Graphics::I2DGraphics* GetLightWidgetHost() { return nullptr; }
   // A native drag took the mouse: the buttons read as up.
   virtual void ResetMouseState();
+  // The focus came with Tab (or Shift+Tab): a text field selects its text
+  // then, so that what is typed replaces it, as the desktop's fields do.
+  virtual void OnFocusedByTab() {}
 
   // The drop targets' formats follow the list onto the view.
   bool AddDropTarget(IDragDropTarget* target) override;

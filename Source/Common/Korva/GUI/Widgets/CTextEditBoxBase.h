@@ -60,6 +60,7 @@ protected:
   bool CreateNative(IWidget& parent) override;
   void DrawNative(cairo_t* context, const Platform::NativeGUI::SRect& dirty) override;
   void OnFocusChange(bool focused) override;
+  void OnFocusedByTab() override { SelectAll(); }
 
 private:
   void OnValueChanged() { Invalidate(); }

@@ -100,7 +100,9 @@ void CTextEditState::SelectAll()
 bool CTextEditState::Insert(const std::string& text)
 {
   const std::string clean = Clean(text);
-  if (clean.empty() && !HasSelection())
+  // Return, Tab and Escape also come as the characters they type: the name
+  // proposed selected in a dialog must survive the Return that accepts it.
+  if (clean.empty() && (!text.empty() || !HasSelection()))
     return false;
   const size_t start = GetSelectionStart();
   m_text.replace(start, GetSelectionEnd() - start, clean);

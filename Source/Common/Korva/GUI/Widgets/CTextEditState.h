@@ -29,7 +29,8 @@ public:
   void MoveCaretBy(int direction, bool extend);
   void SelectAll();
   // Replaces the selection (or inserts at the caret); true when the text
-  // changed.
+  // changed. Text with nothing to type (a control character alone) leaves
+  // the selection as it is.
   bool Insert(const std::string& text);
   // Deletes the selection, else the character before (-1) or after (+1)
   // the caret; true when the text changed.

@@ -21,6 +21,7 @@
 #include "Korva/Serialization/Streams/IWriteDataStream.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
+#include "Korva/System/Threads/CThread.h"
 #include "Korva/System/Threads/RealtimeScope.h"
 
 #include <cmath>
@@ -693,7 +694,16 @@ void CPluginStateDocument::ReadPresetPath(const Serialization::IReadDataStream& 
     path = present && stored != nullptr ? storedPath : current;
     System::NormalizePath(path);
     const IAudioPluginDataPath* paths = m_parts.dataPaths;
-    if (!path.IsEmpty() && !System::IsAbsolutePath(path) && paths != nullptr)
+    if (!path.IsEmpty() && !System::IsAbsolutePath(path) && System::LeavesItsFolder(path.GetBuffer()))
+    {
+      // A state is a shared file: a path it puts under a root stays there,
+      // or "Save" would write beside the user's files.
+      const std::string message = std::string("The preset path ") + storedPath.GetString() +
+                                  " of the state leaves its presets folder: the state names no preset file.";
+      System::AddThreadLogMessage(Core::IMessageLog::kWarning, message.c_str());
+      path.SetString("");
+    }
+    else if (!path.IsEmpty() && !System::IsAbsolutePath(path) && paths != nullptr)
     {
       const Core::CCharString relative = path;
       System::MakeAbsolutePath(path, RootFolder(*paths, root == 1 ? 1 : 0));

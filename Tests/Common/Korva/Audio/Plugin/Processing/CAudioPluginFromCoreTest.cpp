@@ -404,6 +404,44 @@ TEST(CAudioPluginFromCore, TheCurrentPresetIsSavedRelativeToItsFolder)
   EXPECT_EQ(target.internals.GetCurrentPresetIndex(), -1);
 }
 
+// A state comes from shared files (a pasted preset, a session): a relative
+// preset path that climbs out of its folder would make "Save" write beside
+// the user's files. It names no preset, and the log says why.
+TEST(CAudioPluginFromCore, ACurrentPresetPathThatLeavesItsFolderNamesNoPreset)
+{
+  SPresetFolder presets;
+  CTestHost target(&presets.paths);
+  const std::string factory = presets.paths.GetFactoryPresetsFolder();
+  ASSERT_TRUE(target.internals.LoadPreset((factory + "B.preset").c_str(), nullptr));
+  const struct
+  {
+    const char* path;
+    int root;
+  } outside[] = {{"../../outside.preset", 1}, {"sub/../../outside.preset", 0}, {"..", 1}};
+  for (const auto& c : outside)
+  {
+    Korva::Testing::CInstalledThreadLog log;
+    Serialization::CXmlDataObject full("Preset");
+    full.WriteInt("version", CAudioPluginInternalsBase::kStateVersion);
+    full.WriteString("currentPresetFilePath", c.path);
+    full.WriteInt("currentPresetFileRoot", c.root);
+    ASSERT_TRUE(target.plugin.DeSerializeFrom(full)) << c.path;
+    const std::unique_ptr<char[]> current(target.internals.GetCurrentPresetPath());
+    EXPECT_STREQ(current.get(), "") << c.path;
+    ASSERT_EQ(log.Lines().size(), 1u) << c.path;
+    EXPECT_NE(log.Lines()[0].find(c.path), std::string::npos) << log.Lines()[0];
+    EXPECT_EQ(log.LastType(), Core::IMessageLog::kWarning);
+  }
+  // A path inside its folder, up and down again, stays.
+  Serialization::CXmlDataObject inside("Preset");
+  inside.WriteInt("version", CAudioPluginInternalsBase::kStateVersion);
+  inside.WriteString("currentPresetFilePath", "sub/../A.preset");
+  inside.WriteInt("currentPresetFileRoot", 0);
+  ASSERT_TRUE(target.plugin.DeSerializeFrom(inside));
+  const std::unique_ptr<char[]> current(target.internals.GetCurrentPresetPath());
+  EXPECT_EQ(std::string(current.get()), factory + "A.preset");
+}
+
 TEST(CAudioPluginFromCore, ProgramChangesBecomePresetRequests)
 {
   CTestHost host;
