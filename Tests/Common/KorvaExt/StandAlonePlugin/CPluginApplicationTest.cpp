@@ -405,9 +405,13 @@ TEST_F(CPluginApplicationTest, AnUnreadableSetupIsSaidAndKeptAsideAndAnUnsavedOn
     }
     EXPECT_EQ(std::filesystem::is_directory(setup + ".unreadable"), folder);
     if (!folder && size <= 4096)
+    {
       EXPECT_EQ(ReadText(setup + ".unreadable"), original) << "the unreadable file is kept as it was";
+    }
     else if (!folder)
+    {
       EXPECT_EQ(std::filesystem::file_size(setup + ".unreadable"), size);
+    }
     EXPECT_TRUE(std::filesystem::is_regular_file(setup)) << "the new setup is saved in its place";
   }
 
