@@ -255,14 +255,8 @@ TEST(WidgetExposures, DragsAndDropsAreGesturesOfTheSkin)
                         "<TEXT value='drag me' drag_source_ids='p'/><TEXT value='drop here' drop_target_ids='s'/>"
                         "</SKIN>"))
       << skin.AllMessages();
-  struct CCount : Core::ICommand
-  {
-    int count = 0;
-    void Execute() override { ++count; }
-  } begun, ended;
   CSkinUI& data = skin.widget.GetSkin();
-  data.GetBeginCaptureEvent().AddListener(&begun);
-  data.GetEndCaptureEvent().AddListener(&ended);
+  const Testing::CSkinCaptureCounts counts(data);
   const Testing::CFakeMouseEvent press(2, 2, 1);
   GUI::IDragDropSource* source = Testing::CLoadedSkin::Child(skin.Root(), 0)->GetDragSourceAt(Core::C2DPoint(2, 2));
   GUI::IDragDropTarget* target = Testing::CLoadedSkin::Child(skin.Root(), 1)->GetDropTargetAt(Core::C2DPoint(2, 2));
@@ -280,12 +274,10 @@ TEST(WidgetExposures, DragsAndDropsAreGesturesOfTheSkin)
   EXPECT_FALSE(data.IsCapturing()) << "after the drop";
   (void)target->DragEnter(clipboard, press, GUI::kDragCopy);
   target->DragLeave(clipboard, press, GUI::kDragCopy);
-  data.GetBeginCaptureEvent().RemoveListener(&begun);
-  data.GetEndCaptureEvent().RemoveListener(&ended);
   // The drag, the enter that the empty clipboard's refusal at prepare
   // ended, the drop that came all the same, and the enter left again.
-  EXPECT_EQ(begun.count, 4);
-  EXPECT_EQ(ended.count, 4);
+  EXPECT_EQ(counts.Begun(), 4);
+  EXPECT_EQ(counts.Ended(), 4);
 }
 } // namespace
 } // namespace Korva::AppEngine

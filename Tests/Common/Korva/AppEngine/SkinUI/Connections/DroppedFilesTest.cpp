@@ -44,6 +44,17 @@ protected:
   {
     return skin.widget.GetSkin().GetModel().GetObjects().GetObject(id);
   }
+  // A file of the object "gain" at 7, the object at 1 and the loader's.
+  std::string SavedGain(const Korva::Testing::CTestFolder& folder)
+  {
+    const std::string saved = folder.Join("gain.obj");
+    skin.Param("gain")->SetValue(7);
+    EXPECT_TRUE(SaveObjectToFile(*Object("gain"), saved.c_str(), "", ""));
+    skin.Param("gain")->SetValue(1);
+    receiver.GetLoader().applicativeType = "";
+    receiver.GetLoader().SetObject(Object("gain"));
+    return saved;
+  }
   System::CClipboard& Dropped(const std::string& path)
   {
     clipboard.Clear();
@@ -137,12 +148,7 @@ TEST_F(DroppedFiles, RelativeRootsHoldOnlyWhatStaysInsideThem)
 TEST_F(DroppedFiles, AFileTheObjectRefusesChangesNothing)
 {
   Korva::Testing::CTestFolder folder;
-  const std::string saved = folder.Join("gain.obj");
-  skin.Param("gain")->SetValue(7);
-  ASSERT_TRUE(SaveObjectToFile(*Object("gain"), saved.c_str(), "", ""));
-  skin.Param("gain")->SetValue(1);
-  receiver.GetLoader().applicativeType = "";
-  receiver.GetLoader().SetObject(Object("gain"));
+  const std::string saved = SavedGain(folder);
   skin.String("path")->SetValue("before");
   const std::string broken = folder.Join("broken.obj");
   std::ofstream(broken) << "<not an object file";
@@ -225,12 +231,7 @@ TEST_F(DroppedFiles, AnObjectsDropHandlerTakesTheFileInPlaceOfItsLoader)
     bool answer = true;
   } handler;
   Korva::Testing::CTestFolder folder;
-  const std::string saved = folder.Join("gain.obj");
-  skin.Param("gain")->SetValue(7);
-  ASSERT_TRUE(SaveObjectToFile(*Object("gain"), saved.c_str(), "", ""));
-  skin.Param("gain")->SetValue(1);
-  receiver.GetLoader().applicativeType = "";
-  receiver.GetLoader().SetObject(Object("gain"));
+  const std::string saved = SavedGain(folder);
   CoreUtilities::CMemMessageLog log;
   receiver.SetMessageLog(&log);
   CFileDropHandlers handlers;
