@@ -7,9 +7,9 @@ class IDynamicObject;
 namespace Korva::AppEngine {
 // An action that keeps a model object and takes a file dropped on that
 // object as it takes a file the user chose through the action: the load of
-// a cell resets what belongs to the cell's old content (its bypass, learn,
-// custom name and colour), which the object's own file loading knows
-// nothing of. The skin's drop targets stand below the actions that do
+// a cell resets what belongs to the cell's old content (its macro
+// mappings, bypass, custom name and colour), which the object's own file
+// loading knows nothing of. The skin's drop targets stand below the actions that do
 // this, so they reach them only through this interface. Model thread.
 class IFileDropHandler
 {
