@@ -286,12 +286,12 @@ TEST(TrellionCellFiles, EachBuiltInEffectHasACellFileThatLoadsIt)
 Korva::AppEngine::HostingActions::CLoadAudioPluginAction* CellAction(CSkinWidgetEditorHost& host, const std::string& id)
 {
   Korva::Runtime::IDynamicObject* object = host.GetWidget().GetModel().GetObjects().GetObject(id.c_str());
-  const auto* wrapper =
-      object != nullptr ? dynamic_cast<Korva::AppEngine::CCustomActionWrapper*>(static_cast<Korva::DataModel::Objects::IConstAction*>(
-                              object->GetInterface(Korva::DataModel::Ids::kIConstAction)))
-                        : nullptr;
+  if (object == nullptr)
+    return nullptr;
+  auto* wrapper = dynamic_cast<Korva::AppEngine::CCustomActionWrapper*>(
+      static_cast<Korva::DataModel::Objects::IConstAction*>(object->GetInterface(Korva::DataModel::Ids::kIConstAction)));
   return wrapper != nullptr
-             ? dynamic_cast<Korva::AppEngine::HostingActions::CLoadAudioPluginAction*>(&const_cast<Korva::AppEngine::CCustomActionWrapper*>(wrapper)->GetCustomAction())
+             ? dynamic_cast<Korva::AppEngine::HostingActions::CLoadAudioPluginAction*>(&wrapper->GetCustomAction())
              : nullptr;
 }
 

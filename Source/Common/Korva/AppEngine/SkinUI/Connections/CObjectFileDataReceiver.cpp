@@ -121,8 +121,11 @@ void CObjectFileDataReceiver::OnDropRefused(System::IClipboard& clipboard)
     return;
   const std::string path = DroppedPath(clipboard);
   const std::string why = path.empty() ? "what was dropped is not a file of this computer." : RefusalOf(path);
-  if (!why.empty())
-    Refuse(why);
+  if (why.empty())
+    return;
+  // Only the first file of a drop is looked at: the others did not count.
+  const std::string others = FilesNotUsed(clipboard);
+  Refuse(others.empty() ? why : why + " One file a drop: " + others + ".");
 }
 
 int CObjectFileDataReceiver::FindRoot(std::string& path) const
@@ -142,19 +145,28 @@ bool CObjectFileDataReceiver::Load(const std::string& path)
   return handler != nullptr ? handler->LoadDroppedFile(path.c_str()) : m_loader.LoadFromFile(path.c_str());
 }
 
-// A drop takes one file; a user who dragged several learns which were left.
-void CObjectFileDataReceiver::NameFilesNotTaken(System::IClipboard& clipboard, const std::string& taken) const
+// A drop takes one file, the first; a user who dragged several learns
+// which were left: "2 others were not used: "b.wav", "c.wav"", or empty
+// for a drop of one.
+std::string CObjectFileDataReceiver::FilesNotUsed(System::IClipboard& clipboard)
 {
   const std::vector<std::string> entries = System::GetClipboardFileURLEntries(clipboard);
-  if (m_log == nullptr || entries.size() < 2)
-    return;
+  if (entries.size() < 2)
+    return "";
   std::string names;
   for (std::size_t index = 1; index < entries.size(); ++index)
     names += (index > 1 ? ", " : "") + QuotedNameOf(entries[index]);
   const std::size_t left = entries.size() - 1;
+  return std::to_string(left) + (left == 1 ? " other was not used: " : " others were not used: ") + names;
+}
+
+void CObjectFileDataReceiver::NameFilesNotTaken(System::IClipboard& clipboard, const std::string& taken) const
+{
+  const std::string others = FilesNotUsed(clipboard);
+  if (m_log == nullptr || others.empty())
+    return;
   const std::string text = "Only " + QuotedNameOf(taken) + " of the files dropped was taken (one file a drop); " +
-                           std::to_string(left) + (left == 1 ? " other was not used: " : " others were not used: ") +
-                           names + ".";
+                           others + ".";
   m_log->AddMessage(Core::IMessageLog::kWarning, text.c_str(), 0);
 }
 

@@ -37,8 +37,9 @@ class IFileDropHandlers;
 // An object whose action takes dropped files (the load action of a cell,
 // registered in the handlers given) gets the file through that action, so
 // that a drop is the same load as a file chosen in the action's menu;
-// other objects load it themselves. One file is taken a drop: the others
-// dropped with it are named in the log.
+// other objects load it themselves. One file is taken a drop, the first:
+// the others dropped with it are named in the log, also when the first is
+// refused.
 class CObjectFileDataReceiver : public virtual GUI::IClipboardDataReceiver
 {
 public:
@@ -83,6 +84,7 @@ private:
   std::string RefusalOf(const std::string& path) const;
   void Refuse(const std::string& why) const;
   bool Load(const std::string& path);
+  static std::string FilesNotUsed(System::IClipboard& clipboard);
   void NameFilesNotTaken(System::IClipboard& clipboard, const std::string& taken) const;
 };
 } // namespace Korva::AppEngine

@@ -258,7 +258,8 @@ TEST_F(DroppedFiles, AnObjectsDropHandlerTakesTheFileInPlaceOfItsLoader)
 }
 
 // Several files dragged at once: the first is taken, as before, and the log
-// names those that were not, so the user knows the rest went nowhere.
+// names those that were not, so the user knows the rest went nowhere; also
+// when the first is refused.
 TEST_F(DroppedFiles, OfSeveralFilesDroppedTheFirstIsTakenAndTheOthersAreNamed)
 {
   CoreUtilities::CMemMessageLog log;
@@ -292,6 +293,17 @@ TEST_F(DroppedFiles, OfSeveralFilesDroppedTheFirstIsTakenAndTheOthersAreNamed)
     ASSERT_EQ(log.GetMessageCount(Core::IMessageLog::kWarning), 1) << test.list;
     EXPECT_EQ(log.GetMessageText(0), test.said);
   }
+  // The first is refused: the drop is, and the others are named with it.
+  log.Clear();
+  receiver.SetFileTypes("*.wav");
+  const std::string list = "file:///x/notes.txt\r\nfile:///x/take.wav\r\n";
+  clipboard.Clear();
+  ASSERT_TRUE(clipboard.SetData(list.data(), static_cast<int>(list.size()), System::GetFileURLClipboardFormat()));
+  EXPECT_FALSE(receiver.CanReceive(clipboard));
+  receiver.OnDropRefused(clipboard);
+  ASSERT_EQ(log.GetMessageCount(Core::IMessageLog::kError), 1);
+  EXPECT_STREQ(log.GetMessageText(0), "Drop refused: \"notes.txt\" is not a file of a type taken here (*.wav). One file a "
+                                   "drop: 1 other was not used: \"take.wav\".");
 }
 } // namespace
 } // namespace Korva::AppEngine
