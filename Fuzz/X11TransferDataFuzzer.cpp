@@ -49,8 +49,7 @@ void CheckStoredText(const std::string& type, const std::vector<unsigned char>& 
 }
 // The file a dropped "text/uri-list" names, read as the drop targets read
 // it, and the list's entries.
-bool DroppedFile(const std::vector<unsigned char>& data, std::string& path,
-                 std::vector<std::string>* entries = nullptr)
+bool DroppedFile(const std::vector<unsigned char>& data, std::string& path, std::vector<std::string>* entries = nullptr)
 {
   Korva::Platform::CPasteboard* pasteboard = Korva::Platform::CPasteboard::Create();
   const std::string type = Korva::System::GetFileURLClipboardFormat();

@@ -288,8 +288,9 @@ Korva::AppEngine::HostingActions::CLoadAudioPluginAction* CellAction(CSkinWidget
   Korva::Runtime::IDynamicObject* object = host.GetWidget().GetModel().GetObjects().GetObject(id.c_str());
   if (object == nullptr)
     return nullptr;
-  auto* wrapper = dynamic_cast<Korva::AppEngine::CCustomActionWrapper*>(
-      static_cast<Korva::DataModel::Objects::IConstAction*>(object->GetInterface(Korva::DataModel::Ids::kIConstAction)));
+  auto* wrapper =
+      dynamic_cast<Korva::AppEngine::CCustomActionWrapper*>(static_cast<Korva::DataModel::Objects::IConstAction*>(
+          object->GetInterface(Korva::DataModel::Ids::kIConstAction)));
   return wrapper != nullptr
              ? dynamic_cast<Korva::AppEngine::HostingActions::CLoadAudioPluginAction*>(&wrapper->GetCustomAction())
              : nullptr;

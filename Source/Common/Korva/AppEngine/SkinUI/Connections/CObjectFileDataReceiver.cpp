@@ -165,8 +165,8 @@ void CObjectFileDataReceiver::NameFilesNotTaken(System::IClipboard& clipboard, c
   const std::string others = FilesNotUsed(clipboard);
   if (m_log == nullptr || others.empty())
     return;
-  const std::string text = "Only " + QuotedNameOf(taken) + " of the files dropped was taken (one file a drop); " +
-                           others + ".";
+  const std::string text =
+      "Only " + QuotedNameOf(taken) + " of the files dropped was taken (one file a drop); " + others + ".";
   m_log->AddMessage(Core::IMessageLog::kWarning, text.c_str(), 0);
 }
 

@@ -281,8 +281,8 @@ TEST_F(DroppedFiles, OfSeveralFilesDroppedTheFirstIsTakenAndTheOthersAreNamed)
   {
     log.Clear();
     clipboard.Clear();
-    ASSERT_TRUE(clipboard.SetData(test.list.data(), static_cast<int>(test.list.size()),
-                                  System::GetFileURLClipboardFormat()));
+    ASSERT_TRUE(
+        clipboard.SetData(test.list.data(), static_cast<int>(test.list.size()), System::GetFileURLClipboardFormat()));
     ASSERT_TRUE(receiver.Receive(clipboard)) << test.list;
     EXPECT_STREQ(skin.String("target")->GetValue(), test.path.c_str());
     if (test.said.empty())
@@ -302,8 +302,9 @@ TEST_F(DroppedFiles, OfSeveralFilesDroppedTheFirstIsTakenAndTheOthersAreNamed)
   EXPECT_FALSE(receiver.CanReceive(clipboard));
   receiver.OnDropRefused(clipboard);
   ASSERT_EQ(log.GetMessageCount(Core::IMessageLog::kError), 1);
-  EXPECT_STREQ(log.GetMessageText(0), "Drop refused: \"notes.txt\" is not a file of a type taken here (*.wav). One file a "
-                                   "drop: 1 other was not used: \"take.wav\".");
+  EXPECT_STREQ(log.GetMessageText(0),
+               "Drop refused: \"notes.txt\" is not a file of a type taken here (*.wav). One file a "
+               "drop: 1 other was not used: \"take.wav\".");
 }
 } // namespace
 } // namespace Korva::AppEngine
