@@ -4,7 +4,9 @@
 // letter), decoding is idempotent, other data passes unchanged, and what
 // a drop stores reads back through the clipboard's text reader. A dropped
 // file list gives at most one path: absolute, on one line, and the one our
-// own drag of it sends back.
+// own drag of it sends back; the list's entries (the files a drop names as
+// not taken) are each on one line, never a comment, and the first of them
+// is that path.
 
 #include "FuzzCheck.h"
 
@@ -45,8 +47,9 @@ void CheckStoredText(const std::string& type, const std::vector<unsigned char>& 
   }
   pasteboard->Release();
 }
-// The file a dropped "text/uri-list" names, read as the drop targets read it.
-bool DroppedFile(const std::vector<unsigned char>& data, std::string& path)
+// The file a dropped "text/uri-list" names, read as the drop targets read
+// it, and the list's entries.
+bool DroppedFile(const std::vector<unsigned char>& data, std::string& path, std::vector<std::string>* entries = nullptr)
 {
   Korva::Platform::CPasteboard* pasteboard = Korva::Platform::CPasteboard::Create();
   const std::string type = Korva::System::GetFileURLClipboardFormat();
@@ -59,6 +62,8 @@ bool DroppedFile(const std::vector<unsigned char>& data, std::string& path)
     given = Korva::System::GetClipboardFileURL(clipboard, found) && found != nullptr;
     path = given ? found : "";
     delete[] found;
+    if (entries != nullptr)
+      *entries = Korva::System::GetClipboardFileURLEntries(clipboard);
   }
   pasteboard->Release();
   return given;
@@ -67,8 +72,13 @@ bool DroppedFile(const std::vector<unsigned char>& data, std::string& path)
 void CheckDroppedFile(const std::vector<unsigned char>& decoded)
 {
   std::string path;
-  if (!DroppedFile(decoded, path))
+  std::vector<std::string> entries;
+  const bool given = DroppedFile(decoded, path, &entries);
+  for (const std::string& entry : entries)
+    KORVA_FUZZ_CHECK(!entry.empty() && entry[0] != '#' && entry.find_first_of("\r\n") == std::string::npos);
+  if (!given)
     return;
+  KORVA_FUZZ_CHECK(!entries.empty() && entries.front() == path);
   KORVA_FUZZ_CHECK(!path.empty() && path[0] == '/');
   KORVA_FUZZ_CHECK(path.find_first_of("\r\n") == std::string::npos);
   Korva::Platform::CPasteboard* pasteboard = Korva::Platform::CPasteboard::Create();

@@ -282,6 +282,61 @@ TEST(TrellionCellFiles, EachBuiltInEffectHasACellFileThatLoadsIt)
   view->Destroy();
 }
 
+// The cell's load action behind its menu, or null.
+Korva::AppEngine::HostingActions::CLoadAudioPluginAction* CellAction(CSkinWidgetEditorHost& host, const std::string& id)
+{
+  Korva::Runtime::IDynamicObject* object = host.GetWidget().GetModel().GetObjects().GetObject(id.c_str());
+  if (object == nullptr)
+    return nullptr;
+  auto* wrapper =
+      dynamic_cast<Korva::AppEngine::CCustomActionWrapper*>(static_cast<Korva::DataModel::Objects::IConstAction*>(
+          object->GetInterface(Korva::DataModel::Ids::kIConstAction)));
+  return wrapper != nullptr
+             ? dynamic_cast<Korva::AppEngine::HostingActions::CLoadAudioPluginAction*>(&wrapper->GetCustomAction())
+             : nullptr;
+}
+
+// Every cell of the default skin takes the files dropped on it through its
+// load action, so a WAV dropped on a cell whose macro drives the old
+// plug-in's parameter gives a player that no macro drives. (The bypass the
+// drop resets is the standalone's editor test's: here no run loop brings
+// the skin's parameters to the core.)
+TEST(TrellionCellDrops, AFileDroppedOnACellIsLoadedByTheCellsLoadAction)
+{
+  Korva::Testing::CTestFolder folder;
+  const std::string take = folder.Join("take.wav");
+  ASSERT_EQ(std::system(("sox -D -r 48000 -n -b 16 -c 2 '" + take + "' synth 0.2 sine 440 gain -6").c_str()), 0);
+  SEditedPlugin edited(EDeliverable::kStandalone);
+  Korva::Platform::NativeGUI::INativeView* view = Korva::Platform::NativeGUI::GetNativeGUI().CreateView();
+  ASSERT_TRUE(edited.plugin->GetEditor()->Open(view));
+  Korva::AppEngine::CSkinModel& model = edited.host->GetWidget().GetModel();
+  int cells = 0;
+  for (int k = 0; k < 64; ++k)
+    if (auto* action = CellAction(*edited.host, "cell" + std::to_string(k) + "_menu"))
+    {
+      const std::string property = "dsp.input_property" + std::to_string(k);
+      Korva::Runtime::IDynamicObject* object = model.GetObjects().GetObject(property.c_str());
+      ASSERT_NE(object, nullptr) << property;
+      EXPECT_EQ(model.GetFileDropHandlers().GetFileDropHandler(*object), action) << property;
+      ++cells;
+    }
+  EXPECT_GT(cells, 40) << "PRE, 8 rows of 6 and POST";
+
+  auto* action = CellAction(*edited.host, "cell0_menu");
+  ASSERT_NE(action, nullptr);
+  Korva::Runtime::IDynamicObject* cell = model.GetObjects().GetObject("dsp.input_property0");
+  ASSERT_TRUE(action->LoadCellFile((std::string(KORVA_TRELLION_SKINS_DIR) + "/../Cells/Utility/Gain.cell").c_str()));
+  action->ToggleMappingFromMenu(0);
+  ASSERT_NE(action->GetMapping().GetMappedCount(), 0) << "a macro drives the Gain";
+  ASSERT_TRUE(model.GetFileDropHandlers().GetFileDropHandler(*cell)->LoadDroppedFile(take.c_str()));
+  EXPECT_EQ(action->GetMapping().GetMappedCount(), 0) << "the Gain's macro drives the player";
+  const auto* value = action->GetCellValue();
+  ASSERT_NE(value, nullptr);
+  EXPECT_STREQ(value->GetPluginName(), "Audio Player");
+  edited.plugin->GetEditor()->Close();
+  view->Destroy();
+}
+
 // The names of a cell menu's entries, "-" for a separator.
 std::vector<std::string> EntryTexts(const std::vector<Korva::AppEngine::HostingActions::SCellMenuEntry>& entries)
 {

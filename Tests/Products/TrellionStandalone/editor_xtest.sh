@@ -9,7 +9,9 @@
 # and pastes into a second instance of the program; a built-in effect goes
 # into a cell in one choice of the cell's "Select" menu; AIFF and Ogg files
 # dropped from another program (XdndPeer, as a file manager drags) become
-# players in the cells they are dropped on, and a text file dropped is
+# players in the cells they are dropped on (not bypassed, as a load from
+# the cell's menu, one undo step), of two files dropped at once the log
+# names the one not taken, and a text file dropped is
 # refused with the reason in the session log; with an effect
 # loaded, the program quits in order, its setup saved, when its window's
 # close box is used and when another client destroys its window outright;
@@ -224,13 +226,13 @@ tail -n1 "$scan_log" | grep -qx "Scan Cancelled" || { cat "$scan_log" >&2; fail 
 grep -q "starting it again" "$setup_dir/session.log" && fail "the cancelled scan counted as a crash"
 
 # --- Audio files dropped from another program on a cell ---
-# Drags the file from another program onto a place of the client area and
-# prints what that program was told ("finished XdndActionCopy" or
-# "finished none").
-drop_file() {
+# Drags a list of files (text/uri-list) from another program onto a place
+# of the client area and prints what that program was told ("finished
+# XdndActionCopy" or "finished none"); drop_file drags one file.
+drop_uris() {
   origin
   xdotool mousemove "$((OX + $2 - 10))" "$((OY + $3))"
-  "$peer" "$DISPLAY" source "file://$1"$'\r\n' copy text/uri-list >"$work/peer.out" 2>&1 &
+  "$peer" "$DISPLAY" source "$1" copy text/uri-list >"$work/peer.out" 2>&1 &
   local dragger=$!
   for _ in $(seq 50); do
     grep -q ready "$work/peer.out" && break
@@ -244,6 +246,9 @@ drop_file() {
   wait "$dragger" || true
   tail -n1 "$work/peer.out"
 }
+drop_file() {
+  drop_uris "file://$1"$'\r\n' "$2" "$3"
+}
 row2_pre=(195 190)
 row2_first=(300 190)
 cell_at() { convert "$work/shot.png" -crop "60x14+$((OX + $2 - 30))+$((OY + $3 - 7))" "$work/$1.png"; }
@@ -253,13 +258,38 @@ echo "not audio" >"$work/notes.txt"
 shoot before-drops
 cell_at pre-empty "${row2_pre[@]}"
 cell_at first-empty "${row2_first[@]}"
-[ "$(drop_file "$work/take.aiff" "${row2_pre[@]}")" = "finished XdndActionCopy" ] || fail "the AIFF drop was refused"
+# Two files dragged at once: the cell takes the first, and the log names
+# the other, which went nowhere.
+[ "$(drop_uris "file://$work/take.aiff"$'\r\n'"file://$work/take.ogg"$'\r\n' "${row2_pre[@]}")" = \
+  "finished XdndActionCopy" ] || fail "the AIFF drop was refused"
+grep -aq 'Only "take.aiff" of the files dropped was taken (one file a drop); 1 other was not used: "take.ogg".' \
+  "$setup_dir/session.log" || fail "the file left of two dropped is not named in the session log"
+# A file dropped on a bypassed cell is loaded as the cell's menu loads one:
+# the new player is not bypassed, and one undo takes the drop back whole
+# (the empty cell, bypassed again).
+row2_bypass=(258 190)
+bypass_off="$(pixel "${row2_bypass[@]}")"
+click_at "${row2_bypass[@]}"
+shoot row2-bypassed
+bypass_on="$(pixel "${row2_bypass[@]}")"
+[ "$bypass_on" != "$bypass_off" ] || fail "the second row's bypass switch did not follow the click"
 [ "$(drop_file "$work/take.ogg" "${row2_first[@]}")" = "finished XdndActionCopy" ] || fail "the Ogg drop was refused"
 shoot dropped
 cell_at pre-dropped "${row2_pre[@]}"
 cell_at first-dropped "${row2_first[@]}"
 differs pre-empty pre-dropped || fail "the dropped AIFF file put nothing in the cell"
 differs first-empty first-dropped || fail "the dropped Ogg file put nothing in the cell"
+[ "$(pixel "${row2_bypass[@]}")" = "$bypass_off" ] || fail "the player dropped on a bypassed cell is bypassed"
+xdotool key ctrl+z
+shoot drop-undone
+cell_at first-undone "${row2_first[@]}"
+differs first-empty first-undone && fail "one Ctrl+Z did not take the dropped file out of the cell"
+[ "$(pixel "${row2_bypass[@]}")" = "$bypass_on" ] || fail "one Ctrl+Z of the drop did not bring the cell's bypass back"
+xdotool key ctrl+shift+z
+shoot drop-redone
+cell_at first-redone "${row2_first[@]}"
+differs first-dropped first-redone && fail "Ctrl+Shift+Z did not bring the dropped file back"
+[ "$(pixel "${row2_bypass[@]}")" = "$bypass_off" ] || fail "the redone drop is bypassed"
 [ "$(drop_file "$work/notes.txt" "${row2_pre[@]}")" = "finished none" ] || fail "a text file was taken by a cell"
 grep -aq 'Drop refused: "notes.txt" is not a file of a type taken here' "$setup_dir/session.log" ||
   fail "the refused drop is not in the session log"

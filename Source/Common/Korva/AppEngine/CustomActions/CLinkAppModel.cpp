@@ -19,6 +19,11 @@ System::ITimerProvider* CLinkAppModel::GetTimerProvider()
   return m_host.GetTimerProvider();
 }
 
+IFileDropHandlers* CLinkAppModel::GetFileDropHandlers()
+{
+  return m_host.GetFileDropHandlers();
+}
+
 Runtime::IDynamicObject* CPreProAppModel::GetObject(const char* id)
 {
   if (id != nullptr && *id != '\0')

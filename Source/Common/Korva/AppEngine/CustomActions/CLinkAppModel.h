@@ -14,6 +14,7 @@ public:
   Runtime::IDynamicObject* GetObject(const char* id) override;
   System::IThreadInvoker* GetThreadInvoker() override;
   System::ITimerProvider* GetTimerProvider() override;
+  IFileDropHandlers* GetFileDropHandlers() override;
 
 protected:
   ICustomActionHost& GetHost() const { return m_host; }
@@ -31,6 +32,7 @@ class CPreProAppModel : public CLinkAppModel
 public:
   using CLinkAppModel::CLinkAppModel;
   Runtime::IDynamicObject* GetObject(const char* id) override;
+  IFileDropHandlers* GetFileDropHandlers() override { return nullptr; }
 };
 
 // The same two for a custom widget, which also learns its widget.

@@ -14,6 +14,8 @@ class ITimerProvider;
 } // namespace Korva::System
 
 namespace Korva::AppEngine {
+class IFileDropHandlers;
+
 // What an action's Connect is handed: the model's objects by identifier and
 // the services of the model's thread. Used on that thread only.
 class IAppModelConnect
@@ -25,6 +27,9 @@ public:
   virtual System::IThreadInvoker* GetThreadInvoker() = 0;
   // Timers that poll run on the model's thread through it.
   virtual System::ITimerProvider* GetTimerProvider() = 0;
+  // Where an action that takes the files dropped on one of its objects
+  // says so; null for a model whose skin drops nothing (the default).
+  virtual IFileDropHandlers* GetFileDropHandlers() { return nullptr; }
   virtual ~IAppModelConnect() = default;
 };
 

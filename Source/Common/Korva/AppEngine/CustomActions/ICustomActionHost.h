@@ -25,6 +25,7 @@ class ITimerProvider;
 
 namespace Korva::AppEngine {
 class CCustomActionWrapper;
+class IFileDropHandlers;
 class ISkinModelExposure;
 
 // What a registered action type needs of the builder of the model it makes
@@ -56,6 +57,9 @@ public:
   virtual Runtime::IDynamicObject* GetObject(const char* id) = 0;
   virtual System::IThreadInvoker* GetThreadInvoker() = 0;
   virtual System::ITimerProvider* GetTimerProvider() = 0;
+  // The model's file-drop handlers; null (the default) for a builder whose
+  // model has none.
+  virtual IFileDropHandlers* GetFileDropHandlers() { return nullptr; }
   virtual ~ICustomActionHost() = default;
 };
 } // namespace Korva::AppEngine

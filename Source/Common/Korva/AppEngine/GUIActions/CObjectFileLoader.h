@@ -17,6 +17,7 @@ class CObjectFileLoader : public virtual Core::IDisconnect
 {
 public:
   void SetObject(Runtime::IDynamicObject* object) { m_object = object; }
+  Runtime::IDynamicObject* GetObject() const { return m_object; }
   void SetAliveParam(DataModel::ICaptureParam* alive) { m_alive = alive; }
   void Disconnect() override;
   [[nodiscard]] bool LoadFromFile(const char* path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/AppEngine/CustomActions/CActionRunLog.h"
+#include "Korva/AppEngine/CustomActions/CFileDropHandlers.h"
 #include "Korva/AppEngine/ObjectsDictionary/CAppObjectsDictionary.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngine.h"
 #include "Korva/AppEngine/ScriptEngine/IAppScriptEngineFactory.h"
@@ -248,6 +249,8 @@ public:
   // model's log of the moment, reached on the model's thread. It lives as
   // long as the model, longer than every action the model owns.
   Core::IMessageLog& GetRunLog() { return m_runLog; }
+  // Which of the model's actions take the files dropped on which objects.
+  IFileDropHandlers& GetFileDropHandlers() { return m_fileDropHandlers; }
 
   // The plug-in framework's view of the same operations. The owner detaches
   // its log before the log goes.
@@ -332,6 +335,9 @@ private:
   void NotifyStateChanged() { m_stateChanged.Notify(); }
   void NotifyUndoStateChanged() { m_undoStateChanged.Notify(); }
 
+  // First: the actions that remove themselves from it when they
+  // disconnect may go with the owned objects below.
+  CFileDropHandlers m_fileDropHandlers;
   std::list<DataModel::IDisconnectAndPause*> m_pausables;    // not owned
   std::list<Core::IDisconnect*> m_disconnectHandlers;        // not owned
   std::list<DataModel::IProxyValueUpdate*> m_proxies;        // not owned

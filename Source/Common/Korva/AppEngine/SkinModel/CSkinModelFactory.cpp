@@ -407,4 +407,9 @@ System::ITimerProvider* CSkinModelFactory::GetTimerProvider()
 {
   return m_model->GetTimerProvider();
 }
+
+IFileDropHandlers* CSkinModelFactory::GetFileDropHandlers()
+{
+  return &m_model->GetFileDropHandlers();
+}
 } // namespace Korva::AppEngine

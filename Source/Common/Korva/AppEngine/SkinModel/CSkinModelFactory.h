@@ -253,6 +253,8 @@ public:
   Runtime::IDynamicObject* GetObject(const char* id) override;
   System::IThreadInvoker* GetThreadInvoker() override;
   System::ITimerProvider* GetTimerProvider() override;
+  // The model's: the skin's drop targets look there (GetModel).
+  IFileDropHandlers* GetFileDropHandlers() override;
 
   // The texts logged before each stage of BuildModel.
   static constexpr char kPreLinkStage[] = "Pre-Linking objects (managing dynamic collections)...";

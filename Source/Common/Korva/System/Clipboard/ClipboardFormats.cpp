@@ -3,6 +3,7 @@
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Platform/CoreServices/UniformTypes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -88,21 +89,27 @@ bool PercentDecode(const std::string& text, std::string& decoded)
   return true;
 }
 
-// The first URI of a list as file managers drop them ("text/uri-list": one
-// URI a line, each line ended by CR LF, "#" starting a comment); a lone URL
-// with no end of line is a list of one. Empty when the list holds none.
-std::string FirstURIOfList(const std::string& list)
+// The URIs of a list as file managers drop them ("text/uri-list": one URI
+// a line, each line ended by CR LF, "#" starting a comment); a lone URL
+// with no end of line is a list of one.
+std::vector<std::string> URIsOfList(const std::string& list)
 {
+  std::vector<std::string> uris;
   for (size_t at = 0; at < list.size();)
   {
-    size_t end = list.find_first_of("\r\n", at);
-    if (end == std::string::npos)
-      end = list.size();
+    const size_t end = std::min(list.find_first_of("\r\n", at), list.size());
     if (end > at && list[at] != '#')
-      return list.substr(at, end - at);
+      uris.push_back(list.substr(at, end - at));
     at = end + 1;
   }
-  return {};
+  return uris;
+}
+
+// Empty when the list holds none.
+std::string FirstURIOfList(const std::string& list)
+{
+  const std::vector<std::string> uris = URIsOfList(list);
+  return uris.empty() ? std::string() : uris.front();
 }
 
 // The local path of a file URL ("file:///path" or "file://localhost/path").
@@ -194,6 +201,20 @@ bool GetClipboardFileURL(IClipboard& clipboard, char*& path)
     return false;
   path = CoreUtilities::DuplicateString(decoded.c_str());
   return true;
+}
+
+std::vector<std::string> GetClipboardFileURLEntries(IClipboard& clipboard)
+{
+  std::vector<std::string> entries;
+  std::string list;
+  if (!ReadText(clipboard, GetFileURLClipboardFormat(), list))
+    return entries;
+  for (const std::string& uri : URIsOfList(list))
+  {
+    std::string path;
+    entries.push_back(PathOfFileURL(uri, path) ? path : uri);
+  }
+  return entries;
 }
 
 char* ToPasteboardType(const char* format)

@@ -2,6 +2,9 @@
 
 #include "Korva/System/Clipboard/IClipboard.h"
 
+#include <string>
+#include <vector>
+
 namespace Korva::System {
 // Named formats of the system clipboard and the plain text and file URL
 // entries every application understands. Functions returning char* hand over
@@ -22,6 +25,10 @@ bool SetClipboardFileURL(IClipboard& clipboard, const char* path);
 // The path of the clipboard's file URL; false (and null) when there is none
 // or it is no valid local file URL.
 bool GetClipboardFileURL(IClipboard& clipboard, char*& path);
+// Every entry of the clipboard's list of file URLs, in order (several files
+// dragged at once): the path of a local file URL, any other entry as it is
+// written; none without a list. The first is GetClipboardFileURL's.
+std::vector<std::string> GetClipboardFileURLEntries(IClipboard& clipboard);
 
 // The pasteboard type of a format name; null for null. A name that looks like
 // a uniform type identifier (an ASCII letter or digit, then letters, digits,

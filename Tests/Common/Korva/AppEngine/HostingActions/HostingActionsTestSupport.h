@@ -6,6 +6,7 @@
 // and a queue invoker that runs the posted commands when the test says.
 
 #include "../ActionTestModel.h"
+#include "Korva/AppEngine/CustomActions/CFileDropHandlers.h"
 #include "Korva/Audio/PluginHost/Macros/CParamsMappingTable.h"
 #include "Korva/Audio/PluginHost/Values/CAudioPluginPropertyValue.h"
 #include "Korva/DataModel/Objects/Actions/CAction.h"
@@ -123,6 +124,12 @@ public:
     param.EndCapture();
   }
 
+  // The skin's record of which action takes the files dropped on which
+  // object.
+  IFileDropHandlers* GetFileDropHandlers() override { return &fileDrops; }
+  IFileDropHandler* FileDropHandlerOf(const char* id) { return fileDrops.GetFileDropHandler(*objects.GetObject(id)); }
+
+  CFileDropHandlers fileDrops;
   Korva::Testing::COwnThreadQueueInvoker queue;
   std::vector<std::string> captures;
   CWordRecorder begin{captures, "begin"};

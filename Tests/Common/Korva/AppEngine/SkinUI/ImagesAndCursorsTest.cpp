@@ -5,6 +5,7 @@
 
 #include "Korva/DataModel/GUIWidgets/Buttons/CGUIImageGroupBox.h"
 #include "Korva/GUI/DragDropInterfaces.h"
+#include "Korva/System/Clipboard/CClipboard.h"
 #include "Korva/Graphics/Images/CImageGraphics.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
 
@@ -242,6 +243,41 @@ TEST(WidgetExposures, DropTargetsTakeIntoTheirObjectsAndExposeTheirState)
   EXPECT_FALSE(broken.Load("<SKIN><TEXT value='x' drop_target_ids='gone' alive='dead'/></SKIN>"));
   EXPECT_TRUE(broken.Logged(0, "gone: Unknown identifier (object does not exist).")) << broken.AllMessages();
   EXPECT_TRUE(broken.Logged(0, "dead: Unknown identifier (object does not exist)."));
+}
+
+// A drag from a widget and a drop on one are gestures of the skin, as a
+// knob's turn is: the skin captures from the drag's start (the drop's
+// enter) to its end (the drop), so what they change is one undo step.
+TEST(WidgetExposures, DragsAndDropsAreGesturesOfTheSkin)
+{
+  Testing::CLoadedSkin skin;
+  ASSERT_TRUE(skin.Load("<SKIN><PARAM id='p' max='1'/><STRING id='s'/>"
+                        "<TEXT value='drag me' drag_source_ids='p'/><TEXT value='drop here' drop_target_ids='s'/>"
+                        "</SKIN>"))
+      << skin.AllMessages();
+  CSkinUI& data = skin.widget.GetSkin();
+  const Testing::CSkinCaptureCounts counts(data);
+  const Testing::CFakeMouseEvent press(2, 2, 1);
+  GUI::IDragDropSource* source = Testing::CLoadedSkin::Child(skin.Root(), 0)->GetDragSourceAt(Core::C2DPoint(2, 2));
+  GUI::IDragDropTarget* target = Testing::CLoadedSkin::Child(skin.Root(), 1)->GetDropTargetAt(Core::C2DPoint(2, 2));
+  ASSERT_TRUE(source != nullptr && target != nullptr);
+
+  ASSERT_NE(source->BeginDrag(Core::C2DPoint(2, 2), press), 0);
+  EXPECT_TRUE(data.IsCapturing()) << "while dragging";
+  source->EndDrag(GUI::kDragCopy);
+  EXPECT_FALSE(data.IsCapturing());
+  System::CClipboard clipboard;
+  (void)target->DragEnter(clipboard, press, GUI::kDragCopy);
+  EXPECT_TRUE(data.IsCapturing()) << "while a drag is over the target";
+  (void)target->PrepareForDrop(clipboard, press, GUI::kDragCopy);
+  (void)target->Drop(clipboard, press, GUI::kDragCopy);
+  EXPECT_FALSE(data.IsCapturing()) << "after the drop";
+  (void)target->DragEnter(clipboard, press, GUI::kDragCopy);
+  target->DragLeave(clipboard, press, GUI::kDragCopy);
+  // The drag, the enter that the empty clipboard's refusal at prepare
+  // ended, the drop that came all the same, and the enter left again.
+  EXPECT_EQ(counts.Begun(), 4);
+  EXPECT_EQ(counts.Ended(), 4);
 }
 } // namespace
 } // namespace Korva::AppEngine

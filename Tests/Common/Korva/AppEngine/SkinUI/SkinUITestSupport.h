@@ -120,4 +120,34 @@ public:
   CSkinWidget widget;
   std::unique_ptr<CSkinUIFactory> loader;
 };
+// Counts the skin's gestures (its capture's begin and end events) while it
+// lives.
+class CSkinCaptureCounts
+{
+public:
+  explicit CSkinCaptureCounts(CSkinUI& skin) : m_skin(skin)
+  {
+    m_skin.GetBeginCaptureEvent().AddListener(&m_begun);
+    m_skin.GetEndCaptureEvent().AddListener(&m_ended);
+  }
+  ~CSkinCaptureCounts()
+  {
+    m_skin.GetBeginCaptureEvent().RemoveListener(&m_begun);
+    m_skin.GetEndCaptureEvent().RemoveListener(&m_ended);
+  }
+  CSkinCaptureCounts(const CSkinCaptureCounts&) = delete;
+  CSkinCaptureCounts& operator=(const CSkinCaptureCounts&) = delete;
+  int Begun() const { return m_begun.count; }
+  int Ended() const { return m_ended.count; }
+
+private:
+  struct CCount : Core::ICommand
+  {
+    int count = 0;
+    void Execute() override { ++count; }
+  };
+  CSkinUI& m_skin;
+  CCount m_begun;
+  CCount m_ended;
+};
 } // namespace Korva::AppEngine::Testing

@@ -100,6 +100,7 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   const auto* readOnlyCell =
       GetTypedObject<DataModel::IConstCaptureCustomProperty>(model, m_config.pluginPropertyId.c_str(), log,
                                                              ObjectKinds::kProperty);
+  ConnectFileDrops(model);
   auto& mapping = m_mapping.bindings;
   mapping.cell = readOnlyCell;
   mapping.pluginIndex = DerivePluginIndex(m_config.pluginIndex, m_config.pluginPropertyId,
@@ -223,8 +224,22 @@ bool CLoadAudioPluginAction::Connect(IAppModelConnect& model)
   return readOnlyCell != nullptr && m_sampleRate != nullptr && m_alive != nullptr && membersConnected;
 }
 
+void CLoadAudioPluginAction::ConnectFileDrops(IAppModelConnect& model)
+{
+  Runtime::IDynamicObject* object = m_cell != nullptr ? model.GetObject(m_config.pluginPropertyId.c_str()) : nullptr;
+  m_dropHandlers = object != nullptr ? model.GetFileDropHandlers() : nullptr;
+  if (m_dropHandlers == nullptr)
+    return;
+  m_cellObject = object;
+  m_dropHandlers->SetFileDropHandler(*object, *this);
+}
+
 void CLoadAudioPluginAction::Disconnect()
 {
+  if (m_dropHandlers != nullptr)
+    m_dropHandlers->RemoveFileDropHandler(*m_cellObject, *this);
+  m_dropHandlers = nullptr;
+  m_cellObject = nullptr;
   auto& mapping = m_mapping.bindings;
   if (mapping.cell != nullptr)
     const_cast<DataModel::IConstCaptureCustomProperty*>(mapping.cell)

@@ -2,6 +2,7 @@
 
 #include "Korva/AppEngine/CustomActions/CBaseCustomAction.h"
 #include "Korva/AppEngine/CustomActions/CBaseCustomActionFactory.h"
+#include "Korva/AppEngine/CustomActions/IFileDropHandler.h"
 #include "Korva/AppEngine/HostingActions/Cells/CCellMacroMapping.h"
 #include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
 #include "Korva/Core/Geometry/C2DPoint.h"
@@ -96,7 +97,11 @@ class IPluginEditorWindowFactory;
 // sets an atomic flag and posts one member command through a cancellable
 // invoker that Disconnect destroys, so a post never runs on a disconnected or
 // destroyed action.
-class CLoadAudioPluginAction : public CBaseCustomAction
+//
+// A file dropped on the cell's property in the skin comes here too
+// (IFileDropHandler, registered while connected): it is loaded as "Load
+// VST..." loads the file chosen, with the same reset of the cell.
+class CLoadAudioPluginAction : public CBaseCustomAction, public virtual IFileDropHandler
 {
 public:
   struct SConfig
@@ -194,6 +199,8 @@ public:
   // else "ANY_file_loader") loads it into a new cell value. False when no
   // loader or no value came of it.
   bool LoadPluginPath(const char* path);
+  // A file dropped on the cell: LoadPluginPath.
+  bool LoadDroppedFile(const char* path) override;
   // A new value for the cell: its mappings, bypass, custom name and colour
   // are reset, and its editor shown (or its load error).
   void InstallCellValue(const DataModel::Objects::IDynamicPropertyValue& value);
@@ -364,6 +371,7 @@ private:
   void ResetCellDecorations();
   void DeleteRenameWindow();
   void ConnectExtraObject(IAppModelConnect& model);
+  void ConnectFileDrops(IAppModelConnect& model);
   void ConnectDelayedLoads();
   void DisconnectDelayedLoads();
   void OnDelayedLoadEnded();
@@ -415,6 +423,10 @@ private:
   System::IClipboard* m_clipboard;     // not owned
 
   DataModel::ICaptureCustomProperty* m_cell = nullptr;
+  // Where the action takes the files dropped on the cell's object, while
+  // connected; not owned.
+  IFileDropHandlers* m_dropHandlers = nullptr;
+  const Runtime::IDynamicObject* m_cellObject = nullptr;
   const DataModel::IConstCaptureParam* m_sampleRate = nullptr;
   const DataModel::IConstCaptureParam* m_maxBlockSize = nullptr;
   const DataModel::IConstCaptureParam* m_alive = nullptr;

@@ -220,6 +220,16 @@ bool CLoadAudioPluginAction::LoadPluginPath(const char* path)
   return value != nullptr;
 }
 
+bool CLoadAudioPluginAction::LoadDroppedFile(const char* path)
+{
+  // The skin's drop target would set the loaded value into the property
+  // itself: the cell would keep the old content's mappings, name and
+  // colour, and a file that does not load would say nothing of why. The
+  // drop is a gesture of the skin already: load and reset are one undo
+  // step.
+  return LoadPluginPath(path);
+}
+
 void CLoadAudioPluginAction::InstallCellValue(const DataModel::Objects::IDynamicPropertyValue& value)
 {
   if (m_cell == nullptr)

@@ -118,6 +118,10 @@ bool CDropTargetsConnect::AddFileReceiver(Runtime::IDynamicObject& object, std::
   // what the skin's actions report.
   receiver->SetMessageLog(&m_model.GetRunLog());
   receiver->SetRootPaths(m_fileRoots.c_str());
+  // An action keeping the object (a cell's load action) may take the file
+  // in its place; it says so in the model once connected, so the receiver
+  // asks at each drop.
+  receiver->SetFileDropHandlers(&m_model.GetFileDropHandlers());
   GUIActions::CObjectFileLoader& loader = receiver->GetLoader();
   if (!types.empty())
     loader.applicativeType = Nth(types, index).c_str();

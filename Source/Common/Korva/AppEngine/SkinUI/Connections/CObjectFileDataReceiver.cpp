@@ -1,5 +1,6 @@
 #include "Korva/AppEngine/SkinUI/Connections/CObjectFileDataReceiver.h"
 
+#include "Korva/AppEngine/CustomActions/IFileDropHandler.h"
 #include "Korva/AppEngine/GUIActions/CObjectDataProvider.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
@@ -51,6 +52,13 @@ std::string DroppedPath(System::IClipboard& clipboard)
   System::NormalizePath(normalised);
   return normalised.GetString();
 }
+
+// The file's name in quotes, as the log names it ("take.wav").
+std::string QuotedNameOf(const std::string& path)
+{
+  const std::unique_ptr<char[]> name(System::GetFileName(Core::CCharString(path.c_str())));
+  return "\"" + std::string(name != nullptr ? name.get() : path.c_str()) + "\"";
+}
 } // namespace
 
 void CObjectFileDataReceiver::SetRootPaths(const char* paths)
@@ -92,8 +100,7 @@ bool CObjectFileDataReceiver::CanReceive(System::IClipboard& clipboard)
 
 std::string CObjectFileDataReceiver::RefusalOf(const std::string& path) const
 {
-  const std::unique_ptr<char[]> fileName(System::GetFileName(Core::CCharString(path.c_str())));
-  const std::string quoted = "\"" + std::string(fileName != nullptr ? fileName.get() : path.c_str()) + "\"";
+  const std::string quoted = QuotedNameOf(path);
   const std::string types = m_fileTypes.empty() || m_fileTypes == "*.*" ? "" : " (" + ReadableTypes(m_fileTypes) + ")";
   if (System::IsFolder(path.c_str()))
     return quoted + " is a folder; drop a file" + types + ".";
@@ -114,8 +121,11 @@ void CObjectFileDataReceiver::OnDropRefused(System::IClipboard& clipboard)
     return;
   const std::string path = DroppedPath(clipboard);
   const std::string why = path.empty() ? "what was dropped is not a file of this computer." : RefusalOf(path);
-  if (!why.empty())
-    Refuse(why);
+  if (why.empty())
+    return;
+  // Only the first file of a drop is looked at: the others did not count.
+  const std::string others = FilesNotUsed(clipboard);
+  Refuse(others.empty() ? why : why + " One file a drop: " + others + ".");
 }
 
 int CObjectFileDataReceiver::FindRoot(std::string& path) const
@@ -127,16 +137,50 @@ int CObjectFileDataReceiver::FindRoot(std::string& path) const
   return index;
 }
 
+bool CObjectFileDataReceiver::Load(const std::string& path)
+{
+  const Runtime::IDynamicObject* object = m_loader.GetObject();
+  IFileDropHandler* handler =
+      m_handlers != nullptr && object != nullptr ? m_handlers->GetFileDropHandler(*object) : nullptr;
+  return handler != nullptr ? handler->LoadDroppedFile(path.c_str()) : m_loader.LoadFromFile(path.c_str());
+}
+
+// A drop takes one file, the first; a user who dragged several learns
+// which were left: "2 others were not used: "b.wav", "c.wav"", or empty
+// for a drop of one.
+std::string CObjectFileDataReceiver::FilesNotUsed(System::IClipboard& clipboard)
+{
+  const std::vector<std::string> entries = System::GetClipboardFileURLEntries(clipboard);
+  if (entries.size() < 2)
+    return "";
+  std::string names;
+  for (std::size_t index = 1; index < entries.size(); ++index)
+    names += (index > 1 ? ", " : "") + QuotedNameOf(entries[index]);
+  const std::size_t left = entries.size() - 1;
+  return std::to_string(left) + (left == 1 ? " other was not used: " : " others were not used: ") + names;
+}
+
+void CObjectFileDataReceiver::NameFilesNotTaken(System::IClipboard& clipboard, const std::string& taken) const
+{
+  const std::string others = FilesNotUsed(clipboard);
+  if (m_log == nullptr || others.empty())
+    return;
+  const std::string text =
+      "Only " + QuotedNameOf(taken) + " of the files dropped was taken (one file a drop); " + others + ".";
+  m_log->AddMessage(Core::IMessageLog::kWarning, text.c_str(), 0);
+}
+
 bool CObjectFileDataReceiver::Receive(System::IClipboard& clipboard)
 {
   const std::string full = DroppedPath(clipboard);
   if (full.empty() || !RefusalOf(full).empty())
     return false;
-  if (!m_loader.LoadFromFile(full.c_str()))
+  if (!Load(full))
   {
     Refuse("\"" + full + "\" could not be loaded here.");
     return false;
   }
+  NameFilesNotTaken(clipboard, full);
   if (m_pathString != nullptr || m_rootIndex != nullptr)
   {
     std::string path = full;

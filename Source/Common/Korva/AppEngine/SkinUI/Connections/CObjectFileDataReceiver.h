@@ -12,6 +12,7 @@ class IMessageLog;
 } // namespace Korva::Core
 
 namespace Korva::AppEngine {
+class IFileDropHandlers;
 
 // Takes a file dropped on a skin widget into a model object: the object is
 // loaded from the file, and the bound objects learn where it came from
@@ -32,6 +33,13 @@ namespace Korva::AppEngine {
 // file comes. A drop refused then, or a file the object could not be
 // loaded from, is said in the message log (when set), with the file's
 // name. The bound objects and the log are not owned. GUI thread.
+//
+// An object whose action takes dropped files (the load action of a cell,
+// registered in the handlers given) gets the file through that action, so
+// that a drop is the same load as a file chosen in the action's menu;
+// other objects load it themselves. One file is taken a drop, the first:
+// the others dropped with it are named in the log, also when the first is
+// refused.
 class CObjectFileDataReceiver : public virtual GUI::IClipboardDataReceiver
 {
 public:
@@ -47,6 +55,7 @@ public:
   void SetFileNameString(DataModel::ICaptureString* string) { m_nameString = string; }
   void SetRootIndexParam(DataModel::ICaptureParam* param) { m_rootIndex = param; }
   void SetMessageLog(Core::IMessageLog* log) { m_log = log; }
+  void SetFileDropHandlers(const IFileDropHandlers* handlers) { m_handlers = handlers; }
 
   GUI::CFormatsIterator* CreateFormatsIterator() override;
   bool CanReceive(System::IClipboard& clipboard) override;
@@ -68,10 +77,14 @@ private:
   DataModel::ICaptureString* m_nameString = nullptr; // not owned
   DataModel::ICaptureParam* m_rootIndex = nullptr;   // not owned
   Core::IMessageLog* m_log = nullptr;                // not owned
+  const IFileDropHandlers* m_handlers = nullptr;     // not owned
 
   // Why the dropped file at path (normalised) cannot be taken here, with
   // its name; empty when it can.
   std::string RefusalOf(const std::string& path) const;
   void Refuse(const std::string& why) const;
+  bool Load(const std::string& path);
+  static std::string FilesNotUsed(System::IClipboard& clipboard);
+  void NameFilesNotTaken(System::IClipboard& clipboard, const std::string& taken) const;
 };
 } // namespace Korva::AppEngine

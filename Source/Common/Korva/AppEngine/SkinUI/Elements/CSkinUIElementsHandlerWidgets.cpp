@@ -574,6 +574,9 @@ bool CSkinUIElementsHandler::ReadDragSource(GUI::IWidgetBase& widget, const Attr
     return true;
   CSkinModel& model = m_modelFactory.GetModel();
   auto* source = OwnedByModel(model, new CModelDragSourceCapture());
+  // A drag is a gesture of the skin: what a move resets afterwards is one
+  // undo step with it.
+  m_skin->AddCaptureSource(source);
   if (const char* operations = attributes.GetValue("drag_operations"))
     source->SetAllowedOperations(DragOperationsOf(operations));
   if (auto* light = dynamic_cast<GUI::ILightWidget*>(&widget))
@@ -630,6 +633,9 @@ bool CSkinUIElementsHandler::ReadDropTarget(GUI::IWidgetBase& widget, const Attr
     return true;
   CSkinModel& model = m_modelFactory.GetModel();
   auto* target = OwnedByModel(model, new CModelDropTargetCapture());
+  // A drop is a gesture of the skin, one undo step; unregistered, what it
+  // changed went into the next gesture's step, or into none.
+  m_skin->AddCaptureSource(target);
   auto* connect = new CDropTargetsConnect(model, m_modelFactory.GetObjects(), m_log, *target, widget, ids,
                                           attributes.GetValue("drop_applicative_types"),
                                           attributes.GetValue("drop_context"), attributes.GetValue("alive"));

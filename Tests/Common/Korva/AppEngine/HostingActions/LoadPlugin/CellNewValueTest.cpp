@@ -1,6 +1,7 @@
-// New values for a cell: a plug-in file read by the cell property's loader
-// for its extension, with the cell's mappings, bypass, custom name and
-// colour reset; and the colour dialog over the cell's colour.
+// New values for a cell: a plug-in file (chosen or dropped on the cell) read
+// by the cell property's loader for its extension, with the cell's
+// mappings, bypass, custom name and colour reset; and the colour dialog
+// over the cell's colour.
 #include "Korva/AppEngine/HostingActions/LoadPlugin/CLoadAudioPluginAction.h"
 
 #include "Common/Korva/AppEngine/GUIActions/ScriptedDialogs.h"
@@ -8,6 +9,8 @@
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace Korva::AppEngine::HostingActions {
 namespace {
@@ -97,25 +100,65 @@ protected:
                                                                {"track_plugin_undo", "false"}})))};
 };
 
-TEST_F(CCellNewValueTest, AFileIsReadByTheLoaderOfItsExtensionAndResetsTheCell)
+// A file dropped on the cell in the skin is the same load as one chosen in
+// the menu's dialog: the drop target hands it to the action, which resets
+// the old content's mappings, bypass, custom name and colour.
+TEST_F(CCellNewValueTest, AFileChosenOrDroppedIsReadByTheLoaderOfItsExtensionAndResetsTheCell)
 {
   ASSERT_TRUE(model.Connect(*action));
-  ASSERT_TRUE(action->GetMapping().LearnParameter(0));
+  IFileDropHandler* drops = model.FileDropHandlerOf("dsp.input_property6");
+  ASSERT_EQ(drops, action.get()) << "the action takes the files dropped on its cell";
+  const struct
+  {
+    const char* way;
+    std::function<void()> load;
+  } ways[] = {
+      {"chosen",
+       [&] {
+         dialogs.Answer(std::string("/plugins/Synth.VST3"));
+         action->LoadPluginFile("/plugins", "*.vst3", "VST3");
+         ASSERT_EQ(dialogs.shown.size(), 1u);
+         EXPECT_EQ(dialogs.shown[0].title, "Open VST3 (64-bit)");
+       }},
+      {"dropped", [&] { EXPECT_TRUE(drops->LoadDroppedFile("/plugins/Synth.VST3")); }},
+  };
+  for (const auto& way : ways)
+  {
+    metadata.asked.clear();
+    metadata.loaded.clear();
+    action->ToggleMappingFromMenu(0);
+    ASSERT_FALSE(CHostingTestModel::Table(model.Property("dsp.map"))->GetAt(0).IsEmpty()) << way.way;
+    bypass.SetValue(1);
+    custom.SetValue("Lead EQ");
+    for (auto* component : colors)
+      component->SetValue(0.25);
+    way.load();
+    const std::vector<std::string> loaded = {"/plugins/Synth.VST3"};
+    EXPECT_EQ(metadata.loaded, loaded) << way.way;
+    EXPECT_EQ(metadata.asked.front(), "vst3_file_loader") << way.way << ": the extension in lower case";
+    EXPECT_EQ(action->GetMapping().GetLoadedPlugin()->GetAudioProcessor().GetParameters().GetCount(), 2);
+    EXPECT_EQ(bypass.GetValue(), 0) << way.way;
+    EXPECT_STREQ(custom.GetValue(), "") << way.way;
+    for (auto* component : colors)
+      EXPECT_EQ(component->GetValue(), 1) << way.way << ": the colour's default";
+    EXPECT_TRUE(CHostingTestModel::Table(model.Property("dsp.map"))->GetAt(0).IsEmpty()) << way.way;
+  }
+  action->Disconnect();
+  EXPECT_EQ(model.FileDropHandlerOf("dsp.input_property6"), nullptr) << "a disconnected action takes no drop";
+}
+
+// A dropped file that gives no value leaves the cell as it was, and the
+// drop target learns it (to say so in the log).
+TEST_F(CCellNewValueTest, ADroppedFileWithoutALoaderChangesNothing)
+{
+  ASSERT_TRUE(model.Connect(*action));
   bypass.SetValue(1);
-  custom.SetValue("Old");
-  dialogs.Answer(std::string("/plugins/Synth.VST3"));
-  action->LoadPluginFile("/plugins", "*.vst3", "VST3");
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].title, "Open VST3 (64-bit)");
-  const std::vector<std::string> loaded = {"/plugins/Synth.VST3"};
-  EXPECT_EQ(metadata.loaded, loaded);
-  EXPECT_EQ(metadata.asked.front(), "vst3_file_loader") << "the extension in lower case";
-  EXPECT_EQ(action->GetMapping().GetLoadedPlugin()->GetAudioProcessor().GetParameters().GetCount(), 2);
-  EXPECT_EQ(bypass.GetValue(), 0);
-  EXPECT_STREQ(custom.GetValue(), "");
-  for (auto* component : colors)
-    EXPECT_EQ(component->GetValue(), 1) << "the colour's default";
-  EXPECT_TRUE(CHostingTestModel::Table(model.Property("dsp.map"))->GetAt(0).IsEmpty());
+  custom.SetValue("Lead EQ");
+  const auto* before = action->GetCellValue();
+  EXPECT_FALSE(model.FileDropHandlerOf("dsp.input_property6")->LoadDroppedFile("/takes/notes.txt"));
+  EXPECT_EQ(action->GetCellValue(), before);
+  EXPECT_EQ(bypass.GetValue(), 1);
+  EXPECT_STREQ(custom.GetValue(), "Lead EQ");
 }
 
 TEST_F(CCellNewValueTest, NoExtensionOrNoLoaderLoadsNothing)

@@ -1,6 +1,7 @@
 // Files dropped on a skin's drop target: which files are taken (their type,
 // with its case), and which root folder they lie under (whole path
 // elements, after normalisation); the bound objects that learn it.
+#include "Korva/AppEngine/CustomActions/CFileDropHandlers.h"
 #include "Korva/AppEngine/ObjectFiles/ObjectFiles.h"
 #include "Korva/AppEngine/SkinUI/Connections/CObjectFileDataReceiver.h"
 #include "Korva/System/Clipboard/CClipboard.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Korva::AppEngine {
 namespace {
@@ -41,6 +43,17 @@ protected:
   Runtime::IDynamicObject* Object(const char* id)
   {
     return skin.widget.GetSkin().GetModel().GetObjects().GetObject(id);
+  }
+  // A file of the object "gain" at 7, the object at 1 and the loader's.
+  std::string SavedGain(const Korva::Testing::CTestFolder& folder)
+  {
+    const std::string saved = folder.Join("gain.obj");
+    skin.Param("gain")->SetValue(7);
+    EXPECT_TRUE(SaveObjectToFile(*Object("gain"), saved.c_str(), "", ""));
+    skin.Param("gain")->SetValue(1);
+    receiver.GetLoader().applicativeType = "";
+    receiver.GetLoader().SetObject(Object("gain"));
+    return saved;
   }
   System::CClipboard& Dropped(const std::string& path)
   {
@@ -135,12 +148,7 @@ TEST_F(DroppedFiles, RelativeRootsHoldOnlyWhatStaysInsideThem)
 TEST_F(DroppedFiles, AFileTheObjectRefusesChangesNothing)
 {
   Korva::Testing::CTestFolder folder;
-  const std::string saved = folder.Join("gain.obj");
-  skin.Param("gain")->SetValue(7);
-  ASSERT_TRUE(SaveObjectToFile(*Object("gain"), saved.c_str(), "", ""));
-  skin.Param("gain")->SetValue(1);
-  receiver.GetLoader().applicativeType = "";
-  receiver.GetLoader().SetObject(Object("gain"));
+  const std::string saved = SavedGain(folder);
   skin.String("path")->SetValue("before");
   const std::string broken = folder.Join("broken.obj");
   std::ofstream(broken) << "<not an object file";
@@ -204,6 +212,99 @@ TEST_F(DroppedFiles, AnAnnouncedFileIsTakenOnTrustAndARefusedDropSaysWhy)
   EXPECT_FALSE(receiver.Receive(Dropped(folder.Join("broken.wav"))));
   ASSERT_EQ(log.GetMessageCount(Core::IMessageLog::kError), 1);
   EXPECT_EQ(log.GetMessageText(0), "Drop refused: \"" + folder.Join("broken.wav") + "\" could not be loaded here.");
+}
+
+// An action that keeps the object (a cell's load action) takes the file in
+// place of the object's own loading, so that a drop does all a load does;
+// the bound objects learn the file as before. Its refusal is said as the
+// loader's is.
+TEST_F(DroppedFiles, AnObjectsDropHandlerTakesTheFileInPlaceOfItsLoader)
+{
+  struct CRecordingHandler : IFileDropHandler
+  {
+    bool LoadDroppedFile(const char* path) override
+    {
+      taken.emplace_back(path);
+      return answer;
+    }
+    std::vector<std::string> taken;
+    bool answer = true;
+  } handler;
+  Korva::Testing::CTestFolder folder;
+  const std::string saved = SavedGain(folder);
+  CoreUtilities::CMemMessageLog log;
+  receiver.SetMessageLog(&log);
+  CFileDropHandlers handlers;
+  receiver.SetFileDropHandlers(&handlers);
+  handlers.SetFileDropHandler(*Object("gain"), handler);
+
+  ASSERT_TRUE(receiver.Receive(Dropped(saved)));
+  EXPECT_EQ(handler.taken, std::vector<std::string>{saved});
+  EXPECT_EQ(skin.Param("gain")->GetValue(), 1) << "the object's own loading did not run";
+  EXPECT_STREQ(skin.String("name")->GetValue(), "gain");
+  EXPECT_EQ(log.GetMessageCount(), 0);
+
+  handler.answer = false;
+  skin.String("name")->SetValue("before");
+  EXPECT_FALSE(receiver.Receive(Dropped(saved)));
+  EXPECT_STREQ(skin.String("name")->GetValue(), "before");
+  ASSERT_EQ(log.GetMessageCount(Core::IMessageLog::kError), 1);
+  EXPECT_EQ(log.GetMessageText(0), "Drop refused: \"" + saved + "\" could not be loaded here.");
+
+  handlers.RemoveFileDropHandler(*Object("gain"), handler);
+  ASSERT_TRUE(receiver.Receive(Dropped(saved)));
+  EXPECT_EQ(handler.taken.size(), 2u) << "a removed handler takes nothing more";
+  EXPECT_EQ(skin.Param("gain")->GetValue(), 7) << "the object loads the file itself again";
+}
+
+// Several files dragged at once: the first is taken, as before, and the log
+// names those that were not, so the user knows the rest went nowhere; also
+// when the first is refused.
+TEST_F(DroppedFiles, OfSeveralFilesDroppedTheFirstIsTakenAndTheOthersAreNamed)
+{
+  CoreUtilities::CMemMessageLog log;
+  receiver.SetMessageLog(&log);
+  const struct
+  {
+    std::string list;
+    std::string path;
+    std::string said;
+  } cases[] = {
+      {"file:///x/one.wav\r\n", "/x/one.wav", ""},
+      {"file:///x/one.wav\r\nfile:///x/My%20Take.wav\r\n", "/x/one.wav",
+       "Only \"one.wav\" of the files dropped was taken (one file a drop); 1 other was not used: \"My Take.wav\"."},
+      {"# from a file manager\r\nfile:///x/a.wav\r\nfile:///x/b.aif\r\nhttp://example.invalid/c.wav", "/x/a.wav",
+       "Only \"a.wav\" of the files dropped was taken (one file a drop); 2 others were not used: \"b.aif\", "
+       "\"c.wav\"."},
+  };
+  for (const auto& test : cases)
+  {
+    log.Clear();
+    clipboard.Clear();
+    ASSERT_TRUE(
+        clipboard.SetData(test.list.data(), static_cast<int>(test.list.size()), System::GetFileURLClipboardFormat()));
+    ASSERT_TRUE(receiver.Receive(clipboard)) << test.list;
+    EXPECT_STREQ(skin.String("target")->GetValue(), test.path.c_str());
+    if (test.said.empty())
+    {
+      EXPECT_EQ(log.GetMessageCount(), 0) << test.list;
+      continue;
+    }
+    ASSERT_EQ(log.GetMessageCount(Core::IMessageLog::kWarning), 1) << test.list;
+    EXPECT_EQ(log.GetMessageText(0), test.said);
+  }
+  // The first is refused: the drop is, and the others are named with it.
+  log.Clear();
+  receiver.SetFileTypes("*.wav");
+  const std::string list = "file:///x/notes.txt\r\nfile:///x/take.wav\r\n";
+  clipboard.Clear();
+  ASSERT_TRUE(clipboard.SetData(list.data(), static_cast<int>(list.size()), System::GetFileURLClipboardFormat()));
+  EXPECT_FALSE(receiver.CanReceive(clipboard));
+  receiver.OnDropRefused(clipboard);
+  ASSERT_EQ(log.GetMessageCount(Core::IMessageLog::kError), 1);
+  EXPECT_STREQ(log.GetMessageText(0),
+               "Drop refused: \"notes.txt\" is not a file of a type taken here (*.wav). One file a "
+               "drop: 1 other was not used: \"take.wav\".");
 }
 } // namespace
 } // namespace Korva::AppEngine

@@ -89,19 +89,13 @@ TEST(MenuElements, ItemsSubMenusSeparatorsAndChecks)
 
   // While the menu is up the skin counts as capturing (its pop-up returns
   // at once here: the light host off screen has no native view).
-  struct CCount : Core::ICommand
-  {
-    int count = 0;
-    void Execute() override { ++count; }
-  } begun, ended;
   CSkinUI& data = skin.widget.GetSkin();
-  data.GetBeginCaptureEvent().AddListener(&begun);
-  data.GetEndCaptureEvent().AddListener(&ended);
-  skin.loader->GetHandler().GetPopupMenus().at(0)->Popup();
-  data.GetBeginCaptureEvent().RemoveListener(&begun);
-  data.GetEndCaptureEvent().RemoveListener(&ended);
-  EXPECT_EQ(begun.count, 1);
-  EXPECT_EQ(ended.count, 1);
+  {
+    const Testing::CSkinCaptureCounts counts(data);
+    skin.loader->GetHandler().GetPopupMenus().at(0)->Popup();
+    EXPECT_EQ(counts.Begun(), 1);
+    EXPECT_EQ(counts.Ended(), 1);
+  }
   EXPECT_FALSE(data.IsCapturing());
 }
 
