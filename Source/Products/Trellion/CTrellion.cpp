@@ -113,8 +113,7 @@ void CTrellion::ReleaseRetiredValues()
 
 const DSP::IConstFilterProductInfo& CTrellion::GetProductInfo() const
 {
-  static const DSP::CFilterProductInfo info("Vantrel Audio", "Vantrel's Trellion", "2.79",
-                                            "Copyright Vantrel Audio", "", 13);
+  static const DSP::CFilterProductInfo info("Vantrel Audio", "Vantrel's Trellion", "2.79", "(c) Vantrel Audio", "", 13);
   return info;
 }
 

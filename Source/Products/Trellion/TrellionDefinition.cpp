@@ -23,7 +23,8 @@ using Korva::Audio::Plugin::PluginOptions;
 constexpr const char* kMaker = "Vantrel Audio";
 constexpr const char* kTitle = "Vantrel's Trellion";
 constexpr const char* kVersion = "2.79";
-constexpr const char* kCopyright = "Copyright Vantrel Audio";
+// No word "Copyright" of its own: the editor's about box says it before the text.
+constexpr const char* kCopyright = "(c) Vantrel Audio";
 
 // The product's switches over the framework's record. The roles of the
 // flags are the framework's; the product only sets them.

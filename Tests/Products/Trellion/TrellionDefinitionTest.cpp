@@ -1,4 +1,5 @@
 #include "Products/Trellion/TrellionDefinition.h"
+#include "Korva/AppEngine/PluginEditor/AboutText.h"
 #include "Korva/AppEngine/PluginExposure/CSkinModelLoader.h"
 #include "Korva/Audio/Plugin/Editor/ISkinModelLoader.h"
 
@@ -89,6 +90,11 @@ TEST(TrellionDefinitionTest, DeliverablesTable)
     EXPECT_EQ(info.GetProductCode(), c.code);
     EXPECT_STREQ(info.GetVersion(), "2.79");
     EXPECT_STREQ(info.GetMaker(), "Vantrel Audio");
+    // The editor's about box puts "Copyright " before the legal text, so the
+    // text has no such word of its own: users read "Copyright Copyright ...".
+    for (const auto* product : {&info, &core->GetProductInfo()})
+      EXPECT_NE(Korva::Audio::Plugin::BuildAboutText(product, {}, false).text.find("\n\nCopyright (c) Vantrel Audio\n"),
+                std::string::npos);
     EXPECT_EQ(Definition::GetOptions(c.deliverable).selectableIOConfiguration, c.selectable);
     // What the editor tells its skins, for the output meters.
     EXPECT_EQ(Definition::GetInputChannelsCount(c.deliverable), c.inputs);
