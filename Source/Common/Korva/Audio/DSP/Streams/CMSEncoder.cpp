@@ -6,7 +6,7 @@ namespace Korva::Audio::DSP::Filters {
 
 const IConstFilterProductInfo& CMSEncoder::GetProductInfo() const
 {
-  static const CFilterProductInfo info("Vantrel Audio", "M/S Encoder", "1", "Copyright Vantrel Audio", "",
+  static const CFilterProductInfo info("Vantrel Audio", "M/S Encoder", "1", "(c) Vantrel Audio", "",
                                        CFilterProductInfo::kUnclassified, nullptr);
   return info;
 }

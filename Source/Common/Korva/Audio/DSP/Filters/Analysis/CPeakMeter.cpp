@@ -241,7 +241,7 @@ void CPeakMeter::InstallInfos()
 
 const IConstFilterProductInfo& CPeakMeter::GetProductInfo() const
 {
-  static const CFilterProductInfo info("Vantrel Audio", "Peak Meter", "1.0", "Copyright Vantrel Audio",
+  static const CFilterProductInfo info("Vantrel Audio", "Peak Meter", "1.0", "(c) Vantrel Audio",
                                        "Peak Level Meter");
   return info;
 }

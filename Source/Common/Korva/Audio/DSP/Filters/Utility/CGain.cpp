@@ -242,7 +242,7 @@ void CGain::BindCurves()
 
 const IConstFilterProductInfo& CGain::GetProductInfo() const
 {
-  static const CFilterProductInfo info("Vantrel Audio", "Gain", "2.0", "Copyright Vantrel Audio", "");
+  static const CFilterProductInfo info("Vantrel Audio", "Gain", "2.0", "(c) Vantrel Audio", "");
   return info;
 }
 

@@ -15,7 +15,7 @@ CPhaseFlipFilter::CPhaseFlipFilter(const CPhaseFlipFilter& source)
 
 const IConstFilterProductInfo& CPhaseFlipFilter::GetProductInfo() const
 {
-  static const CFilterProductInfo info("Vantrel Audio", "Phase Flip", "1.0", "Copyright Vantrel Audio");
+  static const CFilterProductInfo info("Vantrel Audio", "Phase Flip", "1.0", "(c) Vantrel Audio");
   return info;
 }
 
