@@ -188,6 +188,7 @@ void CAudioMIDIEngine::OpenDevices(bool usePreferredBlockSize)
   LookUpDevices(input, output);
   m_inputDevice = input;
   m_outputDevice = output;
+  ReportMissingDriverType(subSystem);
   ListenToDeviceSettings(true);
   if (subSystem != nullptr && (input != nullptr || output != nullptr))
   {
@@ -814,6 +815,15 @@ void CAudioMIDIEngine::LogError(const std::string& text) const
 {
   if (m_log != nullptr)
     m_log->AddMessage(Korva::Core::IMessageLog::kError, text.c_str(), 0);
+}
+
+void CAudioMIDIEngine::ReportMissingDriverType(const IO::IAudioSubSystem* subSystem) const
+{
+  if (subSystem != nullptr || m_subSystemName.empty())
+    return;
+  LogError("The driver type of the setup is not there (" + DescribeDevices() +
+           "): the engine runs without a device. Once it is there, \"Restart Audio Engine\" in the Audio/MIDI "
+           "Preferences looks for it again.");
 }
 
 void CAudioMIDIEngine::NoticeSessionEnd()
