@@ -292,37 +292,46 @@ private:
 // Every reopening (a buffer size changed, "Restart Audio Engine") opens a
 // new stream, whose ports PortAudio names anew and connects to the first
 // physical ports: what the user had connected comes back channel by channel.
+// A started stream of two channels each way and its ports.
+struct SStartedStream
+{
+  std::unique_ptr<IO::IAudioSession> session;
+  std::vector<std::string> inputs;
+  std::vector<std::string> outputs;
+};
+
+void StartStream(IO::IAudioDevice& device, CJackPatchbay& patchbay, int block, SStartedStream& stream)
+{
+  stream.session.reset(device.OpenSession(block, 2, 2, kRate));
+  ASSERT_NE(stream.session, nullptr);
+  ASSERT_TRUE(stream.session->Start());
+  stream.inputs = patchbay.StreamPorts(true);
+  stream.outputs = patchbay.StreamPorts(false);
+  ASSERT_EQ(stream.inputs.size(), 2u);
+  ASSERT_EQ(stream.outputs.size(), 2u);
+}
+
 TEST_F(CPortAudioJackTest, TheConnectionsAUserMadeComeBackWithTheNextStream)
 {
   CJackPatchbay patchbay;
   {
-    std::unique_ptr<IO::IAudioSession> session(m_device->OpenSession(256, 2, 2, kRate));
-    ASSERT_NE(session, nullptr);
-    ASSERT_TRUE(session->Start());
-    const std::vector<std::string> inputs = patchbay.StreamPorts(true);
-    const std::vector<std::string> outputs = patchbay.StreamPorts(false);
-    ASSERT_EQ(inputs.size(), 2u);
-    ASSERT_EQ(outputs.size(), 2u);
-    ASSERT_EQ(patchbay.ConnectionsOf(outputs[0]), std::set<std::string>{"system:playback_1"});
+    SStartedStream first;
+    ASSERT_NO_FATAL_FAILURE(StartStream(*m_device, patchbay, 256, first));
+    ASSERT_EQ(patchbay.ConnectionsOf(first.outputs[0]), std::set<std::string>{"system:playback_1"});
     // The outputs swapped, the first input taken away from the capture.
-    patchbay.Disconnect(outputs[0], "system:playback_1");
-    patchbay.Disconnect(outputs[1], "system:playback_2");
-    patchbay.Connect(outputs[0], "system:playback_2");
-    patchbay.Connect(outputs[1], "system:playback_1");
-    patchbay.Disconnect("system:capture_1", inputs[0]);
-    EXPECT_TRUE(session->Stop());
+    patchbay.Disconnect(first.outputs[0], "system:playback_1");
+    patchbay.Disconnect(first.outputs[1], "system:playback_2");
+    patchbay.Connect(first.outputs[0], "system:playback_2");
+    patchbay.Connect(first.outputs[1], "system:playback_1");
+    patchbay.Disconnect("system:capture_1", first.inputs[0]);
+    EXPECT_TRUE(first.session->Stop());
   }
-  std::unique_ptr<IO::IAudioSession> session(m_device->OpenSession(128, 2, 2, kRate));
-  ASSERT_NE(session, nullptr);
-  ASSERT_TRUE(session->Start());
-  const std::vector<std::string> inputs = patchbay.StreamPorts(true);
-  const std::vector<std::string> outputs = patchbay.StreamPorts(false);
-  ASSERT_EQ(inputs.size(), 2u);
-  ASSERT_EQ(outputs.size(), 2u);
-  EXPECT_EQ(patchbay.ConnectionsOf(outputs[0]), std::set<std::string>{"system:playback_2"});
-  EXPECT_EQ(patchbay.ConnectionsOf(outputs[1]), std::set<std::string>{"system:playback_1"});
-  EXPECT_EQ(patchbay.ConnectionsOf(inputs[0]), std::set<std::string>{});
-  EXPECT_EQ(patchbay.ConnectionsOf(inputs[1]), std::set<std::string>{"system:capture_2"});
-  EXPECT_TRUE(session->Stop());
+  SStartedStream next;
+  ASSERT_NO_FATAL_FAILURE(StartStream(*m_device, patchbay, 128, next));
+  EXPECT_EQ(patchbay.ConnectionsOf(next.outputs[0]), std::set<std::string>{"system:playback_2"});
+  EXPECT_EQ(patchbay.ConnectionsOf(next.outputs[1]), std::set<std::string>{"system:playback_1"});
+  EXPECT_EQ(patchbay.ConnectionsOf(next.inputs[0]), std::set<std::string>{});
+  EXPECT_EQ(patchbay.ConnectionsOf(next.inputs[1]), std::set<std::string>{"system:capture_2"});
+  EXPECT_TRUE(next.session->Stop());
 }
 } // namespace
