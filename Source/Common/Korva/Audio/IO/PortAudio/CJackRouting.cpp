@@ -1,7 +1,13 @@
 #include "Korva/Audio/IO/PortAudio/CJackRouting.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include <jack/jack.h>
 
@@ -65,6 +71,36 @@ std::vector<std::string> ConnectionsOf(jack_client_t* client, const std::string&
   return others;
 }
 
+// Runs work on a thread of its own, waiting for it at most kWaitMs; true
+// when it answered true in time. A thread that hangs in the server is left.
+bool RunBounded(std::function<bool()> work)
+{
+  auto answer = std::make_shared<std::promise<bool>>();
+  std::future<bool> result = answer->get_future();
+  try
+  {
+    std::thread([work = std::move(work), answer] { answer->set_value(work()); }).detach();
+  }
+  catch (const std::system_error&)
+  {
+    return false;
+  }
+  return result.wait_for(std::chrono::milliseconds(CJackRouting::kWaitMs)) == std::future_status::ready &&
+         result.get();
+}
+
+bool ReadConnections(const std::string& clientName, CJackRouting::SConnections& connections)
+{
+  const CJackClient client;
+  if (client.Get() == nullptr)
+    return false;
+  for (const std::string& port : ClientPorts(client.Get(), clientName, true))
+    connections.inputs.push_back(ConnectionsOf(client.Get(), port));
+  for (const std::string& port : ClientPorts(client.Get(), clientName, false))
+    connections.outputs.push_back(ConnectionsOf(client.Get(), port));
+  return true;
+}
+
 // Gives each remembered channel its old connections and no other.
 void Reconnect(jack_client_t* client, const std::vector<std::string>& ports,
                const std::vector<std::vector<std::string>>& remembered, bool input)
@@ -94,15 +130,11 @@ CJackRouting& CJackRouting::Get()
 
 void CJackRouting::Remember(const std::string& clientName)
 {
-  const CJackClient client;
-  if (client.Get() == nullptr)
+  // The thread fills its own copy: one that does not answer in time keeps it.
+  auto read = std::make_shared<SConnections>();
+  if (!RunBounded([read, clientName] { return ReadConnections(clientName, *read); }))
     return;
-  m_inputs.clear();
-  m_outputs.clear();
-  for (const std::string& port : ClientPorts(client.Get(), clientName, true))
-    m_inputs.push_back(ConnectionsOf(client.Get(), port));
-  for (const std::string& port : ClientPorts(client.Get(), clientName, false))
-    m_outputs.push_back(ConnectionsOf(client.Get(), port));
+  m_connections = *read;
   m_remembered = true;
 }
 
@@ -110,10 +142,13 @@ void CJackRouting::Restore(const std::string& clientName)
 {
   if (!m_remembered)
     return;
-  const CJackClient client;
-  if (client.Get() == nullptr)
-    return;
-  Reconnect(client.Get(), ClientPorts(client.Get(), clientName, true), m_inputs, true);
-  Reconnect(client.Get(), ClientPorts(client.Get(), clientName, false), m_outputs, false);
+  (void)RunBounded([connections = m_connections, clientName] {
+    const CJackClient client;
+    if (client.Get() == nullptr)
+      return false;
+    Reconnect(client.Get(), ClientPorts(client.Get(), clientName, true), connections.inputs, true);
+    Reconnect(client.Get(), ClientPorts(client.Get(), clientName, false), connections.outputs, false);
+    return true;
+  });
 }
 } // namespace Korva::Audio::IOPortAudioImpl

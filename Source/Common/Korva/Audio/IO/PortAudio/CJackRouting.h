@@ -12,16 +12,20 @@ namespace Korva::Audio::IOPortAudioImpl {
 // program would play into other outputs than the ones chosen.
 //
 // The ports are read and connected through a client of its own (PortAudio's
-// is not reachable), open only for the call. One object per process, main
-// thread only.
+// is not reachable), open only for the call, on a thread of its own that is
+// waited for at most kWaitMs: a server that hangs (stopped, wedged) would
+// hold any request for minutes, and the stream's stop is bounded in time.
+// One object per process, main thread only.
 class CJackRouting
 {
 public:
   static CJackRouting& Get();
 
+  static constexpr int kWaitMs = 1000;
+
   // Remembers the connections of the ports of the client named clientName
   // (PortAudio's), inputs and outputs each in their channel order. Nothing
-  // changes when the server cannot be reached.
+  // changes when the server cannot be reached or does not answer in time.
   void Remember(const std::string& clientName);
   // Connects the ports of the client named clientName as they were when
   // last remembered, channel by channel: a remembered channel gets exactly
@@ -30,11 +34,16 @@ public:
   // gone are dropped.
   void Restore(const std::string& clientName);
 
-private:
   // Per channel of one direction: the other ends of its connections.
   using CChannelConnections = std::vector<std::vector<std::string>>;
-  CChannelConnections m_inputs;
-  CChannelConnections m_outputs;
+  struct SConnections
+  {
+    CChannelConnections inputs;
+    CChannelConnections outputs;
+  };
+
+private:
+  SConnections m_connections;
   bool m_remembered = false;
 };
 } // namespace Korva::Audio::IOPortAudioImpl
