@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The standalone program plays through a JACK server (dummy driver) that
-# stops under it: the program says so in its log and in the preferences'
-# state line, and a SIGTERM afterwards still quits it at once with its
-# setup saved, where it used to wait for the gone server for minutes.
+# stops under it: the program says so in its log (with what the user can do
+# to play through it again) and in the preferences' state line, and a
+# SIGTERM afterwards still quits it at once with its setup saved, where it
+# used to wait for the gone server for minutes.
 set -euo pipefail
 program="$1"
 screenshots="${2:-/tmp}"
@@ -80,6 +81,9 @@ for _ in $(seq 100); do
 done
 grep -q "The audio device stopped (JACK Audio Connection Kit: system)" "$work/program.log" ||
   fail "the server's end went unnoticed"
+# The server cannot be reached again in this run: the log says what to do.
+grep -q "The audio device stopped.*quit and start the program again" "$work/program.log" ||
+  fail "the log does not say how to reach the server again"
 sleep 0.5
 import -window root "$screenshots/TrellionStandalone-jack-stopped.png" 2>/dev/null || true
 

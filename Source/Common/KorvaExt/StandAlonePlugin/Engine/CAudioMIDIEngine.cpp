@@ -188,6 +188,7 @@ void CAudioMIDIEngine::OpenDevices(bool usePreferredBlockSize)
   LookUpDevices(input, output);
   m_inputDevice = input;
   m_outputDevice = output;
+  ReportMissingDriverType(subSystem);
   ListenToDeviceSettings(true);
   if (subSystem != nullptr && (input != nullptr || output != nullptr))
   {
@@ -816,15 +817,31 @@ void CAudioMIDIEngine::LogError(const std::string& text) const
     m_log->AddMessage(Korva::Core::IMessageLog::kError, text.c_str(), 0);
 }
 
+void CAudioMIDIEngine::ReportMissingDriverType(const IO::IAudioSubSystem* subSystem) const
+{
+  if (subSystem != nullptr || m_subSystemName.empty())
+    return;
+  LogError("The driver type of the setup is not there (" + DescribeDevices() +
+           "): the engine runs without a device. Once it is there, \"Restart Audio Engine\" in the Audio/MIDI "
+           "Preferences looks for it again.");
+}
+
 void CAudioMIDIEngine::NoticeSessionEnd()
 {
   if (!m_sessionStarted || m_sessionEndReported || m_session == nullptr || m_session->IsRunning())
     return;
   m_sessionEndReported = true;
   m_sessionEndedInRun = true;
-  LogError("The audio device stopped (" + DescribeDevices() +
-           "): the audio engine is not running. Once the device is back, \"Restart Audio Engine\" in the "
-           "Audio/MIDI Preferences opens it again.");
+  // A JACK server's end leaves the audio system unable to look for it
+  // again: "Restart Audio Engine" would not reach it once it is back.
+  if (m_audioSystem.CanRescan())
+    LogError("The audio device stopped (" + DescribeDevices() +
+             "): the audio engine is not running. Once the device is back, \"Restart Audio Engine\" in the "
+             "Audio/MIDI Preferences opens it again.");
+  else
+    LogError("The audio device stopped (" + DescribeDevices() +
+             "): the audio engine is not running. The audio system cannot look for it again in this run: once "
+             "the device is back, quit and start the program again, or choose another driver type.");
   m_stateChanged.Notify();
 }
 

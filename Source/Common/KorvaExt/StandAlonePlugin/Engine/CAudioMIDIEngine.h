@@ -247,6 +247,10 @@ private:
   void ListenToDeviceSettings(bool listen);
   void NotifyDeviceSettingsChanged() { m_deviceSettingsChanged.Notify(); }
   void ReportTestSignal() const;
+  // Says in the log when the driver type the settings name is not there (a
+  // JACK server not running yet): the engine then runs without a device,
+  // which would otherwise look like a device that plays nothing.
+  void ReportMissingDriverType(const Korva::Audio::IO::IAudioSubSystem* subSystem) const;
   void NoticeSessionEnd();
   // A driver type just chosen opens its first devices rather than none.
   void ChooseFirstDevices();

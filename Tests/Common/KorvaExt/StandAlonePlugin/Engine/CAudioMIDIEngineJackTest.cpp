@@ -198,6 +198,10 @@ TEST(CAudioMIDIEngineJackTest, AServerThatDiesUnderTheStreamIsNoticedAndStopping
   ASSERT_EQ(log.errors.size(), 1u);
   EXPECT_NE(log.errors[0].find("The audio device stopped (JACK Audio Connection Kit: system)"), std::string::npos)
       << log.errors[0];
+  // "Restart Audio Engine" cannot reach a server started anew in this run:
+  // the log does not send the user there.
+  EXPECT_NE(log.errors[0].find("quit and start the program again"), std::string::npos) << log.errors[0];
+  EXPECT_EQ(log.errors[0].find("Restart Audio Engine"), std::string::npos) << log.errors[0];
 
   // What quit and "Restart Audio Engine" do; a hang here would last ten
   // minutes, so the test gives up on it after a while.

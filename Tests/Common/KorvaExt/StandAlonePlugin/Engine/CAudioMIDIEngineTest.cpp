@@ -204,6 +204,37 @@ TEST_F(CAudioMIDIEngineTest, WithoutAChosenDriverTypeTheDeviceLessSessionRuns)
   EXPECT_FALSE(engine.IsRunning());
 }
 
+// A setup naming a driver type that is not there (a JACK server not running
+// at start): the engine runs without a device and says why, and the setup
+// it saves still names the driver type, for the run when it is back.
+TEST_F(CAudioMIDIEngineTest, ADriverTypeOfTheSetupThatIsNotThereIsSaidAndKept)
+{
+  m_audio.AddSubSystem("ALSA").AddDevice("Built-in Output", 0, 2);
+  m_audio.AddSubSystem("Network");
+  CTestCellPlugin plugin(STestPluginShape{}, std::make_shared<STestPluginLog>());
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  engine.SetAudioProcessor(&plugin);
+  engine.InitializeDevices();
+  std::string stored = SaveSetup(engine);
+  stored.replace(stored.find("subSystemName=\"\""), 16, "subSystemName=\"JACK Audio Connection Kit\"");
+  stored.replace(stored.find("inputDeviceName=\"Input\""), 23, "inputDeviceName=\"system\"");
+  stored.replace(stored.find("outputDeviceName=\"Output\""), 25, "outputDeviceName=\"system\"");
+  ASSERT_TRUE(LoadSetup(engine, stored));
+  m_log.errors.clear();
+  engine.OpenDevices(false);
+  EXPECT_NE(dynamic_cast<KorvaExt::StandAlonePlugin::CDummyAudioSession*>(engine.GetSession()), nullptr);
+  ASSERT_EQ(m_log.errors.size(), 1u);
+  EXPECT_EQ(m_log.errors[0],
+            "The driver type of the setup is not there (JACK Audio Connection Kit: system): the engine runs "
+            "without a device. Once it is there, \"Restart Audio Engine\" in the Audio/MIDI Preferences looks for "
+            "it again.");
+  const std::string saved = SaveSetup(engine);
+  EXPECT_NE(saved.find("subSystemName=\"JACK Audio Connection Kit\" inputDeviceName=\"system\""),
+            std::string::npos)
+      << saved;
+  engine.CloseDevices();
+}
+
 TEST_F(CAudioMIDIEngineTest, DevicesAreFoundByNameAndTheChannelsTheMapsNeedAreOpened)
 {
   CFakeSubSystem& alsa = m_audio.AddSubSystem("ALSA");

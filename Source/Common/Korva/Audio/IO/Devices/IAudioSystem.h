@@ -25,6 +25,10 @@ public:
   // made anew, which invalidates every driver type and device of the old
   // ones. Callers close their sessions first.
   virtual bool Rescan() { return false; }
+  // Whether Rescan could make the lists anew now: a device that went away
+  // and came back (a JACK server restarted) is otherwise not reached again
+  // in this run.
+  virtual bool CanRescan() const { return false; }
   virtual ~IAudioSystem() = default;
 };
 

@@ -8,11 +8,13 @@
 #include <system_error>
 #include <thread>
 
+#include <pa_jack.h>
 #include <portaudio.h>
 
 #include "Korva/Audio/DSP/Streams/CAudioStreams.h"
 #include "Korva/Audio/IO/Devices/IAudioDevice.h"
 #include "Korva/Audio/IO/Devices/IAudioIOCallback.h"
+#include "Korva/Audio/IO/PortAudio/CJackRouting.h"
 
 namespace Korva::Audio::IOPortAudioImpl {
 // The lock of the session's blocks, and the session while it exists: a
@@ -35,6 +37,13 @@ void ClearChannels(float* const* outputs, int channels, int frames)
     return;
   for (int channel = 0; channel < channels; ++channel)
     std::memset(outputs[channel], 0, sizeof(float) * static_cast<size_t>(frames));
+}
+
+// The name of PortAudio's JACK client, which owns every stream's ports.
+std::string JackClientName()
+{
+  const char* name = nullptr;
+  return PaJack_GetClientName(&name) == paNoError && name != nullptr ? std::string(name) : std::string();
 }
 
 bool IsJackDevice(const IO::IAudioDevice* device)
@@ -224,6 +233,8 @@ bool CAudioSession::Start()
   if (m_stream == nullptr || m_left || Pa_StartStream(m_stream) != paNoError)
     return false;
   m_started = true;
+  if (m_onJack)
+    CJackRouting::Get().Restore(JackClientName());
   return true;
 }
 
@@ -239,6 +250,9 @@ bool CAudioSession::EndStream(int (*call)(PaStream*), bool stoppedCounts)
     LeaveStream();
     return true;
   }
+  // PortAudio disconnects the ports when the stream ends.
+  if (m_onJack && m_started)
+    CJackRouting::Get().Remember(JackClientName());
   const PaError result = m_started ? CallWithinTimeout(call) : call(m_stream);
   const bool ended = result == paNoError || (stoppedCounts && result == paStreamIsStopped);
   if (ended)

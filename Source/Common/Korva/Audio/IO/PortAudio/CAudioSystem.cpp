@@ -46,15 +46,19 @@ bool CAudioSystem::Rescan()
 {
   if (!m_initialized)
     return Initialize();
-  if (CAudioSession::GetLeftStreamsCount() > 0 || Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0)
-    return false;
-  if (!Terminate())
+  if (!CanRescan() || !Terminate())
     return false;
   // The old lists go before the library enumerates again.
   m_subSystemPointers.SetCount(0);
   m_subSystems.SetCount(0);
   m_devices.SetCount(0);
   return Initialize();
+}
+
+bool CAudioSystem::CanRescan() const
+{
+  return !m_initialized ||
+         (CAudioSession::GetLeftStreamsCount() == 0 && Pa_HostApiTypeIdToHostApiIndex(paJACK) < 0);
 }
 
 bool CAudioSystem::Terminate()

@@ -31,6 +31,7 @@ public:
   // aborts the process in Pa_Terminate, and while it is there there is no
   // JACK server to look for.
   bool Rescan() override;
+  bool CanRescan() const override;
   bool IsInitialized() const override { return m_initialized; }
   Containers::IVector<IO::IAudioSubSystem>& GetSubSystems() override { return m_subSystemList; }
   Containers::IVector<IO::IAudioDevice>& GetDevices() override { return m_devices; }

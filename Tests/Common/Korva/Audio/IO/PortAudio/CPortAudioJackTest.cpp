@@ -1,13 +1,16 @@
 // The device layer against a real PortAudio over a JACK server of the test's
-// own (dummy driver): enumeration, opening, a running stream, and a sine the
-// session plays read back by a JACK client of the test.
+// own (dummy driver): enumeration, opening, a running stream, a sine the
+// session plays read back by a JACK client of the test, and the connections
+// a user made kept across streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,5 +241,97 @@ TEST_F(CPortAudioJackTest, ARunningStreamCallsBackAtTheBlockSizeAndItsSineReache
     EXPECT_NEAR(peak, 0.5f, 1e-3f);
     EXPECT_NEAR(crossings, 1000, 4);
   }
+}
+// A JACK client of the test that connects ports as a user's patchbay does.
+class CJackPatchbay
+{
+public:
+  CJackPatchbay() : m_client(jack_client_open("korva-patchbay", JackNoStartServer, nullptr)) {}
+  ~CJackPatchbay()
+  {
+    if (m_client != nullptr)
+      jack_client_close(m_client);
+  }
+  // The stream's ports of one direction in channel order ("PortAudio:out_2"
+  // and on: PortAudio numbers each stream's ports anew).
+  std::vector<std::string> StreamPorts(bool input)
+  {
+    std::vector<std::string> ports;
+    const char** names = jack_get_ports(m_client, input ? "^PortAudio:in_" : "^PortAudio:out_",
+                                        JACK_DEFAULT_AUDIO_TYPE, 0);
+    for (int index = 0; names != nullptr && names[index] != nullptr; ++index)
+      ports.emplace_back(names[index]);
+    jack_free(names);
+    std::sort(ports.begin(), ports.end(), [](const std::string& a, const std::string& b) {
+      return std::stol(a.substr(a.rfind('_') + 1)) < std::stol(b.substr(b.rfind('_') + 1));
+    });
+    return ports;
+  }
+  std::set<std::string> ConnectionsOf(const std::string& port)
+  {
+    std::set<std::string> others;
+    const char** names = jack_port_get_all_connections(m_client, jack_port_by_name(m_client, port.c_str()));
+    for (int index = 0; names != nullptr && names[index] != nullptr; ++index)
+      others.insert(names[index]);
+    jack_free(names);
+    return others;
+  }
+  void Connect(const std::string& from, const std::string& to)
+  {
+    EXPECT_EQ(jack_connect(m_client, from.c_str(), to.c_str()), 0);
+  }
+  void Disconnect(const std::string& from, const std::string& to)
+  {
+    EXPECT_EQ(jack_disconnect(m_client, from.c_str(), to.c_str()), 0);
+  }
+
+private:
+  jack_client_t* m_client;
+};
+
+// Every reopening (a buffer size changed, "Restart Audio Engine") opens a
+// new stream, whose ports PortAudio names anew and connects to the first
+// physical ports: what the user had connected comes back channel by channel.
+// A started stream of two channels each way and its ports.
+struct SStartedStream
+{
+  std::unique_ptr<IO::IAudioSession> session;
+  std::vector<std::string> inputs;
+  std::vector<std::string> outputs;
+};
+
+void StartStream(IO::IAudioDevice& device, CJackPatchbay& patchbay, int block, SStartedStream& stream)
+{
+  stream.session.reset(device.OpenSession(block, 2, 2, kRate));
+  ASSERT_NE(stream.session, nullptr);
+  ASSERT_TRUE(stream.session->Start());
+  stream.inputs = patchbay.StreamPorts(true);
+  stream.outputs = patchbay.StreamPorts(false);
+  ASSERT_EQ(stream.inputs.size(), 2u);
+  ASSERT_EQ(stream.outputs.size(), 2u);
+}
+
+TEST_F(CPortAudioJackTest, TheConnectionsAUserMadeComeBackWithTheNextStream)
+{
+  CJackPatchbay patchbay;
+  {
+    SStartedStream first;
+    ASSERT_NO_FATAL_FAILURE(StartStream(*m_device, patchbay, 256, first));
+    ASSERT_EQ(patchbay.ConnectionsOf(first.outputs[0]), std::set<std::string>{"system:playback_1"});
+    // The outputs swapped, the first input taken away from the capture.
+    patchbay.Disconnect(first.outputs[0], "system:playback_1");
+    patchbay.Disconnect(first.outputs[1], "system:playback_2");
+    patchbay.Connect(first.outputs[0], "system:playback_2");
+    patchbay.Connect(first.outputs[1], "system:playback_1");
+    patchbay.Disconnect("system:capture_1", first.inputs[0]);
+    EXPECT_TRUE(first.session->Stop());
+  }
+  SStartedStream next;
+  ASSERT_NO_FATAL_FAILURE(StartStream(*m_device, patchbay, 128, next));
+  EXPECT_EQ(patchbay.ConnectionsOf(next.outputs[0]), std::set<std::string>{"system:playback_2"});
+  EXPECT_EQ(patchbay.ConnectionsOf(next.outputs[1]), std::set<std::string>{"system:playback_1"});
+  EXPECT_EQ(patchbay.ConnectionsOf(next.inputs[0]), std::set<std::string>{});
+  EXPECT_EQ(patchbay.ConnectionsOf(next.inputs[1]), std::set<std::string>{"system:capture_2"});
+  EXPECT_TRUE(next.session->Stop());
 }
 } // namespace
