@@ -217,4 +217,24 @@ size_t GetUTF8SequenceLength(const unsigned char* data, size_t size)
     return 0;
   return length;
 }
+
+std::string ReplaceIllFormedUTF8(std::string_view text)
+{
+  std::string out;
+  out.reserve(text.size());
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t at = 0; at < text.size();)
+  {
+    const size_t length = GetUTF8SequenceLength(data + at, text.size() - at);
+    if (length == 0)
+    {
+      out += "\xEF\xBF\xBD";
+      ++at;
+      continue;
+    }
+    out.append(text.substr(at, length));
+    at += length;
+  }
+  return out;
+}
 } // namespace Korva::Platform

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace Korva::Platform {
 // Unicode services of the desktop's string layer, over ICU: ICU is the one
@@ -34,4 +36,9 @@ int GetCharacterBoundaryAtOrBefore(const char* text, int length);
 // of data (shortest form, no surrogates, at most U+10FFFF), 0 when there is
 // none there (size 0 included).
 size_t GetUTF8SequenceLength(const unsigned char* data, size_t size);
+
+// The text with each byte that starts no well-formed sequence replaced by
+// U+FFFD: a file name may hold any bytes, and what shows it (a drawing
+// library that refuses ill-formed text outright) needs UTF-8.
+std::string ReplaceIllFormedUTF8(std::string_view text);
 } // namespace Korva::Platform

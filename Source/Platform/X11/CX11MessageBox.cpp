@@ -1,5 +1,6 @@
 #include "Platform/X11/CX11MessageBox.h"
 
+#include "Platform/CoreFoundation/UnicodeText.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Platform/NativeGUI/TextWrapping.h"
 #include "Platform/X11/CX11GUI.h"
@@ -21,9 +22,12 @@ constexpr int kTitleLineHeight = 20;
 constexpr int kEnter = 1;
 constexpr int kEscape = 4;
 
+// Cairo refuses ill-formed UTF-8 by putting the whole context in an error
+// state, which would leave the rest of the box (its buttons) undrawn: a
+// message naming a file whose name is not UTF-8 shows U+FFFD for its bytes.
 std::string TextOrEmpty(const char* text)
 {
-  return text != nullptr ? text : "";
+  return text != nullptr ? ReplaceIllFormedUTF8(text) : "";
 }
 
 double TextWidth(cairo_t* cr, const std::string& text)

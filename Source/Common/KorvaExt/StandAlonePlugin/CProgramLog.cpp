@@ -1,6 +1,7 @@
 #include "KorvaExt/StandAlonePlugin/CProgramLog.h"
 
 #include "KorvaExt/StandAlonePlugin/Engine/CLibraryMessagesRoute.h"
+#include "Platform/CoreFoundation/UnicodeText.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,12 +35,15 @@ void CProgramLog::AddMessage(int type, const char* text, unsigned level)
 {
   static const char* const kKinds[] = {"error", "warning", "info"};
   const char* kind = type >= 0 && type <= 2 ? kKinds[type] : "message";
+  // A message may name a file whose name is not UTF-8: the log stays text
+  // that an editor or a terminal shows, the name's stray bytes as U+FFFD.
+  const std::string line = Korva::Platform::ReplaceIllFormedUTF8(text != nullptr ? text : "");
   m_lock.Lock();
   if (level < CLibraryMessagesRoute::kLibraryLevel)
-    std::fprintf(stderr, "%s: %s\n", kind, text != nullptr ? text : "");
+    std::fprintf(stderr, "%s: %s\n", kind, line.c_str());
   if (m_file != nullptr)
   {
-    std::fprintf(m_file, "%s: %s\n", kind, text != nullptr ? text : "");
+    std::fprintf(m_file, "%s: %s\n", kind, line.c_str());
     std::fflush(m_file);
   }
   m_lock.Unlock();

@@ -463,6 +463,41 @@ TEST_F(FileDialogWindow, ALongRefusalStaysLeftOfTheButtons)
   EXPECT_EQ(redRight, 0) << "the refusal runs on beside the buttons";
 }
 
+// A deep folder (a home under folders with long names) is shown by its
+// path's end, which stays left of the "Up" button: none of it runs on
+// under the button and out past its right.
+TEST_F(FileDialogWindow, ADeepFoldersPathStaysLeftOfTheUpButton)
+{
+  const std::filesystem::path deep =
+      m_root / "\xC3\x9C" "ber Ordner #1 (a;b&c)  x " / "home 'x'" / "Vantrel Audio" / "Vantrel's Trellion" / "Presets";
+  std::filesystem::create_directories(deep);
+  CFileSaveDialog dialog;
+  dialog.SetInitialDirectory(deep.c_str());
+  int inkBesideUp = -1;
+  WhileRunning([&](CFileChooserWindow& window) {
+    auto* content = static_cast<NG::COffscreenView*>(&window.GetNativeWindow()->GetContentView());
+    cairo_surface_t* picture = content->Render(1.0);
+    cairo_surface_write_to_png(picture, (std::string(KORVA_TEST_BINARY_DIR) + "/FileDialog-deep-folder.png").c_str());
+    const int width = cairo_image_surface_get_width(picture);
+    inkBesideUp = 0;
+    // The caption's row past the button's right edge (the button, 90 from
+    // the right, covers what runs on under it).
+    for (int y = 8; y < 32; ++y)
+      for (int x = width - 8; x < width; ++x)
+      {
+        const uint32_t pixel =
+            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(picture) + y * cairo_image_surface_get_stride(picture))[x];
+        if (((pixel >> 8) & 0xFF) < 120)
+          ++inkBesideUp;
+      }
+    cairo_surface_destroy(picture);
+    window.Cancel();
+  });
+  char* path = nullptr;
+  EXPECT_FALSE(dialog.Run(path));
+  EXPECT_EQ(inkBesideUp, 0) << "the folder's path runs on beside the Up button";
+}
+
 TEST(FileDialogTypes, ASavedNameOfAnotherTypeGetsTheAllowedExtension)
 {
   const struct

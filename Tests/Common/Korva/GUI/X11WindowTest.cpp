@@ -210,6 +210,28 @@ protected:
     return surface;
   }
 
+  // The window that has the user's focus (a message box once it is up),
+  // captured and saved under name; the caller destroys it.
+  cairo_surface_t* CaptureFocus(const char* name)
+  {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_user, &focus, &revert);
+    cairo_surface_t* shot = Capture(m_user, focus);
+    Save(shot, name);
+    return shot;
+  }
+  static uint32_t PixelAt(cairo_surface_t* shot, int x, int y)
+  {
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(shot) + y * cairo_image_surface_get_stride(shot))[x];
+  }
+  void PressEscape()
+  {
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), True, 0);
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), False, 0);
+    XSync(m_user, False);
+  }
+
   // The same tree drawn into an image surface, as the view draws it.
   cairo_surface_t* RenderOffscreen(CLightWidgetAdapter& adapter)
   {
@@ -701,27 +723,17 @@ TEST_F(X11Window, AMessageBoxWrapsALongTitleInsideTheBox)
   int inkInMargin = -1;
   int height = 0;
   NG::CRunLoop::GetMain().AddTimer([&] {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(m_user, &focus, &revert);
-    cairo_surface_t* shot = Capture(m_user, focus);
-    Save(shot, "X11Window-messagebox-long-title.png");
+    cairo_surface_t* shot = CaptureFocus("X11Window-messagebox-long-title.png");
     const int width = cairo_image_surface_get_width(shot);
     height = cairo_image_surface_get_height(shot);
     inkInMargin = 0;
     // The text rows: the buttons at the bottom stay out.
     for (int y = 0; y < height - 16 - 28; ++y)
       for (int x = width - 8; x < width; ++x)
-      {
-        const uint32_t pixel =
-            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(shot) + y * cairo_image_surface_get_stride(shot))[x];
-        if (((pixel >> 8) & 0xFF) < 160)
+        if (((PixelAt(shot, x, y) >> 8) & 0xFF) < 160)
           ++inkInMargin;
-      }
     cairo_surface_destroy(shot);
-    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), True, 0);
-    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, XK_Escape), False, 0);
-    XSync(m_user, False);
+    PressEscape();
   }, NG::CRunLoop::NowMs() + 300, 0, NG::kRunLoopCommonModes);
   EXPECT_EQ(m_gui->ShowMessageBox(box), -1);
   EXPECT_EQ(inkInMargin, 0) << "the title runs past the box's edge";
@@ -871,5 +883,39 @@ TEST_F(X11Window, TheServerTellsTheKeysAndButtonsDownAndTheScreen)
   XSync(m_user, False);
   EXPECT_FALSE(m_gui->IsModifierKeyDown(1));
   EXPECT_FALSE(m_gui->IsMouseButtonDown(1));
+}
+
+// A message naming a file whose name is not UTF-8 (Linux allows any bytes)
+// is drawn whole, the name's stray bytes as U+FFFD: the box's default button
+// (blue, its label white) is there under the text.
+TEST_F(X11Window, AMessageNamingAFileThatIsNotUTF8IsDrawnWhole)
+{
+  NG::SMessageBox box;
+  box.title = "Load Preset Error";
+  box.message = "Could not load preset file \"/home/user/Presets/Take \xFF\xFE 2.preset\": not a preset.";
+  box.timeoutSeconds = 5;
+  int blue = -1;
+  int whiteOnBlue = -1;
+  NG::CRunLoop::GetMain().AddTimer([&] {
+    cairo_surface_t* shot = CaptureFocus("X11Window-messagebox-not-utf8.png");
+    const int width = cairo_image_surface_get_width(shot);
+    const int height = cairo_image_surface_get_height(shot);
+    blue = 0;
+    whiteOnBlue = 0;
+    // The default button: 88 by 28 at the bottom right, 16 from the edges.
+    for (int y = height - 16 - 28; y < height - 16; ++y)
+      for (int x = width - 16 - 88; x < width - 16; ++x)
+      {
+        const uint32_t pixel = PixelAt(shot, x, y);
+        const int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, bluePart = pixel & 0xFF;
+        blue += bluePart > 180 && red < 90 ? 1 : 0;
+        whiteOnBlue += red > 230 && green > 230 && bluePart > 230 ? 1 : 0;
+      }
+    cairo_surface_destroy(shot);
+    PressEscape();
+  }, NG::CRunLoop::NowMs() + 300, 0, NG::kRunLoopCommonModes);
+  EXPECT_EQ(m_gui->ShowMessageBox(box), -1);
+  EXPECT_GT(blue, 88 * 28 / 2) << "the default button was not drawn";
+  EXPECT_GT(whiteOnBlue, 0) << "the default button has no label";
 }
 } // namespace

@@ -44,4 +44,20 @@ TEST(CProgramLogTest, StartsEmptyAndGoesOnAtTheEndOfAFileAnotherInstanceEmptied)
   EXPECT_EQ(std::count(text.begin(), text.end(), '\0'), 0) << "no run of zero bytes where the old end was";
   EXPECT_EQ(text, "info: second instance\nwarning: first instance, later\n");
 }
+
+// A line naming a file whose name is not UTF-8 is written as UTF-8, the
+// name's stray bytes as U+FFFD; a well-formed name is kept as it is.
+TEST(CProgramLogTest, ALineNamingAFileThatIsNotUTF8IsWrittenAsUTF8)
+{
+  const Korva::Testing::CTestFolder folder;
+  const std::string path = folder.Join("session.log");
+  CProgramLog log;
+  log.OpenFile(path);
+  log.AddMessage(Korva::Core::IMessageLog::kError, "Could not load \"Take \xFF\xFE.wav\"",
+                 CLibraryMessagesRoute::kLibraryLevel);
+  log.AddMessage(Korva::Core::IMessageLog::kInfo, "Loaded \"\xE6\x97\xA5 Gesang \xC3\x9C" "bung.preset\"",
+                 CLibraryMessagesRoute::kLibraryLevel);
+  EXPECT_EQ(ReadAll(path), "error: Could not load \"Take \xEF\xBF\xBD\xEF\xBF\xBD.wav\"\n"
+                           "info: Loaded \"\xE6\x97\xA5 Gesang \xC3\x9C" "bung.preset\"\n");
+}
 } // namespace

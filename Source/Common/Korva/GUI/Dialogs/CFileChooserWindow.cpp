@@ -42,6 +42,24 @@ std::string Elided(const std::string& text, int width)
   return text.substr(0, NG::FittingPrefix(text, width - MeasuredWidth(ellipsis), MeasuredWidth)) + ellipsis;
 }
 
+// The text cut to the width from its start, an ellipsis in place of what
+// went: a deep folder's path keeps its end, the folder the list shows.
+std::string ElidedAtStart(const std::string& text, int width)
+{
+  if (MeasuredWidth(text) <= width)
+    return text;
+  const std::string ellipsis = "\u2026";
+  for (size_t start = 1; start < text.size(); ++start)
+  {
+    if ((static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+      continue;
+    std::string shown = ellipsis + text.substr(start);
+    if (MeasuredWidth(shown) <= width)
+      return shown;
+  }
+  return ellipsis;
+}
+
 class CPlainContent : public CDialogBackground
 {
 protected:
@@ -50,8 +68,10 @@ protected:
     CDialogBackground::DrawNative(context, dirty);
     Graphics::CairoDrawSurface surface(context);
     const Core::C2DSize size = GetSize();
-    CP::DrawText(surface, m_caption.c_str(), Core::C2DRectangle(10, 8, size.width - 100, 24), CP::EAlign::kLeft,
-                 CP::SystemColor(0));
+    // Left of the "Up" button.
+    const int captionWidth = static_cast<int>(size.width) - 100;
+    CP::DrawText(surface, ElidedAtStart(m_caption, captionWidth).c_str(),
+                 Core::C2DRectangle(10, 8, captionWidth, 24), CP::EAlign::kLeft, CP::SystemColor(0));
     // Left of the buttons, wrapped; what does not fit ends in an ellipsis.
     const int width = size.width - 210;
     std::vector<std::string> lines = NG::WrapWords(m_message, width, MeasuredWidth);

@@ -7,6 +7,8 @@ char* ReplaceWithPrecomposedText(char*& buffer, const char* text)
 {
   FreeBuffer(buffer);
   buffer = Platform::CreatePrecomposedUTF8(text);
+  if (buffer == nullptr && text != nullptr)
+    buffer = Platform::CreatePrecomposedUTF8(Platform::ReplaceIllFormedUTF8(text).c_str());
   return buffer;
 }
 

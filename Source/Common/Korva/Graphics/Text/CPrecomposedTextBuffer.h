@@ -2,7 +2,8 @@
 
 namespace Korva::Graphics {
 // Deletes the buffer and stores in it an array-new'ed copy of the UTF-8 text
-// in normalization form NFC; null for a null or invalid text. Returns it.
+// in normalization form NFC, each byte of an ill-formed sequence as U+FFFD;
+// null for a null text. Returns it.
 char* ReplaceWithPrecomposedText(char*& buffer, const char* text);
 // Sets the pointer to null without freeing.
 void ClearBufferPointer(char*& buffer);
@@ -21,8 +22,10 @@ public:
   CPrecomposedTextBuffer& operator=(const CPrecomposedTextBuffer&) = delete;
   ~CPrecomposedTextBuffer() { FreeBuffer(m_text); }
 
-  // The precomposed text, valid until the next Set; null for a null text or
-  // one that is not valid UTF-8, which cairo draws and measures as nothing.
+  // The precomposed text, valid until the next Set; null for a null text,
+  // which cairo draws and measures as nothing. A text that is not valid
+  // UTF-8 (a file name may hold any bytes) shows its stray bytes as U+FFFD
+  // rather than vanishing.
   const char* Set(const char* text) { return ReplaceWithPrecomposedText(m_text, text); }
   const char* Get() const { return m_text; }
 

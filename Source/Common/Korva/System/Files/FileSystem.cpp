@@ -169,6 +169,35 @@ bool IsFolder(const char* path)
   return path && ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::vector<std::string> SplitFolderList(std::string_view list, char separator)
+{
+  std::vector<std::string_view> items;
+  for (size_t begin = 0; begin <= list.size();)
+  {
+    const size_t end = std::min(list.find(separator, begin), list.size());
+    items.push_back(list.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  // The text from the start of item first to the end of item last, the
+  // separators between them included.
+  const auto run = [&](size_t first, size_t last) {
+    const size_t begin = static_cast<size_t>(items[first].data() - list.data());
+    const size_t end = static_cast<size_t>(items[last].data() - list.data()) + items[last].size();
+    return list.substr(begin, end - begin);
+  };
+  std::vector<std::string> folders;
+  for (size_t first = 0; first < items.size();)
+  {
+    size_t count = items.size() - first;
+    while (count > 1 && !IsFolder(std::string(run(first, first + count - 1)).c_str()))
+      --count;
+    if (const std::string_view folder = run(first, first + count - 1); !folder.empty())
+      folders.emplace_back(folder);
+    first += count;
+  }
+  return folders;
+}
+
 bool IsPackage(const char* path)
 {
   struct stat info = {};

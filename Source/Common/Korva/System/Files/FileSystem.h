@@ -2,6 +2,10 @@
 
 #include "Korva/System/Files/IFindFileCheck.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace Korva::System {
 // Tests, creation and removal of files and folders, and searches for plug-in
 // bundles. Functions returning char* hand over an array-new'ed text that the
@@ -14,6 +18,12 @@ bool IsFolder(const char* path);
 // and the other bundle extensions), or a plug-in module that is a single file
 // on this system (".so").
 bool IsPackage(const char* path);
+// The folders of a list joined by separator (the plug-in folders' ";"
+// lists), empty items left out. A folder whose own name holds the separator
+// (Linux allows it: a home under "a;b") is taken whole where the items
+// joined again name a folder; any other item is taken on its own, as the
+// list was always read.
+std::vector<std::string> SplitFolderList(std::string_view list, char separator);
 
 // Creates the folder private to the user (0700); true when it was created or a
 // folder is already there.

@@ -240,15 +240,41 @@ TEST(CPrecomposedTextBuffer, ComposesAsPythonsUnicodedataDoes)
   EXPECT_EQ(Hex(buffer.Set("e\xCC\x81")), "c3a9");
 }
 
-TEST(CPrecomposedTextBuffer, NullAndInvalidTextsGiveNull)
+// A null text is nothing to draw; one that is not valid UTF-8 (a file name
+// of any bytes) is drawn with U+FFFD for its stray bytes, the rest composed,
+// rather than as nothing at all.
+TEST(CPrecomposedTextBuffer, NullGivesNullAndStrayBytesShowAsReplacementCharacters)
 {
   CPrecomposedTextBuffer buffer;
   EXPECT_STREQ(buffer.Set(""), "");
   EXPECT_EQ(buffer.Set(nullptr), nullptr);
-  EXPECT_EQ(buffer.Set("\xFF"), nullptr);
-  EXPECT_EQ(buffer.Set("ok\xC3"), nullptr);
-  EXPECT_EQ(buffer.Set("\xED\xA0\x80"), nullptr);  // an encoded surrogate
+  EXPECT_STREQ(buffer.Set("\xFF"), "\xEF\xBF\xBD");
+  EXPECT_STREQ(buffer.Set("ok\xC3"), "ok\xEF\xBF\xBD");
+  EXPECT_STREQ(buffer.Set("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // an encoded surrogate
+  EXPECT_STREQ(buffer.Set("Take \xFF e\xCC\x81"), "Take \xEF\xBF\xBD \xC3\xA9");
   EXPECT_STREQ(buffer.Set("x"), "x");
+}
+
+// A file name of any bytes becomes text to show: each byte that starts no
+// well-formed sequence (stray, cut short, overlong, a surrogate) is one
+// U+FFFD, and well-formed text is kept byte for byte.
+TEST(ReplaceIllFormedUTF8, EachStrayByteBecomesOneReplacementCharacter)
+{
+  const struct
+  {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"Gesang \xC3\x9C" "bung.wav", "Gesang \xC3\x9C" "bung.wav"},
+      {"\xE6\x97\xA5\xF0\x9F\x8E\xB5", "\xE6\x97\xA5\xF0\x9F\x8E\xB5"},
+      {"Take \xFF\xFE.wav", "Take \xEF\xBF\xBD\xEF\xBF\xBD.wav"},
+      {"cut \xC3", "cut \xEF\xBF\xBD"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xED\xA0\x80!", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD!"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Platform::ReplaceIllFormedUTF8(c.text), c.shown) << Hex(c.text);
 }
 
 TEST(CaseTransforms, MapByTheFullRules)

@@ -81,6 +81,31 @@ TEST(FileSystem, TellsFilesFoldersAndPackagesApart)
   EXPECT_FALSE(IsPackage(nullptr));
 }
 
+// A ";" list of folders is read item by item as always, except where items
+// joined again name a folder: a home under "a;b&c" keeps its plug-in folders.
+TEST(FileSystem, SplitFolderListKeepsAFolderWhoseNameHoldsTheSeparator)
+{
+  const Korva::Testing::CTestFolder folder;
+  const std::string root = folder.GetPath();
+  const std::string odd = root + "/VST \xC3\x9C" "bung #1 (a;b&c)  x ";
+  fs::create_directories(odd + "/sub;more");
+  fs::create_directories(root + "/a");
+  const struct
+  {
+    std::string list;
+    std::vector<std::string> folders;
+  } cases[] = {
+      {"", {}},
+      {"/usr/lib/vst;/usr/lib/lxvst;;", {"/usr/lib/vst", "/usr/lib/lxvst"}},
+      {"/no/such;folder", {"/no/such", "folder"}},
+      {odd, {odd}},
+      {root + "/a;" + odd + ";/usr/lib/vst", {root + "/a", odd, "/usr/lib/vst"}},
+      {odd + "/sub;more;" + root + "/a", {odd + "/sub;more", root + "/a"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SplitFolderList(c.list, ';'), c.folders) << c.list;
+}
+
 TEST(FileSystem, CreatesPrivateFoldersWithTheirParents)
 {
   Testing::CTestFolder folder;

@@ -304,13 +304,10 @@ void CPluginsScanner::CPass::RunFiles(const std::string& folders)
     ReadScanInProgress(m_inProgressPath.c_str(), m_inProgress);
     if (!m_listFile.Open(m_listPath.c_str()))
       Message(m_log, IMessageLog::kError, "Error, failed to open file: " + m_listPath);
-    for (size_t begin = 0; begin <= folders.size() && m_running.load();)
+    for (const std::string& item : System::SplitFolderList(folders, ';'))
     {
-      const size_t end = std::min(folders.find(';', begin), folders.size());
-      const std::string item = folders.substr(begin, end - begin);
-      begin = end + 1;
-      if (item.empty())
-        continue;
+      if (!m_running.load())
+        break;
       const std::string folder = ActualPathCase(item);
       Message(m_log, IMessageLog::kInfo, "Scanning " + folder);
       FindPluginFiles(folder);

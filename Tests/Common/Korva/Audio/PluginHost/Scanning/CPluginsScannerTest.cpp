@@ -166,6 +166,22 @@ TEST_F(PluginsScannerTest, EmptySearchFoldersAreSkippedAndNoVSTPassWithoutThem)
   EXPECT_FALSE(std::filesystem::exists(other.Join("Plugins/VST")));
 }
 
+// Plug-ins in folders named as users name them, ";" among the characters (a
+// home under such a folder), are found and recorded under their own names.
+TEST_F(PluginsScannerTest, FoldersWhoseNamesHoldTheSeparatorAreScanned)
+{
+  const std::string odd = m_folder.Join("VST \xC3\x9C" "bung #1 (a;b&c)  x ");
+  const std::string plain = CopyTestPlugin("Plain", odd + "/sub -x;y");
+  const std::string named = odd + "/sub -x;y/Gesang \xC3\x9C" "bung 'EQ' #2 (100%) .so";
+  std::filesystem::rename(plain, named);
+  CHookedLog log;
+  EXPECT_EQ(Scan(log, false, m_vstFolder + ";" + odd), EPluginScanResult::kDone);
+  EXPECT_TRUE(log.Has("Scanning " + odd)) << "the folder was cut at its \";\"";
+  EXPECT_TRUE(log.Has("Scanning " + named));
+  EXPECT_EQ(log.Count("Found New: "), 1);
+  EXPECT_EQ(FindRecords(VSTRecords()).size(), 1u);
+}
+
 TEST_F(PluginsScannerTest, LinksBackUpTheTreeAreWalkedOnce)
 {
   CopyTestPlugin("Plain", m_vstFolder + "/sub");

@@ -8,7 +8,9 @@
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
 #include "Korva/System/Threads/CThread.h"
+#include "Platform/CoreFoundation/UnicodeText.h"
 
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +65,19 @@ std::string LocalStamp()
   char text[32] = {};
   std::strftime(text, sizeof(text), "%Y-%m-%d %H-%M-%S", &local);
   return text;
+}
+
+// The leaf name of a recording: the stamp and the counter come on top of the
+// user's name, so a name that fits the file system on its own (up to
+// NAME_MAX bytes) would make no file at all; it is cut instead, at a whole
+// character, so that the name stays readable.
+std::string FittingLeaf(const std::string& stem, const std::string& suffix)
+{
+  const size_t room = NAME_MAX > suffix.size() ? NAME_MAX - suffix.size() : 0;
+  if (stem.size() <= room)
+    return stem + suffix;
+  const int cut = Platform::GetCharacterBoundaryAtOrBefore(stem.c_str(), static_cast<int>(room));
+  return stem.substr(0, static_cast<size_t>(cut)) + suffix;
 }
 
 } // namespace
@@ -308,13 +323,14 @@ void CFileRecorder::ReportStatus(const std::string& text)
   }
 }
 
-std::string CFileRecorder::OpenFreeName(const std::string& base)
+std::string CFileRecorder::OpenFreeName(const std::string& folder, const std::string& stem)
 {
   const int latency = m_latencyShared.load(std::memory_order_relaxed);
   const int64_t start = m_startPosition.load(std::memory_order_relaxed);
   for (int index = 0; index < 999999999; ++index)
   {
-    const std::string candidate = base + (index == 0 ? "" : "-" + std::to_string(index)) + ".wav";
+    const std::string candidate =
+        folder + FittingLeaf(stem, (index == 0 ? "" : "-" + std::to_string(index)) + ".wav");
     // Created only when the name is free, so no earlier recording (or any
     // other file) is ever overwritten, even by another recorder at the same
     // moment.
@@ -388,7 +404,7 @@ std::string CFileRecorder::OpenNewFile(const CFilterProperties& properties)
   std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == ':' || c == '\\'; }, '_');
   m_openFolder = folder;
   m_openError = 0;
-  std::string opened = OpenFreeName(folder + LocalStamp() + " " + name);
+  std::string opened = OpenFreeName(folder, LocalStamp() + " " + name);
   if (opened.empty() && m_openError == ENOENT && folderError != 0)
     m_openError = folderError;
   return opened;

@@ -109,10 +109,10 @@ private:
   // cannot be written.
   std::string OpenNewFile(const CFilterProperties& properties);
   void CloseFile();
-  // Creates the first free name of base ("", "-1", "-2" ... before ".wav"),
-  // never opening an existing file; empty when the folder cannot be
-  // written (m_openError then holds the reason).
-  std::string OpenFreeName(const std::string& base);
+  // Creates the first free name of stem in folder ("", "-1", "-2" ...
+  // before ".wav"), never opening an existing file; empty when the folder
+  // cannot be written (m_openError then holds the reason).
+  std::string OpenFreeName(const std::string& folder, const std::string& stem);
   // Sets "Status" to text and, when it is a new problem, tells the log.
   void ReportStatus(const std::string& text);
   static size_t WriteToFile(void* file, const void* source, size_t bytes);

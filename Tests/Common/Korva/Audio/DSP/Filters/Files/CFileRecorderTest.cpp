@@ -7,6 +7,7 @@
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/System/Threads/CThread.h"
 #include "Korva/System/Threads/CWorkerThreadsPool.h"
+#include "Platform/CoreFoundation/UnicodeText.h"
 #include "Support/CSmallDisk.h"
 #include "Support/CountingAllocator.h"
 #include "Support/LogLines.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -541,4 +544,82 @@ TEST_F(FileRecorder, ARecordingStoppedJustBeforeDestructionIsKept)
   ASSERT_EQ(files.size(), 1u);
   const Signal recorded = ReadBack(files[0], 2);
   ExpectSameSamples(recorded, Numbered(512));
+}
+
+namespace {
+bool IsWellFormedUTF8(const std::string& text)
+{
+  for (size_t at = 0; at < text.size();)
+  {
+    const size_t length = Korva::Platform::GetUTF8SequenceLength(
+        reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
+    if (length == 0)
+      return false;
+    at += length;
+  }
+  return true;
+}
+} // namespace
+
+// Names as users give them, in a folder named the same way, record under
+// that name; one as long as a file system takes (the stamp and the counter
+// then come on top) still records, under the name cut at a whole character,
+// every take under a name of its own.
+TEST_F(FileRecorder, UsersNamesRecordAndALongOneIsCutAtACharacter)
+{
+  std::string longName;
+  while (longName.size() + 13 <= 246)
+    longName += "Gesang \xC3\x9C" "bung ";
+  longName += ".wav";
+  const struct
+  {
+    std::string file;
+    int takes;
+    std::string ending; // of the leaf, after the stamp; empty: the name is cut
+  } cases[] = {
+      {"Gesang \xC3\x9C" "bung.wav", 1, " Gesang \xC3\x9C" "bung.wav"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC Rock 'n' Roll a;b&c  #2 (100%) .wav", 1,
+       " \xE6\x97\xA5\xE6\x9C\xAC Rock 'n' Roll a;b&c  #2 (100%) .wav"},
+      {longName, 2, ""},
+  };
+  m_settings.directory = m_folder.Join("\xC3\x9C" "ber Ordner #1 (a;b&c)  x ");
+  std::filesystem::create_directories(m_settings.directory);
+  size_t before = 0;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    R recorder(m_settings);
+    CEffectBench bench(recorder, kRate, 256, 2, 0);
+    SetString(recorder, R::kFile, c.file);
+    for (int take = 0; take < c.takes; ++take)
+    {
+      bench.SetParam(0, R::kOn);
+      (void)bench.Run(Numbered(2560));
+      ASSERT_TRUE(WaitForFile(recorder, true));
+      bench.SetParam(0, R::kOff);
+      ASSERT_TRUE(RunUntilClosed(bench, recorder, 2560));
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(m_settings.directory))
+      files.push_back(entry.path().filename().string());
+    ASSERT_EQ(files.size(), before + static_cast<size_t>(c.takes));
+    before = files.size();
+    for (const std::string& leaf : files)
+    {
+      SCOPED_TRACE(leaf);
+      EXPECT_LE(leaf.size(), static_cast<size_t>(NAME_MAX));
+      EXPECT_TRUE(IsWellFormedUTF8(leaf));
+      EXPECT_TRUE(leaf.ends_with(".wav"));
+      EXPECT_FALSE(ReadBack(m_settings.directory + "/" + leaf, 1).empty());
+    }
+    const auto named = [&](const std::string& ending) {
+      return std::count_if(files.begin(), files.end(), [&](const std::string& leaf) { return leaf.ends_with(ending); });
+    };
+    if (!c.ending.empty())
+      EXPECT_EQ(named(c.ending), 1);
+    else
+      EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                              [&](const std::string& leaf) { return leaf.find(" Gesang \xC3\x9C" "bung Gesang") == 19; }),
+                c.takes);
+  }
 }
