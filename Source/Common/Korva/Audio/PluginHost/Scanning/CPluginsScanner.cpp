@@ -39,7 +39,8 @@ struct SPassInfo
 constexpr SPassInfo kAudioUnitPass{EScanFormat::kAudioUnit, "Scanning Audio Units", "scanned-au.txt", "Audio Unit",
                                    " [AU]"};
 constexpr SPassInfo kVSTPass{EScanFormat::kVST, "Scanning VST plug-ins", ScanCache::kVSTListFile, "VST", " [VST]"};
-constexpr SPassInfo kVST3Pass{EScanFormat::kVST3, "Scanning VST3 plug-ins", ScanCache::kVST3ListFile, "VST3", " [VST3]"};
+constexpr SPassInfo kVST3Pass{EScanFormat::kVST3, "Scanning VST3 plug-ins", ScanCache::kVST3ListFile, "VST3",
+                              " [VST3]"};
 
 long long MonotonicNanoseconds()
 {
@@ -377,7 +378,7 @@ void CPluginsScanner::CPass::TakeCandidate(const std::string& path)
   if (diedOnIt && m_inProgress.tries >= kMaxTries)
   {
     m_listFile.Write(path.c_str(), signature.c_str(), true);
-    m_scanner.m_inProgress.Write({});
+    (void)m_scanner.RecordProgress({});
     const std::string why = m_inProgress.reason.empty() ? "crashed" : m_inProgress.reason;
     Message(m_log, IMessageLog::kError,
             "Failed: " + path + " ended the scanner " + std::to_string(m_inProgress.tries) + " times (last time it " +
@@ -420,33 +421,27 @@ void CPluginsScanner::CPass::ScanPlugins()
   {
     if (!m_running.load())
       break;
-    // Listed, and named as the file in progress, before it is opened.
-    m_listFile.Write(path.c_str(), entry.signature.c_str());
     const auto earlier = m_earlierTries.find(path);
     const int tries = (earlier != m_earlierTries.end() ? earlier->second : 0) + 1;
-    m_scanner.m_inProgress.Write({path, entry.signature, tries, ""});
-    {
-      const Core::CScopedLock guard(m_scanner.m_currentLock);
-      m_scanner.m_currentFile = path;
-      m_scanner.m_currentSignature = entry.signature;
-      m_scanner.m_currentTries = tries;
-    }
-    m_scanner.m_fileStarted.store(MonotonicNanoseconds());
+    // Listed, and named as the file in progress, before it is opened; not
+    // once the process is ending (see NoteProcessEndingWithoutFault).
+    if (!m_scanner.BeginFile(path, entry.signature, tries,
+                             [&] { m_listFile.Write(path.c_str(), entry.signature.c_str()); }))
+      break;
     CPluginFileScanCommand command(saver, *m_format, m_info.suffix, path, m_log, invoker, m_running);
     const bool accepted = invoker == nullptr || invoker->InvokeAndWait(command, false);
     if (invoker == nullptr)
       command.Execute();
     if (accepted)
       command.fileDone.Wait(-1);
-    m_scanner.m_fileStarted.store(0);
     // A cancel during the file may have left some of its plug-ins
     // unrecorded while the list has it already: it stays named, its try
     // taken back, so the next scan opens it again as a new file instead of
     // skipping it as unchanged.
     const bool cancelledDuringIt = !m_running.load();
-    m_scanner.m_inProgress.Write(cancelledDuringIt ? SScanInProgress{path, entry.signature, tries - 1, ""}
-                                                   : SScanInProgress{});
-    if (!accepted || cancelledDuringIt)
+    if (!m_scanner.RecordProgress(cancelledDuringIt ? SScanInProgress{path, entry.signature, tries - 1, ""}
+                                             : SScanInProgress{}) ||
+        !accepted || cancelledDuringIt)
       break;
   }
 }
@@ -584,7 +579,7 @@ void CPluginsScanner::RunPasses()
   // A finished scan leaves nothing in progress, also when the file an earlier
   // process died on is gone.
   if (done)
-    m_inProgress.Write({});
+    (void)RecordProgress({});
   m_inProgress.Close();
   // A scan in the process that then reads the records (no child) tells the
   // formats here; the launcher of a child tells them in its own process.
@@ -608,16 +603,43 @@ void CPluginsScanner::NoteProcessEnding(const char* reason)
   m_inProgress.Write(progress);
 }
 
+// The process ends on another thread than the scan's (the GUI thread that
+// lost its display) at any moment: between two files too, where the scan
+// thread would otherwise name the next file, its try counted, just before
+// the process is gone. Under the lock the scan thread names files with, the
+// record is final.
 void CPluginsScanner::NoteProcessEndingWithoutFault()
 {
+  const Core::CScopedLock guard(m_currentLock);
+  m_ending = true;
   if (m_fileStarted.load() == 0)
     return;
-  SScanInProgress progress;
-  {
-    const Core::CScopedLock guard(m_currentLock);
-    progress = {m_currentFile, m_currentSignature, m_currentTries > 0 ? m_currentTries - 1 : 0, ""};
-  }
+  m_inProgress.Write({m_currentFile, m_currentSignature, m_currentTries > 0 ? m_currentTries - 1 : 0, ""});
+}
+
+bool CPluginsScanner::BeginFile(const std::string& path, const std::string& signature, int tries,
+                                const std::function<void()>& list)
+{
+  const Core::CScopedLock guard(m_currentLock);
+  if (m_ending)
+    return false;
+  list();
+  m_inProgress.Write({path, signature, tries, ""});
+  m_currentFile = path;
+  m_currentSignature = signature;
+  m_currentTries = tries;
+  m_fileStarted.store(MonotonicNanoseconds());
+  return true;
+}
+
+bool CPluginsScanner::RecordProgress(const SScanInProgress& progress)
+{
+  const Core::CScopedLock guard(m_currentLock);
+  m_fileStarted.store(0);
+  if (m_ending)
+    return false;
   m_inProgress.Write(progress);
+  return true;
 }
 
 void CPluginsScanner::StartWatchdog()
@@ -652,8 +674,7 @@ void CPluginsScanner::WatchTime()
     m_inProgress.Write(progress);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", m_timeLimitSeconds);
-    Message(*m_log, IMessageLog::kError,
-            "Timed out: " + progress.key + " did not answer within " + seconds + " s");
+    Message(*m_log, IMessageLog::kError, "Timed out: " + progress.key + " did not answer within " + seconds + " s");
     // Once per file: the limit counts again from the next one.
     long long expected = started;
     m_fileStarted.compare_exchange_strong(expected, 0);

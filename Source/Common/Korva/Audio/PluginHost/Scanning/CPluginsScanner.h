@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -105,10 +106,18 @@ public:
   // The process is ending for a reason of its own (its display was lost),
   // not the plug-in's: the file stays named with its try taken back, so
   // the next process opens it afresh instead of counting it as a crash.
-  // From any thread; does nothing between files.
+  // From any thread; between files it keeps the scan from naming another.
   void NoteProcessEndingWithoutFault();
 
 private:
+  // The scan thread: lists the file (list) and names it in progress with
+  // its try, then times it; false, doing nothing, once the process is
+  // ending.
+  bool BeginFile(const std::string& path, const std::string& signature, int tries, const std::function<void()>& list);
+  // The scan thread: the file in progress, if any, is through, and the
+  // in-progress record becomes progress; false, leaving the record as the
+  // ending wrote it, once the process is ending.
+  bool RecordProgress(const SScanInProgress& progress);
   class CPass;
   // Every message of the scan goes through here: the scan thread, the
   // invoker's thread and the watchdog all log, and the logs given to Start
@@ -155,6 +164,9 @@ private:
   std::string m_currentFile KORVA_GUARDED_BY(m_currentLock);
   std::string m_currentSignature KORVA_GUARDED_BY(m_currentLock);
   int m_currentTries KORVA_GUARDED_BY(m_currentLock) = 0;
+  // A process ending without a fault has written the in-progress record
+  // for the last time: the scan names no other file.
+  bool m_ending KORVA_GUARDED_BY(m_currentLock) = false;
 
   friend class CPass;
 };

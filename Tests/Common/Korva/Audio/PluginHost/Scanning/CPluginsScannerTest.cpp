@@ -59,6 +59,10 @@ protected:
         hook(text);
       if (text == "cancel now")
         scanner.Cancel();
+      // As the program's end on a lost display does, on another thread
+      // than the scan's when there is an invoker.
+      if (text == "the process ends now")
+        scanner.NoteProcessEndingWithoutFault();
     };
     EXPECT_TRUE(scanner.Start(log, withInvoker ? &loop : nullptr, nullptr));
     scanner.Join();
@@ -256,6 +260,31 @@ TEST_F(PluginsScannerTest, CancelDuringAFileHasTheNextScanOpenItAgain)
     EXPECT_EQ(FindRecords(VSTRecords()).size(), 3u);
     SScanInProgress progress;
     EXPECT_FALSE(ReadScanInProgress(List(ScanCache::kInProgressFile).c_str(), progress)) << progress.key;
+  }
+}
+
+// The program ends (its display lost) while a file is inspected, and the
+// scan thread carries on meanwhile: it must not name the next file, its try
+// counted, in the record the next process reads.
+TEST_F(PluginsScannerTest, AProcessEndingWithoutFaultLeavesTheFileItEndedInNamedWithoutATry)
+{
+  const std::string plain = CopyTestPlugin("Plain", m_vstFolder);
+  (void)CopyTestPlugin("Shell", m_vstFolder);
+  for (const bool withInvoker : {false, true})
+  {
+    SCOPED_TRACE(withInvoker);
+    std::filesystem::remove_all(m_out);
+    CHookedLog log;
+    log.hook = [&](const std::string& text) {
+      if (text == "Adding Plain [VST]")
+        log.AddMessage(2, "the process ends now", 1);
+    };
+    (void)Scan(log, withInvoker);
+    EXPECT_FALSE(log.Has("Adding Alpha [VST]")) << "the scan opened another file after the end";
+    SScanInProgress progress;
+    ASSERT_TRUE(ReadScanInProgress(List(ScanCache::kInProgressFile).c_str(), progress));
+    EXPECT_EQ(progress.key, plain);
+    EXPECT_EQ(progress.tries, 0);
   }
 }
 
