@@ -425,8 +425,9 @@ void CPluginsScanner::CPass::ScanPlugins()
     const int tries = (earlier != m_earlierTries.end() ? earlier->second : 0) + 1;
     // Listed, and named as the file in progress, before it is opened; not
     // once the process is ending (see NoteProcessEndingWithoutFault).
-    if (!m_scanner.BeginFile(path, entry.signature, tries,
-                             [&] { m_listFile.Write(path.c_str(), entry.signature.c_str()); }))
+    const std::string& signature = entry.signature;
+    if (!m_scanner.BeginFile(path, signature, tries,
+                             [this, &file = path, &signature] { m_listFile.Write(file.c_str(), signature.c_str()); }))
       break;
     CPluginFileScanCommand command(saver, *m_format, m_info.suffix, path, m_log, invoker, m_running);
     const bool accepted = invoker == nullptr || invoker->InvokeAndWait(command, false);
@@ -440,7 +441,7 @@ void CPluginsScanner::CPass::ScanPlugins()
     // skipping it as unchanged.
     const bool cancelledDuringIt = !m_running.load();
     if (!m_scanner.RecordProgress(cancelledDuringIt ? SScanInProgress{path, entry.signature, tries - 1, ""}
-                                             : SScanInProgress{}) ||
+                                                    : SScanInProgress{}) ||
         !accepted || cancelledDuringIt)
       break;
   }
