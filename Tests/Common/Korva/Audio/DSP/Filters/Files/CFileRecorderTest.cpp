@@ -588,9 +588,12 @@ TEST_F(FileRecorder, UsersNamesRecordAndALongOneIsCutAtACharacter)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.file);
+    // The recorder's own name from the start: a "File" set just before the
+    // first take reaches its worker a block or more later (the exchange is
+    // only tried), which a slow build may see as the take's start.
+    m_settings.fileName = c.file;
     R recorder(m_settings);
     CEffectBench bench(recorder, kRate, 256, 2, 0);
-    SetString(recorder, R::kFile, c.file);
     for (int take = 0; take < c.takes; ++take)
     {
       bench.SetParam(0, R::kOn);
