@@ -68,8 +68,8 @@ protected:
     CDialogBackground::DrawNative(context, dirty);
     Graphics::CairoDrawSurface surface(context);
     const Core::C2DSize size = GetSize();
-    // Left of the "Up" button.
-    const int captionWidth = static_cast<int>(size.width) - 100;
+    // Left of the "Up" button (at the width less 90), a gap before it.
+    const int captionWidth = static_cast<int>(size.width) - 108;
     CP::DrawText(surface, ElidedAtStart(m_caption, captionWidth).c_str(),
                  Core::C2DRectangle(10, 8, captionWidth, 24), CP::EAlign::kLeft, CP::SystemColor(0));
     // Left of the buttons, wrapped; what does not fit ends in an ellipsis.
