@@ -4,7 +4,9 @@
 //   interfaces (aim: within 5x), and against a bare AngelScript host whose
 //   script does the same on the same parameters through the least an
 //   uncounted script object can be, under a line callback that reads the
-//   clock every 64 calls (what the library itself costs, for reference);
+//   clock every 64 calls (what the library itself costs, for reference),
+//   and that bare host with no line callback at all against the C++ loop:
+//   the least any host of this library spends on the same statements;
 // - a script canvas drawing 200 filled shapes through "Kv::Graphics" on the
 //   current render's surface, against the same cairo calls on an image of
 //   the same size (aim: within 2x).
@@ -124,7 +126,7 @@ struct CCppSide
 class CBareHostSide
 {
 public:
-  explicit CBareHostSide(const CParamsModel& model)
+  CBareHostSide(const CParamsModel& model, bool timeLimited)
   {
     using namespace AngelScript;
     m_engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
@@ -153,7 +155,8 @@ public:
       return;
     m_step = module->GetFunctionByName("Step");
     m_context = m_engine->CreateContext();
-    m_context->SetLineCallback(asFUNCTION(&CBareHostSide::LineCallback), this, asCALL_CDECL_OBJLAST);
+    if (timeLimited)
+      m_context->SetLineCallback(asFUNCTION(&CBareHostSide::LineCallback), this, asCALL_CDECL_OBJLAST);
   }
   ~CBareHostSide()
   {
@@ -219,8 +222,8 @@ constexpr int kParamStretches = 1500;
 // Both sides a stretch in every iteration (Korva::Benchmarks::Interleave,
 // whose "ratio" is the median of the stretches' ratios: on a loaded machine
 // a time slice lost to another process falls on one stretch of one side).
-template <class Theirs>
-void InterleaveStretches(benchmark::State& state, bool ours, CScriptSide& script, Theirs& theirs)
+template <class Ours, class Theirs>
+void InterleaveStretches(benchmark::State& state, bool ours, Ours& script, Theirs& theirs)
 {
   Korva::Benchmarks::Interleave(
       state, ours, [&] { return Korva::Benchmarks::SecondsOf(kParamBlocks, [&] { script.Block(); }); },
@@ -228,8 +231,8 @@ void InterleaveStretches(benchmark::State& state, bool ours, CScriptSide& script
 }
 
 // Checks that every block of the two sides added its 1 to every parameter.
-template <class Theirs>
-void CheckParams(benchmark::State& state, const CParamsModel& model, const CScriptSide& script, const Theirs& theirs)
+template <class Ours, class Theirs>
+void CheckParams(benchmark::State& state, const CParamsModel& model, const Ours& script, const Theirs& theirs)
 {
   const double expected = static_cast<double>(script.blocks + theirs.blocks);
   for (const DataModel::ICaptureParam* param : model.params)
@@ -259,7 +262,7 @@ void ParamProxiesOverBareHost(benchmark::State& state, bool ours)
 {
   CParamsModel model;
   CScriptSide script(model);
-  CBareHostSide bare(model);
+  CBareHostSide bare(model, true);
   for (const char* error : {script.Error(), bare.Error()})
     if (error != nullptr)
     {
@@ -271,6 +274,23 @@ void ParamProxiesOverBareHost(benchmark::State& state, bool ours)
     state.SkipWithError("the bare host's script failed");
   else
     CheckParams(state, model, script, bare);
+}
+
+// The floor under the first pair's aim: the library's interpreter and its
+// call to the same C++ work, with nothing of ours and no time limit, over
+// the C++ loop.
+void BareHostOverCpp(benchmark::State& state, bool bareSide)
+{
+  CParamsModel model;
+  CBareHostSide bare(model, false);
+  CCppSide cpp(model);
+  if (const char* error = bare.Error())
+  {
+    state.SkipWithError(error);
+    return;
+  }
+  InterleaveStretches(state, bareSide, bare, cpp);
+  CheckParams(state, model, bare, cpp);
 }
 
 constexpr const char* kCanvasScript = R"(
@@ -349,6 +369,16 @@ BENCHMARK_CAPTURE(ParamProxiesOverBareHost, Std, false)
     ->UseManualTime()
     ->Iterations(kParamStretches / 4)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BareHostOverCpp, Korva, true)
+    ->Name("ScriptBareHostVsCpp/Korva")
+    ->UseManualTime()
+    ->Iterations(kParamStretches / 4)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BareHostOverCpp, Std, false)
+    ->Name("ScriptBareHostVsCpp/Std")
+    ->UseManualTime()
+    ->Iterations(kParamStretches / 4)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScriptCanvasKorva)->Name("ScriptCanvasVsCairo/Korva")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScriptCanvasCairo)->Name("ScriptCanvasVsCairo/Std")->Unit(benchmark::kMicrosecond);
 
@@ -357,5 +387,6 @@ BENCHMARK(ScriptCanvasCairo)->Name("ScriptCanvasVsCairo/Std")->Unit(benchmark::k
 KORVA_PAIRED_BENCHMARK_MAIN(
     "Korva / Std: a script reading and writing 1,000 parameter proxies over the same through the C++ interfaces "
     "(aim: at most 5) and over a bare AngelScript host doing the same with the least an uncounted script object can be "
-    "under a time limit (the library's own cost, for reference), and a script canvas drawing 200 shapes over the same "
+    "under a time limit (the library's own cost, for reference); that bare host with no time limit over the C++ "
+    "interfaces (\"Korva\" here is the library alone: the floor under the first aim); and a script canvas drawing 200 shapes over the same "
     "cairo calls (aim: at most 2).")
