@@ -3,11 +3,13 @@
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 #include "Korva/Core/Locks/CScopedLock.h"
 #include "KorvaExt/VST3Plugin/CVST3PlugEditor.h"
+#include "KorvaExt/VST3Plugin/VST3AddedParamEvents.h"
 #include "Korva/DataModel/Objects/Text/IParamValueToText.h"
 #include "Korva/DataModel/Objects/Text/ParamValueText.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -37,6 +39,24 @@ std::string TakeText(char* text)
   std::string result = text != nullptr ? text : "";
   delete[] text;
   return result;
+}
+
+// A program change parameter is a list of the 128 programs: each step is
+// named with the program it selects ("000" to "127", as the presets menu
+// numbers them), not with its normalized value, whose two decimals would
+// give neighbouring steps the same name.
+std::string ProgramText(double normalized)
+{
+  char text[8];
+  std::snprintf(text, sizeof text, "%.3d", ProgramNumberOf(normalized));
+  return text;
+}
+
+// The step a program's number names; numbers beyond the list stop at its
+// ends.
+double ProgramValueOf(double number)
+{
+  return std::clamp(std::round(number), 0.0, CVST3ParamLayout::kProgramScale) / CVST3ParamLayout::kProgramScale;
 }
 
 int CountOutputs(const Korva::Audio::Plugin::IAudioProcessor& processor)
@@ -288,6 +308,8 @@ tresult PLUGIN_API CVST3Controller::getParamStringByValue(ParamID id, ParamValue
       converted = Korva::DataModel::Objects::FormatParamValue(description.GetType(), plain);
     printed = TakeText(converted);
   }
+  else if (m_layout.GetProgramChangeChannel(static_cast<int>(id)) >= 0)
+    printed = ProgramText(normalized);
   else
     printed = TakeText(Korva::DataModel::Objects::FormatParamValue(EParamType::kReal, normalized));
   CopyText(printed.c_str(), text);
@@ -316,6 +338,8 @@ tresult PLUGIN_API CVST3Controller::getParamValueByString(ParamID id, TChar* tex
   }
   if (!Korva::DataModel::Objects::ParseParamValue(utf8.c_str(), value, EParamType::kReal))
     return kResultFalse;
+  if (m_layout.GetProgramChangeChannel(static_cast<int>(id)) >= 0)
+    value = ProgramValueOf(value);
   normalized = value;
   return kResultOk;
 }

@@ -57,6 +57,11 @@ void MakeProgramChangeEvent(int channel, double normalized, int sampleOffset, CM
 {
   Start(event, kProgramChange, channel, sampleOffset);
   event.SetSize(2);
-  SetProgramNumber(event, To7Bits(normalized));
+  SetProgramNumber(event, ProgramNumberOf(normalized));
+}
+
+int ProgramNumberOf(double normalized)
+{
+  return To7Bits(normalized);
 }
 } // namespace KorvaExt::VST3Plugin

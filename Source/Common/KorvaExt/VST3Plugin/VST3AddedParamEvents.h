@@ -11,4 +11,6 @@ namespace KorvaExt::VST3Plugin {
 void MakeControllerEvent(int channel, int controller, double normalized, int sampleOffset,
                          Korva::Audio::MIDI::CMIDIEvent& event);
 void MakeProgramChangeEvent(int channel, double normalized, int sampleOffset, Korva::Audio::MIDI::CMIDIEvent& event);
+// The program (0-127) a program change parameter's normalized value selects.
+int ProgramNumberOf(double normalized);
 } // namespace KorvaExt::VST3Plugin

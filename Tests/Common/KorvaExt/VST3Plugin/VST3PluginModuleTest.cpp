@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -365,12 +366,25 @@ TEST(VST3PluginModule, ControllerListsTheAddedParametersAndUnits)
                    0.5);
   ASSERT_EQ(plug.controller->setParamNormalized(lastProgram, 0.25), kResultOk);
   EXPECT_DOUBLE_EQ(plug.controller->getParamNormalized(lastProgram), 0.25);
+  // Its 128 steps are named with the programs they select, each its own
+  // name, and a name reads back as its step.
+  std::set<std::string> names;
+  for (int program = 0; program <= 127; ++program)
+  {
+    String128 text{};
+    ASSERT_EQ(plug.controller->getParamStringByValue(lastProgram, program / 127.0, text), kResultOk);
+    names.insert(Name(text));
+    ParamValue parsed = -1.0;
+    ASSERT_EQ(plug.controller->getParamValueByString(lastProgram, text, parsed), kResultOk);
+    EXPECT_DOUBLE_EQ(parsed, program / 127.0) << Name(text);
+  }
+  EXPECT_EQ(names.size(), 128u);
   String128 text{};
   ASSERT_EQ(plug.controller->getParamStringByValue(lastProgram, 0.5, text), kResultOk);
+  EXPECT_EQ(Name(text), "064");
+  // The other added parameters keep their normalized value as text.
+  ASSERT_EQ(plug.controller->getParamStringByValue(static_cast<ParamID>(own + 17), 0.5, text), kResultOk);
   EXPECT_EQ(Name(text), "0.50");
-  ParamValue parsed = -1.0;
-  ASSERT_EQ(plug.controller->getParamValueByString(lastProgram, text, parsed), kResultOk);
-  EXPECT_DOUBLE_EQ(parsed, 0.5);
 
   void* object = nullptr;
   ASSERT_EQ(plug.component->queryInterface(IUnitInfo::iid, &object), kResultOk);
