@@ -373,6 +373,24 @@ bool CAudioPluginSkinGUI::LoadSkin(bool statesGiven)
       m_values.skinFile = CEditorGUIState::GetEffectiveGlobalSkin(*globals);
     m_values.useGlobalSkin = true;
   };
+  if (!m_values.useGlobalSkin && !m_values.skinFile.IsEmpty() && !System::FileExists(m_values.skinFile.GetString()))
+  {
+    // A preset made on another machine may name a skin that is not
+    // installed here: the global skin stands in, and the preset keeps
+    // naming its own.
+    const Core::CCharString missing = m_values.skinFile;
+    useGlobal();
+    {
+      const Core::CScopedLock lock(m_lock);
+      m_values.missingSkinFile = missing;
+    }
+    if (Core::IMessageLog* log = m_host->GetMessageLog(); log != nullptr)
+    {
+      const std::string message =
+          std::string("Skin file not found: ") + missing.GetString() + " (the global skin is shown in its place)";
+      log->AddMessage(Core::IMessageLog::kWarning, message.c_str(), 0);
+    }
+  }
   if (m_values.skinFile.IsEmpty() || m_values.useGlobalSkin || !System::FileExists(m_values.skinFile.GetString()))
     useGlobal();
   if (LoadSkinFile(m_parentView, statesGiven))
@@ -426,6 +444,7 @@ bool CAudioPluginSkinGUI::ChooseSkinFile()
     {
       const Core::CScopedLock lock(m_lock);
       m_values.skinFile = chosen;
+      m_values.missingSkinFile.Clear();
     }
     if (LoadSkinFile(m_parentView, false))
       return true;
@@ -573,6 +592,7 @@ void CAudioPluginSkinGUI::SetSkinFile(const char* path)
       [](CEditorGUIState& values, const void* a) {
         values.skinFile = *static_cast<const Core::CCharString*>(a);
         values.useGlobalSkin = false;
+        values.missingSkinFile.Clear();
       },
       &normalized);
   SetModified(true);
@@ -605,19 +625,24 @@ void CAudioPluginSkinGUI::ReloadSkinIfPending()
 
 void CAudioPluginSkinGUI::UseGlobalSkin()
 {
-  if (m_values.useGlobalSkin)
+  // Standing in for a missing skin, the global skin is not yet the
+  // preset's choice: choosing it makes it so.
+  const bool forgetsMissingSkin = !m_values.missingSkinFile.IsEmpty();
+  if (m_values.useGlobalSkin && !forgetsMissingSkin)
     return;
   const Core::CCharString old = m_values.skinFile;
   SetValue(
       [](CEditorGUIState& values, const void* a) {
         values.useGlobalSkin = true;
+        values.missingSkinFile.Clear();
         if (a != nullptr)
           values.skinFile = CEditorGUIState::GetEffectiveGlobalSkin(*static_cast<const IAudioPluginDefaultSettings*>(a));
       },
       Globals());
-  if (old == m_values.skinFile)
+  if (old == m_values.skinFile && !forgetsMissingSkin)
     return;
-  LoadSkin(false);
+  if (old != m_values.skinFile)
+    LoadSkin(false);
   SetModified(true);
   RequestHistoryStep();
 }
@@ -628,7 +653,12 @@ void CAudioPluginSkinGUI::SaveAsGlobalSkin()
   if (globals == nullptr)
     return;
   SetModified(!m_values.useGlobalSkin);
-  SetValue([](CEditorGUIState& values, const void*) { values.useGlobalSkin = true; }, nullptr);
+  SetValue(
+      [](CEditorGUIState& values, const void*) {
+        values.useGlobalSkin = true;
+        values.missingSkinFile.Clear();
+      },
+      nullptr);
   char* text = nullptr;
   globals->GetSkinFile(text);
   const Core::CCharString current(text, true);

@@ -60,9 +60,14 @@ bool CEditorGUIState::Write(Serialization::IWriteDataStream& stream, const SkinP
                             AppEngine::CModelState& skinState) const
 {
   bool written = stream.WriteInt("version", kVersion);
-  written = stream.WriteBool("useDefault", useGlobalSkin) && written;
-  if (!useGlobalSkin)
-    written = stream.WriteString("skinFile", EncodeSkinPath(skinFile.GetString(), folders).GetString()) && written;
+  // A missing skin stays the state's choice: the global skin only stands in.
+  const bool standsIn = useGlobalSkin && !missingSkinFile.IsEmpty();
+  written = stream.WriteBool("useDefault", useGlobalSkin && !standsIn) && written;
+  if (!useGlobalSkin || standsIn)
+  {
+    const Core::CCharString& named = standsIn ? missingSkinFile : skinFile;
+    written = stream.WriteString("skinFile", EncodeSkinPath(named.GetString(), folders).GetString()) && written;
+  }
   if (!IsPresetContext(ContextOf(stream.GetContext())))
   {
     written = stream.WriteDouble("skinZoom", skinZoom) && written;
@@ -117,7 +122,10 @@ GUIStateChanges CEditorGUIState::Apply(const GUIStateRecord& record, const SkinP
   const double oldActualZoom = GetActualZoom();
 
   if (record.useDefault)
+  {
     useGlobalSkin = *record.useDefault;
+    missingSkinFile.Clear();
+  }
   if (record.useDefault || record.incremental)
     ApplySkinFile(record, folders, log, changes);
   if (changes.skinFileRefused)

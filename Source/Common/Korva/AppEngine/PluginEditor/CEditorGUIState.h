@@ -61,7 +61,7 @@ struct GUIStateRecord
 // model under "skin". One thread at a time (the editor's lock).
 //
 // Form, in order: "version" (1), "useDefault", "skinFile" (only without the
-// global skin), "skinZoom" and "followHostZoom" (not in presets; the second
+// global skin, or while it stands in for a missing skin), "skinZoom" and "followHostZoom" (not in presets; the second
 // not when the host zoom always applies), "changedSincePresetLoaded",
 // "skin" (CSkinStateSerializer).
 class CEditorGUIState
@@ -77,6 +77,11 @@ public:
   bool useGlobalSkin = true;
   // Absolute and normalised.
   Core::CCharString skinFile;
+  // The skin a state named that is not on this machine (a preset made on
+  // another one): the global skin is shown in its place, and the state
+  // written still names this one, so that saving the preset here loses
+  // nothing it said. Empty otherwise; a new choice of skin forgets it.
+  Core::CCharString missingSkinFile;
   // 1.0 is 100 %.
   double skinZoom = 1.0;
   bool followHostZoom = true;

@@ -241,7 +241,13 @@ void CEditorPresets::LoadPreset(IPreset* preset)
 {
   if (preset == nullptr)
     return;
-  RunLoad([&] { return preset->Load(); });
+  // A preset of the menu that cannot be read (one made elsewhere, in an
+  // encoding not read, say) must not fail unseen; the state stays as it was.
+  if (!RunLoad([&] { return preset->Load(); }))
+    m_host.ShowError(Failure("Could not load preset", preset->GetName(),
+                             m_objects.presets != nullptr ? m_objects.presets->GetLastLoadError() : Core::CCharString())
+                         .c_str(),
+                     kLoadErrorTitle);
 }
 
 void CEditorPresets::NextPreset()

@@ -4,6 +4,7 @@
 #include <Korva/Serialization/Xml/CXmlPrinter.h>
 #include <Korva/Serialization/Xml/XmlCharacterRules.h>
 #include <Korva/Serialization/Xml/XmlCodec.h>
+#include <Korva/Serialization/Xml/XmlDocumentEncoding.h>
 #include <Korva/System/Files/WholeFiles.h>
 
 #include <utf8.h>
@@ -147,6 +148,22 @@ bool IsUtf8(std::string_view text)
   return true;
 }
 
+// Why text fails the checks made before parsing, with where when one byte
+// is at fault: "not UTF-8" is what a file saved in another encoding without
+// saying so shows, and the offset lets its owner find the character.
+std::string DescribeRefusedText(std::string_view text)
+{
+  // A binary file is rarely valid UTF-8 up to its first NUL: said as
+  // not UTF-8 first.
+  if (!IsUtf8(text))
+    return "text that is not UTF-8 at byte " + std::to_string(utf8::find_invalid(text.begin(), text.end()) - text.begin());
+  if (const void* nul = std::memchr(text.data(), 0, text.size()); nul != nullptr)
+    return "a NUL byte at byte " + std::to_string(static_cast<const char*>(nul) - text.data());
+  if (!KeepsXmlCharacterRules(text))
+    return "a character that XML does not allow";
+  return "more attributes than a document of its size may hold";
+}
+
 } // namespace
 
 CXmlDocHolder::CXmlDocHolder(int layout)
@@ -205,7 +222,7 @@ bool CXmlDataObject::LoadFromString(const char* text, uint64_t length)
   const std::string_view document(text, static_cast<size_t>(length));
   if (!IsAcceptedText(document))
   {
-    m_loadError = "not UTF-8 text of XML characters within the attribute limits";
+    m_loadError = DescribeRefusedText(document);
     return false;
   }
   const CXmlParser::SResult parsed = CXmlParser::Parse(document, *m_document);
@@ -232,6 +249,13 @@ bool CXmlDataObject::LoadFromFile(const char* path, uint64_t maxBytes)
   {
     LoadFromString(nullptr, 0);
     m_loadError = System::DescribeFileReadResult(read);
+    return false;
+  }
+  std::string problem;
+  if (!XmlDocumentEncoding::ConvertToUtf8(text, problem))
+  {
+    LoadFromString(nullptr, 0);
+    m_loadError = std::move(problem);
     return false;
   }
   return LoadFromString(text.c_str(), text.size());

@@ -55,10 +55,11 @@ public:
   static bool IsAcceptedText(std::string_view text);
   // The most a file load reads unless told otherwise.
   static constexpr uint64_t kDefaultMaxFileBytes = uint64_t(256) << 20;
-  // Loads the regular file at path as LoadFromString does. Fails, with the
-  // reason in GetLoadError, for a missing or unreadable file, a folder or
-  // device in place of a file, and a file of more than maxBytes, which is
-  // not read. Throws nothing.
+  // Loads the regular file at path as LoadFromString does, once its text is
+  // brought to UTF-8 from the encoding it is in (XmlDocumentEncoding). Fails,
+  // with the reason in GetLoadError, for a missing or unreadable file, a
+  // folder or device in place of a file, a file of more than maxBytes, which
+  // is not read, and an encoding that is not read. Throws nothing.
   bool LoadFromFile(const char* path, uint64_t maxBytes = kDefaultMaxFileBytes);
   // Indented, one element per line. The file is replaced only when the
   // whole document was written and synced: on failure it stays as it was,

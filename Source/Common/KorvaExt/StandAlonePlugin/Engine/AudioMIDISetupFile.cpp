@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Korva/Serialization/Xml/XmlDocumentEncoding.h"
 #include "Korva/System/Files/WholeFiles.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 
@@ -88,6 +90,10 @@ SAudioMIDISetupLoad LoadAudioMIDISetupFile(CAudioMIDIEngine& engine, const char*
     return load;
   if (read != Korva::System::EFileReadResult::kRead)
     return Unreadable(path, Korva::System::DescribeFileReadResult(read));
+  // A setup copied from another machine may have been saved by an editor
+  // in another encoding.
+  if (std::string problem; !Korva::Serialization::XmlDocumentEncoding::ConvertToUtf8(text, problem))
+    return Unreadable(path, std::move(problem));
   Korva::Serialization::CXmlDataObject document(kRootName, 0);
   if (!document.LoadFromString(text.data(), text.size()))
     return Unreadable(path, text.empty() ? "the file is empty" : "it is no XML document: " + document.GetLoadError());

@@ -262,7 +262,7 @@ private:
   std::string DescribeDevices() const;
   void LogError(const std::string& text) const;
   void ReadRangedSettings(const Korva::Serialization::IReadDataStream& stream, bool& complete);
-  void ReadMIDIPorts(const Korva::Serialization::IReadDataStream& stream, bool inputs);
+  void ReadMIDIPorts(const Korva::Serialization::IReadDataStream& stream, bool inputs, bool& complete);
   void ReadSyncSwitches(const Korva::Serialization::IReadDataStream& stream);
 
   Korva::Audio::IO::IAudioSystem& m_audioSystem;

@@ -206,8 +206,8 @@ bool CAudioMIDIEngine::ReadSetup(const IReadDataStream& stream)
   stream.ReadObject("recordControlSetting", m_recordControl);
   stream.ReadObject("rewindControlSetting", m_rewindControl);
   ReadSyncSwitches(stream);
-  ReadMIDIPorts(stream, true);
-  ReadMIDIPorts(stream, false);
+  ReadMIDIPorts(stream, true, complete);
+  ReadMIDIPorts(stream, false, complete);
   ReopenAndResume(wasActive, wasRunning);
   return complete || stream.IsIncremental();
 }
@@ -272,13 +272,18 @@ void CAudioMIDIEngine::ReadSyncSwitches(const IReadDataStream& stream)
     SetMIDIClockOutput(value);
 }
 
-void CAudioMIDIEngine::ReadMIDIPorts(const IReadDataStream& stream, bool inputs)
+void CAudioMIDIEngine::ReadMIDIPorts(const IReadDataStream& stream, bool inputs, bool& complete)
 {
   std::string modeName;
-  if (ReadText(stream, inputs ? "midiInputs" : "midiOutputs", modeName))
+  const char* modeKey = inputs ? "midiInputs" : "midiOutputs";
+  if (ReadText(stream, modeKey, modeName))
   {
     const int mode = ModeOfName(modeName);
-    if (mode >= 0 && mode != (inputs ? m_midiInputsMode : m_midiOutputsMode))
+    // A mode of another version is said like any other value out of
+    // range, so that the file is kept aside before the save at quit.
+    if (mode < 0)
+      LogRangeError(modeKey), complete = false;
+    else if (mode != (inputs ? m_midiInputsMode : m_midiOutputsMode))
       ApplyMIDIMode(inputs, mode);
   }
   if ((inputs ? m_midiInputsMode : m_midiOutputsMode) != kListedPorts)

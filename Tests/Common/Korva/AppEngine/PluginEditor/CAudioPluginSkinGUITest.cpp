@@ -390,6 +390,52 @@ TEST_F(SkinEditorTest, APresetWithAnotherSkinReloadsWithItsStateOverTheLiveOne)
   EXPECT_TRUE(editor->IsSkinReady());
 }
 
+// A preset made on another machine names a skin not installed here: the
+// global skin stands in, the log says which skin is missing, and the preset
+// saved here still names its skin, until the user chooses another.
+TEST_F(SkinEditorTest, APresetsSkinMissingHereIsSaidAndStaysNamedWhenSavedAgain)
+{
+  globals.SetSkinFile(folder.Join("user/Skins/mine.xml").c_str());
+  ASSERT_TRUE(OpenEditor());
+  const Containers::CNamedAttributes preset = MakeContext("Preset");
+  const Containers::IConstNamedAttributes* context = &preset;
+  Serialization::CMemDataObject madeElsewhere(context);
+  madeElsewhere.WriteInt("version", 1);
+  madeElsewhere.WriteBool("useDefault", false);
+  madeElsewhere.WriteString("skinFile", "%USER_SKINS_PATH%/Theirs/Skin.xml");
+  host->log.Clear();
+  editor->DeSerializeFrom(madeElsewhere);
+  host->queue.RunAll();
+
+  EXPECT_EQ(host->loadedPath, folder.Join("user/Skins/mine.xml"));
+  EXPECT_TRUE(editor->IsSkinReady());
+  EXPECT_TRUE(host->dialogs.empty());
+  ASSERT_EQ(host->log.GetMessageCount(Core::IMessageLog::kWarning), 1);
+  EXPECT_EQ(std::string(host->log.GetMessageText(0)),
+            "Skin file not found: " + folder.Join("user/Skins/Theirs/Skin.xml") +
+                " (the global skin is shown in its place)");
+  const auto savedSkin = [&] {
+    Serialization::CMemDataObject saved(context);
+    EXPECT_TRUE(editor->SerializeTo(saved));
+    bool useDefault = true;
+    EXPECT_TRUE(saved.ReadBool("useDefault", useDefault));
+    char* text = nullptr;
+    const std::string skin = saved.ReadString("skinFile", text) ? text : "<none>";
+    delete[] text;
+    return useDefault ? "global" : skin;
+  };
+  EXPECT_EQ(savedSkin(), "%USER_SKINS_PATH%/Theirs/Skin.xml");
+  // A zoom change reloads the stand-in, and the preset still names its own.
+  editor->SetZoomPercent(120.0);
+  host->queue.RunAll();
+  EXPECT_EQ(savedSkin(), "%USER_SKINS_PATH%/Theirs/Skin.xml");
+
+  editor->UseGlobalSkin();
+  host->queue.RunAll();
+  EXPECT_EQ(savedSkin(), "global");
+  EXPECT_EQ(host->loadedPath, folder.Join("user/Skins/mine.xml"));
+}
+
 } // namespace
 } // namespace Korva::Audio::Plugin
 

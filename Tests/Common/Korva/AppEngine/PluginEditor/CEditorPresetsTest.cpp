@@ -92,6 +92,31 @@ TEST_F(EditorPresetsTest, ALoadClearsModifiedOnlyWhenItSucceeded)
   EXPECT_FALSE(editor.IsLoadingPreset());
 }
 
+// A preset chosen in the menu that cannot be read (made on another machine
+// in an encoding not read, say) is alerted with its name and the reason,
+// and the state keeps its changes.
+TEST_F(EditorPresetsTest, APresetOfTheMenuThatDoesNotLoadIsReported)
+{
+  class CUnreadablePreset : public IPreset
+  {
+  public:
+    const char* GetName() const override { return "Theirs"; }
+    bool Load() override { return false; }
+  };
+  CUnreadablePreset unreadable;
+  presets.loadError = "the document's encoding \"x-mac-roman\" is not one this program reads";
+  editor.SetModified(true);
+  editor.LoadPreset(&unreadable);
+  EXPECT_TRUE(editor.IsModified());
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0], "Load Preset Error: Could not load preset \"Theirs\": the document's encoding "
+                            "\"x-mac-roman\" is not one this program reads.");
+  Korva::Testing::CNamedPreset readable("Mine");
+  editor.LoadPreset(&readable);
+  EXPECT_FALSE(editor.IsModified());
+  EXPECT_EQ(host.errors.size(), 1u);
+}
+
 TEST_F(EditorPresetsTest, SavePathsFollowThePresetFolders)
 {
   struct Case

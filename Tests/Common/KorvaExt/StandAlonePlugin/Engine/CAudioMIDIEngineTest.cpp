@@ -132,11 +132,13 @@ TEST_F(CAudioMIDIEngineTest, ASetupReadBackRestoresEveryValueAndListsPortsByName
   EXPECT_FALSE(reader.IsMIDIInputDeviceActive(0));
   EXPECT_TRUE(reader.IsMIDIInputDeviceActive(1));
   EXPECT_FALSE(reader.IsMIDIInputDeviceActive(2));
-  // An unknown mode leaves the mode alone.
+  // An unknown mode (another version's) leaves the mode alone, and is said.
   std::string many = saved;
   many.replace(many.find("midiInputs=\"List\""), 17, "midiInputs=\"Many\"");
-  ASSERT_TRUE(LoadSetup(reader, many));
+  EXPECT_FALSE(LoadSetup(reader, many));
   EXPECT_EQ(reader.GetMIDIInputsMode(), CAudioMIDIEngine::kListedPorts);
+  ASSERT_EQ(m_log.errors.size(), 1u);
+  EXPECT_NE(m_log.errors[0].find("\"midiInputs\" is out of range"), std::string::npos) << m_log.errors[0];
 }
 
 TEST_F(CAudioMIDIEngineTest, OutOfRangeValuesInTheSetupAreReportedAndLeaveTheSettings)
@@ -156,6 +158,7 @@ TEST_F(CAudioMIDIEngineTest, OutOfRangeValuesInTheSetupAreReportedAndLeaveTheSet
       {"timeSigTop=\"4\"", "timeSigTop=\"0\"", "timeSigTop"},
       {"timeSigBottom=\"4\"", "timeSigBottom=\"3\"", "timeSigBottom"},
       {"configIndex=\"-1\"", "configIndex=\"-7\"", "configIndex"},
+      {"midiOutputs=\"None\"", "midiOutputs=\"Virtual\"", "midiOutputs"},
   };
   for (const Case& test : cases)
   {

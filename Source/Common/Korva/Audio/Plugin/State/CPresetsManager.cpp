@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Korva/Audio/Plugin/State/ApplicativeContext.h"
 #include "Korva/Containers/CNamedAttributes.h"
@@ -13,6 +14,7 @@
 #include "Korva/System/Files/CSortedDirectoryWalker.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
+#include "Korva/System/Threads/CThread.h"
 #include "Korva/System/Threads/RealtimeScope.h"
 
 namespace Korva::Audio::Plugin {
@@ -456,9 +458,20 @@ int CPresetsManager::BankOfLocked(int index) const
   return static_cast<int>(std::upper_bound(m_bankStarts.begin(), m_bankStarts.end(), index) - m_bankStarts.begin());
 }
 
-void CPresetsManager::StepPreset(int current, int step)
+std::string CPresetsManager::NameOfIndex(int index) const
 {
-  int target = ClampedSum(current, step);
+  Core::CScopedLock lock(m_presetLock);
+  const int factoryCount = m_factoryList.GetCount();
+  if (index < 0 || index >= factoryCount + m_userList.GetCount())
+    return {};
+  const CXMLPresetFile& preset = index < factoryCount ? *m_factoryList.items[static_cast<size_t>(index)]
+                                                      : *m_userList.items[static_cast<size_t>(index - factoryCount)];
+  return preset.GetName();
+}
+
+bool CPresetsManager::StepTarget(int current, int step, int& target)
+{
+  target = ClampedSum(current, step);
   if (current >= 0 && m_owner.CyclesPresetsInBank())
   {
     Core::CScopedLock lock(m_presetLock);
@@ -476,10 +489,43 @@ void CPresetsManager::StepPreset(int current, int step)
       end = bank < banks ? m_bankStarts[static_cast<size_t>(bank)] : total;
     }
     if (end <= first)
-      return;
+      return false;
     target = first + static_cast<int>(Wrapped(static_cast<long long>(current) + step - first, end - first));
   }
-  (void)LoadPresetByIndex(target);
+  return true;
+}
+
+void CPresetsManager::StepPreset(int current, int step)
+{
+  int total = 0;
+  {
+    Core::CScopedLock lock(m_presetLock);
+    total = m_factoryList.GetCount() + m_userList.GetCount();
+  }
+  // Past a failure, around the list or the bank once at most: back at the
+  // current preset, or at one tried before, the step ends.
+  std::vector<bool> tried(static_cast<size_t>(std::max(total, 0)), false);
+  int from = current;
+  int by = step;
+  for (bool first = true;; first = false)
+  {
+    int target = 0;
+    if (!StepTarget(from, by, target))
+      return;
+    // As LoadPresetByIndex wraps it.
+    const int wrapped = target >= total ? 0 : target < 0 ? total - 1 : target;
+    if (!first && (wrapped == current || tried[static_cast<size_t>(wrapped)]))
+      return;
+    if (LoadPresetByIndex(target) || total == 0)
+      return;
+    tried[static_cast<size_t>(wrapped)] = true;
+    from = wrapped;
+    by = step > 0 ? 1 : -1;
+    std::string message = "Preset \"" + NameOfIndex(from) + "\" passed over: it could not be loaded";
+    if (const Core::CCharString problem = GetLastLoadError(); !problem.IsEmpty())
+      message += std::string(" (") + problem.GetString() + ")";
+    System::AddThreadLogMessage(Core::IMessageLog::kError, message.c_str());
+  }
 }
 
 void CPresetsManager::StepBank(int current, int step)

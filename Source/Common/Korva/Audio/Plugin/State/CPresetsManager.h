@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Korva/Audio/Plugin/State/CXMLPresetFile.h"
@@ -97,8 +98,15 @@ public:
   // (which wraps past either end of the whole list). When the owner cycles
   // in the bank, the step wraps within current's bank instead, and an empty
   // range loads nothing. With no current preset (current < 0) the step
-  // always runs over the whole list.
+  // always runs over the whole list. A preset that does not load is said in
+  // the thread's log and passed over, one more preset in the step's
+  // direction, each preset tried at most once: stepping onto it again from
+  // the same current preset would never get past it.
   void StepPreset(int current, int step);
+  // The index StepPreset's step leads to; false for an empty bank range.
+  bool StepTarget(int current, int step, int& target);
+  // The name of the preset at a global index ("" outside the lists).
+  std::string NameOfIndex(int index) const;
   // The bank step banks away from current's bank (modulo the bank count)
   // and loads its first preset, skipping banks that start at current itself
   // (empty banks); bank 0 loads preset 0.

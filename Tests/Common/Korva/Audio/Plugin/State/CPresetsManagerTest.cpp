@@ -12,6 +12,7 @@
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Common/Korva/Audio/Plugin/PluginTestSupport.h"
+#include "Support/CInstalledThreadLog.h"
 #include "Support/TestFolder.h"
 
 namespace Korva::Audio::Plugin {
@@ -233,6 +234,38 @@ TEST_F(CPresetsManagerTest, PresetAndBankSteps)
   EXPECT_EQ(manager.GetCurrentPresetIndex(), 3);
   manager.LoadPreviousPreset();
   EXPECT_EQ(manager.GetCurrentPresetIndex(), 4);
+}
+
+// A preset that does not load (a file made elsewhere in an encoding not
+// read, a damaged one) is passed over by the steps, and said: stepping onto
+// it again and again never got past it.
+TEST_F(CPresetsManagerTest, StepsPassOverAPresetThatDoesNotLoad)
+{
+  MakeTree();
+  std::ofstream(Factory() + "Dark.preset") << "<?xml version=\"1.0\" encoding=\"x-unknown\"?><Preset value=\"2\"/>";
+  CPresetsManager manager(m_paths, m_owner);
+  ASSERT_TRUE(manager.LoadPresetByIndex(0));
+  {
+    const Korva::Testing::CInstalledThreadLog log;
+    manager.LoadNextPreset();
+    EXPECT_EQ(manager.GetCurrentPresetIndex(), 2);
+    EXPECT_EQ(m_owner.value, 3);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Preset \"Dark\" passed over: it could not be loaded (the "
+                                                    "document's encoding \"x-unknown\" is not one this program "
+                                                    "reads)"});
+    manager.LoadPreviousPreset();
+    EXPECT_EQ(manager.GetCurrentPresetIndex(), 0);
+    EXPECT_EQ(m_owner.value, 1);
+  }
+  // Nothing else in the bank loads: the state stays, each other preset
+  // tried once.
+  for (const char* name : {"Bright.preset", "Default.preset"})
+    std::ofstream(Factory() + name) << "<Preset value=";
+  m_owner.cycle = true;
+  const Korva::Testing::CInstalledThreadLog log;
+  manager.LoadNextPreset();
+  EXPECT_EQ(m_owner.value, 1);
+  EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 TEST_F(CPresetsManagerTest, NoPresetsAtAll)
