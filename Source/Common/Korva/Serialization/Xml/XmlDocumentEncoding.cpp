@@ -93,6 +93,21 @@ bool IsReadAsItIs(std::string_view encoding)
          StartsWithIgnoringCase(encoding, "ISO-10646-UCS-2") || StartsWithIgnoringCase(encoding, "UCS-2");
 }
 
+// An encoding's name as the XML grammar has it (a letter, then letters,
+// digits, '.', '_' and '-'), so that a file's text never reaches the
+// converter's name lookup with the suffixes ("//IGNORE") or paths that
+// lookup also reads.
+bool IsEncodingName(std::string_view name)
+{
+  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (name.empty() || name.size() > 64 || !isLetter(name[0]))
+    return false;
+  for (const char c : name)
+    if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '.' && c != '_' && c != '-')
+      return false;
+  return true;
+}
+
 // Closes the converter on every way out.
 class CConverter
 {
@@ -160,6 +175,11 @@ bool ConvertToUtf8(std::string& document, std::string& problem)
     encoding = DeclaredEncoding(bytes);
     if (IsReadAsItIs(encoding))
       return true;
+  }
+  if (!IsEncodingName(encoding))
+  {
+    problem = "the document's encoding \"" + encoding + "\" is not one this program reads";
+    return false;
   }
   CConverter converter(encoding);
   if (!converter.IsOpen())

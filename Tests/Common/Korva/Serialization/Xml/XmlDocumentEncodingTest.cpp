@@ -124,6 +124,13 @@ TEST(XmlDocumentEncodingTest, RefusalsSayWhatIsWrongAndWhere)
   std::string error;
   NameWeRead(Preset("x-unknown-encoding", "a"), error);
   EXPECT_EQ("the document's encoding \"x-unknown-encoding\" is not one this program reads", error);
+  // Only an encoding's name reaches the converter: not the suffixes its
+  // lookup also reads (which would drop or change text), nor a path.
+  for (const char* name : {"ISO-8859-1//IGNORE", "ISO-8859-1//TRANSLIT", "../../tmp/x", " latin1"})
+  {
+    EXPECT_EQ(kNoValue, NameWeRead(Preset(name, "caf\xE9"), error)) << name;
+    EXPECT_EQ(std::string("the document's encoding \"") + name + "\" is not one this program reads", error);
+  }
   NameWeRead(Preset("UTF-8", "caf\xE9"), error);
   EXPECT_EQ("text that is not UTF-8 at byte 57", error);
   NameWeRead(Preset("US-ASCII", "caf\xE9"), error);
