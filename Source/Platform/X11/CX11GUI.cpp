@@ -13,6 +13,7 @@
 #include "Platform/X11/CX11Window.h"
 #include "Platform/X11/X11Input.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
@@ -717,6 +718,26 @@ bool CX11GUI::IsAutoRepeatRelease(const XEvent& event)
   return next.type == KeyPress && next.xkey.time == event.xkey.time && next.xkey.keycode == event.xkey.keycode;
 }
 
+KeySym CX11GUI::LatinKeysymOfKey(unsigned int keycode, bool shifted)
+{
+  const int level = shifted ? 1 : 0;
+  for (int group = 0; group < XkbNumKbdGroups; ++group)
+    if (const KeySym keysym = XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(keycode), group, level);
+        IsLatinKeysym(keysym))
+      return keysym;
+  // Asked of the server each time: it is rare (a shortcut under a layout
+  // without Latin letters) and the names follow a keyboard changed since.
+  XkbDescPtr keyboard = XkbGetMap(m_display, 0, XkbUseCoreKbd);
+  if (keyboard == nullptr)
+    return NoSymbol;
+  KeySym keysym = NoSymbol;
+  if (XkbGetNames(m_display, XkbKeyNamesMask, keyboard) == Success && keyboard->names != nullptr &&
+      keyboard->names->keys != nullptr && keycode >= keyboard->min_key_code && keycode <= keyboard->max_key_code)
+    keysym = UsKeysymOfKeyName(keyboard->names->keys[keycode].name, shifted);
+  XkbFreeKeyboard(keyboard, 0, True);
+  return keysym;
+}
+
 void CX11GUI::DispatchKey(XEvent& event)
 {
   if (IsAutoRepeatRelease(event))
@@ -757,12 +778,24 @@ void CX11GUI::DispatchKey(XEvent& event)
   else
   {
     key.kind = pressed ? NativeGUI::EKeyEventKind::kKeyDown : NativeGUI::EKeyEventKind::kKeyUp;
-    key.keyCode = VirtualKeyOfKeysym(plain);
-    key.lineKey = LineKeyOfKeysym(plain);
+    // A keypad key is what NumLock (or Shift) made of it: its digit, not
+    // the arrow or Home on its first level.
+    const KeySym named = IsKeypadKey(typed) ? typed : plain;
+    key.keyCode = VirtualKeyOfKeysym(named);
+    key.lineKey = LineKeyOfKeysym(named);
     // What the input method composed wins; printable text only (the
     // translation of keysyms names the control keys' characters).
     const bool printable = !composed.empty() && static_cast<unsigned char>(composed[0]) >= 0x20 && composed[0] != 0x7F;
     key.characters = printable ? composed : TextOfKeysym(typed != NoSymbol ? typed : plain);
+    // With Ctrl or Super held the key is a shortcut, named by its Latin
+    // letter as in every other X program: Ctrl+Z under a Russian layout
+    // types no "z" but must still undo.
+    constexpr uint32_t kShortcutModifiers = NativeGUI::ModifierBit(2) | NativeGUI::ModifierBit(3);
+    if ((key.modifiers & kShortcutModifiers) != 0 && !key.characters.empty() &&
+        static_cast<unsigned char>(key.characters[0]) >= 0x80)
+      if (const KeySym latin = LatinKeysymOfKey(event.xkey.keycode, (event.xkey.state & ShiftMask) != 0);
+          latin != NoSymbol)
+        key.characters = TextOfKeysym(latin);
   }
   if (window != nullptr)
   {

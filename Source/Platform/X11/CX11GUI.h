@@ -130,6 +130,10 @@ private:
   void DispatchKey(XEvent& event);
   void DispatchCrossing(XEvent& event, CX11View& view);
   bool IsAutoRepeatRelease(const XEvent& event);
+  // The Latin keysym of a key for shortcuts: of the first group of the
+  // layout that has one there, else the US layout's on that key; NoSymbol
+  // for a key without any.
+  KeySym LatinKeysymOfKey(unsigned int keycode, bool shifted);
   // The window manager asks a window to close (its close box, wmctrl -c).
   void OnCloseRequest(CX11Window& window);
   // The modal sessions (pop-up menus and lists, dialogs) that stand between

@@ -164,6 +164,36 @@ TEST_F(X11Clipboard, TheFieldPastesWhatXclipSet)
   EXPECT_EQ(m_box->GetEditState().GetText(), "von au\xC3\x9F" "enzweite Zeile");
   EXPECT_EQ(std::string(m_value.GetValue()), "von au\xC3\x9F" "enzweite Zeile");
 }
+// The keypad enters numbers with NumLock on, its decimal point included,
+// and moves the caret with it off, as its second labels say. Its keys are
+// named by what they do without NumLock.
+TEST_F(X11Clipboard, TheKeypadTypesDigitsWithNumLockAndMovesWithoutIt)
+{
+  ASSERT_TRUE(m_box->HasFocus());
+  Shortcut(XK_a);
+  const auto press = [&](KeySym keysym) {
+    const KeyCode key = XKeysymToKeycode(m_user, keysym);
+    ASSERT_NE(key, 0) << std::hex << keysym;
+    XTestFakeKeyEvent(m_user, key, True, 0);
+    XTestFakeKeyEvent(m_user, key, False, 0);
+    Pump(1);
+  };
+  press(XK_Num_Lock);
+  for (const KeySym keysym : {XK_KP_End, XK_KP_Down, XK_KP_Next, XK_KP_Left, XK_KP_Begin, XK_KP_Right, XK_KP_Home,
+                              XK_KP_Up, XK_KP_Prior, XK_KP_Insert, XK_KP_Delete, XK_KP_Subtract})
+    press(keysym);
+  Pump();
+  EXPECT_EQ(m_box->GetEditState().GetText(), "1234567890.-");
+  press(XK_Num_Lock);
+  press(XK_KP_Home);
+  Type("x");
+  press(XK_KP_End);
+  press(XK_KP_Left);
+  press(XK_KP_Delete);
+  Pump();
+  EXPECT_EQ(m_box->GetEditState().GetText(), "x1234567890.");
+}
+
 // A compose sequence of the locale's input method: a dead acute and "e"
 // type one "é". The input method is the process locale's, so the test
 // opens its connection in a UTF-8 locale.

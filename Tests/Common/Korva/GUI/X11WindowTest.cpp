@@ -15,6 +15,7 @@
 #include "Platform/X11/CX11GUI.h"
 #include "Support/CX11ServerTest.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -443,6 +444,51 @@ TEST_F(X11Window, ClicksDragsWheelAndKeysReachTheRightLightWidgets)
   Key(XK_Return, true);
   Key(XK_Return, false);
   EXPECT_EQ(m_log, (CLog{"A:key5 s", "A:key0 A s", "A:key1 \r", "A:key0 \n"}));
+}
+
+// Under a layout without Latin letters, the same key typed plainly gives its
+// Cyrillic letter, and with Ctrl (and Shift) the Latin letter shortcuts are
+// named by: of the layout's Latin group, or the US layout's on that key
+// when no group has one. The layout changes while the window is open, as a
+// user's switch does.
+TEST_F(X11Window, ShortcutsUnderACyrillicLayoutKeepTheirLatinLetters)
+{
+  CLightWidgetAdapter& tree = MakeTree();
+  OpenWindow(tree, "Layouts");
+  MoveTo(*tree.GetNativeView(), 50, 40);
+  Click();
+  const KeyCode z = XKeysymToKeycode(m_user, XK_z);
+  const KeyCode control = XKeysymToKeycode(m_user, XK_Control_L);
+  const KeyCode shift = XKeysymToKeycode(m_user, XK_Shift_L);
+  const auto type = [&](std::initializer_list<KeyCode> held) {
+    for (const KeyCode code : held)
+      XTestFakeKeyEvent(m_user, code, True, 0);
+    XTestFakeKeyEvent(m_user, z, True, 0);
+    XTestFakeKeyEvent(m_user, z, False, 0);
+    for (const KeyCode code : held)
+      XTestFakeKeyEvent(m_user, code, False, 0);
+    Pump();
+  };
+  const struct
+  {
+    const char* layout;
+    int group;
+  } layouts[] = {{"us,ru", 1}, {"ru", 0}};
+  for (const auto& layout : layouts)
+  {
+    m_server->Run(std::string("setxkbmap ") + layout.layout);
+    XkbLockGroup(m_user, XkbUseCoreKbd, static_cast<unsigned>(layout.group));
+    Pump();
+    m_log.clear();
+    type({});
+    type({control});
+    type({control, shift});
+    CLog typed;
+    for (const std::string& line : m_log)
+      if (line.rfind("A:key0", 0) == 0)
+        typed.push_back(line);
+    EXPECT_EQ(typed, (CLog{"A:key0 \xD1\x8F", "A:key0 z", "A:key0 Z s"})) << layout.layout;
+  }
 }
 
 TEST_F(X11Window, AViewEmbeddedInAForeignParentDrawsAndGetsEvents)
