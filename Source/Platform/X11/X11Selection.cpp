@@ -59,13 +59,16 @@ bool ReadProperty(CX11GUI& gui, Window window, Atom property, std::vector<unsign
   return true;
 }
 
-bool Request(CX11GUI& gui, Window requestor, Atom selection, Atom target, Time time)
+// Whether the owner answered is told apart from whether it gave the data
+// (it may refuse a target).
+bool Request(CX11GUI& gui, Window requestor, Atom selection, Atom target, Time time, bool& answered)
 {
   Display* display = gui.GetDisplay();
   XConvertSelection(display, selection, target, gui.GetAtom("KORVA_SELECTION"), requestor, time);
   XFlush(display);
   XEvent event{};
-  return WaitForEvent(display, requestor, SelectionNotify, None, event) && event.xselection.property != None;
+  answered = WaitForEvent(display, requestor, SelectionNotify, None, event);
+  return answered && event.xselection.property != None;
 }
 } // namespace
 
@@ -88,20 +91,21 @@ bool WaitForEvent(Display* display, Window window, int type, Atom message, XEven
 bool ConvertSelection(CX11GUI& gui, Window requestor, Atom selection, Atom target, Time time,
                       std::vector<unsigned char>& data)
 {
-  if (!Request(gui, requestor, selection, target, time))
+  bool answered = false;
+  if (!Request(gui, requestor, selection, target, time, answered))
     return false;
   Atom type = None;
   int format = 0;
   return ReadProperty(gui, requestor, gui.GetAtom("KORVA_SELECTION"), data, type, format) && format == 8;
 }
 
-std::vector<Atom> ReadSelectionTargets(CX11GUI& gui, Window requestor, Atom selection, Time time)
+std::vector<Atom> ReadSelectionTargets(CX11GUI& gui, Window requestor, Atom selection, Time time, bool& answered)
 {
   std::vector<Atom> targets;
   std::vector<unsigned char> data;
   Atom type = None;
   int format = 0;
-  if (!Request(gui, requestor, selection, gui.GetAtom("TARGETS"), time) ||
+  if (!Request(gui, requestor, selection, gui.GetAtom("TARGETS"), time, answered) ||
       !ReadProperty(gui, requestor, gui.GetAtom("KORVA_SELECTION"), data, type, format) || format != 32)
     return targets;
   const auto* atoms = reinterpret_cast<const long*>(data.data());
@@ -147,12 +151,14 @@ void AnswerSelectionRequest(CX11GUI& gui, const XSelectionRequestEvent& request,
     }
     else
     {
-      const std::string type = PasteboardTypeOfTarget(AtomName(display, request.target));
+      const std::string target = AtomName(display, request.target);
+      const std::string type = PasteboardTypeOfTarget(target);
       const CPasteboard::CData data = type.empty() ? nullptr : pasteboard->GetData(type);
       if (data)
       {
-        XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace, data->data(),
-                        static_cast<int>(data->size()));
+        const std::vector<unsigned char> encoded = EncodeTransferData(target, data->data(), data->size());
+        XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace, encoded.data(),
+                        static_cast<int>(encoded.size()));
         reply.xselection.property = property;
       }
     }

@@ -26,8 +26,8 @@ bool WaitForEvent(Display* display, Window window, int type, Atom message, XEven
 bool ConvertSelection(CX11GUI& gui, Window requestor, Atom selection, Atom target, Time time,
                       std::vector<unsigned char>& data);
 // The targets the owner of the selection offers (TARGETS); empty when it
-// does not answer.
-std::vector<Atom> ReadSelectionTargets(CX11GUI& gui, Window requestor, Atom selection, Time time);
+// refuses or does not answer, which answered tells apart.
+std::vector<Atom> ReadSelectionTargets(CX11GUI& gui, Window requestor, Atom selection, Time time, bool& answered);
 // Answers another client's request from the pasteboard: TARGETS lists its
 // types as X targets; a target of one of its types gets that data.
 void AnswerSelectionRequest(CX11GUI& gui, const XSelectionRequestEvent& request, CPasteboard* pasteboard);

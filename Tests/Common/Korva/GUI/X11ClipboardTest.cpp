@@ -125,30 +125,39 @@ TEST_F(X11Clipboard, EveryPrintableKeyTypesItsCharacterTheSpaceIncluded)
   EXPECT_EQ(m_box->GetEditState().GetText(), "my first " + printable);
 }
 
-// xclip waits for our answer: the loop runs while it does.
+// xclip waits for our answer: the loop runs while it does. Each target
+// gets the text in its own encoding: STRING is Latin-1.
 TEST_F(X11Clipboard, XclipReadsWhatTheFieldCopied)
 {
   ASSERT_TRUE(m_box->HasFocus());
   Shortcut(XK_a);
   Shortcut(XK_c);
-  FILE* reader = popen(Xclip("-o -t UTF8_STRING").c_str(), "r");
-  ASSERT_NE(reader, nullptr);
-  std::string read;
-  pollfd descriptor{fileno(reader), POLLIN, 0};
-  for (int i = 0; i < 200; ++i)
+  const std::pair<const char*, std::string> cases[] = {
+      {"UTF8_STRING", "gr\xC3\xBC\xC3\x9F" "e aus Trellion"},
+      {"text/plain;charset=utf-8", "gr\xC3\xBC\xC3\x9F" "e aus Trellion"},
+      {"STRING", "gr\xFC\xDF" "e aus Trellion"},
+  };
+  for (const auto& [target, expected] : cases)
   {
-    Pump();
-    if (poll(&descriptor, 1, 10) > 0)
+    FILE* reader = popen(Xclip(std::string("-o -t '") + target + "'").c_str(), "r");
+    ASSERT_NE(reader, nullptr);
+    std::string read;
+    pollfd descriptor{fileno(reader), POLLIN, 0};
+    for (int i = 0; i < 200; ++i)
     {
-      char buffer[256];
-      const size_t got = fread(buffer, 1, sizeof(buffer), reader);
-      read.append(buffer, got);
-      if (got == 0 || feof(reader))
-        break;
+      Pump();
+      if (poll(&descriptor, 1, 10) > 0)
+      {
+        char buffer[256];
+        const size_t got = fread(buffer, 1, sizeof(buffer), reader);
+        read.append(buffer, got);
+        if (got == 0 || feof(reader))
+          break;
+      }
     }
+    pclose(reader);
+    EXPECT_EQ(read, expected) << target;
   }
-  pclose(reader);
-  EXPECT_EQ(read, "gr\xC3\xBC\xC3\x9F" "e aus Trellion");
 }
 
 TEST_F(X11Clipboard, TheFieldPastesWhatXclipSet)
@@ -194,6 +203,27 @@ TEST_F(X11Clipboard, TheKeypadTypesDigitsWithNumLockAndMovesWithoutIt)
   EXPECT_EQ(m_box->GetEditState().GetText(), "x1234567890.");
 }
 
+// An owner that takes the clipboard and never answers (a hung program):
+// the paste gives up after one bounded wait, not one wait for each thing it
+// would ask, keeps the field's text and the field goes on typing.
+TEST_F(X11Clipboard, APasteFromAnOwnerThatNeverAnswersAsksOnceAndKeepsTheField)
+{
+  const Window hung = XCreateSimpleWindow(m_user, DefaultRootWindow(m_user), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(m_user, "CLIPBOARD", False);
+  XSetSelectionOwner(m_user, clipboard, hung, CurrentTime);
+  XSync(m_user, False);
+  ASSERT_EQ(XGetSelectionOwner(m_user, clipboard), hung);
+  ASSERT_TRUE(m_box->HasFocus());
+  Shortcut(XK_v);
+  int asked = 0;
+  for (XEvent event{}; XCheckTypedWindowEvent(m_user, hung, SelectionRequest, &event);)
+    ++asked;
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(m_box->GetEditState().GetText(), "gr\xC3\xBC\xC3\x9F" "e aus Trellion");
+  Type("!");
+  EXPECT_NE(m_box->GetEditState().GetText().find('!'), std::string::npos);
+  XDestroyWindow(m_user, hung);
+}
 // A compose sequence of the locale's input method: a dead acute and "e"
 // type one "é". The input method is the process locale's, so the test
 // opens its connection in a UTF-8 locale.
