@@ -803,11 +803,32 @@ void CX11GUI::DispatchKey(XEvent& event)
     return;
   }
   // A view in a host's window: the nearest view with a client takes it.
+  const XKeyEvent* outer = m_dispatchedKey;
+  m_dispatchedKey = &event.xkey;
   for (NativeGUI::INativeView* target = view; target != nullptr; target = target->GetSuperview())
     if (target->GetClient() != nullptr)
     {
       target->GetClient()->OnNativeKey(*target, key);
-      return;
+      break;
     }
+  m_dispatchedKey = outer;
+}
+
+void CX11GUI::PassKeyToEmbedder(const CX11View& view)
+{
+  if (m_dispatchedKey == nullptr || m_dispatchedKey->send_event)
+    return;
+  const NativeGUI::INativeView* embedder = view.GetSuperview();
+  while (embedder != nullptr && !embedder->IsForeign())
+    embedder = embedder->GetSuperview();
+  if (embedder == nullptr)
+    return;
+  XEvent passed{};
+  passed.xkey = *m_dispatchedKey;
+  passed.xkey.window = static_cast<Window>(embedder->GetNativeHandle());
+  passed.xkey.subwindow = None;
+  const long mask = passed.type == KeyPress ? KeyPressMask : KeyReleaseMask;
+  XSendEvent(m_display, passed.xkey.window, True, mask, &passed);
+  XFlush(m_display);
 }
 } // namespace Korva::Platform::X11

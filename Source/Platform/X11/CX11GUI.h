@@ -108,6 +108,12 @@ public:
   Time GetLastEventTime() const { return m_lastEventTime; }
   int GetWindowCount() const { return static_cast<int>(m_windows.size()); }
   CX11DragDrop& GetDragDrop() { return *m_dragDrop; }
+  // Sends the key being dispatched to the view, which its client left, on
+  // to the foreign window the view lies in, as the host's own key: the
+  // event propagates from there to the host's window that takes keys.
+  // Keys that came from another client already (a host that forwards its
+  // keys to us) are not sent back, so that no two clients bounce one key.
+  void PassKeyToEmbedder(const CX11View& view);
   // Reads and dispatches every event the server sent so far (tests wait
   // with it for what they asked of the server).
   void Sync();
@@ -178,5 +184,7 @@ private:
   Time m_lastEventTime = CurrentTime;
   bool m_inDisplay = false;
   int m_lastClickCount = 0;
+  // The key event DispatchKey hands to the toolkit, null outside it.
+  const XKeyEvent* m_dispatchedKey = nullptr;
 };
 } // namespace Korva::Platform::X11
