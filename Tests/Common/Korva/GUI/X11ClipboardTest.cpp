@@ -173,6 +173,25 @@ TEST_F(X11Clipboard, TheFieldPastesWhatXclipSet)
   EXPECT_EQ(m_box->GetEditState().GetText(), "von au\xC3\x9F" "enzweite Zeile");
   EXPECT_EQ(std::string(m_value.GetValue()), "von au\xC3\x9F" "enzweite Zeile");
 }
+// A text too large for one property comes in INCR's pieces (xclip sends
+// anything above a megabyte so), whole and in order.
+TEST_F(X11Clipboard, TheFieldPastesALargeTextThatComesInPieces)
+{
+  std::string large;
+  for (int line = 0; large.size() < (3u << 19); ++line)
+    large += "Zeile " + std::to_string(line) + " \xC3\xBC ";
+  const std::string file = std::string(KORVA_TEST_BINARY_DIR) + "/X11Clipboard-large.txt";
+  std::ofstream(file) << large;
+  ASSERT_EQ(std::system((Xclip("-i '" + file + "'") + " >/dev/null 2>&1 &").c_str()), 0);
+  for (int i = 0; i < 200 && XGetSelectionOwner(m_user, XInternAtom(m_user, "CLIPBOARD", False)) == None; ++i)
+    usleep(10000);
+  ASSERT_NE(XGetSelectionOwner(m_user, XInternAtom(m_user, "CLIPBOARD", False)), None);
+  Shortcut(XK_a);
+  Shortcut(XK_v);
+  EXPECT_EQ(m_box->GetEditState().GetText().size(), large.size());
+  EXPECT_TRUE(m_box->GetEditState().GetText() == large);
+}
+
 // The keypad enters numbers with NumLock on, its decimal point included,
 // and moves the caret with it off, as its second labels say. Its keys are
 // named by what they do without NumLock.
