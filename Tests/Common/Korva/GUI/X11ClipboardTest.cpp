@@ -15,10 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdio>
-#include <fstream>
 #include <memory>
-#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -100,10 +97,6 @@ protected:
     }
     Pump();
   }
-  std::string Xclip(const std::string& arguments) const
-  {
-    return "DISPLAY=" + m_server->GetDisplay() + " timeout 10 xclip -quiet -selection clipboard " + arguments;
-  }
 
   Korva::DataModel::CCaptureText m_value{"gr\xC3\xBC\xC3\x9F" "e aus Trellion"};
   std::unique_ptr<CPlainWindow> m_window;
@@ -138,36 +131,12 @@ TEST_F(X11Clipboard, XclipReadsWhatTheFieldCopied)
       {"STRING", "gr\xFC\xDF" "e aus Trellion"},
   };
   for (const auto& [target, expected] : cases)
-  {
-    FILE* reader = popen(Xclip(std::string("-o -t '") + target + "'").c_str(), "r");
-    ASSERT_NE(reader, nullptr);
-    std::string read;
-    pollfd descriptor{fileno(reader), POLLIN, 0};
-    for (int i = 0; i < 200; ++i)
-    {
-      Pump();
-      if (poll(&descriptor, 1, 10) > 0)
-      {
-        char buffer[256];
-        const size_t got = fread(buffer, 1, sizeof(buffer), reader);
-        read.append(buffer, got);
-        if (got == 0 || feof(reader))
-          break;
-      }
-    }
-    pclose(reader);
-    EXPECT_EQ(read, expected) << target;
-  }
+    EXPECT_EQ(ReadWithXclip(target), expected) << target;
 }
 
 TEST_F(X11Clipboard, TheFieldPastesWhatXclipSet)
 {
-  const std::string file = std::string(KORVA_TEST_BINARY_DIR) + "/X11Clipboard-input.txt";
-  std::ofstream(file) << "von au\xC3\x9F" "en\nzweite Zeile";
-  ASSERT_EQ(std::system((Xclip("-i '" + file + "'") + " >/dev/null 2>&1 &").c_str()), 0);
-  for (int i = 0; i < 200 && XGetSelectionOwner(m_user, XInternAtom(m_user, "CLIPBOARD", False)) == None; ++i)
-    usleep(10000);
-  ASSERT_NE(XGetSelectionOwner(m_user, XInternAtom(m_user, "CLIPBOARD", False)), None);
+  SetWithXclip("von au\xC3\x9F" "en\nzweite Zeile", "input");
   Shortcut(XK_a);
   Shortcut(XK_v);
   EXPECT_EQ(m_box->GetEditState().GetText(), "von au\xC3\x9F" "enzweite Zeile");
@@ -180,12 +149,7 @@ TEST_F(X11Clipboard, TheFieldPastesALargeTextThatComesInPieces)
   std::string large;
   for (int line = 0; large.size() < (3u << 19); ++line)
     large += "Zeile " + std::to_string(line) + " \xC3\xBC ";
-  const std::string file = std::string(KORVA_TEST_BINARY_DIR) + "/X11Clipboard-large.txt";
-  std::ofstream(file) << large;
-  ASSERT_EQ(std::system((Xclip("-i '" + file + "'") + " >/dev/null 2>&1 &").c_str()), 0);
-  for (int i = 0; i < 200 && XGetSelectionOwner(m_user, XInternAtom(m_user, "CLIPBOARD", False)) == None; ++i)
-    usleep(10000);
-  ASSERT_NE(XGetSelectionOwner(m_user, XInternAtom(m_user, "CLIPBOARD", False)), None);
+  SetWithXclip(large, "large");
   Shortcut(XK_a);
   Shortcut(XK_v);
   EXPECT_EQ(m_box->GetEditState().GetText().size(), large.size());
