@@ -447,6 +447,16 @@ XIC CX11GUI::InputContextOf(Window topLevel)
   return context;
 }
 
+// A view in a host's window has the keys itself (a click gives it the
+// focus): the context is its own.
+Window CX11GUI::InputWindowOf(Window window) const
+{
+  if (const Window topLevel = TopLevelOf(window); topLevel != 0)
+    return topLevel;
+  const CX11View* view = FindView(window);
+  return view != nullptr && !view->IsForeign() ? window : 0;
+}
+
 Window CX11GUI::TopLevelOf(Window window) const
 {
   if (FindWindow(window) != nullptr)
@@ -563,8 +573,8 @@ void CX11GUI::Dispatch(XEvent& event)
   // complete (the context's filter belongs to the top-level window).
   if ((event.type == KeyPress || event.type == KeyRelease) && m_inputMethod != nullptr)
   {
-    const Window topLevel = TopLevelOf(event.xkey.window);
-    if (InputContextOf(topLevel) != nullptr && XFilterEvent(&event, topLevel))
+    const Window input = InputWindowOf(event.xkey.window);
+    if (InputContextOf(input) != nullptr && XFilterEvent(&event, input))
       return;
   }
   switch (event.type)
@@ -751,7 +761,7 @@ void CX11GUI::DispatchKey(XEvent& event)
   char buffer[64] = {};
   KeySym typed = NoSymbol;
   std::string composed;
-  XIC context = event.type == KeyPress ? InputContextOf(TopLevelOf(event.xkey.window)) : nullptr;
+  XIC context = event.type == KeyPress ? InputContextOf(InputWindowOf(event.xkey.window)) : nullptr;
   if (context != nullptr)
   {
     Status status = 0;

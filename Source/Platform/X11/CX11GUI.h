@@ -145,11 +145,14 @@ private:
   // The modal sessions (pop-up menus and lists, dialogs) that stand between
   // the window and input, innermost first.
   std::vector<NativeGUI::INativeWindow*> SessionsBlocking(const CX11Window& window) const;
-  // The input context of a top-level window (made on its first key), null
-  // without an input method.
+  // The input context of a top-level window, or of a view in a host's
+  // window (made on its first key), null without an input method.
   XIC InputContextOf(Window topLevel);
   // The top-level window of one of our windows, 0 for a foreign one.
   Window TopLevelOf(Window window) const;
+  // The window whose input context takes the keys sent to the window: its
+  // top-level window, or a view in a host's window itself; 0 for others.
+  Window InputWindowOf(Window window) const;
   double ReadScale() const;
   [[noreturn]] static void OnConnectionLost(Display* display, void* self);
 

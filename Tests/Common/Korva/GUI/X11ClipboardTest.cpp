@@ -2,6 +2,7 @@
 // XTEST: what the keyboard types, and copy and paste, where xclip reads what
 // the field copied and the field pastes what xclip set.
 #include "Korva/DataModel/Capture/CCaptureText.h"
+#include "Korva/GUI/Native/CWidgetAdapter.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"
 #include "Platform/NativeGUI/GUIThread.h"
@@ -208,8 +209,9 @@ TEST_F(X11Clipboard, APasteFromAnOwnerThatNeverAnswersAsksOnceAndKeepsTheField)
   XDestroyWindow(m_user, hung);
 }
 // A compose sequence of the locale's input method: a dead acute and "e"
-// type one "é". The input method is the process locale's, so the test
-// opens its connection in a UTF-8 locale.
+// type one "é", in a window of ours and in a field of a plug-in's editor
+// inside a host's window. The input method is the process locale's, so
+// the test opens its connection in a UTF-8 locale.
 TEST(X11InputMethod, ADeadKeyAndALetterTypeTheComposedCharacter)
 {
   const std::string previous = std::setlocale(LC_CTYPE, nullptr);
@@ -239,20 +241,34 @@ TEST(X11InputMethod, ADeadKeyAndALetterTypeTheComposedCharacter)
       NG::CRunLoop::GetMain().DispatchPending();
     }
   };
+  // The host's window, made by another client as a host makes it.
+  const Window host = XCreateSimpleWindow(user, DefaultRootWindow(user), 400, 300, 300, 80, 0, 0, 0x303030);
+  XMapWindow(user, host);
+  XSync(user, False);
+  for (const bool inHost : {false, true})
   {
     Korva::DataModel::CCaptureText value("");
     CPlainWindow window;
     CPlainWidget content;
     CTextEditBoxBase box(value);
+    IWidget* hostParent = inHost ? CWidgetAdapter::AdapterForForeignHandle(host) : nullptr;
     window.SetPosition(C2DPoint(50, 50));
     window.SetSize(C2DSize(300, 80));
     content.SetSize(C2DSize(300, 80));
-    ASSERT_TRUE(window.Create(static_cast<NG::INativeWindow*>(nullptr)));
-    ASSERT_TRUE(content.Create(window));
     box.SetPosition(C2DPoint(20, 20));
     box.SetSize(C2DSize(240, 26));
-    ASSERT_TRUE(box.CreateIn(content));
-    window.Show(true);
+    if (inHost)
+    {
+      ASSERT_NE(hostParent, nullptr);
+      ASSERT_TRUE(box.CreateIn(*hostParent));
+    }
+    else
+    {
+      ASSERT_TRUE(window.Create(static_cast<NG::INativeWindow*>(nullptr)));
+      ASSERT_TRUE(content.Create(window));
+      ASSERT_TRUE(box.CreateIn(content));
+      window.Show(true);
+    }
     pump();
     const NG::SPoint at = box.GetNativeView()->ConvertToScreen({100, 12});
     XTestFakeMotionEvent(user, DefaultScreen(user), at.x, at.y, 0);
@@ -266,8 +282,15 @@ TEST(X11InputMethod, ADeadKeyAndALetterTypeTheComposedCharacter)
       XTestFakeKeyEvent(user, code, False, 0);
       pump();
     }
-    EXPECT_EQ(box.GetEditState().GetText(), "x\xC3\xA9");
+    EXPECT_EQ(box.GetEditState().GetText(), "x\xC3\xA9") << (inHost ? "in the host's window" : "in our window");
+    box.DestroyNativeView();
+    if (hostParent != nullptr)
+    {
+      dynamic_cast<CWidgetAdapter*>(hostParent)->Detach();
+      delete dynamic_cast<IObjectAdapter*>(hostParent);
+    }
   }
+  XDestroyWindow(user, host);
   NG::SetNativeGUI(nullptr);
   gui.reset();
   XCloseDisplay(user);
