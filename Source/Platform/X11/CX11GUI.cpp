@@ -62,6 +62,16 @@ CX11GUI::CX11GUI(Display* display)
   {
     XSetLocaleModifiers("");
     m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
+    // XMODIFIERS may name an input method server that is not running (ibus
+    // stopped, another session's): Xlib's own, which composes dead keys by
+    // the locale's Compose table, stands in. The process's modifiers are
+    // put back at once (a host's input method is the host's).
+    if (m_inputMethod == nullptr)
+    {
+      XSetLocaleModifiers("@im=none");
+      m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
+      XSetLocaleModifiers("");
+    }
   }
   CRunLoop::GetMain().AddSource(*this);
 }

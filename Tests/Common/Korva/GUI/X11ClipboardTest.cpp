@@ -211,17 +211,28 @@ TEST_F(X11Clipboard, APasteFromAnOwnerThatNeverAnswersAsksOnceAndKeepsTheField)
 // A compose sequence of the locale's input method: a dead acute and "e"
 // type one "é", in a window of ours and in a field of a plug-in's editor
 // inside a host's window. The input method is the process locale's, so
-// the test opens its connection in a UTF-8 locale.
-TEST(X11InputMethod, ADeadKeyAndALetterTypeTheComposedCharacter)
+// the test opens its connection in a UTF-8 locale, with XMODIFIERS as
+// given (null: unset).
+void ExpectDeadKeysCompose(const char* xmodifiers)
 {
   const std::string previous = std::setlocale(LC_CTYPE, nullptr);
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   unsetenv("DISPLAY");
   Korva::Testing::CXvfb server;
   ASSERT_TRUE(server.IsRunning());
+  const char* userModifiers = std::getenv("XMODIFIERS");
+  const std::string kept = userModifiers != nullptr ? userModifiers : "";
+  if (xmodifiers != nullptr)
+    setenv("XMODIFIERS", xmodifiers, 1);
+  else
+    unsetenv("XMODIFIERS");
   std::string error;
   std::unique_ptr<Korva::Platform::X11::CX11GUI> gui(
       NG::IsGUIThread() ? Korva::Platform::X11::CX11GUI::Open(server.GetDisplay().c_str(), error) : nullptr);
+  if (userModifiers != nullptr)
+    setenv("XMODIFIERS", kept.c_str(), 1);
+  else
+    unsetenv("XMODIFIERS");
   ASSERT_NE(gui, nullptr) << error;
   NG::SetNativeGUI(gui.get());
   Display* user = XOpenDisplay(server.GetDisplay().c_str());
@@ -295,5 +306,16 @@ TEST(X11InputMethod, ADeadKeyAndALetterTypeTheComposedCharacter)
   gui.reset();
   XCloseDisplay(user);
   std::setlocale(LC_CTYPE, previous.c_str());
+}
+
+// With no input method named, and with XMODIFIERS naming a server that does
+// not run (ibus stopped): Xlib's own input method composes then.
+TEST(X11InputMethod, ADeadKeyAndALetterTypeTheComposedCharacter)
+{
+  for (const char* xmodifiers : {static_cast<const char*>(nullptr), "@im=NoSuchInputMethod"})
+  {
+    SCOPED_TRACE(xmodifiers != nullptr ? xmodifiers : "XMODIFIERS unset");
+    ExpectDeadKeysCompose(xmodifiers);
+  }
 }
 } // namespace
