@@ -15,10 +15,13 @@
 #include <X11/extensions/XTest.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <poll.h>
 #include <unistd.h>
 
 namespace Korva::Testing {
@@ -93,6 +96,48 @@ protected:
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(m_user, window, False, NoEventMask, &event);
     XSync(m_user, False);
+  }
+
+  // xclip on the test's server, with the clipboard selection.
+  std::string Xclip(const std::string& arguments) const
+  {
+    return "DISPLAY=" + m_server->GetDisplay() + " timeout 10 xclip -quiet -selection clipboard " + arguments;
+  }
+  // xclip keeps the text in the background until another owner takes it
+  // or its time-out ends; this returns once it owns the clipboard.
+  void SetWithXclip(const std::string& text, const std::string& name)
+  {
+    const std::string file = ::testing::TempDir() + "X11ServerTest-" + name + ".txt";
+    std::ofstream(file) << text;
+    ASSERT_EQ(std::system((Xclip("-i '" + file + "'") + " >/dev/null 2>&1 &").c_str()), 0);
+    const Atom clipboard = XInternAtom(m_user, "CLIPBOARD", False);
+    for (int i = 0; i < 200 && XGetSelectionOwner(m_user, clipboard) == None; ++i)
+      usleep(10000);
+    ASSERT_NE(XGetSelectionOwner(m_user, clipboard), None);
+  }
+  // What xclip reads of the clipboard in that target; xclip waits for our
+  // answer, so the loop runs while it does.
+  std::string ReadWithXclip(const std::string& target = "UTF8_STRING")
+  {
+    FILE* reader = popen(Xclip("-o -t '" + target + "'").c_str(), "r");
+    if (reader == nullptr)
+      return "<no xclip>";
+    std::string read;
+    pollfd descriptor{fileno(reader), POLLIN, 0};
+    for (int i = 0; i < 300; ++i)
+    {
+      Pump();
+      if (poll(&descriptor, 1, 10) > 0)
+      {
+        char buffer[256];
+        const size_t got = fread(buffer, 1, sizeof(buffer), reader);
+        read.append(buffer, got);
+        if (got == 0 || feof(reader))
+          break;
+      }
+    }
+    pclose(reader);
+    return read;
   }
 
   // Set before SetUp: a server without that extension.

@@ -115,6 +115,12 @@ public:
   // owns the surface, and it goes when the view goes.
   virtual INativeGLSurface* CreateGLSurface() = 0;
 
+  // A key that nothing of ours took, passed on to the window the view is
+  // embedded in (a host's, whose shortcuts such as the space bar for its
+  // transport must still work while our editor has the keys). Nothing for a
+  // view in a window of ours, or on a platform without embedding.
+  virtual void PassKeyToEmbedder(const SKeyEvent& event) { (void)event; }
+
   // Tells the client, destroys the subviews, leaves the superview and frees
   // the view; the handle is gone afterwards.
   virtual void Destroy() = 0;

@@ -76,10 +76,20 @@ void CX11Clipboard::Import()
   m_changed = false;
   m_owner = false;
   const Time time = m_gui.GetLastEventTime();
-  std::vector<Atom> targets = ReadSelectionTargets(m_gui, m_window, clipboard, time);
+  // The other client's copy replaced what the pasteboard held, whether or
+  // not it comes over: a paste never gives the copy before it.
+  CPasteboard* general = CPasteboard::GetGeneral();
+  bool answered = false;
+  std::vector<Atom> targets = ReadSelectionTargets(m_gui, m_window, clipboard, time, answered);
+  // An owner that refuses TARGETS may still give text; one that did not
+  // answer at all would hold the paste (and the GUI) as long again.
+  if (!answered)
+  {
+    general->ClearContents();
+    return;
+  }
   if (targets.empty())
     targets.push_back(m_gui.GetAtom("UTF8_STRING"));
-  CPasteboard* general = CPasteboard::GetGeneral();
   bool cleared = false;
   for (const Atom target : targets)
   {
@@ -100,6 +110,8 @@ void CX11Clipboard::Import()
     general->AddType(type);
     general->SetData(type, decoded.data(), decoded.size());
   }
+  if (!cleared)
+    general->ClearContents();
 }
 
 bool CX11Clipboard::HandleEvent(XEvent& event)

@@ -13,6 +13,7 @@
 #include "Platform/X11/CX11Window.h"
 #include "Platform/X11/X11Input.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
@@ -61,6 +62,16 @@ CX11GUI::CX11GUI(Display* display)
   {
     XSetLocaleModifiers("");
     m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
+    // XMODIFIERS may name an input method server that is not running (ibus
+    // stopped, another session's): Xlib's own, which composes dead keys by
+    // the locale's Compose table, stands in. The process's modifiers are
+    // put back at once (a host's input method is the host's).
+    if (m_inputMethod == nullptr)
+    {
+      XSetLocaleModifiers("@im=none");
+      m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
+      XSetLocaleModifiers("");
+    }
   }
   CRunLoop::GetMain().AddSource(*this);
 }
@@ -446,6 +457,16 @@ XIC CX11GUI::InputContextOf(Window topLevel)
   return context;
 }
 
+// A view in a host's window has the keys itself (a click gives it the
+// focus): the context is its own.
+Window CX11GUI::InputWindowOf(Window window) const
+{
+  if (const Window topLevel = TopLevelOf(window); topLevel != 0)
+    return topLevel;
+  const CX11View* view = FindView(window);
+  return view != nullptr && !view->IsForeign() ? window : 0;
+}
+
 Window CX11GUI::TopLevelOf(Window window) const
 {
   if (FindWindow(window) != nullptr)
@@ -562,8 +583,8 @@ void CX11GUI::Dispatch(XEvent& event)
   // complete (the context's filter belongs to the top-level window).
   if ((event.type == KeyPress || event.type == KeyRelease) && m_inputMethod != nullptr)
   {
-    const Window topLevel = TopLevelOf(event.xkey.window);
-    if (InputContextOf(topLevel) != nullptr && XFilterEvent(&event, topLevel))
+    const Window input = InputWindowOf(event.xkey.window);
+    if (InputContextOf(input) != nullptr && XFilterEvent(&event, input))
       return;
   }
   switch (event.type)
@@ -717,6 +738,26 @@ bool CX11GUI::IsAutoRepeatRelease(const XEvent& event)
   return next.type == KeyPress && next.xkey.time == event.xkey.time && next.xkey.keycode == event.xkey.keycode;
 }
 
+KeySym CX11GUI::LatinKeysymOfKey(unsigned int keycode, bool shifted)
+{
+  const int level = shifted ? 1 : 0;
+  for (int group = 0; group < XkbNumKbdGroups; ++group)
+    if (const KeySym keysym = XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(keycode), group, level);
+        IsLatinKeysym(keysym))
+      return keysym;
+  // Asked of the server each time: it is rare (a shortcut under a layout
+  // without Latin letters) and the names follow a keyboard changed since.
+  XkbDescPtr keyboard = XkbGetMap(m_display, 0, XkbUseCoreKbd);
+  if (keyboard == nullptr)
+    return NoSymbol;
+  KeySym keysym = NoSymbol;
+  if (XkbGetNames(m_display, XkbKeyNamesMask, keyboard) == Success && keyboard->names != nullptr &&
+      keyboard->names->keys != nullptr && keycode >= keyboard->min_key_code && keycode <= keyboard->max_key_code)
+    keysym = UsKeysymOfKeyName(keyboard->names->keys[keycode].name, shifted);
+  XkbFreeKeyboard(keyboard, 0, True);
+  return keysym;
+}
+
 void CX11GUI::DispatchKey(XEvent& event)
 {
   if (IsAutoRepeatRelease(event))
@@ -730,7 +771,7 @@ void CX11GUI::DispatchKey(XEvent& event)
   char buffer[64] = {};
   KeySym typed = NoSymbol;
   std::string composed;
-  XIC context = event.type == KeyPress ? InputContextOf(TopLevelOf(event.xkey.window)) : nullptr;
+  XIC context = event.type == KeyPress ? InputContextOf(InputWindowOf(event.xkey.window)) : nullptr;
   if (context != nullptr)
   {
     Status status = 0;
@@ -757,12 +798,24 @@ void CX11GUI::DispatchKey(XEvent& event)
   else
   {
     key.kind = pressed ? NativeGUI::EKeyEventKind::kKeyDown : NativeGUI::EKeyEventKind::kKeyUp;
-    key.keyCode = VirtualKeyOfKeysym(plain);
-    key.lineKey = LineKeyOfKeysym(plain);
+    // A keypad key is what NumLock (or Shift) made of it: its digit, not
+    // the arrow or Home on its first level.
+    const KeySym named = IsKeypadKey(typed) ? typed : plain;
+    key.keyCode = VirtualKeyOfKeysym(named);
+    key.lineKey = LineKeyOfKeysym(named);
     // What the input method composed wins; printable text only (the
     // translation of keysyms names the control keys' characters).
     const bool printable = !composed.empty() && static_cast<unsigned char>(composed[0]) >= 0x20 && composed[0] != 0x7F;
     key.characters = printable ? composed : TextOfKeysym(typed != NoSymbol ? typed : plain);
+    // With Ctrl or Super held the key is a shortcut, named by its Latin
+    // letter as in every other X program: Ctrl+Z under a Russian layout
+    // types no "z" but must still undo.
+    constexpr uint32_t kShortcutModifiers = NativeGUI::ModifierBit(2) | NativeGUI::ModifierBit(3);
+    if ((key.modifiers & kShortcutModifiers) != 0 && !key.characters.empty() &&
+        static_cast<unsigned char>(key.characters[0]) >= 0x80)
+      if (const KeySym latin = LatinKeysymOfKey(event.xkey.keycode, (event.xkey.state & ShiftMask) != 0);
+          latin != NoSymbol)
+        key.characters = TextOfKeysym(latin);
   }
   if (window != nullptr)
   {
@@ -770,11 +823,32 @@ void CX11GUI::DispatchKey(XEvent& event)
     return;
   }
   // A view in a host's window: the nearest view with a client takes it.
+  const XKeyEvent* outer = m_dispatchedKey;
+  m_dispatchedKey = &event.xkey;
   for (NativeGUI::INativeView* target = view; target != nullptr; target = target->GetSuperview())
     if (target->GetClient() != nullptr)
     {
       target->GetClient()->OnNativeKey(*target, key);
-      return;
+      break;
     }
+  m_dispatchedKey = outer;
+}
+
+void CX11GUI::PassKeyToEmbedder(const CX11View& view)
+{
+  if (m_dispatchedKey == nullptr || m_dispatchedKey->send_event)
+    return;
+  const NativeGUI::INativeView* embedder = view.GetSuperview();
+  while (embedder != nullptr && !embedder->IsForeign())
+    embedder = embedder->GetSuperview();
+  if (embedder == nullptr)
+    return;
+  XEvent passed{};
+  passed.xkey = *m_dispatchedKey;
+  passed.xkey.window = static_cast<Window>(embedder->GetNativeHandle());
+  passed.xkey.subwindow = None;
+  const long mask = passed.type == KeyPress ? KeyPressMask : KeyReleaseMask;
+  XSendEvent(m_display, passed.xkey.window, True, mask, &passed);
+  XFlush(m_display);
 }
 } // namespace Korva::Platform::X11

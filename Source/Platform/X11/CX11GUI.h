@@ -108,6 +108,12 @@ public:
   Time GetLastEventTime() const { return m_lastEventTime; }
   int GetWindowCount() const { return static_cast<int>(m_windows.size()); }
   CX11DragDrop& GetDragDrop() { return *m_dragDrop; }
+  // Sends the key being dispatched to the view, which its client left, on
+  // to the foreign window the view lies in, as the host's own key: the
+  // event propagates from there to the host's window that takes keys.
+  // Keys that came from another client already (a host that forwards its
+  // keys to us) are not sent back, so that no two clients bounce one key.
+  void PassKeyToEmbedder(const CX11View& view);
   // Reads and dispatches every event the server sent so far (tests wait
   // with it for what they asked of the server).
   void Sync();
@@ -130,16 +136,23 @@ private:
   void DispatchKey(XEvent& event);
   void DispatchCrossing(XEvent& event, CX11View& view);
   bool IsAutoRepeatRelease(const XEvent& event);
+  // The Latin keysym of a key for shortcuts: of the first group of the
+  // layout that has one there, else the US layout's on that key; NoSymbol
+  // for a key without any.
+  KeySym LatinKeysymOfKey(unsigned int keycode, bool shifted);
   // The window manager asks a window to close (its close box, wmctrl -c).
   void OnCloseRequest(CX11Window& window);
   // The modal sessions (pop-up menus and lists, dialogs) that stand between
   // the window and input, innermost first.
   std::vector<NativeGUI::INativeWindow*> SessionsBlocking(const CX11Window& window) const;
-  // The input context of a top-level window (made on its first key), null
-  // without an input method.
+  // The input context of a top-level window, or of a view in a host's
+  // window (made on its first key), null without an input method.
   XIC InputContextOf(Window topLevel);
   // The top-level window of one of our windows, 0 for a foreign one.
   Window TopLevelOf(Window window) const;
+  // The window whose input context takes the keys sent to the window: its
+  // top-level window, or a view in a host's window itself; 0 for others.
+  Window InputWindowOf(Window window) const;
   double ReadScale() const;
   [[noreturn]] static void OnConnectionLost(Display* display, void* self);
 
@@ -174,5 +187,7 @@ private:
   Time m_lastEventTime = CurrentTime;
   bool m_inDisplay = false;
   int m_lastClickCount = 0;
+  // The key event DispatchKey hands to the toolkit, null outside it.
+  const XKeyEvent* m_dispatchedKey = nullptr;
 };
 } // namespace Korva::Platform::X11

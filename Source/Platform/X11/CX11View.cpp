@@ -421,6 +421,11 @@ double CX11View::GetBackingScaleFactor() const
 
 // The server destroyed the foreign window and every window of ours inside
 // it.
+void CX11View::PassKeyToEmbedder(const NativeGUI::SKeyEvent&)
+{
+  m_gui.PassKeyToEmbedder(*this);
+}
+
 void CX11View::OnForeignDestroyed()
 {
   ForgetDestroyedWindows();

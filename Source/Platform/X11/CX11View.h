@@ -75,6 +75,8 @@ public:
   // A GLX child window over the view (CX11GLSurface); its exposures redraw
   // the view, whose client draws it.
   NativeGUI::INativeGLSurface* CreateGLSurface() override;
+  // The X event of the key being dispatched goes to the host's window.
+  void PassKeyToEmbedder(const NativeGUI::SKeyEvent& event) override;
 
   Window GetXWindow() const { return m_window; }
   CX11GUI& GetGUI() const { return m_gui; }

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace Korva::Platform::X11 {
 using NativeGUI::ModifierBit;
@@ -186,6 +188,41 @@ std::string TextOfKeysym(unsigned long keysym)
   if (length == 2 && (static_cast<unsigned char>(text[0]) < 0x20 || text[0] == 0x7f))
     return "";
   return std::string(text, static_cast<size_t>(length - 1));
+}
+
+bool IsLatinKeysym(unsigned long keysym)
+{
+  return keysym > 0x20 && keysym < 0x7F;
+}
+
+unsigned long UsKeysymOfKeyName(const char* name, bool shifted)
+{
+  struct SRow
+  {
+    char row;
+    const char* plain;
+    const char* upper;
+  };
+  // The rows of the main block, from the digits down, as XKB names them
+  // (AE01 is the key of 1, AD01 of Q, AC01 of A, AB01 of Z).
+  static constexpr SRow kRows[] = {{'E', "1234567890-=", "!@#$%^&*()_+"},
+                                   {'D', "qwertyuiop[]", "QWERTYUIOP{}"},
+                                   {'C', "asdfghjkl;'", "ASDFGHJKL:\""},
+                                   {'B', "zxcvbnm,./", "ZXCVBNM<>?"}};
+  if (name == nullptr)
+    return NoSymbol;
+  const std::string key(name, strnlen(name, 4));
+  if (key == "TLDE")
+    return shifted ? XK_asciitilde : XK_grave;
+  if (key == "BKSL")
+    return shifted ? XK_bar : XK_backslash;
+  if (key.size() != 4 || key[0] != 'A' || key[2] < '0' || key[2] > '9' || key[3] < '0' || key[3] > '9')
+    return NoSymbol;
+  const int column = (key[2] - '0') * 10 + (key[3] - '0') - 1;
+  for (const SRow& row : kRows)
+    if (row.row == key[1] && column >= 0 && column < static_cast<int>(std::strlen(row.plain)))
+      return static_cast<unsigned char>((shifted ? row.upper : row.plain)[column]);
+  return NoSymbol;
 }
 
 uint32_t ModifiersOfState(unsigned int state)

@@ -30,6 +30,14 @@ uint32_t ModifierOfKeysym(unsigned long keysym);
 // Escape 27; keys that type nothing (arrows, Delete, function keys, the
 // modifiers) give "".
 std::string TextOfKeysym(unsigned long keysym);
+// Whether the keysym types a printable ASCII character (the Latin letters,
+// digits and punctuation that shortcuts are named by).
+bool IsLatinKeysym(unsigned long keysym);
+// The keysym the US layout has on the key of that XKB name ("AB01" is the
+// key of Z), plain or shifted, for the keys of letters, digits and
+// punctuation; NoSymbol (0) for any other name. A layout without Latin
+// letters (Russian alone) still names shortcuts by the keys' positions.
+unsigned long UsKeysymOfKeyName(const char* name, bool shifted);
 // The toolkit's modifier mask of an X state mask: Mod1 Alt, Shift, Mod4
 // (Super) Cmd, Control Ctrl.
 uint32_t ModifiersOfState(unsigned int state);

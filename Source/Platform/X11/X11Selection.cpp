@@ -29,6 +29,38 @@ Bool IsWanted(Display*, XEvent* event, XPointer argument)
   return wanted->type != ClientMessage || event->xclient.message_type == wanted->message ? True : False;
 }
 
+struct SWantedProperty
+{
+  Window window;
+  Atom property;
+};
+
+Bool IsNewValueOfProperty(Display*, XEvent* event, XPointer argument)
+{
+  const auto* wanted = reinterpret_cast<const SWantedProperty*>(argument);
+  return event->type == PropertyNotify && event->xproperty.window == wanted->window &&
+                 event->xproperty.atom == wanted->property && event->xproperty.state == PropertyNewValue
+             ? True
+             : False;
+}
+
+// Waits for one event the predicate takes, leaving every other event
+// queued; false after the time-out.
+bool WaitForMatch(Display* display, Bool (*matches)(Display*, XEvent*, XPointer), XPointer argument, XEvent& event)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSelectionTimeoutMs);
+  while (!XCheckIfEvent(display, &event, matches, argument))
+  {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return false;
+    pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
+    poll(&descriptor, 1, static_cast<int>(left.count()));
+    XEventsQueued(display, QueuedAfterReading);
+  }
+  return true;
+}
+
 std::string AtomName(Display* display, Atom atom)
 {
   if (atom == None)
@@ -59,49 +91,86 @@ bool ReadProperty(CX11GUI& gui, Window window, Atom property, std::vector<unsign
   return true;
 }
 
-bool Request(CX11GUI& gui, Window requestor, Atom selection, Atom target, Time time)
+// Whether the owner answered is told apart from whether it gave the data
+// (it may refuse a target).
+bool Request(CX11GUI& gui, Window requestor, Atom selection, Atom target, Time time, bool& answered)
 {
   Display* display = gui.GetDisplay();
   XConvertSelection(display, selection, target, gui.GetAtom("KORVA_SELECTION"), requestor, time);
   XFlush(display);
   XEvent event{};
-  return WaitForEvent(display, requestor, SelectionNotify, None, event) && event.xselection.property != None;
+  answered = WaitForEvent(display, requestor, SelectionNotify, None, event);
+  return answered && event.xselection.property != None;
 }
 } // namespace
 
 bool WaitForEvent(Display* display, Window window, int type, Atom message, XEvent& event)
 {
   SWanted wanted{window, type, message};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSelectionTimeoutMs);
-  while (!XCheckIfEvent(display, &event, IsWanted, reinterpret_cast<XPointer>(&wanted)))
-  {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0)
-      return false;
-    pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
-    poll(&descriptor, 1, static_cast<int>(left.count()));
-    XEventsQueued(display, QueuedAfterReading);
-  }
-  return true;
+  return WaitForMatch(display, IsWanted, reinterpret_cast<XPointer>(&wanted), event);
 }
 
 bool ConvertSelection(CX11GUI& gui, Window requestor, Atom selection, Atom target, Time time,
                       std::vector<unsigned char>& data)
 {
-  if (!Request(gui, requestor, selection, target, time))
+  bool answered = false;
+  if (!Request(gui, requestor, selection, target, time, answered))
     return false;
   Atom type = None;
   int format = 0;
-  return ReadProperty(gui, requestor, gui.GetAtom("KORVA_SELECTION"), data, type, format) && format == 8;
+  const Atom property = gui.GetAtom("KORVA_SELECTION");
+  if (ReadProperty(gui, requestor, property, data, type, format))
+    return format == 8;
+  // Reading the INCR notice deleted it, which starts the pieces.
+  return type == gui.GetAtom("INCR") && ReadIncrementally(gui, requestor, property, data);
 }
 
-std::vector<Atom> ReadSelectionTargets(CX11GUI& gui, Window requestor, Atom selection, Time time)
+// Each piece comes as a new value of the property after we deleted the one
+// before; an empty one ends the transfer. A notice of a value already read
+// (or of the INCR notice itself) finds the property gone and is passed over.
+bool ReadIncrementally(CX11GUI& gui, Window requestor, Atom property, std::vector<unsigned char>& data)
+{
+  Display* display = gui.GetDisplay();
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, requestor, &attributes) == 0)
+    return false;
+  if ((attributes.your_event_mask & PropertyChangeMask) == 0)
+    XSelectInput(display, requestor, attributes.your_event_mask | PropertyChangeMask);
+  data.clear();
+  SWantedProperty wanted{requestor, property};
+  bool checkFirst = (attributes.your_event_mask & PropertyChangeMask) == 0;
+  for (;;)
+  {
+    // A window that did not hear property changes before may have missed
+    // the first piece's notice: the property is looked at once without one.
+    XEvent event{};
+    if (!checkFirst && !WaitForMatch(display, IsNewValueOfProperty, reinterpret_cast<XPointer>(&wanted), event))
+      return false;
+    checkFirst = false;
+    std::vector<unsigned char> piece;
+    Atom type = None;
+    int format = 0;
+    if (!ReadProperty(gui, requestor, property, piece, type, format))
+    {
+      if (type == None)
+        continue;
+      return false;
+    }
+    if (format != 8 || data.size() + piece.size() > kMaxTransferBytes)
+      return false;
+    if (piece.empty())
+      return true;
+    data.insert(data.end(), piece.begin(), piece.end());
+  }
+}
+
+std::vector<Atom> ReadSelectionTargets(CX11GUI& gui, Window requestor, Atom selection, Time time, bool& answered)
 {
   std::vector<Atom> targets;
   std::vector<unsigned char> data;
   Atom type = None;
   int format = 0;
-  if (!Request(gui, requestor, selection, gui.GetAtom("TARGETS"), time) ||
+  if (!Request(gui, requestor, selection, gui.GetAtom("TARGETS"), time, answered) ||
       !ReadProperty(gui, requestor, gui.GetAtom("KORVA_SELECTION"), data, type, format) || format != 32)
     return targets;
   const auto* atoms = reinterpret_cast<const long*>(data.data());
@@ -147,12 +216,14 @@ void AnswerSelectionRequest(CX11GUI& gui, const XSelectionRequestEvent& request,
     }
     else
     {
-      const std::string type = PasteboardTypeOfTarget(AtomName(display, request.target));
+      const std::string target = AtomName(display, request.target);
+      const std::string type = PasteboardTypeOfTarget(target);
       const CPasteboard::CData data = type.empty() ? nullptr : pasteboard->GetData(type);
       if (data)
       {
-        XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace, data->data(),
-                        static_cast<int>(data->size()));
+        const std::vector<unsigned char> encoded = EncodeTransferData(target, data->data(), data->size());
+        XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace, encoded.data(),
+                        static_cast<int>(encoded.size()));
         reply.xselection.property = property;
       }
     }

@@ -21,13 +21,17 @@ constexpr int kSelectionTimeoutMs = 2000;
 // window, leaving every other event queued; false after the time-out.
 bool WaitForEvent(Display* display, Window window, int type, Atom message, XEvent& event);
 // The bytes of the selection in that target, through the property of the
-// requestor; false when the owner refused, did not answer, sent more than
-// the transfer limit or sent it in pieces (INCR).
+// requestor, in one piece or in the pieces of INCR (large texts); false
+// when the owner refused, did not answer (the time-out holds for each
+// piece), or sent more than the transfer limit.
 bool ConvertSelection(CX11GUI& gui, Window requestor, Atom selection, Atom target, Time time,
                       std::vector<unsigned char>& data);
+// The pieces of an INCR transfer into the requestor's property, once the
+// INCR notice was read (and so deleted).
+bool ReadIncrementally(CX11GUI& gui, Window requestor, Atom property, std::vector<unsigned char>& data);
 // The targets the owner of the selection offers (TARGETS); empty when it
-// does not answer.
-std::vector<Atom> ReadSelectionTargets(CX11GUI& gui, Window requestor, Atom selection, Time time);
+// refuses or does not answer, which answered tells apart.
+std::vector<Atom> ReadSelectionTargets(CX11GUI& gui, Window requestor, Atom selection, Time time, bool& answered);
 // Answers another client's request from the pasteboard: TARGETS lists its
 // types as X targets; a target of one of its types gets that data.
 void AnswerSelectionRequest(CX11GUI& gui, const XSelectionRequestEvent& request, CPasteboard* pasteboard);

@@ -67,6 +67,31 @@ std::vector<std::string> TargetsOfPasteboardType(const std::string& type)
   return {type};
 }
 
+std::vector<unsigned char> EncodeTransferData(const std::string& target, const unsigned char* data, size_t size)
+{
+  if (data == nullptr)
+    return {};
+  if (!IsLatin1Target(target))
+    return std::vector<unsigned char>(data, data + size);
+  std::vector<unsigned char> encoded;
+  encoded.reserve(size);
+  for (size_t at = 0; at < size;)
+  {
+    const size_t length = GetUTF8SequenceLength(data + at, size - at);
+    if (length == 0 || length > 2)
+    {
+      encoded.push_back('?');
+      at += length == 0 ? 1 : length;
+      continue;
+    }
+    // Two bytes reach U+07FF; only up to U+00FF is Latin-1.
+    const uint32_t code = length == 1 ? data[at] : ((data[at] & 0x1Fu) << 6) | (data[at + 1] & 0x3Fu);
+    encoded.push_back(code <= 0xFF ? static_cast<unsigned char>(code) : static_cast<unsigned char>('?'));
+    at += length;
+  }
+  return encoded;
+}
+
 bool IsValidUTF8(const unsigned char* data, size_t size)
 {
   for (size_t at = 0; at < size;)

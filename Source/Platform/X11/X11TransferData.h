@@ -23,6 +23,11 @@ std::vector<std::string> TargetsOfPasteboardType(const std::string& type);
 // than kMaxTransferBytes.
 bool DecodeTransferData(const std::string& target, const unsigned char* data, size_t size,
                         std::vector<unsigned char>& decoded);
+// Our pasteboard's bytes (UTF-8 for texts) as the target asks for them:
+// a Latin-1 target (STRING) gets Latin-1, a character beyond it as "?", as
+// a reader of STRING would otherwise show every accent as two wrong
+// letters; other targets get the bytes as kept.
+std::vector<unsigned char> EncodeTransferData(const std::string& target, const unsigned char* data, size_t size);
 // Whether the bytes are well-formed UTF-8.
 bool IsValidUTF8(const unsigned char* data, size_t size);
 } // namespace Korva::Platform::X11

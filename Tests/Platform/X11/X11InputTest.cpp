@@ -54,6 +54,31 @@ TEST(X11Input, HomeAndEndAreLineKeys)
     EXPECT_EQ(X::LineKeyOfKeysym(c.keysym), c.line) << std::hex << c.keysym;
 }
 
+// Keys named by their place, as a layout without Latin letters leaves
+// shortcuts nothing else to go by: the US layout's letter there.
+TEST(X11Input, KeyNamesGiveTheUSLayoutsLatinKeysyms)
+{
+  const struct
+  {
+    const char* name;
+    bool shifted;
+    unsigned long keysym;
+  } cases[] = {
+      {"AB01", false, XK_z},     {"AB01", true, XK_Z},      {"AD01", false, XK_q},   {"AD12", true, XK_braceright},
+      {"AC01", false, XK_a},     {"AC11", true, XK_quotedbl}, {"AE01", false, XK_1}, {"AE12", false, XK_equal},
+      {"AB10", false, XK_slash}, {"TLDE", true, XK_asciitilde}, {"BKSL", false, XK_backslash},
+      {"AB11", false, NoSymbol}, {"AE00", false, NoSymbol}, {"AF01", false, NoSymbol}, {"RTRN", false, NoSymbol},
+      {"AB0", false, NoSymbol},  {"", false, NoSymbol},     {nullptr, false, NoSymbol},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(X::UsKeysymOfKeyName(c.name, c.shifted), c.keysym) << (c.name != nullptr ? c.name : "null") << c.shifted;
+  EXPECT_TRUE(X::IsLatinKeysym(XK_z));
+  EXPECT_TRUE(X::IsLatinKeysym(XK_asciitilde));
+  EXPECT_FALSE(X::IsLatinKeysym(XK_Cyrillic_ya));
+  EXPECT_FALSE(X::IsLatinKeysym(XK_eacute));
+  EXPECT_FALSE(X::IsLatinKeysym(NoSymbol));
+}
+
 TEST(X11Input, StatesAndButtonsMapToTheToolkitsIndexes)
 {
   EXPECT_EQ(X::ModifiersOfState(ShiftMask | Mod4Mask), ModifierBit(1) | ModifierBit(2));

@@ -21,6 +21,31 @@ TEST(X11TransferData, TargetsOfOtherClientsBecomeOurTypes)
   EXPECT_EQ(TargetsOfPasteboardType("public.file-url"), std::vector<std::string>{"text/uri-list"});
 }
 
+// What we answer a reader of STRING is Latin-1, not our UTF-8 bytes.
+TEST(X11TransferData, TextsAskedAsLatin1GoOutAsLatin1)
+{
+  const struct
+  {
+    const char* target;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"STRING", "gr\xC3\xBC\xC3\x9F" "e", "gr\xFC\xDF" "e"},
+      {"STRING", "\xC3\xBF \xC4\x80 \xE2\x82\xAC \xF0\x9F\x8E\xB9", "\xFF ? ? ?"},
+      {"STRING", "a\xC3", "a?"},
+      {"STRING", "tab\tline\n", "tab\tline\n"},
+      {"text/plain;charset=ISO-8859-1", "caf\xC3\xA9", "caf\xE9"},
+      {"UTF8_STRING", "gr\xC3\xBC\xC3\x9F", "gr\xC3\xBC\xC3\x9F"},
+      {"text/uri-list", std::string("x\0\xFF", 3), std::string("x\0\xFF", 3)},
+  };
+  for (const auto& c : cases)
+  {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.in.data());
+    const std::vector<unsigned char> encoded = EncodeTransferData(c.target, bytes, c.in.size());
+    EXPECT_EQ(std::string(encoded.begin(), encoded.end()), c.out) << c.target << " " << c.in;
+  }
+}
+
 TEST(X11TransferData, TextsComeOutAsWellFormedUTF8)
 {
   const struct

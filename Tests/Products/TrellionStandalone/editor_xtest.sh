@@ -3,7 +3,8 @@
 # of the test's own (1600x1000) with a window manager (openbox), driven
 # through XTEST (xdotool) and read back from screenshots (ImageMagick):
 # every gesture in the editor is one undo step that Edit > Undo, the
-# editor's own menu and Ctrl+Z take back and Ctrl+Shift+Z brings again; the
+# editor's own menu and Ctrl+Z take back and Ctrl+Shift+Z brings again
+# (under a Russian layout too, by the keys of Z); the
 # editor's pop-up menus open at the mouse wherever the window is; a preset
 # copied from the "Presets" menu is on the clipboard in the preset's type
 # and pastes into a second instance of the program; a built-in effect goes
@@ -95,6 +96,35 @@ shoot undone
 xdotool key ctrl+shift+z
 shoot redone
 [ "$(pixel "${bypass[@]}")" = "$on" ] || fail "Ctrl+Shift+Z did not redo the bypass click"
+# Under a Russian layout alone (no Latin group for Xlib to fall back on)
+# the keys of Z still undo and redo. The keys are pressed by their place:
+# xdotool would give "z" a spare key of its own.
+press_keys() {
+  python3 - "$@" <<'PY'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+xtest = ctypes.CDLL("libXtst.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XStringToKeysym.restype = ctypes.c_ulong
+x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+display = ctypes.c_void_p(x.XOpenDisplay(None))
+codes = [x.XKeysymToKeycode(display, x.XStringToKeysym(name.encode())) for name in sys.argv[1:]]
+for code in codes:
+    xtest.XTestFakeKeyEvent(display, code, 1, 0)
+for code in reversed(codes):
+    xtest.XTestFakeKeyEvent(display, code, 0, 0)
+x.XSync(display, 0)
+x.XCloseDisplay(display)
+PY
+}
+setxkbmap ru
+press_keys Control_L Cyrillic_ya
+shoot undone-russian
+[ "$(pixel "${bypass[@]}")" = "$off" ] || fail "Ctrl+Z under a Russian layout did not undo the bypass click"
+press_keys Control_L Shift_L Cyrillic_ya
+shoot redone-russian
+[ "$(pixel "${bypass[@]}")" = "$on" ] || fail "Ctrl+Shift+Z under a Russian layout did not redo the bypass click"
+setxkbmap us
 
 knob() { convert "$work/shot.png" -crop "50x50+$((OX + mix[0] - 25))+$((OY + mix[1] - 25))" "$work/$1.png"; }
 knob mix-before

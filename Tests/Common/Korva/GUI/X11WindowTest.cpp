@@ -15,6 +15,7 @@
 #include "Platform/X11/CX11GUI.h"
 #include "Support/CX11ServerTest.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -445,6 +446,51 @@ TEST_F(X11Window, ClicksDragsWheelAndKeysReachTheRightLightWidgets)
   EXPECT_EQ(m_log, (CLog{"A:key5 s", "A:key0 A s", "A:key1 \r", "A:key0 \n"}));
 }
 
+// Under a layout without Latin letters, the same key typed plainly gives its
+// Cyrillic letter, and with Ctrl (and Shift) the Latin letter shortcuts are
+// named by: of the layout's Latin group, or the US layout's on that key
+// when no group has one. The layout changes while the window is open, as a
+// user's switch does.
+TEST_F(X11Window, ShortcutsUnderACyrillicLayoutKeepTheirLatinLetters)
+{
+  CLightWidgetAdapter& tree = MakeTree();
+  OpenWindow(tree, "Layouts");
+  MoveTo(*tree.GetNativeView(), 50, 40);
+  Click();
+  const KeyCode z = XKeysymToKeycode(m_user, XK_z);
+  const KeyCode control = XKeysymToKeycode(m_user, XK_Control_L);
+  const KeyCode shift = XKeysymToKeycode(m_user, XK_Shift_L);
+  const auto type = [&](std::initializer_list<KeyCode> held) {
+    for (const KeyCode code : held)
+      XTestFakeKeyEvent(m_user, code, True, 0);
+    XTestFakeKeyEvent(m_user, z, True, 0);
+    XTestFakeKeyEvent(m_user, z, False, 0);
+    for (const KeyCode code : held)
+      XTestFakeKeyEvent(m_user, code, False, 0);
+    Pump();
+  };
+  const struct
+  {
+    const char* layout;
+    int group;
+  } layouts[] = {{"us,ru", 1}, {"ru", 0}};
+  for (const auto& layout : layouts)
+  {
+    m_server->Run(std::string("setxkbmap ") + layout.layout);
+    XkbLockGroup(m_user, XkbUseCoreKbd, static_cast<unsigned>(layout.group));
+    Pump();
+    m_log.clear();
+    type({});
+    type({control});
+    type({control, shift});
+    CLog typed;
+    for (const std::string& line : m_log)
+      if (line.rfind("A:key0", 0) == 0)
+        typed.push_back(line);
+    EXPECT_EQ(typed, (CLog{"A:key0 \xD1\x8F", "A:key0 z", "A:key0 Z s"})) << layout.layout;
+  }
+}
+
 TEST_F(X11Window, AViewEmbeddedInAForeignParentDrawsAndGetsEvents)
 {
   // The host's window, made by another client as a host makes it.
@@ -490,6 +536,74 @@ TEST_F(X11Window, AViewEmbeddedInAForeignParentDrawsAndGetsEvents)
 // A host may close its window before it tells the plug-in: our views inside
 // go with it, the tree hears that its view is gone, the host window's
 // adapter deletes itself, and the tree can be shown again elsewhere.
+// A plug-in's editor in a host's window has the keys once clicked: a key no
+// widget of ours takes (the space bar with no field focused) goes on to the
+// host's window, as the host's transport expects; a key a focused widget
+// takes stays ours; a key the host itself sent us is not sent back.
+TEST_F(X11Window, KeysOurViewsInAHostsWindowLeaveGoOnToTheHost)
+{
+  const Window host = XCreateSimpleWindow(m_user, DefaultRootWindow(m_user), 300, 200, 420, 320, 0, 0, 0x303030);
+  XSelectInput(m_user, host, KeyPressMask | KeyReleaseMask);
+  XMapWindow(m_user, host);
+  XSync(m_user, False);
+  IWidget* parent = CWidgetAdapter::AdapterForForeignHandle(host);
+  ASSERT_NE(parent, nullptr);
+  CLightWidgetAdapter& tree = MakeTree();
+  ASSERT_TRUE(tree.CreateIn(*parent));
+  Pump();
+  const KeyCode space = XKeysymToKeycode(m_user, XK_space);
+  const auto hostKeys = [&] {
+    std::vector<std::string> seen;
+    XSync(m_user, False);
+    for (XEvent event{}; XCheckWindowEvent(m_user, host, KeyPressMask | KeyReleaseMask, &event);)
+      seen.push_back(std::string(event.type == KeyPress ? "press " : "release ") +
+                     std::to_string(event.xkey.keycode) + (event.xkey.send_event ? " sent" : ""));
+    return seen;
+  };
+  const std::string pressed = "press " + std::to_string(space) + " sent";
+  const std::string released = "release " + std::to_string(space) + " sent";
+
+  // A click on the background: our view has the keys, no widget the focus.
+  MoveTo(*tree.GetNativeView(), 380, 280);
+  Click();
+  (void)hostKeys();
+  m_log.clear();
+  Key(XK_space, true);
+  Key(XK_space, false);
+  EXPECT_EQ(hostKeys(), (std::vector<std::string>{pressed, released}));
+  EXPECT_EQ(m_log, CLog{});
+
+  // A focused widget takes the space: the host hears nothing of it.
+  MoveTo(*tree.GetNativeView(), 50, 40);
+  Click();
+  m_log.clear();
+  Key(XK_space, true);
+  Key(XK_space, false);
+  EXPECT_EQ(hostKeys(), std::vector<std::string>{});
+  EXPECT_EQ(m_log, (CLog{"A:key2  ", "A:key0  "}));
+
+  // The host forwarding a key to us that we leave: it does not come back.
+  MoveTo(*tree.GetNativeView(), 380, 280);
+  Click();
+  (void)hostKeys();
+  XEvent forwarded{};
+  forwarded.xkey.type = KeyPress;
+  forwarded.xkey.display = m_user;
+  forwarded.xkey.window = static_cast<Window>(tree.GetNativeView()->GetNativeHandle());
+  forwarded.xkey.root = DefaultRootWindow(m_user);
+  forwarded.xkey.keycode = space;
+  forwarded.xkey.same_screen = True;
+  XSendEvent(m_user, forwarded.xkey.window, False, KeyPressMask, &forwarded);
+  Pump();
+  EXPECT_EQ(hostKeys(), std::vector<std::string>{});
+
+  tree.DestroyNativeView();
+  dynamic_cast<CWidgetAdapter*>(parent)->Detach();
+  delete dynamic_cast<IObjectAdapter*>(parent);
+  XDestroyWindow(m_user, host);
+  Pump();
+}
+
 TEST_F(X11Window, AForeignParentDestroyedFirstTakesOurViewsWithIt)
 {
   const Window host = XCreateSimpleWindow(m_user, DefaultRootWindow(m_user), 300, 200, 420, 320, 0, 0, 0x303030);

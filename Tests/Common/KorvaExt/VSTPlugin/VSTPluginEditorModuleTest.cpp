@@ -14,6 +14,8 @@
 #include "Support/CXvfb.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -112,6 +114,51 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
     EXPECT_LT(grown, 4096);
 #endif
   }
+}
+
+// The host's own keys while the editor has the keyboard: the space bar on
+// the skin's background (no field focused), pressed after a click there,
+// reaches the host's window, as its transport expects.
+TEST(VSTPluginEditorModuleTest, TheSpaceBarOnTheEditorsBackgroundReachesTheHost)
+{
+  Korva::Testing::CXvfb server("1600x900x24");
+  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
+  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+  const Korva::Testing::CHostWindow host(server.GetDisplay(), 1200, 600);
+  ASSERT_NE(host.display, nullptr);
+  Display* const display = host.display;
+  XSelectInput(display, host.parent, KeyPressMask | KeyReleaseMask);
+  std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> plugin(
+      Korva::Audio::VSTHost::OpenVSTPlugin(KORVA_VST_EFFECT_MODULE, 0));
+  ASSERT_NE(plugin, nullptr);
+  VST2::AEffect* effect = plugin->GetEffect();
+  const auto dispatch = [effect](int32_t opcode, void* ptr) {
+    return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+  };
+  const auto idle = [&] {
+    for (int turn = 0; turn < 10; ++turn)
+    {
+      XSync(display, False);
+      dispatch(VST2::effEditIdle, nullptr);
+      usleep(5000);
+    }
+  };
+  ASSERT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(host.parent)), 1);
+  idle();
+  XTestFakeMotionEvent(display, DefaultScreen(display), 4, 4, 0);
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 0);
+  idle();
+  const KeyCode space = XKeysymToKeycode(display, XK_space);
+  XTestFakeKeyEvent(display, space, True, 0);
+  XTestFakeKeyEvent(display, space, False, 0);
+  idle();
+  int pressed = 0;
+  for (XEvent event{}; XCheckWindowEvent(display, host.parent, KeyPressMask, &event);)
+    pressed += event.xkey.keycode == space && event.xkey.send_event ? 1 : 0;
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(dispatch(VST2::effEditClose, nullptr), 1);
+  XSync(display, False);
 }
 
 // Hosts keep a module loaded while no instance of it is left (ours does),

@@ -107,6 +107,9 @@ void CWidgetBase::HandleNativeEvent(INativeEvent* event)
     return;
   if (auto* window = dynamic_cast<CWindowBase*>(NU::GetWindowObject(GetParentWindow())); window != nullptr)
     window->OnNativeKeyEvent(*event->GetKeyData());
+  // In a host's window (a plug-in's editor) the host has the key.
+  else if (INativeView* view = GetNativeView(); view != nullptr)
+    view->PassKeyToEmbedder(*event->GetKeyData());
 }
 
 void CWidgetBase::OnNativeMouse(INativeView&, const Platform::NativeGUI::SMouseEvent& event)

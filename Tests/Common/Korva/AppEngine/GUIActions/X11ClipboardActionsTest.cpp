@@ -10,11 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <poll.h>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -42,41 +39,6 @@ public:
 class X11ClipboardActions : public Korva::Testing::CX11ServerTest
 {
 protected:
-  // xclip keeps the selection in the background until another owner takes
-  // it or its time-out ends.
-  void SetWithXclip(const std::string& text, const char* name)
-  {
-    const std::string file = ::testing::TempDir() + "X11ClipboardActions-" + name + ".txt";
-    std::ofstream(file) << text;
-    ASSERT_EQ(std::system((Xclip("-i '" + file + "'") + " >/dev/null 2>&1 &").c_str()), 0);
-  }
-  std::string Xclip(const std::string& arguments) const
-  {
-    return "DISPLAY=" + m_server->GetDisplay() + " timeout 10 xclip -quiet -selection clipboard " + arguments;
-  }
-  // xclip waits for our answer: the loop runs while it does.
-  std::string ReadWithXclip()
-  {
-    FILE* reader = popen(Xclip("-o -t UTF8_STRING").c_str(), "r");
-    if (reader == nullptr)
-      return "<no xclip>";
-    std::string read;
-    pollfd descriptor{fileno(reader), POLLIN, 0};
-    for (int i = 0; i < 300; ++i)
-    {
-      Pump();
-      if (poll(&descriptor, 1, 10) > 0)
-      {
-        char buffer[256];
-        const size_t got = fread(buffer, 1, sizeof(buffer), reader);
-        read.append(buffer, got);
-        if (got == 0 || feof(reader))
-          break;
-      }
-    }
-    pclose(reader);
-    return read;
-  }
 };
 
 TEST_F(X11ClipboardActions, XclipReadsACopiedStringAndAPasteTakesWhatXclipSet)
