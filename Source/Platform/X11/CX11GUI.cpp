@@ -59,21 +59,28 @@ CX11GUI::CX11GUI(Display* display)
   // The process's locale decides the input method; one the locale does
   // not support leaves the plain key translation.
   if (XSupportsLocale())
-  {
-    XSetLocaleModifiers("");
-    m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
-    // XMODIFIERS may name an input method server that is not running (ibus
-    // stopped, another session's): Xlib's own, which composes dead keys by
-    // the locale's Compose table, stands in. The process's modifiers are
-    // put back at once (a host's input method is the host's).
-    if (m_inputMethod == nullptr)
-    {
-      XSetLocaleModifiers("@im=none");
-      m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
-      XSetLocaleModifiers("");
-    }
-  }
+    OpenInputMethod();
   CRunLoop::GetMain().AddSource(*this);
+}
+
+// The locale's modifiers are the process's (a host's, when we are its
+// guest): they are set only while the input method opens and put back as
+// they were.
+void CX11GUI::OpenInputMethod()
+{
+  const char* current = XSetLocaleModifiers(nullptr);
+  const std::string previous = current != nullptr ? current : "";
+  XSetLocaleModifiers("");
+  m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
+  // XMODIFIERS may name an input method server that is not running (ibus
+  // stopped, another session's): Xlib's own, which composes dead keys by
+  // the locale's Compose table, stands in.
+  if (m_inputMethod == nullptr)
+  {
+    XSetLocaleModifiers("@im=none");
+    m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
+  }
+  XSetLocaleModifiers(previous.c_str());
 }
 
 CX11GUI::~CX11GUI()

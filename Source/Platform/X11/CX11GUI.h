@@ -133,6 +133,7 @@ private:
   CX11GUI(Display* display);
   void Dispatch(XEvent& event);
   void DispatchPointer(XEvent& event, CX11View& view);
+  void OpenInputMethod();
   void DispatchKey(XEvent& event);
   void DispatchCrossing(XEvent& event, CX11View& view);
   bool IsAutoRepeatRelease(const XEvent& event);
