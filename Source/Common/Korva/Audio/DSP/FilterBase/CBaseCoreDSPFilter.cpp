@@ -51,7 +51,7 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& source)
     : IFilter(), m_sampleRate(source.m_sampleRate), m_tailSize(source.m_tailSize), m_latency(source.m_latency),
       m_bypassed(source.m_bypassed), m_inputsInUse(source.m_inputsInUse), m_outputsInUse(source.m_outputsInUse),
       m_idleSamples(source.m_idleSamples), m_idle(source.m_idle), m_hasProcessed(source.m_hasProcessed),
-      m_selectedIOConfigurationIndex(source.m_selectedIOConfigurationIndex), m_maxBlockSize(source.m_maxBlockSize)
+      m_recoversFromNonFinite(source.m_recoversFromNonFinite), m_selectedIOConfigurationIndex(source.m_selectedIOConfigurationIndex), m_maxBlockSize(source.m_maxBlockSize)
 {
   CopyCollection(m_inputParams, source.m_inputParams);
   CopyCollection(m_privateInputParams, source.m_privateInputParams);
@@ -161,6 +161,46 @@ void CBaseCoreDSPFilter::Process(const FilterProcessRecord& record)
   if (record.inputs != nullptr && record.outputs != nullptr)
     OnPreProcess(record.inputs, record.outputs, record.samplesCount, record.variations);
   DoProcess(record);
+  RecoverFromNonFiniteOutput(record);
+}
+
+namespace {
+
+// Silences the samples of the first n of every stream that are NaN or
+// infinite; true when there was one. Reads first, so a clean block (the
+// rule) writes nothing and keeps its streams' silent flags.
+bool SilenceNonFiniteSamples(IAudioStreams& streams, int n)
+{
+  bool found = false;
+  for (int channel = 0; channel < streams.GetCount(); ++channel)
+  {
+    IAudioStream* stream = streams.GetAt(channel);
+    if (stream == nullptr || stream->IsSilent() || stream->GetReadData() == nullptr)
+      continue;
+    const int count = std::min(n, stream->GetSize());
+    const long long stride = stream->GetStride();
+    const float* samples = stream->GetReadData();
+    bool bad = false;
+    for (int k = 0; k < count; ++k)
+      bad |= !(std::fabs(samples[k * stride]) <= std::numeric_limits<float>::max());
+    if (!bad)
+      continue;
+    found = true;
+    float* out = stream->GetWriteData();
+    for (int k = 0; k < count; ++k)
+      if (!std::isfinite(out[k * stride]))
+        out[k * stride] = 0.0f;
+  }
+  return found;
+}
+
+} // namespace
+
+void CBaseCoreDSPFilter::RecoverFromNonFiniteOutput(const FilterProcessRecord& record)
+{
+  if (m_recoversFromNonFinite && record.outputs != nullptr &&
+      SilenceNonFiniteSamples(*record.outputs, record.samplesCount))
+    Reset();
 }
 
 bool CBaseCoreDSPFilter::ProcessIdle(const FilterProcessRecord& record)
@@ -177,6 +217,7 @@ bool CBaseCoreDSPFilter::ProcessIdle(const FilterProcessRecord& record)
     FilterProcessRecord silentRecord = record;
     silentRecord.inputs = &silentInputs;
     DoProcess(silentRecord);
+    RecoverFromNonFiniteOutput(silentRecord);
     processed = true;
   }
   else

@@ -13,6 +13,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Runtime/CObjectsFactory.h"
 #include "Support/CScriptedTransport.h"
+#include "Support/CountingAllocator.h"
 #include "Support/TestAudioStreams.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +103,14 @@ public:
   // blocks of the given size; the output channels joined.
   Channels Run(const Channels& input, int block)
   {
+    Channels output(static_cast<size_t>(GetOutputs()), Channel(input.empty() ? 0 : input[0].size()));
+    RunInto(input, block, output);
+    return output;
+  }
+  // The same into output channels of the input's length.
+  void RunInto(const Channels& input, int block, Channels& output)
+  {
     const int length = input.empty() ? 0 : static_cast<int>(input[0].size());
-    Channels output(static_cast<size_t>(GetOutputs()), Channel(static_cast<size_t>(length)));
     for (int start = 0; start < length; start += block)
     {
       const int count = std::min(block, length - start);
@@ -128,7 +135,6 @@ public:
           std::copy_n(stream.GetReadData(), count, output[static_cast<size_t>(channel)].begin() + start);
       }
     }
-    return output;
   }
 
 private:
@@ -337,6 +343,71 @@ TEST_P(BuiltInEffectExtremes, EverySettingAtEveryRateStaysFiniteBoundedAndDiesAw
     }
   }
   EXPECT_EQ(failures, 0);
+}
+
+// A hosted plug-in before the effect may hand it a block with NaN and
+// infinities in it. Once its input is clean again the effect must sound
+// again within its tail: state the bad samples reached (filters, delay
+// lines, envelopes) must not hold them for ever.
+TEST_P(BuiltInEffectExtremes, RecoversFromANonFiniteBlock)
+{
+  CEffectRig rig(GetParam().classId, 44100.0);
+  ASSERT_TRUE(rig.IsValid());
+  const int inputs = rig.GetInputs();
+  (void)rig.Run(MakeProgram(inputs, 5), 256);
+  Channels poisoned = MakeProgram(inputs, 6);
+  for (Channel& channel : poisoned)
+  {
+    channel[2 * kSegment + 10] = std::numeric_limits<float>::quiet_NaN();
+    channel[2 * kSegment + 20] = std::numeric_limits<float>::infinity();
+    channel[3 * kSegment + 30] = -std::numeric_limits<float>::infinity();
+  }
+  {
+    // Recovering is done on the audio thread: nothing is allocated.
+    Channels output(static_cast<size_t>(rig.GetOutputs()), Channel(poisoned[0].size()));
+    Korva::Testing::CAllocationCounter counter;
+    rig.RunInto(poisoned, 256, output);
+    EXPECT_EQ(counter.GetThreadAllocations(), 0);
+  }
+  // Clean input for as long as the effect says it takes to forget.
+  const int tail = rig.Processor().GetTailSize();
+  const int forget = std::min(std::max(tail, 0), 44100 * 10) + std::max(rig.Processor().GetLatency(), 0) + 4096;
+  const Channels clean = MakeProgram(inputs, 7);
+  for (int done = 0; done < forget; done += static_cast<int>(clean[0].size()))
+    (void)rig.Run(clean, 256);
+  const Channels output = rig.Run(clean, 256);
+  for (size_t channel = 0; channel < output.size(); ++channel)
+    for (size_t k = 0; k < output[channel].size(); ++k)
+      ASSERT_TRUE(std::isfinite(output[channel][k])) << "channel " << channel << " sample " << k;
+}
+
+// Preparing at a new rate starts the effect afresh: an instance that ran at
+// another rate sounds like a new one.
+TEST_P(BuiltInEffectExtremes, ARateChangeLeavesNoStaleState)
+{
+  for (double rate : {8000.0, 96000.0, 384000.0})
+  {
+    SCOPED_TRACE(rate);
+    CEffectRig fresh(GetParam().classId, rate);
+    CEffectRig moved(GetParam().classId, 44100.0);
+    ASSERT_TRUE(fresh.IsValid() && moved.IsValid());
+    (void)moved.Run(MakeProgram(moved.GetInputs(), 8), 256);
+    moved.ChangeRate(rate);
+    const Channels program = MakeProgram(fresh.GetInputs(), 9);
+    const Channels expected = fresh.Run(program, 256);
+    const Channels actual = moved.Run(program, 256);
+    ASSERT_EQ(actual.size(), expected.size());
+    double largest = 0.0;
+    size_t where = 0;
+    for (size_t channel = 0; channel < actual.size(); ++channel)
+      for (size_t k = 0; k < actual[channel].size(); ++k)
+        if (std::fabs(double(actual[channel][k]) - expected[channel][k]) > largest)
+        {
+          largest = std::fabs(double(actual[channel][k]) - expected[channel][k]);
+          where = k;
+        }
+    EXPECT_LE(largest, 1e-6) << "at sample " << where;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, BuiltInEffectExtremes, testing::ValuesIn(kCatalogue), TestName);
