@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // The built-in effects' catalogue as the saved format names it, for the
 // tests that go through every entry.
@@ -84,6 +86,25 @@ inline std::string TestName(const testing::TestParamInfo<SCatalogueEntry>& info)
     return std::string(entry.name) == info.param.name;
   });
   return named ? name + "2" : name;
+}
+
+// The largest difference between two sets of channels of the same shape,
+// and the sample it is at.
+struct SLargestDifference
+{
+  double value = 0.0;
+  size_t sample = 0;
+};
+
+inline SLargestDifference LargestDifference(const std::vector<std::vector<float>>& actual,
+                                            const std::vector<std::vector<float>>& expected)
+{
+  SLargestDifference largest;
+  for (size_t channel = 0; channel < std::min(actual.size(), expected.size()); ++channel)
+    for (size_t k = 0; k < std::min(actual[channel].size(), expected[channel].size()); ++k)
+      if (std::fabs(double(actual[channel][k]) - expected[channel][k]) > largest.value)
+        largest = {std::fabs(double(actual[channel][k]) - expected[channel][k]), k};
+  return largest;
 }
 
 } // namespace Korva::Testing

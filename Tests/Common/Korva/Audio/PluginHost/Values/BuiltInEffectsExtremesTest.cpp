@@ -397,20 +397,39 @@ TEST_P(BuiltInEffectExtremes, ARateChangeLeavesNoStaleState)
     const Channels expected = fresh.Run(program, 256);
     const Channels actual = moved.Run(program, 256);
     ASSERT_EQ(actual.size(), expected.size());
-    double largest = 0.0;
-    size_t where = 0;
-    for (size_t channel = 0; channel < actual.size(); ++channel)
-      for (size_t k = 0; k < actual[channel].size(); ++k)
-        if (std::fabs(double(actual[channel][k]) - expected[channel][k]) > largest)
-        {
-          largest = std::fabs(double(actual[channel][k]) - expected[channel][k]);
-          where = k;
-        }
-    EXPECT_LE(largest, 1e-6) << "at sample " << where;
+    const Testing::SLargestDifference largest = Testing::LargestDifference(actual, expected);
+    EXPECT_LE(largest.value, 1e-6) << "at sample " << largest.sample;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, BuiltInEffectExtremes, testing::ValuesIn(kCatalogue), TestName);
+
+// The Gain's ends and its default do what they say at every rate: x dB
+// gives x dB.
+TEST(BuiltInGainExtremes, AGainOfXDecibelsGivesXDecibels)
+{
+  (void)RegisterBuiltInEffects(kTitle, 8);
+  for (double rate : kRates)
+  {
+    CEffectRig rig(Testing::kGainId, rate);
+    ASSERT_TRUE(rig.IsValid());
+    int gain = -1;
+    for (int index = 0; index < rig.InputParamsCount(); ++index)
+      if (std::string_view(rig.Info(index).GetName()) == "Gain")
+        gain = index;
+    ASSERT_GE(gain, 0);
+    for (double decibels : {rig.Info(gain).GetMin(), rig.Info(gain).GetDefault(), rig.Info(gain).GetMax()})
+    {
+      SCOPED_TRACE(std::to_string(decibels) + " dB at " + std::to_string(rate) + " Hz");
+      rig.Set(gain, decibels);
+      Channels input(static_cast<size_t>(rig.GetInputs()), Channel(4096, 0.01f));
+      (void)rig.Run(input, 4096);
+      const Channels output = rig.Run(input, 4096);
+      for (const Channel& channel : output)
+        EXPECT_NEAR(20.0 * std::log10(std::fabs(double(channel.back())) / 0.01), decibels, 1e-3);
+    }
+  }
+}
 
 } // namespace
 } // namespace Korva::Audio::PluginHost

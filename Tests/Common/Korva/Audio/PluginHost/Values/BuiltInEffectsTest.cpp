@@ -261,16 +261,8 @@ TEST_P(BuiltInEffectBlockSize, DefaultsSoundTheSameInBlocksOf1And64And256)
   {
     const auto output = Run(input, block);
     ASSERT_EQ(output.size(), reference.size());
-    double largest = 0.0;
-    size_t where = 0;
-    for (size_t channel = 0; channel < output.size(); ++channel)
-      for (size_t k = 0; k < output[channel].size(); ++k)
-        if (std::fabs(double(output[channel][k]) - reference[channel][k]) > largest)
-        {
-          largest = std::fabs(double(output[channel][k]) - reference[channel][k]);
-          where = k;
-        }
-    EXPECT_EQ(largest, 0.0) << "blocks of " << block << ", at sample " << where;
+    const Testing::SLargestDifference largest = Testing::LargestDifference(output, reference);
+    EXPECT_EQ(largest.value, 0.0) << "blocks of " << block << ", at sample " << largest.sample;
   }
 }
 
