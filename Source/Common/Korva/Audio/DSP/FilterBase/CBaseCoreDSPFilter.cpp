@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Korva::Audio::DSP {
@@ -166,6 +168,44 @@ void CBaseCoreDSPFilter::Process(const FilterProcessRecord& record)
 
 namespace {
 
+// The exponent field of a sample plus one: its top bit is set exactly when
+// the field is all ones (an infinity or NaN).
+[[gnu::always_inline]] inline uint32_t NonFiniteBit(const float* sample)
+{
+  uint32_t bits = 0;
+  std::memcpy(&bits, sample, sizeof(bits));
+  return (bits & 0x7f800000u) + 0x00800000u;
+}
+
+constexpr int kLanes = 8;
+
+// Eight lanes a step, each with its own OR, so the check of a clean block
+// (what every effect passes) vectorises into a few instructions per eight
+// samples.
+[[gnu::always_inline]] inline void OrLanes(const float* samples, uint32_t* lanes)
+{
+  for (int lane = 0; lane < kLanes; ++lane)
+    lanes[lane] |= NonFiniteBit(samples + lane);
+}
+
+// Whether one of the samples is an infinity or NaN.
+bool HasNonFinite(const float* samples, int count, long long stride)
+{
+  uint32_t found = 0;
+  int k = 0;
+  if (stride == 1)
+  {
+    uint32_t lanes[kLanes] = {};
+    for (; k + kLanes <= count; k += kLanes)
+      OrLanes(samples + k, lanes);
+    for (uint32_t lane : lanes)
+      found |= lane;
+  }
+  for (; k < count; ++k)
+    found |= NonFiniteBit(samples + k * stride);
+  return (found & 0x80000000u) != 0;
+}
+
 // Silences the samples of the first n of every stream that are NaN or
 // infinite; true when there was one. Reads first, so a clean block (the
 // rule) writes nothing and keeps its streams' silent flags.
@@ -179,11 +219,7 @@ bool SilenceNonFiniteSamples(IAudioStreams& streams, int n)
       continue;
     const int count = std::min(n, stream->GetSize());
     const long long stride = stream->GetStride();
-    const float* samples = stream->GetReadData();
-    bool bad = false;
-    for (int k = 0; k < count; ++k)
-      bad |= !(std::fabs(samples[k * stride]) <= std::numeric_limits<float>::max());
-    if (!bad)
+    if (!HasNonFinite(stream->GetReadData(), count, stride))
       continue;
     found = true;
     float* out = stream->GetWriteData();
