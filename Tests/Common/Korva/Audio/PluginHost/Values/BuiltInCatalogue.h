@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
+#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
+#include "Support/CScriptedTransport.h"
+#include "Support/TestAudioStreams.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +14,8 @@
 #include <string>
 #include <vector>
 
-// The built-in effects' catalogue as the saved format names it, for the
-// tests that go through every entry.
+// The built-in effects' catalogue as the saved format names it, and what the
+// tests that go through every entry share.
 namespace Korva::Testing {
 
 constexpr const char* kPluginInterface = "{E900AD5C-B0A3-480f-A963-328411029EE6}";
@@ -86,6 +91,20 @@ inline std::string TestName(const testing::TestParamInfo<SCatalogueEntry>& info)
     return std::string(entry.name) == info.param.name;
   });
   return named ? name + "2" : name;
+}
+
+// One block of the given length from the inputs into the outputs, at the
+// transport's position, which then moves on.
+inline void ProcessBlock(Audio::Plugin::IAudioProcessor& processor, CTestAudioStreams& inputs,
+                         CTestAudioStreams& outputs, int samples, CScriptedTransport& transport)
+{
+  Audio::DSP::FilterProcessRecord record;
+  record.inputs = &inputs.Streams();
+  record.outputs = &outputs.Streams();
+  record.samplesCount = samples;
+  record.transport = &transport;
+  processor.Process(record);
+  transport.Advance(samples);
 }
 
 // The largest difference between two sets of channels of the same shape,

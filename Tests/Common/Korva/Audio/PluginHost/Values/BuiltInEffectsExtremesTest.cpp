@@ -119,13 +119,7 @@ public:
         std::copy_n(input[static_cast<size_t>(channel)].begin() + start, count,
                     m_inputs.Stream(channel).GetWriteData());
       }
-      DSP::FilterProcessRecord record;
-      record.inputs = &m_inputs.Streams();
-      record.outputs = &m_outputs.Streams();
-      record.samplesCount = count;
-      record.transport = &m_transport;
-      Processor().Process(record);
-      m_transport.Advance(count);
+      Korva::Testing::ProcessBlock(Processor(), m_inputs, m_outputs, count, m_transport);
       for (int channel = 0; channel < GetOutputs(); ++channel)
       {
         const DSP::IAudioStream& stream = *m_outputs.Streams().GetAt(channel);

@@ -147,13 +147,7 @@ protected:
   {
     std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
     m_inputs.Fill([&](int, int) { return noise(m_random); });
-    DSP::FilterProcessRecord record;
-    record.inputs = &m_inputs.Streams();
-    record.outputs = &m_outputs.Streams();
-    record.samplesCount = kBlock;
-    record.transport = &m_transport;
-    Processor().Process(record);
-    m_transport.Advance(kBlock);
+    Testing::ProcessBlock(Processor(), m_inputs, m_outputs, kBlock, m_transport);
     for (int channel = 0; channel < m_outputs.GetChannels(); ++channel)
       for (float sample : m_outputs.Channel(channel))
         if (!std::isfinite(sample))
@@ -222,13 +216,7 @@ protected:
     for (int start = 0; start + block <= length; start += block)
     {
       inputs.Fill([&](int channel, int k) { return input[static_cast<size_t>(channel) % input.size()][start + k]; });
-      DSP::FilterProcessRecord record;
-      record.inputs = &inputs.Streams();
-      record.outputs = &outputs.Streams();
-      record.samplesCount = block;
-      record.transport = &transport;
-      processor.Process(record);
-      transport.Advance(block);
+      Testing::ProcessBlock(processor, inputs, outputs, block, transport);
       for (int channel = 0; channel < channels; ++channel)
       {
         const std::vector<float> samples = outputs.Channel(channel);
