@@ -53,7 +53,8 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& source)
     : IFilter(), m_sampleRate(source.m_sampleRate), m_tailSize(source.m_tailSize), m_latency(source.m_latency),
       m_bypassed(source.m_bypassed), m_inputsInUse(source.m_inputsInUse), m_outputsInUse(source.m_outputsInUse),
       m_idleSamples(source.m_idleSamples), m_idle(source.m_idle), m_hasProcessed(source.m_hasProcessed),
-      m_recoversFromNonFinite(source.m_recoversFromNonFinite), m_selectedIOConfigurationIndex(source.m_selectedIOConfigurationIndex), m_maxBlockSize(source.m_maxBlockSize)
+      m_recoversFromNonFinite(source.m_recoversFromNonFinite),
+      m_selectedIOConfigurationIndex(source.m_selectedIOConfigurationIndex), m_maxBlockSize(source.m_maxBlockSize)
 {
   CopyCollection(m_inputParams, source.m_inputParams);
   CopyCollection(m_privateInputParams, source.m_privateInputParams);

@@ -147,12 +147,6 @@ protected:
   // The tail countdown starts again; call it when shortening the tail.
   void ResetIdleState();
 
-private:
-  // After DoProcess: see SetRecoversFromNonFiniteOutput.
-  void RecoverFromNonFiniteOutput(const FilterProcessRecord& record);
-
-protected:
-
   double m_sampleRate = 0.0;
   int m_tailSize = 0;
   int m_latency = 0;
@@ -177,6 +171,10 @@ protected:
   bool m_recoversFromNonFinite = false;
   int m_selectedIOConfigurationIndex = -1;
   int m_maxBlockSize = 0;
+
+private:
+  // After DoProcess: see SetRecoversFromNonFiniteOutput.
+  void RecoverFromNonFiniteOutput(const FilterProcessRecord& record);
 };
 
 } // namespace Korva::Audio::DSP
