@@ -1,6 +1,7 @@
 // The built-in effects at 48 kHz in blocks of 256 frames, on 2 and 8
-// channels, with and without a parameter ramp in every block: the
-// "s/sample/ch" counter (shown with an SI prefix, e.g. "14n") is the cost per sample and channel.
+// channels, with and without a parameter ramp in every block, as the
+// catalogue makes them for the cells (recovering from input that is not
+// finite): the "s/sample/ch" counter (shown with an SI prefix, e.g. "14n") is the cost per sample and channel.
 //
 // Pairs for the ratio table:
 // - <Effect>/<N>ch[/ramp]/Korva is the effect, <Effect>/<N>ch[/ramp]/Std its
@@ -82,6 +83,10 @@ struct CBench
 {
   CBench(const EffectCase& effect, int channels) : filter(effect.make(channels))
   {
+    // As the catalogue makes them for the cells: silencing what is not
+    // finite is part of every block's cost.
+    if (auto* core = dynamic_cast<CBaseCoreDSPFilter*>(filter.get()))
+      core->SetRecoversFromNonFiniteOutput(true);
     FilterInitRecord init;
     init.applyDefaults = true;
     init.maxBlockSize = kFrames;

@@ -66,44 +66,78 @@ void DumpBiquad(const char* effect, CBiquadFilter& filter, double sampleRate, co
               Array(Wide(input)).c_str(), Array(Wide(output[0])).c_str());
 }
 
-void DumpBiquads()
+// The settings each biquad effect is dumped with at one set of rates.
+struct BiquadSettings
+{
+  std::vector<double> rates;
+  std::vector<ParamValues> peaks;
+  std::vector<ParamValues> bands;
+  std::vector<ParamValues> passes;
+  std::vector<ParamValues> shelves;
+  std::vector<ParamValues> multiModes;
+};
+
+void DumpBiquads(const BiquadSettings& settings)
 {
   const CBiquadFilter::Create create{1};
-  for (double fs : {44100.0, 48000.0})
+  for (double fs : settings.rates)
   {
-    for (const ParamValues& p : {ParamValues{{0, 1000.0}, {1, 1.0}, {2, 6.0}}, ParamValues{{0, 250.0}, {1, 0.3}, {2, -12.0}},
-                                 ParamValues{{0, 8000.0}, {1, 2.5}, {2, 18.0}}})
+    for (const ParamValues& p : settings.peaks)
     {
       CPeakFilter filter(create);
       DumpBiquad("peak", filter, fs, p);
     }
-    for (const ParamValues& p : {ParamValues{{0, 650.0}, {1, 1.0}}, ParamValues{{0, 5000.0}, {1, 0.2}}})
+    for (const ParamValues& p : settings.bands)
     {
       CBandFilter filter(create);
       DumpBiquad("band", filter, fs, p);
     }
-    for (const ParamValues& p : {ParamValues{{0, 2000.0}, {1, -3.0}}, ParamValues{{0, 300.0}, {1, 12.0}},
-                                 ParamValues{{0, 15000.0}, {1, 20.0}}})
+    for (const ParamValues& p : settings.passes)
     {
       CResonantLowPassFilter low(create);
       DumpBiquad("lowpass", low, fs, p);
       CResonantHighPassFilter high(create);
       DumpBiquad("highpass", high, fs, p);
     }
-    for (const ParamValues& p : {ParamValues{{0, 500.0}, {1, 9.0}}, ParamValues{{0, 4000.0}, {1, -15.0}}})
+    for (const ParamValues& p : settings.shelves)
     {
       CLowShelfFilter low(create);
       DumpBiquad("lowshelf", low, fs, p);
       CHighShelfFilter high(create);
       DumpBiquad("highshelf", high, fs, p);
     }
-    for (double type : {0.0, 1.0, 2.0, 3.0})
-      for (double resonance : {0.0, 50.0, 100.0})
-      {
-        CSimpleMultiModeFilter filter(create);
-        DumpBiquad("multimode", filter, fs, {{0, type}, {1, 1500.0}, {2, resonance}});
-      }
+    for (const ParamValues& p : settings.multiModes)
+    {
+      CSimpleMultiModeFilter filter(create);
+      DumpBiquad("multimode", filter, fs, p);
+    }
   }
+}
+
+void DumpBiquads()
+{
+  BiquadSettings common{
+      {44100.0, 48000.0},
+      {{{0, 1000.0}, {1, 1.0}, {2, 6.0}}, {{0, 250.0}, {1, 0.3}, {2, -12.0}}, {{0, 8000.0}, {1, 2.5}, {2, 18.0}}},
+      {{{0, 650.0}, {1, 1.0}}, {{0, 5000.0}, {1, 0.2}}},
+      {{{0, 2000.0}, {1, -3.0}}, {{0, 300.0}, {1, 12.0}}, {{0, 15000.0}, {1, 20.0}}},
+      {{{0, 500.0}, {1, 9.0}}, {{0, 4000.0}, {1, -15.0}}},
+      {}};
+  for (double type : {0.0, 1.0, 2.0, 3.0})
+    for (double resonance : {0.0, 50.0, 100.0})
+      common.multiModes.push_back({{0, type}, {1, 1500.0}, {2, resonance}});
+  DumpBiquads(common);
+  // The ends of the ranges at the rates hosts run at, 8 kHz to 384 kHz: a
+  // cutoff of 22 kHz lies above the Nyquist frequency of the low rates.
+  BiquadSettings extremes{{8000.0, 22050.0, 96000.0, 192000.0, 384000.0},
+                          {{{0, 22000.0}, {1, 10.0}, {2, 40.0}}, {{0, 20.0}, {1, 0.01}, {2, -40.0}}},
+                          {{{0, 22000.0}, {1, 0.01}}, {{0, 20.0}, {1, 10.0}}},
+                          {{{0, 22000.0}, {1, 20.0}}, {{0, 20.0}, {1, -3.0}}},
+                          {{{0, 22000.0}, {1, 40.0}}, {{0, 20.0}, {1, -40.0}}},
+                          {}};
+  for (double type : {0.0, 1.0, 2.0, 3.0})
+    extremes.multiModes.push_back({{0, type}, {1, 22000.0}, {2, 100.0}});
+  DumpBiquads(extremes);
 }
 
 template <class Filter>

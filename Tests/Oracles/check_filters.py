@@ -32,6 +32,15 @@ def close(actual, expected, tolerance, message):
     expect(error <= tolerance, f"{message}: max error {error:.3g} > {tolerance:.3g}")
 
 
+# The designs keep w0 below Nyquist, so a frequency at or above it (22 kHz
+# at 8 kHz) gives the section of 0.999 Nyquist.
+MAX_W0 = math.pi * 0.999
+
+
+def angular(f0, fs):
+    return min(2 * math.pi * f0 / fs, MAX_W0)
+
+
 def cookbook(effect, fs, params):
     """The section and output gain as the audio-EQ cookbook gives them, with
     the bandwidth entering as alpha = sin(w0) B / 2 and shelf slope 1."""
@@ -40,7 +49,7 @@ def cookbook(effect, fs, params):
         kind_index, f0, resonance = params
         mode = int(kind_index + 0.5)
         r = resonance / 100.0
-        w0 = 2 * math.pi * f0 / fs
+        w0 = angular(f0, fs)
         s, c = math.sin(w0), math.cos(w0)
         if mode == 2:
             kind, alpha, gain_after = "band", s * (2 - 1.96 * math.sqrt(r)), 10 ** (r / 2)
@@ -51,7 +60,7 @@ def cookbook(effect, fs, params):
             kind, alpha, gain_after = ("lowpass" if mode <= 0 else "highpass"), s / (2 * q), 1 / math.sqrt(math.sqrt(2) * q)
     else:
         f0 = params[0]
-        w0 = 2 * math.pi * f0 / fs
+        w0 = angular(f0, fs)
         s, c = math.sin(w0), math.cos(w0)
         kind = effect
         if effect in ("peak", "band"):
@@ -96,20 +105,30 @@ def check_biquad(case):
     close(ours, [b[0], b[1], b[2], -a[1], -a[2]], 1e-12, f"{name}: coefficients")
     close([case["outputGain"]], [gain_after], 1e-12, f"{name}: output gain")
     f0 = w0 * fs / (2 * math.pi)
+    # The gains are compared as ratios (a boost of 40 dB is 100); above
+    # 48 kHz to 1e-7, since at 20 Hz and 384 kHz the cookbook's own sums
+    # cancel to about 1e-8.
+    ratio = 1e-9 if fs <= 48000 else 1e-7
     if kind in ("lowpass", "highpass") and effect != "multimode":
-        close([magnitude(b, a, f0, fs)], [10 ** (params[1] / 20)], 1e-9, f"{name}: |H(w0)| = Q")
+        close([magnitude(b, a, f0, fs) / 10 ** (params[1] / 20)], [1.0], ratio, f"{name}: |H(w0)| = Q")
     if kind == "peak":
-        close([magnitude(b, a, f0, fs)], [10 ** (params[2] / 20)], 1e-9, f"{name}: |H(w0)| = A^2")
+        close([magnitude(b, a, f0, fs) / 10 ** (params[2] / 20)], [1.0], ratio, f"{name}: |H(w0)| = A^2")
     if kind == "band":
         close([magnitude(b, a, f0, fs)], [1.0], 1e-9, f"{name}: |H(w0)| = 1")
     if kind == "lowshelf":
-        close([magnitude(b, a, 0.0, fs)], [10 ** (params[1] / 20)], 1e-9, f"{name}: DC gain = A^2")
+        close([magnitude(b, a, 0.0, fs) / 10 ** (params[1] / 20)], [1.0], ratio, f"{name}: DC gain = A^2")
     if kind == "highshelf":
-        close([magnitude(b, a, fs / 2, fs)], [10 ** (params[1] / 20)], 1e-9, f"{name}: Nyquist gain = A^2")
-    _, h = signal.freqz(b, a, worN=case["frequencies"], fs=fs)
-    close(case["gain"], np.abs(h), 1e-9, f"{name}: gain curve against freqz")
+        close([magnitude(b, a, fs / 2, fs) / 10 ** (params[1] / 20)], [1.0], ratio, f"{name}: Nyquist gain = A^2")
+    # Above Nyquist (the grid's 20 kHz at 8 kHz) nothing is heard: the curve
+    # is compared where the filter works.
+    heard = np.array(case["frequencies"]) < fs / 2
+    _, h = signal.freqz(b, a, worN=np.array(case["frequencies"])[heard], fs=fs)
+    close(np.array(case["gain"])[heard], np.abs(h), 1e-9 * max(1.0, float(np.max(np.abs(h)))),
+          f"{name}: gain curve against freqz")
     expected = signal.sosfilt(np.concatenate([b, a]).reshape(1, 6), np.array(case["input"], dtype=np.float32)) * gain_after
-    close(case["output"], expected, 2e-6, f"{name}: output against sosfilt")
+    # Float output: the tolerance grows with a boosted signal's level.
+    close(case["output"], expected, 2e-6 * max(1.0, float(np.max(np.abs(expected)))),
+          f"{name}: output against sosfilt")
 
 
 def butterworth_sections(variant, omega, order):

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Korva::Audio::DSP {
@@ -51,6 +53,7 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& source)
     : IFilter(), m_sampleRate(source.m_sampleRate), m_tailSize(source.m_tailSize), m_latency(source.m_latency),
       m_bypassed(source.m_bypassed), m_inputsInUse(source.m_inputsInUse), m_outputsInUse(source.m_outputsInUse),
       m_idleSamples(source.m_idleSamples), m_idle(source.m_idle), m_hasProcessed(source.m_hasProcessed),
+      m_recoversFromNonFinite(source.m_recoversFromNonFinite),
       m_selectedIOConfigurationIndex(source.m_selectedIOConfigurationIndex), m_maxBlockSize(source.m_maxBlockSize)
 {
   CopyCollection(m_inputParams, source.m_inputParams);
@@ -161,6 +164,80 @@ void CBaseCoreDSPFilter::Process(const FilterProcessRecord& record)
   if (record.inputs != nullptr && record.outputs != nullptr)
     OnPreProcess(record.inputs, record.outputs, record.samplesCount, record.variations);
   DoProcess(record);
+  RecoverFromNonFiniteOutput(record);
+}
+
+namespace {
+
+// The exponent field of a sample plus one: its top bit is set exactly when
+// the field is all ones (an infinity or NaN).
+[[gnu::always_inline]] inline uint32_t NonFiniteBit(const float* sample)
+{
+  uint32_t bits = 0;
+  std::memcpy(&bits, sample, sizeof(bits));
+  return (bits & 0x7f800000u) + 0x00800000u;
+}
+
+constexpr int kLanes = 8;
+
+// Eight lanes a step, each with its own OR, so the check of a clean block
+// (what every effect passes) vectorises into a few instructions per eight
+// samples.
+[[gnu::always_inline]] inline void OrLanes(const float* samples, uint32_t* lanes)
+{
+  for (int lane = 0; lane < kLanes; ++lane)
+    lanes[lane] |= NonFiniteBit(samples + lane);
+}
+
+// Whether one of the samples is an infinity or NaN.
+bool HasNonFinite(const float* samples, int count, long long stride)
+{
+  uint32_t found = 0;
+  int k = 0;
+  if (stride == 1)
+  {
+    uint32_t lanes[kLanes] = {};
+    for (; k + kLanes <= count; k += kLanes)
+      OrLanes(samples + k, lanes);
+    for (uint32_t lane : lanes)
+      found |= lane;
+  }
+  for (; k < count; ++k)
+    found |= NonFiniteBit(samples + k * stride);
+  return (found & 0x80000000u) != 0;
+}
+
+// Silences the samples of the first n of every stream that are NaN or
+// infinite; true when there was one. Reads first, so a clean block (the
+// rule) writes nothing and keeps its streams' silent flags.
+bool SilenceNonFiniteSamples(IAudioStreams& streams, int n)
+{
+  bool found = false;
+  for (int channel = 0; channel < streams.GetCount(); ++channel)
+  {
+    IAudioStream* stream = streams.GetAt(channel);
+    if (stream == nullptr || stream->IsSilent() || stream->GetReadData() == nullptr)
+      continue;
+    const int count = std::min(n, stream->GetSize());
+    const long long stride = stream->GetStride();
+    if (!HasNonFinite(stream->GetReadData(), count, stride))
+      continue;
+    found = true;
+    float* out = stream->GetWriteData();
+    for (int k = 0; k < count; ++k)
+      if (!std::isfinite(out[k * stride]))
+        out[k * stride] = 0.0f;
+  }
+  return found;
+}
+
+} // namespace
+
+void CBaseCoreDSPFilter::RecoverFromNonFiniteOutput(const FilterProcessRecord& record)
+{
+  if (m_recoversFromNonFinite && record.outputs != nullptr &&
+      SilenceNonFiniteSamples(*record.outputs, record.samplesCount))
+    Reset();
 }
 
 bool CBaseCoreDSPFilter::ProcessIdle(const FilterProcessRecord& record)
@@ -177,6 +254,7 @@ bool CBaseCoreDSPFilter::ProcessIdle(const FilterProcessRecord& record)
     FilterProcessRecord silentRecord = record;
     silentRecord.inputs = &silentInputs;
     DoProcess(silentRecord);
+    RecoverFromNonFiniteOutput(silentRecord);
     processed = true;
   }
   else

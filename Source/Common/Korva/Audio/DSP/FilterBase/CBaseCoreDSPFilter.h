@@ -132,6 +132,13 @@ public:
     m_idle = false;
     m_hasProcessed = m_hasProcessed || samplesCount > 0;
   }
+  // For an effect behind a hosted plug-in, which may hand it NaN or
+  // infinities: a block whose output holds a sample that is not finite has
+  // those samples silenced and the effect's state cleared (Reset), since
+  // recursive state (filters, delay lines, envelopes) that took in such a
+  // value would keep it for ever. Off by default; set before processing
+  // starts, from the thread that prepares the filter.
+  void SetRecoversFromNonFiniteOutput(bool recovers) { m_recoversFromNonFinite = recovers; }
 
 protected:
   void SetInputParamsInfo(const Infos<DataModel::Objects::IConstParamInfo>& infos);
@@ -161,8 +168,13 @@ protected:
   int64_t m_idleSamples = 0;
   bool m_idle = false;
   bool m_hasProcessed = false;
+  bool m_recoversFromNonFinite = false;
   int m_selectedIOConfigurationIndex = -1;
   int m_maxBlockSize = 0;
+
+private:
+  // After DoProcess: see SetRecoversFromNonFiniteOutput.
+  void RecoverFromNonFiniteOutput(const FilterProcessRecord& record);
 };
 
 } // namespace Korva::Audio::DSP

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
+#include "Korva/Audio/DSP/FilterBase/CBaseCoreDSPFilter.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/Settings/CPackageInfo.h"
 #include "Korva/Audio/Plugin/Internals/CSharedAudioPluginInternals.h"
@@ -78,7 +80,12 @@ public:
     if (!Detail::IsPluginFactoryKey(m_classId, classId, interfaceId))
       return nullptr;
     PluginCreationRecord record;
-    FillBuiltinCreationRecord(record, this->MakeCore(), m_package, m_options, m_createEditor, m_roots);
+    T* core = this->MakeCore();
+    // A cell's effect may follow a hosted plug-in that sends NaN or
+    // infinities: it silences them and starts afresh rather than keep them.
+    if constexpr (std::is_base_of_v<DSP::CBaseCoreDSPFilter, T>)
+      core->SetRecoversFromNonFiniteOutput(true);
+    FillBuiltinCreationRecord(record, core, m_package, m_options, m_createEditor, m_roots);
     auto internals = std::make_unique<CSharedAudioPluginInternals>(record, "Builtin", m_flags);
     IAudioPlugin* plugin = new CAudioPluginFromCore(std::move(internals));
     return plugin;

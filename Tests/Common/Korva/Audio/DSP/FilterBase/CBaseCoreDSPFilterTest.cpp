@@ -271,3 +271,52 @@ TEST(CFilterPropertiesVariations, HasChangesAgreesWithTheFullLook)
 }
 
 } // namespace
+
+namespace {
+
+// A block whose first samples are NaN and an infinity and the rest 1.
+void FillWithNonFinite(CBlock& block)
+{
+  block.Fill(1.0f);
+  for (int channel = 0; channel < block.streams.GetCount(); ++channel)
+  {
+    block.streams.GetItem(channel).GetWriteData()[0] = std::nanf("");
+    block.streams.GetItem(channel).GetWriteData()[1] = -INFINITY;
+  }
+}
+
+} // namespace
+
+// What a filter outputs that is not finite is silenced and its state
+// cleared, when its owner asks for it; by default the output is left as it
+// is. A clone (a copied cell) keeps the choice.
+TEST(CBaseCoreDSPFilter, RecoveryFromNonFiniteOutputSilencesItAndResets)
+{
+  for (bool recovers : {false, true})
+  {
+    SCOPED_TRACE(recovers ? "recovering" : "by default");
+    CTestGainFilter original(2, 2);
+    original.SetRecoversFromNonFiniteOutput(recovers);
+    const std::unique_ptr<IFilter> clone(original.Clone());
+    auto& filter = dynamic_cast<CTestGainFilter&>(*clone);
+    filter.Initialize(MakeInitRecord(64, true), 48000.0);
+    CBlock block(2, 64);
+    CBlock output(2, 64);
+    block.record.outputs = &output.streams;
+    block.Fill(1.0f);
+    const int resets = filter.resets;
+    filter.Process(block.record);
+    EXPECT_EQ(filter.resets, resets) << "a clean block resets nothing";
+    FillWithNonFinite(block);
+    Korva::Testing::CAllocationCounter counter;
+    filter.Process(block.record);
+    EXPECT_EQ(counter.GetThreadAllocations(), 0);
+    EXPECT_EQ(filter.resets, resets + (recovers ? 1 : 0));
+    for (int channel = 0; channel < 2; ++channel)
+    {
+      EXPECT_EQ(std::isnan(output.At(channel, 0)), !recovers);
+      EXPECT_EQ(std::isinf(output.At(channel, 1)), !recovers);
+      EXPECT_EQ(output.At(channel, 2), 1.0f) << "the finite samples stay";
+    }
+  }
+}

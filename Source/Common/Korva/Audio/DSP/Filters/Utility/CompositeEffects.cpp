@@ -108,7 +108,12 @@ CWaveShaperWithFilter::CWaveShaperWithFilter(int channelsCount) : CFilterChain(3
   SetProductInfo(WaveShaperInfo());
   SetProcessInfo(CProcessInfo(channels));
   ReserveInputParams(3);
-  AddFilter(new CSimpleWaveShaper(channels), true);
+  // The chain is no filter base of its own, so the factory cannot ask it to
+  // recover from NaN input: the shaper, whose oversampling filters would
+  // keep such a value, does.
+  auto shaper = std::make_unique<CSimpleWaveShaper>(channels);
+  shaper->SetRecoversFromNonFiniteOutput(true);
+  AddFilter(shaper.release(), true);
   ExposeLastFilter(nullptr, nullptr);
 
   auto lowPass = std::make_unique<CButterworthLowPassFilter>(CButterworthFilter::Create{channels, 4});
