@@ -109,6 +109,26 @@ public:
 
   // Owner operations.
   void SetPostCreateCommand(PostCreateCommand* command) { m_postCreate.reset(command); }
+  // Runs change on the current value itself (nothing before the first
+  // value), which every holder of it sees: a preparation hands the values
+  // the core holds a new audio set-up. The value is held by a reference of
+  // our own meanwhile, not under the lock: the change may call into a
+  // hosted plug-in, which may call back.
+  template <class Change>
+  void ChangeCurrentValue(Change&& change)
+  {
+    static_assert(!Kind::kIsText, "texts are not changed in place");
+    this->Lock();
+    Item* current = m_current;
+    if (current != nullptr)
+      current->AddRef();
+    this->Unlock();
+    if (current == nullptr)
+      return;
+    if (current->Get() != nullptr)
+      change(*current->Get());
+    current->Release();
+  }
   void CollectRetiredValues() { Collect(); }
   // Called with the factory lock held (the apply step, on the audio thread):
   // a new reference to the current item when it changed since the last
