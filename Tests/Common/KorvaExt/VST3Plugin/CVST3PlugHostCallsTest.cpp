@@ -1,0 +1,298 @@
+// The product's VST3 component over the real grid, called the way hosts
+// really call it: blocks of every length up to the announced maximum (none,
+// one frame, odd lengths, the maximum itself, many short ones after a long
+// one), with built-in effects and our VST2 test plug-in (a latency of its
+// own) in the cells; and a new latency told through restartComponent.
+#include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
+#include "Common/KorvaExt/VST3Plugin/CRestartRecorder.h"
+
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
+#include "Korva/Audio/VST3Host/Module/TVST3Object.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyLoader.h"
+#include "KorvaExt/VST3Plugin/CVST3Controller.h"
+#include "KorvaExt/VST3Plugin/CVST3Plug.h"
+#include "Products/Trellion/TrellionDefinition.h"
+#include "Products/Trellion/TrellionLayout.h"
+#include "Support/CountingAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+using KorvaExt::VST3Plugin::CVST3Plug;
+using KorvaExt::VST3Plugin::Testing::CRestartRecorder;
+namespace Grid = PluginsFilters::Grid;
+
+constexpr int32 kMaxBlock = 256;
+constexpr const char* kBuiltInGain = "{6975E4CA-410C-48A8-BE71-1815302743C8}";
+constexpr const char* kBuiltInEcho = "{6D7CEC42-D610-4006-AAF3-71E446A82022}";
+constexpr const char* kBuiltInFilter = "{6810EFEE-7C1D-4EAF-80AF-FBA785990C51}";
+
+// A state opens only plug-ins of the VST folders: the test plug-in's
+// folder joins them, before the folders are first read.
+const bool g_testPluginFolderListed = [] {
+  const std::string folder = std::filesystem::path(Korva::Tests::VST2TestPluginPath()).parent_path().string();
+  const char* listed = std::getenv("VST_PATH");
+  const std::string paths =
+      (listed != nullptr && listed[0] != '\0' ? std::string(listed) : std::string("/usr/lib/vst")) + ":" + folder;
+  return ::setenv("VST_PATH", paths.c_str(), 1) == 0;
+}();
+
+float Signal(int channel, int64_t k)
+{
+  const double t = static_cast<double>(k);
+  return static_cast<float>(0.3 * std::sin(t * 0.013 * (channel + 1)) + 0.1 * std::sin(t * 0.21 + channel));
+}
+
+struct SReleaser
+{
+  void operator()(CVST3Plug* plug) const { plug->release(); }
+};
+
+// The effect deliverable's component with the host's buffers: one main
+// bus of two channels each way.
+class CHostedComponent
+{
+public:
+  CHostedComponent()
+  {
+    namespace Definition = PluginsFilters::TrellionDefinition;
+    (void)Definition::RegisterProductFactories();
+    Korva::Audio::Plugin::PluginCreationRecord record;
+    Korva::Audio::Plugin::ResetPluginCreationRecord(record);
+    record.core = Definition::CreateCore(PluginsFilters::EDeliverable::kEffect);
+    record.productInfo = &Definition::GetProductInfo(PluginsFilters::EDeliverable::kEffect);
+    record.packageInfo = &Definition::GetPackageInfo();
+    record.options = Definition::GetOptions(PluginsFilters::EDeliverable::kEffect);
+    m_plug.reset(new CVST3Plug(record));
+    for (int c = 0; c < 2; ++c)
+    {
+      m_inputPointers[c] = m_in[static_cast<size_t>(c)].data();
+      m_outputPointers[c] = m_out[static_cast<size_t>(c)].data();
+    }
+    m_inputBus.numChannels = 2;
+    m_inputBus.channelBuffers32 = m_inputPointers;
+    m_outputBus.numChannels = 2;
+    m_outputBus.channelBuffers32 = m_outputPointers;
+    m_data.processMode = kRealtime;
+    m_data.symbolicSampleSize = kSample32;
+    m_data.numInputs = 1;
+    m_data.numOutputs = 1;
+    m_data.inputs = &m_inputBus;
+    m_data.outputs = &m_outputBus;
+  }
+
+  CVST3Plug& Plug() { return *m_plug; }
+  void Setup(double rate, int32 maxBlock)
+  {
+    if (m_active)
+    {
+      ASSERT_EQ(m_plug->setProcessing(false), kResultOk);
+      ASSERT_EQ(m_plug->setActive(false), kResultOk);
+    }
+    ProcessSetup setup{kRealtime, kSample32, maxBlock, rate};
+    ASSERT_EQ(m_plug->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(m_plug->setActive(true), kResultOk);
+    ASSERT_EQ(m_plug->setProcessing(true), kResultOk);
+    m_active = true;
+  }
+  // What hosts do when the transport stops and starts again.
+  void Restart()
+  {
+    ASSERT_EQ(m_plug->setProcessing(false), kResultOk);
+    ASSERT_EQ(m_plug->setProcessing(true), kResultOk);
+  }
+  void PutCell(int cell, const Korva::DataModel::Objects::IDynamicPropertyValue& value)
+  {
+    m_plug->GetInternals().GetInputCustomProperties().GetItem(cell).SetValue(value);
+  }
+  void PutBuiltIn(int cell, const char* classId)
+  {
+    Korva::Audio::PluginHost::CBuiltInPluginPropertyValue value;
+    ASSERT_TRUE(value.LoadPluginById(classId)) << classId;
+    PutCell(cell, value);
+  }
+  void PutTestPlugin(int cell)
+  {
+    Korva::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+    std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> value(
+        loader.Load(Korva::Tests::VST2TestPluginPath()));
+    ASSERT_NE(value, nullptr) << loader.GetLastError();
+    PutCell(cell, *value);
+  }
+  // One block of frames from the position on; its output is appended.
+  tresult Block(int32 frames, bool silent, std::vector<std::vector<float>>* rendered)
+  {
+    for (size_t c = 0; c < 2; ++c)
+      for (int32 k = 0; k < frames; ++k)
+        m_in[c][static_cast<size_t>(k)] = silent ? 0.0f : Signal(static_cast<int>(c), m_position + k);
+    m_data.numSamples = frames;
+    const Korva::Testing::CAllocationCounter allocations;
+    const tresult result = m_plug->process(m_data);
+    m_blockAllocations += allocations.GetThreadAllocations();
+    m_position += frames;
+    if (rendered != nullptr)
+    {
+      rendered->resize(2);
+      for (size_t c = 0; c < 2; ++c)
+        (*rendered)[c].insert((*rendered)[c].end(), m_out[c].begin(), m_out[c].begin() + frames);
+    }
+    return result;
+  }
+  // What the blocks allocated on the calling thread, the host's audio
+  // thread, since the last call.
+  int64_t TakeBlockAllocations() { return std::exchange(m_blockAllocations, 0); }
+  void Settle(int blocks, int32 frames)
+  {
+    for (int i = 0; i < blocks; ++i)
+      Block(frames, true, nullptr);
+    m_position = 0;
+  }
+
+private:
+  std::unique_ptr<CVST3Plug, SReleaser> m_plug;
+  bool m_active = false;
+  std::vector<std::vector<float>> m_in = std::vector<std::vector<float>>(2, std::vector<float>(kMaxBlock));
+  std::vector<std::vector<float>> m_out = std::vector<std::vector<float>>(2, std::vector<float>(kMaxBlock));
+  float* m_inputPointers[2] = {};
+  float* m_outputPointers[2] = {};
+  AudioBusBuffers m_inputBus{};
+  AudioBusBuffers m_outputBus{};
+  ProcessData m_data{};
+  int64_t m_position = 0;
+  int64_t m_blockAllocations = 0;
+};
+
+const std::vector<int32> kVaryingLengths = {256, 0, 1, 7, 255, 3, 1, 1, 100, 256, 13, 0, 64, 200, 2, 31, 256, 5, 11, 17};
+
+class CVST3PlugHostCallsTest : public ::testing::Test
+{
+protected:
+  CVST3PlugHostCallsTest() : control(Korva::Tests::ResetVST2TestPlugin()) {}
+
+  void FillGrid(CHostedComponent& component)
+  {
+    component.Setup(48000.0, kMaxBlock);
+    component.PutBuiltIn(Grid::PreCell(0), kBuiltInGain);
+    component.PutBuiltIn(Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), kBuiltInEcho);
+    control.config.initialDelay = 37;
+    component.PutTestPlugin(Grid::GridCell(Grid::CRow(1), Grid::CColumn(1)));
+    component.PutBuiltIn(Grid::PostCell(0), kBuiltInFilter);
+  }
+  static std::vector<std::vector<float>> Render(CHostedComponent& component, const std::vector<int32>& lengths,
+                                                int frames)
+  {
+    std::vector<std::vector<float>> rendered;
+    for (size_t i = 0; frames > 0; ++i)
+    {
+      const int32 length = std::min(lengths[i % lengths.size()], frames);
+      EXPECT_EQ(component.Block(length, false, &rendered), kResultOk) << length;
+      frames -= length;
+    }
+    return rendered;
+  }
+
+  VST2Test::SControl& control;
+};
+
+TEST_F(CVST3PlugHostCallsTest, BlocksOfAnyLengthGiveTheSamplesOfFixedBlocksWithoutAllocating)
+{
+  CHostedComponent fixed;
+  CHostedComponent varying;
+  // Every cell has played (the test plug-in sizes its delay line in its
+  // first block), and processing started again starts both from silence.
+  for (CHostedComponent* component : {&fixed, &varying})
+  {
+    FillGrid(*component);
+    for (int block = 0; block < 4; ++block)
+      component->Block(kMaxBlock, false, nullptr);
+    component->Restart();
+  }
+  constexpr int kFrames = 48000;
+  const auto expected = Render(fixed, {kMaxBlock}, kFrames);
+  (void)varying.TakeBlockAllocations();
+  const auto actual = Render(varying, kVaryingLengths, kFrames);
+  EXPECT_EQ(varying.TakeBlockAllocations(), 0);
+  ASSERT_EQ(actual.size(), expected.size());
+  double energy = 0.0;
+  for (size_t c = 0; c < actual.size(); ++c)
+  {
+    ASSERT_EQ(actual[c].size(), expected[c].size());
+    for (size_t k = 0; k < actual[c].size(); ++k)
+    {
+      ASSERT_EQ(actual[c][k], expected[c][k]) << "channel " << c << " sample " << k;
+      energy += double(actual[c][k]) * actual[c][k];
+    }
+  }
+  EXPECT_GT(energy, 1.0) << "the grid lets sound through";
+}
+
+// Processing started again starts from silence: nothing played before
+// comes out after, neither from the cells nor from the delay lines that
+// line the rows up behind the test plug-in's latency.
+TEST_F(CVST3PlugHostCallsTest, ProcessingStartedAgainStartsFromSilence)
+{
+  CHostedComponent component;
+  FillGrid(component);
+  for (int block = 0; block < 8; ++block)
+    component.Block(kMaxBlock, false, nullptr);
+  component.Restart();
+  std::vector<std::vector<float>> rendered;
+  for (int block = 0; block < 8; ++block)
+    component.Block(kMaxBlock, true, &rendered);
+  for (size_t c = 0; c < rendered.size(); ++c)
+    for (size_t k = 0; k < rendered[c].size(); ++k)
+      ASSERT_EQ(rendered[c][k], 0.0f) << "channel " << c << " sample " << k;
+}
+
+// PRE, the slowest row and POST add up; each new total reaches the host
+// once, as kLatencyChanged, and getLatencySamples answers it.
+TEST_F(CVST3PlugHostCallsTest, ACellWithLatencyTellsTheHostTheGridsNewTotal)
+{
+  CHostedComponent component;
+  component.Setup(48000.0, kMaxBlock);
+  Korva::Audio::VST3Host::TVST3Ptr<CRestartRecorder> handler(new CRestartRecorder());
+  ASSERT_EQ(component.Plug().GetController().setComponentHandler(handler.Get()), kResultOk);
+  component.Settle(2, kMaxBlock);
+  component.Plug().OnTimer();
+  ASSERT_EQ(component.Plug().getLatencySamples(), 0u);
+  const int before = handler->Count(kLatencyChanged);
+  struct SStep
+  {
+    int cell;
+    int delay;
+    uint32 total;
+  };
+  const SStep steps[] = {
+      {Grid::GridCell(Grid::CRow(1), Grid::CColumn(1)), 37, 37},
+      {Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), 20, 37},
+      {Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), 50, 50},
+      {Grid::PreCell(0), 5, 55},
+      {Grid::PostCell(0), 11, 66},
+  };
+  for (const SStep& step : steps)
+  {
+    SCOPED_TRACE(step.total);
+    control.config.initialDelay = step.delay;
+    component.PutTestPlugin(step.cell);
+    component.Settle(2, kMaxBlock);
+    component.Plug().OnTimer();
+    EXPECT_EQ(component.Plug().getLatencySamples(), step.total);
+  }
+  EXPECT_EQ(handler->Count(kLatencyChanged) - before, 4) << "one restart for each new total";
+  component.Plug().GetController().setComponentHandler(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,344 @@
+// The product's effect as its VST2 entry builds it, called the way hosts
+// really call a plug-in: blocks of every length up to the announced maximum
+// (none, one frame, odd lengths, the maximum itself, many short ones after
+// a long one), sample-rate and block-size changes between a suspend and a
+// resume, with a grid of built-in effects, Debian's 3 Band EQ and our test
+// plug-in (with a latency of its own) in its cells. Deterministic content
+// gives the same samples however the host cuts the blocks.
+
+#include "CFakeAudioMaster.h"
+
+#include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
+
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyLoader.h"
+#include "KorvaExt/VSTPlugin/CVSTPlug.h"
+#include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
+#include "Products/Trellion/TrellionDefinition.h"
+#include "Products/Trellion/TrellionLayout.h"
+#include "Support/CountingAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace KorvaExt::VSTPlugin {
+namespace {
+using Testing::CFakeAudioMaster;
+namespace Grid = PluginsFilters::Grid;
+
+constexpr int kMaxBlock = 256;
+constexpr const char* kThreeBandEQ = "/usr/lib/vst/3BandEQ-vst.so";
+constexpr const char* kBuiltInGain = "{6975E4CA-410C-48A8-BE71-1815302743C8}";
+constexpr const char* kBuiltInEcho = "{6D7CEC42-D610-4006-AAF3-71E446A82022}";
+constexpr const char* kBuiltInFilter = "{6810EFEE-7C1D-4EAF-80AF-FBA785990C51}";
+
+// A state opens only plug-ins of the VST folders: the test plug-in's
+// folder joins them, before the folders are first read.
+const bool g_testPluginFolderListed = [] {
+  const std::string folder = std::filesystem::path(Korva::Tests::VST2TestPluginPath()).parent_path().string();
+  const char* listed = std::getenv("VST_PATH");
+  const std::string paths =
+      (listed != nullptr && listed[0] != '\0' ? std::string(listed) : std::string("/usr/lib/vst")) + ":" + folder;
+  return ::setenv("VST_PATH", paths.c_str(), 1) == 0;
+}();
+
+void FillProduct(Korva::Audio::Plugin::PluginCreationRecord& record)
+{
+  namespace Definition = PluginsFilters::TrellionDefinition;
+  (void)Definition::RegisterProductFactories();
+  record.core = Definition::CreateCore(PluginsFilters::EDeliverable::kEffect);
+  record.productInfo = &Definition::GetProductInfo(PluginsFilters::EDeliverable::kEffect);
+  record.packageInfo = &Definition::GetPackageInfo();
+  record.options = Definition::GetOptions(PluginsFilters::EDeliverable::kEffect);
+}
+
+// A deterministic input: each channel its own pair of sines.
+float Signal(int channel, int64_t k)
+{
+  const double t = static_cast<double>(k);
+  return static_cast<float>(0.3 * std::sin(t * 0.013 * (channel + 1)) + 0.1 * std::sin(t * 0.21 + channel));
+}
+
+// One instance of the effect under the fake host, with the host's buffers:
+// every channel the effect announces.
+class CHostedEffect
+{
+public:
+  CHostedEffect()
+      : m_effect(CreateVSTPlugInstance(&CFakeAudioMaster::Callback, MakeUniqueID("1kh1"), &FillProduct))
+  {
+    if (m_effect == nullptr)
+      return;
+    // The test ticks by hand.
+    CVSTPlug::FromEffect(m_effect)->StopTimer();
+    m_in.assign(static_cast<size_t>(m_effect->numInputs), std::vector<float>(kMaxBlock));
+    m_out.assign(static_cast<size_t>(m_effect->numOutputs), std::vector<float>(kMaxBlock));
+    for (auto& channel : m_in)
+      m_inputs.push_back(channel.data());
+    for (auto& channel : m_out)
+      m_outputs.push_back(channel.data());
+    Call(VST2::effOpen);
+  }
+  ~CHostedEffect()
+  {
+    if (m_effect != nullptr)
+      Call(VST2::effClose);
+  }
+  CHostedEffect(const CHostedEffect&) = delete;
+  CHostedEffect& operator=(const CHostedEffect&) = delete;
+
+  VST2::AEffect* Effect() const { return m_effect; }
+  CVSTPlug& Plug() const { return *CVSTPlug::FromEffect(m_effect); }
+  intptr_t Call(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
+  {
+    return m_effect->dispatcher(m_effect, opcode, index, value, ptr, opt);
+  }
+  // What a host does before playing, and when its settings change.
+  void Setup(float rate, int maxBlock)
+  {
+    Call(VST2::effMainsChanged, 0, 0);
+    Call(VST2::effSetSampleRate, 0, 0, nullptr, rate);
+    Call(VST2::effSetBlockSize, 0, maxBlock);
+    Call(VST2::effMainsChanged, 0, 1);
+  }
+  void PutCell(int cell, const Korva::DataModel::Objects::IDynamicPropertyValue& value)
+  {
+    Plug().GetInternals().GetInputCustomProperties().GetItem(cell).SetValue(value);
+  }
+  void PutBuiltIn(int cell, const char* classId)
+  {
+    Korva::Audio::PluginHost::CBuiltInPluginPropertyValue value;
+    ASSERT_TRUE(value.LoadPluginById(classId)) << classId;
+    PutCell(cell, value);
+  }
+  void PutVST(int cell, const char* path)
+  {
+    Korva::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+    std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> value(loader.Load(path));
+    ASSERT_NE(value, nullptr) << path << ": " << loader.GetLastError();
+    PutCell(cell, *value);
+  }
+  // One block of frames from the absolute sample position on; its output
+  // samples are appended channel after channel.
+  void Block(int frames, bool silent, std::vector<std::vector<float>>* rendered)
+  {
+    for (size_t c = 0; c < m_in.size(); ++c)
+      for (int k = 0; k < frames; ++k)
+        m_in[c][static_cast<size_t>(k)] = silent ? 0.0f : Signal(static_cast<int>(c), m_position + k);
+    const Korva::Testing::CAllocationCounter allocations;
+    m_effect->processReplacing(m_effect, m_inputs.data(), m_outputs.data(), frames);
+    m_blockAllocations += allocations.GetThreadAllocations();
+    m_position += frames;
+    if (rendered == nullptr)
+      return;
+    rendered->resize(m_out.size());
+    for (size_t c = 0; c < m_out.size(); ++c)
+      (*rendered)[c].insert((*rendered)[c].end(), m_out[c].begin(), m_out[c].begin() + frames);
+  }
+  // Blocks of silence, which leave every delay line and filter empty, then
+  // the position starts again at 0.
+  void Settle(int blocks, int frames)
+  {
+    for (int i = 0; i < blocks; ++i)
+      Block(frames, true, nullptr);
+    m_position = 0;
+  }
+  void Tick() { Plug().OnTimer(); }
+  // What the blocks allocated on the calling thread, the host's audio
+  // thread, since the last call.
+  int64_t TakeBlockAllocations() { return std::exchange(m_blockAllocations, 0); }
+
+private:
+  VST2::AEffect* m_effect = nullptr;
+  std::vector<std::vector<float>> m_in;
+  std::vector<std::vector<float>> m_out;
+  std::vector<float*> m_inputs;
+  std::vector<float*> m_outputs;
+  int64_t m_position = 0;
+  int64_t m_blockAllocations = 0;
+};
+
+// Lengths as hosts hand them: the maximum, none, one frame, odd lengths,
+// many short ones after a long one.
+const std::vector<int> kVaryingLengths = {256, 0, 1, 7, 255, 3, 1, 1, 100, 256, 13, 0, 64, 200, 2, 31, 256, 5, 11, 17};
+
+class CVSTPlugHostCallsTest : public ::testing::Test
+{
+protected:
+  CVSTPlugHostCallsTest() : control(Korva::Tests::ResetVST2TestPlugin()) {}
+
+  // The default shape (two rows, one grid column): PRE, a built-in gain
+  // then Debian's 3 Band EQ; row 1, the built-in echo; row 2, the test
+  // plug-in (a delay of its own); POST, the built-in filter. Set up at
+  // 48 kHz.
+  void FillGrid(CHostedEffect& effect)
+  {
+    effect.Setup(48000.0f, kMaxBlock);
+    effect.PutBuiltIn(Grid::PreCell(0), kBuiltInGain);
+    effect.PutBuiltIn(Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), kBuiltInEcho);
+    control.config.initialDelay = kTestPluginDelay;
+    effect.PutVST(Grid::GridCell(Grid::CRow(1), Grid::CColumn(1)), Korva::Tests::VST2TestPluginPath());
+    if (std::filesystem::exists(kThreeBandEQ))
+      effect.PutVST(Grid::PreCell(1), kThreeBandEQ);
+    effect.PutBuiltIn(Grid::PostCell(0), kBuiltInFilter);
+  }
+  // Whether the test plug-in was told the rate since the log was cleared.
+  bool TestPluginToldRate(float rate) const
+  {
+    for (int i = 0; i < std::min(control.state.callCount, VST2Test::kMaxLog); ++i)
+      if (control.state.calls[i].opcode == VST2::effSetSampleRate && control.state.calls[i].opt == rate)
+        return true;
+    return false;
+  }
+  // Renders frames samples in blocks of the lengths given (cycled).
+  static std::vector<std::vector<float>> Render(CHostedEffect& effect, const std::vector<int>& lengths, int frames)
+  {
+    std::vector<std::vector<float>> rendered;
+    for (size_t i = 0; frames > 0; ++i)
+    {
+      const int length = std::min(lengths[i % lengths.size()], frames);
+      effect.Block(length, false, &rendered);
+      frames -= length;
+    }
+    return rendered;
+  }
+  static void ExpectSameSamples(const std::vector<std::vector<float>>& actual,
+                                const std::vector<std::vector<float>>& expected)
+  {
+    ASSERT_EQ(actual.size(), expected.size());
+    double energy = 0.0;
+    for (size_t c = 0; c < actual.size(); ++c)
+    {
+      ASSERT_EQ(actual[c].size(), expected[c].size()) << "channel " << c;
+      for (size_t k = 0; k < actual[c].size(); ++k)
+      {
+        ASSERT_EQ(actual[c][k], expected[c][k]) << "channel " << c << " sample " << k;
+        energy += double(actual[c][k]) * actual[c][k];
+      }
+    }
+    EXPECT_GT(energy, 1.0) << "the grid lets sound through";
+  }
+
+  static constexpr int kTestPluginDelay = 37;
+  CFakeAudioMaster host;
+  VST2Test::SControl& control;
+};
+
+TEST_F(CVSTPlugHostCallsTest, BlocksOfAnyLengthGiveTheSamplesOfFixedBlocksWithoutAllocating)
+{
+  CHostedEffect fixed;
+  CHostedEffect varying;
+  ASSERT_NE(fixed.Effect(), nullptr);
+  ASSERT_NE(varying.Effect(), nullptr);
+  // Every cell has played (the test plug-in sizes its delay line in its
+  // first block), and a resume starts both from silence.
+  for (CHostedEffect* effect : {&fixed, &varying})
+  {
+    FillGrid(*effect);
+    for (int block = 0; block < 4; ++block)
+      effect->Block(kMaxBlock, false, nullptr);
+    effect->Setup(48000.0f, kMaxBlock);
+  }
+  constexpr int kFrames = 48000;
+  const auto expected = Render(fixed, {kMaxBlock}, kFrames);
+  (void)varying.TakeBlockAllocations();
+  const auto actual = Render(varying, kVaryingLengths, kFrames);
+  EXPECT_EQ(varying.TakeBlockAllocations(), 0);
+  ExpectSameSamples(actual, expected);
+}
+
+// The host tells a new rate or maximum only between a suspend and a resume;
+// after 44.1 kHz, 96 kHz with a smaller maximum, then 48 kHz again, the
+// grid and every cell play as an effect set up at 48 kHz from the start.
+TEST_F(CVSTPlugHostCallsTest, RateAndBlockSizeChangesLeaveTheGridAsIfSetUpThatWay)
+{
+  CHostedEffect fresh;
+  CHostedEffect changed;
+  ASSERT_NE(fresh.Effect(), nullptr);
+  ASSERT_NE(changed.Effect(), nullptr);
+  FillGrid(fresh);
+  FillGrid(changed);
+  control.state.callCount = 0;
+  changed.Setup(44100.0f, kMaxBlock);
+  changed.Settle(4, kMaxBlock);
+  changed.Block(kMaxBlock, false, nullptr);
+  changed.Setup(96000.0f, 64);
+  changed.Settle(4, 64);
+  changed.Block(64, false, nullptr);
+  EXPECT_TRUE(TestPluginToldRate(44100.0f));
+  EXPECT_TRUE(TestPluginToldRate(96000.0f)) << "the hosted plug-in plays at the host's rate";
+  changed.Setup(48000.0f, kMaxBlock);
+  fresh.Settle(16, kMaxBlock);
+  changed.Settle(16, kMaxBlock);
+  constexpr int kFrames = 24000;
+  ExpectSameSamples(Render(changed, kVaryingLengths, kFrames), Render(fresh, {kMaxBlock}, kFrames));
+}
+
+// A resume starts from silence: nothing played before the suspend comes
+// out after it, neither from the cells nor from the delay lines that line
+// the rows and the dry signal up behind the test plug-in's latency.
+TEST_F(CVSTPlugHostCallsTest, AResumeStartsFromSilence)
+{
+  CHostedEffect effect;
+  ASSERT_NE(effect.Effect(), nullptr);
+  FillGrid(effect);
+  for (int block = 0; block < 8; ++block)
+    effect.Block(kMaxBlock, false, nullptr);
+  effect.Setup(48000.0f, kMaxBlock);
+  std::vector<std::vector<float>> rendered;
+  for (int block = 0; block < 8; ++block)
+    effect.Block(kMaxBlock, true, &rendered);
+  for (size_t c = 0; c < rendered.size(); ++c)
+    for (size_t k = 0; k < rendered[c].size(); ++k)
+      ASSERT_EQ(rendered[c][k], 0.0f) << "channel " << c << " sample " << k;
+}
+
+// A cell that brings a latency changes the total the host compensates:
+// PRE, the slowest row and POST add up, and the host hears of it through
+// audioMasterIOChanged with initialDelay already updated.
+TEST_F(CVSTPlugHostCallsTest, ACellWithLatencyTellsTheHostTheGridsNewTotal)
+{
+  CHostedEffect effect;
+  ASSERT_NE(effect.Effect(), nullptr);
+  effect.Setup(48000.0f, kMaxBlock);
+  effect.Settle(2, kMaxBlock);
+  effect.Tick();
+  ASSERT_EQ(effect.Effect()->initialDelay, 0);
+  const int before = host.ioChanged.load();
+  struct SStep
+  {
+    int cell;
+    int delay;
+    int total;
+  };
+  const SStep steps[] = {
+      {Grid::GridCell(Grid::CRow(1), Grid::CColumn(1)), 37, 37},
+      {Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), 20, 37},
+      {Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), 50, 50},
+      {Grid::PreCell(0), 5, 55},
+      {Grid::PostCell(0), 11, 66},
+  };
+  for (const SStep& step : steps)
+  {
+    SCOPED_TRACE(step.total);
+    control.config.initialDelay = step.delay;
+    effect.PutVST(step.cell, Korva::Tests::VST2TestPluginPath());
+    effect.Settle(2, kMaxBlock);
+    effect.Tick();
+    EXPECT_EQ(effect.Effect()->initialDelay, step.total);
+  }
+  EXPECT_EQ(host.ioChanged.load() - before, 4) << "one report for each new total";
+}
+
+} // namespace
+} // namespace KorvaExt::VSTPlugin
