@@ -2,8 +2,9 @@
 // really call it: blocks of every length up to the announced maximum (none,
 // one frame, odd lengths, the maximum itself, many short ones after a long
 // one), with built-in effects and our VST2 test plug-in (a latency of its
-// own) in the cells; and a new latency told through restartComponent.
-#include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
+// own) in the cells; processing stopped and started again; and each new
+// latency told through restartComponent.
+#include "Common/KorvaExt/HostCallCases.h"
 #include "Common/KorvaExt/VST3Plugin/CRestartRecorder.h"
 
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
@@ -33,28 +34,11 @@ using namespace Steinberg::Vst;
 namespace {
 using KorvaExt::VST3Plugin::CVST3Plug;
 using KorvaExt::VST3Plugin::Testing::CRestartRecorder;
+using namespace KorvaExt::Testing;
 namespace Grid = PluginsFilters::Grid;
 
 constexpr int32 kMaxBlock = 256;
-constexpr const char* kBuiltInGain = "{6975E4CA-410C-48A8-BE71-1815302743C8}";
-constexpr const char* kBuiltInEcho = "{6D7CEC42-D610-4006-AAF3-71E446A82022}";
-constexpr const char* kBuiltInFilter = "{6810EFEE-7C1D-4EAF-80AF-FBA785990C51}";
-
-// A state opens only plug-ins of the VST folders: the test plug-in's
-// folder joins them, before the folders are first read.
-const bool g_testPluginFolderListed = [] {
-  const std::string folder = std::filesystem::path(Korva::Tests::VST2TestPluginPath()).parent_path().string();
-  const char* listed = std::getenv("VST_PATH");
-  const std::string paths =
-      (listed != nullptr && listed[0] != '\0' ? std::string(listed) : std::string("/usr/lib/vst")) + ":" + folder;
-  return ::setenv("VST_PATH", paths.c_str(), 1) == 0;
-}();
-
-float Signal(int channel, int64_t k)
-{
-  const double t = static_cast<double>(k);
-  return static_cast<float>(0.3 * std::sin(t * 0.013 * (channel + 1)) + 0.1 * std::sin(t * 0.21 + channel));
-}
+const bool g_testPluginFolderListed = ListTestPluginFolder();
 
 struct SReleaser
 {
@@ -137,7 +121,7 @@ public:
   {
     for (size_t c = 0; c < 2; ++c)
       for (int32 k = 0; k < frames; ++k)
-        m_in[c][static_cast<size_t>(k)] = silent ? 0.0f : Signal(static_cast<int>(c), m_position + k);
+        m_in[c][static_cast<size_t>(k)] = silent ? 0.0f : HostCallSignal(static_cast<int>(c), m_position + k);
     m_data.numSamples = frames;
     const Korva::Testing::CAllocationCounter allocations;
     const tresult result = m_plug->process(m_data);
@@ -175,8 +159,6 @@ private:
   int64_t m_blockAllocations = 0;
 };
 
-const std::vector<int32> kVaryingLengths = {256, 0, 1, 7, 255, 3, 1, 1, 100, 256, 13, 0, 64, 200, 2, 31, 256, 5, 11, 17};
-
 class CVST3PlugHostCallsTest : public ::testing::Test
 {
 protected:
@@ -187,11 +169,11 @@ protected:
     component.Setup(48000.0, kMaxBlock);
     component.PutBuiltIn(Grid::PreCell(0), kBuiltInGain);
     component.PutBuiltIn(Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), kBuiltInEcho);
-    control.config.initialDelay = 37;
+    control.config.initialDelay = kTestPluginDelay;
     component.PutTestPlugin(Grid::GridCell(Grid::CRow(1), Grid::CColumn(1)));
     component.PutBuiltIn(Grid::PostCell(0), kBuiltInFilter);
   }
-  static std::vector<std::vector<float>> Render(CHostedComponent& component, const std::vector<int32>& lengths,
+  static std::vector<std::vector<float>> Render(CHostedComponent& component, const std::vector<int>& lengths,
                                                 int frames)
   {
     std::vector<std::vector<float>> rendered;
@@ -223,20 +205,9 @@ TEST_F(CVST3PlugHostCallsTest, BlocksOfAnyLengthGiveTheSamplesOfFixedBlocksWitho
   constexpr int kFrames = 48000;
   const auto expected = Render(fixed, {kMaxBlock}, kFrames);
   (void)varying.TakeBlockAllocations();
-  const auto actual = Render(varying, kVaryingLengths, kFrames);
+  const auto actual = Render(varying, kHostBlockLengths, kFrames);
   EXPECT_EQ(varying.TakeBlockAllocations(), 0);
-  ASSERT_EQ(actual.size(), expected.size());
-  double energy = 0.0;
-  for (size_t c = 0; c < actual.size(); ++c)
-  {
-    ASSERT_EQ(actual[c].size(), expected[c].size());
-    for (size_t k = 0; k < actual[c].size(); ++k)
-    {
-      ASSERT_EQ(actual[c][k], expected[c][k]) << "channel " << c << " sample " << k;
-      energy += double(actual[c][k]) * actual[c][k];
-    }
-  }
-  EXPECT_GT(energy, 1.0) << "the grid lets sound through";
+  ExpectSameSamples(actual, expected);
 }
 
 // Processing started again starts from silence: nothing played before
@@ -252,9 +223,7 @@ TEST_F(CVST3PlugHostCallsTest, ProcessingStartedAgainStartsFromSilence)
   std::vector<std::vector<float>> rendered;
   for (int block = 0; block < 8; ++block)
     component.Block(kMaxBlock, true, &rendered);
-  for (size_t c = 0; c < rendered.size(); ++c)
-    for (size_t k = 0; k < rendered[c].size(); ++k)
-      ASSERT_EQ(rendered[c][k], 0.0f) << "channel " << c << " sample " << k;
+  ExpectSilence(rendered);
 }
 
 // PRE, the slowest row and POST add up; each new total reaches the host
@@ -269,29 +238,16 @@ TEST_F(CVST3PlugHostCallsTest, ACellWithLatencyTellsTheHostTheGridsNewTotal)
   component.Plug().OnTimer();
   ASSERT_EQ(component.Plug().getLatencySamples(), 0u);
   const int before = handler->Count(kLatencyChanged);
-  struct SStep
-  {
-    int cell;
-    int delay;
-    uint32 total;
-  };
-  const SStep steps[] = {
-      {Grid::GridCell(Grid::CRow(1), Grid::CColumn(1)), 37, 37},
-      {Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), 20, 37},
-      {Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), 50, 50},
-      {Grid::PreCell(0), 5, 55},
-      {Grid::PostCell(0), 11, 66},
-  };
-  for (const SStep& step : steps)
+  for (const SLatencyStep& step : kLatencySteps)
   {
     SCOPED_TRACE(step.total);
     control.config.initialDelay = step.delay;
     component.PutTestPlugin(step.cell);
     component.Settle(2, kMaxBlock);
     component.Plug().OnTimer();
-    EXPECT_EQ(component.Plug().getLatencySamples(), step.total);
+    EXPECT_EQ(component.Plug().getLatencySamples(), static_cast<uint32>(step.total));
   }
-  EXPECT_EQ(handler->Count(kLatencyChanged) - before, 4) << "one restart for each new total";
+  EXPECT_EQ(handler->Count(kLatencyChanged) - before, kLatencyChanges) << "one restart for each new total";
   component.Plug().GetController().setComponentHandler(nullptr);
 }
 

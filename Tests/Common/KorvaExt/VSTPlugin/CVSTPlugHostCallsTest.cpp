@@ -8,7 +8,7 @@
 
 #include "CFakeAudioMaster.h"
 
-#include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
+#include "Common/KorvaExt/HostCallCases.h"
 
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
@@ -34,23 +34,12 @@
 namespace KorvaExt::VSTPlugin {
 namespace {
 using Testing::CFakeAudioMaster;
+using namespace KorvaExt::Testing;
 namespace Grid = PluginsFilters::Grid;
 
 constexpr int kMaxBlock = 256;
 constexpr const char* kThreeBandEQ = "/usr/lib/vst/3BandEQ-vst.so";
-constexpr const char* kBuiltInGain = "{6975E4CA-410C-48A8-BE71-1815302743C8}";
-constexpr const char* kBuiltInEcho = "{6D7CEC42-D610-4006-AAF3-71E446A82022}";
-constexpr const char* kBuiltInFilter = "{6810EFEE-7C1D-4EAF-80AF-FBA785990C51}";
-
-// A state opens only plug-ins of the VST folders: the test plug-in's
-// folder joins them, before the folders are first read.
-const bool g_testPluginFolderListed = [] {
-  const std::string folder = std::filesystem::path(Korva::Tests::VST2TestPluginPath()).parent_path().string();
-  const char* listed = std::getenv("VST_PATH");
-  const std::string paths =
-      (listed != nullptr && listed[0] != '\0' ? std::string(listed) : std::string("/usr/lib/vst")) + ":" + folder;
-  return ::setenv("VST_PATH", paths.c_str(), 1) == 0;
-}();
+const bool g_testPluginFolderListed = ListTestPluginFolder();
 
 void FillProduct(Korva::Audio::Plugin::PluginCreationRecord& record)
 {
@@ -60,13 +49,6 @@ void FillProduct(Korva::Audio::Plugin::PluginCreationRecord& record)
   record.productInfo = &Definition::GetProductInfo(PluginsFilters::EDeliverable::kEffect);
   record.packageInfo = &Definition::GetPackageInfo();
   record.options = Definition::GetOptions(PluginsFilters::EDeliverable::kEffect);
-}
-
-// A deterministic input: each channel its own pair of sines.
-float Signal(int channel, int64_t k)
-{
-  const double t = static_cast<double>(k);
-  return static_cast<float>(0.3 * std::sin(t * 0.013 * (channel + 1)) + 0.1 * std::sin(t * 0.21 + channel));
 }
 
 // One instance of the effect under the fake host, with the host's buffers:
@@ -134,7 +116,7 @@ public:
   {
     for (size_t c = 0; c < m_in.size(); ++c)
       for (int k = 0; k < frames; ++k)
-        m_in[c][static_cast<size_t>(k)] = silent ? 0.0f : Signal(static_cast<int>(c), m_position + k);
+        m_in[c][static_cast<size_t>(k)] = silent ? 0.0f : HostCallSignal(static_cast<int>(c), m_position + k);
     const Korva::Testing::CAllocationCounter allocations;
     m_effect->processReplacing(m_effect, m_inputs.data(), m_outputs.data(), frames);
     m_blockAllocations += allocations.GetThreadAllocations();
@@ -167,10 +149,6 @@ private:
   int64_t m_position = 0;
   int64_t m_blockAllocations = 0;
 };
-
-// Lengths as hosts hand them: the maximum, none, one frame, odd lengths,
-// many short ones after a long one.
-const std::vector<int> kVaryingLengths = {256, 0, 1, 7, 255, 3, 1, 1, 100, 256, 13, 0, 64, 200, 2, 31, 256, 5, 11, 17};
 
 class CVSTPlugHostCallsTest : public ::testing::Test
 {
@@ -212,24 +190,6 @@ protected:
     }
     return rendered;
   }
-  static void ExpectSameSamples(const std::vector<std::vector<float>>& actual,
-                                const std::vector<std::vector<float>>& expected)
-  {
-    ASSERT_EQ(actual.size(), expected.size());
-    double energy = 0.0;
-    for (size_t c = 0; c < actual.size(); ++c)
-    {
-      ASSERT_EQ(actual[c].size(), expected[c].size()) << "channel " << c;
-      for (size_t k = 0; k < actual[c].size(); ++k)
-      {
-        ASSERT_EQ(actual[c][k], expected[c][k]) << "channel " << c << " sample " << k;
-        energy += double(actual[c][k]) * actual[c][k];
-      }
-    }
-    EXPECT_GT(energy, 1.0) << "the grid lets sound through";
-  }
-
-  static constexpr int kTestPluginDelay = 37;
   CFakeAudioMaster host;
   VST2Test::SControl& control;
 };
@@ -252,7 +212,7 @@ TEST_F(CVSTPlugHostCallsTest, BlocksOfAnyLengthGiveTheSamplesOfFixedBlocksWithou
   constexpr int kFrames = 48000;
   const auto expected = Render(fixed, {kMaxBlock}, kFrames);
   (void)varying.TakeBlockAllocations();
-  const auto actual = Render(varying, kVaryingLengths, kFrames);
+  const auto actual = Render(varying, kHostBlockLengths, kFrames);
   EXPECT_EQ(varying.TakeBlockAllocations(), 0);
   ExpectSameSamples(actual, expected);
 }
@@ -281,7 +241,7 @@ TEST_F(CVSTPlugHostCallsTest, RateAndBlockSizeChangesLeaveTheGridAsIfSetUpThatWa
   fresh.Settle(16, kMaxBlock);
   changed.Settle(16, kMaxBlock);
   constexpr int kFrames = 24000;
-  ExpectSameSamples(Render(changed, kVaryingLengths, kFrames), Render(fresh, {kMaxBlock}, kFrames));
+  ExpectSameSamples(Render(changed, kHostBlockLengths, kFrames), Render(fresh, {kMaxBlock}, kFrames));
 }
 
 // A resume starts from silence: nothing played before the suspend comes
@@ -298,9 +258,7 @@ TEST_F(CVSTPlugHostCallsTest, AResumeStartsFromSilence)
   std::vector<std::vector<float>> rendered;
   for (int block = 0; block < 8; ++block)
     effect.Block(kMaxBlock, true, &rendered);
-  for (size_t c = 0; c < rendered.size(); ++c)
-    for (size_t k = 0; k < rendered[c].size(); ++k)
-      ASSERT_EQ(rendered[c][k], 0.0f) << "channel " << c << " sample " << k;
+  ExpectSilence(rendered);
 }
 
 // A cell that brings a latency changes the total the host compensates:
@@ -315,20 +273,7 @@ TEST_F(CVSTPlugHostCallsTest, ACellWithLatencyTellsTheHostTheGridsNewTotal)
   effect.Tick();
   ASSERT_EQ(effect.Effect()->initialDelay, 0);
   const int before = host.ioChanged.load();
-  struct SStep
-  {
-    int cell;
-    int delay;
-    int total;
-  };
-  const SStep steps[] = {
-      {Grid::GridCell(Grid::CRow(1), Grid::CColumn(1)), 37, 37},
-      {Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), 20, 37},
-      {Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), 50, 50},
-      {Grid::PreCell(0), 5, 55},
-      {Grid::PostCell(0), 11, 66},
-  };
-  for (const SStep& step : steps)
+  for (const SLatencyStep& step : kLatencySteps)
   {
     SCOPED_TRACE(step.total);
     control.config.initialDelay = step.delay;
@@ -337,7 +282,7 @@ TEST_F(CVSTPlugHostCallsTest, ACellWithLatencyTellsTheHostTheGridsNewTotal)
     effect.Tick();
     EXPECT_EQ(effect.Effect()->initialDelay, step.total);
   }
-  EXPECT_EQ(host.ioChanged.load() - before, 4) << "one report for each new total";
+  EXPECT_EQ(host.ioChanged.load() - before, kLatencyChanges) << "one report for each new total";
 }
 
 } // namespace

@@ -118,11 +118,7 @@ public:
   void ChangeCurrentValue(Change&& change)
   {
     static_assert(!Kind::kIsText, "texts are not changed in place");
-    this->Lock();
-    Item* current = m_current;
-    if (current != nullptr)
-      current->AddRef();
-    this->Unlock();
+    Item* current = HoldCurrent();
     if (current == nullptr)
       return;
     if (current->Get() != nullptr)
@@ -174,15 +170,22 @@ private:
     }
   }
 
-  // The comparison holds its own reference to the current item, so another
-  // writer that retires and collects it meanwhile cannot free it under us.
-  bool IsUnchanged(Argument value)
+  // A reference of the caller's own to the current item (null before the
+  // first value), so another writer that retires and collects it meanwhile
+  // cannot free it under the caller.
+  Item* HoldCurrent()
   {
     this->Lock();
     Item* current = m_current;
     if (current != nullptr)
       current->AddRef();
     this->Unlock();
+    return current;
+  }
+
+  bool IsUnchanged(Argument value)
+  {
+    Item* current = HoldCurrent();
     if (current == nullptr)
       return false;
     bool unchanged = false;
