@@ -6,14 +6,21 @@
 
 #include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
 
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
+#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyLoader.h"
+#include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +29,49 @@ namespace KorvaExt::Testing {
 inline constexpr const char* kBuiltInGain = "{6975E4CA-410C-48A8-BE71-1815302743C8}";
 inline constexpr const char* kBuiltInEcho = "{6D7CEC42-D610-4006-AAF3-71E446A82022}";
 inline constexpr const char* kBuiltInFilter = "{6810EFEE-7C1D-4EAF-80AF-FBA785990C51}";
+inline constexpr const char* kThreeBandEQ = "/usr/lib/vst/3BandEQ-vst.so";
 inline constexpr int kTestPluginDelay = 37;
+
+// The effect deliverable's creation record, its built-in effects registered.
+inline void FillProductRecord(Korva::Audio::Plugin::PluginCreationRecord& record)
+{
+  namespace Definition = PluginsFilters::TrellionDefinition;
+  (void)Definition::RegisterProductFactories();
+  record.core = Definition::CreateCore(PluginsFilters::EDeliverable::kEffect);
+  record.productInfo = &Definition::GetProductInfo(PluginsFilters::EDeliverable::kEffect);
+  record.packageInfo = &Definition::GetPackageInfo();
+  record.options = Definition::GetOptions(PluginsFilters::EDeliverable::kEffect);
+}
+
+// A value in a cell, as the editor's loading puts it there.
+inline void PutBuiltInCell(Korva::Audio::Plugin::CAudioPluginInternalsBase& internals, int cell, const char* classId)
+{
+  Korva::Audio::PluginHost::CBuiltInPluginPropertyValue value;
+  ASSERT_TRUE(value.LoadPluginById(classId)) << classId;
+  internals.GetInputCustomProperties().GetItem(cell).SetValue(value);
+}
+inline void PutVSTCell(Korva::Audio::Plugin::CAudioPluginInternalsBase& internals, int cell, const char* path)
+{
+  Korva::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+  std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> value(loader.Load(path));
+  ASSERT_NE(value, nullptr) << path << ": " << loader.GetLastError();
+  internals.GetInputCustomProperties().GetItem(cell).SetValue(*value);
+}
+
+// The default shape (two rows, one grid column): PRE, a built-in gain then
+// Debian's 3 Band EQ; row 1, the built-in echo; row 2, the test plug-in
+// (a delay of its own); POST, the built-in filter.
+inline void FillTestGrid(Korva::Audio::Plugin::CAudioPluginInternalsBase& internals, VST2Test::SControl& control)
+{
+  namespace Grid = PluginsFilters::Grid;
+  PutBuiltInCell(internals, Grid::PreCell(0), kBuiltInGain);
+  PutBuiltInCell(internals, Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), kBuiltInEcho);
+  control.config.initialDelay = kTestPluginDelay;
+  PutVSTCell(internals, Grid::GridCell(Grid::CRow(1), Grid::CColumn(1)), Korva::Tests::VST2TestPluginPath());
+  if (std::filesystem::exists(kThreeBandEQ))
+    PutVSTCell(internals, Grid::PreCell(1), kThreeBandEQ);
+  PutBuiltInCell(internals, Grid::PostCell(0), kBuiltInFilter);
+}
 
 // A state opens only plug-ins of the VST folders: the test plug-in's folder
 // joins them (after Debian's), before the folders are first read.
@@ -81,6 +130,42 @@ inline void ExpectSameSamples(const std::vector<std::vector<float>>& actual,
     }
   }
   EXPECT_GT(energy, 1.0) << "the grid lets sound through";
+}
+
+// Renders frames samples through the host's Block (frames, silent,
+// rendered) in blocks of the lengths given, cycled.
+template <class Host>
+std::vector<std::vector<float>> RenderBlocks(Host& host, const std::vector<int>& lengths, int frames)
+{
+  std::vector<std::vector<float>> rendered;
+  for (size_t i = 0; frames > 0; ++i)
+  {
+    const int length = std::min(lengths[i % lengths.size()], frames);
+    host.Block(length, false, &rendered);
+    frames -= length;
+  }
+  return rendered;
+}
+
+// Two hosts of the test grid: once every cell has played (the test plug-in
+// sizes its delay line in its first block) and restart (host) started each
+// from silence, one second in blocks of every length gives the samples of
+// blocks of the maximum, and its blocks allocate nothing.
+template <class Host, class Restart>
+void ExpectAnyBlockLengthsRenderAsTheMaximum(Host& fixed, Host& varying, int maxBlock, Restart restart)
+{
+  for (Host* host : {&fixed, &varying})
+  {
+    for (int block = 0; block < 4; ++block)
+      host->Block(maxBlock, false, nullptr);
+    restart(*host);
+  }
+  constexpr int kFrames = 48000;
+  const auto expected = RenderBlocks(fixed, {maxBlock}, kFrames);
+  (void)varying.TakeBlockAllocations();
+  const auto actual = RenderBlocks(varying, kHostBlockLengths, kFrames);
+  EXPECT_EQ(varying.TakeBlockAllocations(), 0);
+  ExpectSameSamples(actual, expected);
 }
 
 // Every sample of every channel is 0.

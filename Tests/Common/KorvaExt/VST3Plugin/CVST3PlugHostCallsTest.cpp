@@ -1,28 +1,21 @@
 // The product's VST3 component over the real grid, called the way hosts
 // really call it: blocks of every length up to the announced maximum (none,
 // one frame, odd lengths, the maximum itself, many short ones after a long
-// one), with built-in effects and our VST2 test plug-in (a latency of its
-// own) in the cells; processing stopped and started again; and each new
+// one), with built-in effects, Debian's 3 Band EQ and our VST2 test
+// plug-in (a latency of its own) in the cells; processing stopped and started again; and each new
 // latency told through restartComponent.
 #include "Common/KorvaExt/HostCallCases.h"
 #include "Common/KorvaExt/VST3Plugin/CRestartRecorder.h"
 
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
-#include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
-#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
-#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyLoader.h"
 #include "KorvaExt/VST3Plugin/CVST3Controller.h"
 #include "KorvaExt/VST3Plugin/CVST3Plug.h"
-#include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionLayout.h"
 #include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -52,14 +45,9 @@ class CHostedComponent
 public:
   CHostedComponent()
   {
-    namespace Definition = PluginsFilters::TrellionDefinition;
-    (void)Definition::RegisterProductFactories();
     Korva::Audio::Plugin::PluginCreationRecord record;
     Korva::Audio::Plugin::ResetPluginCreationRecord(record);
-    record.core = Definition::CreateCore(PluginsFilters::EDeliverable::kEffect);
-    record.productInfo = &Definition::GetProductInfo(PluginsFilters::EDeliverable::kEffect);
-    record.packageInfo = &Definition::GetPackageInfo();
-    record.options = Definition::GetOptions(PluginsFilters::EDeliverable::kEffect);
+    FillProductRecord(record);
     m_plug.reset(new CVST3Plug(record));
     for (int c = 0; c < 2; ++c)
     {
@@ -98,24 +86,7 @@ public:
     ASSERT_EQ(m_plug->setProcessing(false), kResultOk);
     ASSERT_EQ(m_plug->setProcessing(true), kResultOk);
   }
-  void PutCell(int cell, const Korva::DataModel::Objects::IDynamicPropertyValue& value)
-  {
-    m_plug->GetInternals().GetInputCustomProperties().GetItem(cell).SetValue(value);
-  }
-  void PutBuiltIn(int cell, const char* classId)
-  {
-    Korva::Audio::PluginHost::CBuiltInPluginPropertyValue value;
-    ASSERT_TRUE(value.LoadPluginById(classId)) << classId;
-    PutCell(cell, value);
-  }
-  void PutTestPlugin(int cell)
-  {
-    Korva::Audio::VSTHost::CVSTPluginPropertyLoader loader;
-    std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> value(
-        loader.Load(Korva::Tests::VST2TestPluginPath()));
-    ASSERT_NE(value, nullptr) << loader.GetLastError();
-    PutCell(cell, *value);
-  }
+  Korva::Audio::Plugin::CAudioPluginInternalsBase& Internals() { return m_plug->GetInternals(); }
   // One block of frames from the position on; its output is appended.
   tresult Block(int32 frames, bool silent, std::vector<std::vector<float>>* rendered)
   {
@@ -126,6 +97,7 @@ public:
     const Korva::Testing::CAllocationCounter allocations;
     const tresult result = m_plug->process(m_data);
     m_blockAllocations += allocations.GetThreadAllocations();
+    EXPECT_EQ(result, kResultOk) << frames;
     m_position += frames;
     if (rendered != nullptr)
     {
@@ -167,25 +139,8 @@ protected:
   void FillGrid(CHostedComponent& component)
   {
     component.Setup(48000.0, kMaxBlock);
-    component.PutBuiltIn(Grid::PreCell(0), kBuiltInGain);
-    component.PutBuiltIn(Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), kBuiltInEcho);
-    control.config.initialDelay = kTestPluginDelay;
-    component.PutTestPlugin(Grid::GridCell(Grid::CRow(1), Grid::CColumn(1)));
-    component.PutBuiltIn(Grid::PostCell(0), kBuiltInFilter);
+    FillTestGrid(component.Internals(), control);
   }
-  static std::vector<std::vector<float>> Render(CHostedComponent& component, const std::vector<int>& lengths,
-                                                int frames)
-  {
-    std::vector<std::vector<float>> rendered;
-    for (size_t i = 0; frames > 0; ++i)
-    {
-      const int32 length = std::min(lengths[i % lengths.size()], frames);
-      EXPECT_EQ(component.Block(length, false, &rendered), kResultOk) << length;
-      frames -= length;
-    }
-    return rendered;
-  }
-
   VST2Test::SControl& control;
 };
 
@@ -193,21 +148,9 @@ TEST_F(CVST3PlugHostCallsTest, BlocksOfAnyLengthGiveTheSamplesOfFixedBlocksWitho
 {
   CHostedComponent fixed;
   CHostedComponent varying;
-  // Every cell has played (the test plug-in sizes its delay line in its
-  // first block), and processing started again starts both from silence.
-  for (CHostedComponent* component : {&fixed, &varying})
-  {
-    FillGrid(*component);
-    for (int block = 0; block < 4; ++block)
-      component->Block(kMaxBlock, false, nullptr);
-    component->Restart();
-  }
-  constexpr int kFrames = 48000;
-  const auto expected = Render(fixed, {kMaxBlock}, kFrames);
-  (void)varying.TakeBlockAllocations();
-  const auto actual = Render(varying, kHostBlockLengths, kFrames);
-  EXPECT_EQ(varying.TakeBlockAllocations(), 0);
-  ExpectSameSamples(actual, expected);
+  FillGrid(fixed);
+  FillGrid(varying);
+  ExpectAnyBlockLengthsRenderAsTheMaximum(fixed, varying, kMaxBlock, [](CHostedComponent& host) { host.Restart(); });
 }
 
 // Processing started again starts from silence: nothing played before
@@ -242,7 +185,7 @@ TEST_F(CVST3PlugHostCallsTest, ACellWithLatencyTellsTheHostTheGridsNewTotal)
   {
     SCOPED_TRACE(step.total);
     control.config.initialDelay = step.delay;
-    component.PutTestPlugin(step.cell);
+    PutVSTCell(component.Internals(), step.cell, Korva::Tests::VST2TestPluginPath());
     component.Settle(2, kMaxBlock);
     component.Plug().OnTimer();
     EXPECT_EQ(component.Plug().getLatencySamples(), static_cast<uint32>(step.total));

@@ -11,21 +11,14 @@
 #include "Common/KorvaExt/HostCallCases.h"
 
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
-#include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
-#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
-#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyLoader.h"
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
 #include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
-#include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionLayout.h"
 #include "Support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,18 +31,7 @@ using namespace KorvaExt::Testing;
 namespace Grid = PluginsFilters::Grid;
 
 constexpr int kMaxBlock = 256;
-constexpr const char* kThreeBandEQ = "/usr/lib/vst/3BandEQ-vst.so";
 const bool g_testPluginFolderListed = ListTestPluginFolder();
-
-void FillProduct(Korva::Audio::Plugin::PluginCreationRecord& record)
-{
-  namespace Definition = PluginsFilters::TrellionDefinition;
-  (void)Definition::RegisterProductFactories();
-  record.core = Definition::CreateCore(PluginsFilters::EDeliverable::kEffect);
-  record.productInfo = &Definition::GetProductInfo(PluginsFilters::EDeliverable::kEffect);
-  record.packageInfo = &Definition::GetPackageInfo();
-  record.options = Definition::GetOptions(PluginsFilters::EDeliverable::kEffect);
-}
 
 // One instance of the effect under the fake host, with the host's buffers:
 // every channel the effect announces.
@@ -57,7 +39,7 @@ class CHostedEffect
 {
 public:
   CHostedEffect()
-      : m_effect(CreateVSTPlugInstance(&CFakeAudioMaster::Callback, MakeUniqueID("1kh1"), &FillProduct))
+      : m_effect(CreateVSTPlugInstance(&CFakeAudioMaster::Callback, MakeUniqueID("1kh1"), &FillProductRecord))
   {
     if (m_effect == nullptr)
       return;
@@ -93,23 +75,7 @@ public:
     Call(VST2::effSetBlockSize, 0, maxBlock);
     Call(VST2::effMainsChanged, 0, 1);
   }
-  void PutCell(int cell, const Korva::DataModel::Objects::IDynamicPropertyValue& value)
-  {
-    Plug().GetInternals().GetInputCustomProperties().GetItem(cell).SetValue(value);
-  }
-  void PutBuiltIn(int cell, const char* classId)
-  {
-    Korva::Audio::PluginHost::CBuiltInPluginPropertyValue value;
-    ASSERT_TRUE(value.LoadPluginById(classId)) << classId;
-    PutCell(cell, value);
-  }
-  void PutVST(int cell, const char* path)
-  {
-    Korva::Audio::VSTHost::CVSTPluginPropertyLoader loader;
-    std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> value(loader.Load(path));
-    ASSERT_NE(value, nullptr) << path << ": " << loader.GetLastError();
-    PutCell(cell, *value);
-  }
+  Korva::Audio::Plugin::CAudioPluginInternalsBase& Internals() const { return Plug().GetInternals(); }
   // One block of frames from the absolute sample position on; its output
   // samples are appended channel after channel.
   void Block(int frames, bool silent, std::vector<std::vector<float>>* rendered)
@@ -155,20 +121,10 @@ class CVSTPlugHostCallsTest : public ::testing::Test
 protected:
   CVSTPlugHostCallsTest() : control(Korva::Tests::ResetVST2TestPlugin()) {}
 
-  // The default shape (two rows, one grid column): PRE, a built-in gain
-  // then Debian's 3 Band EQ; row 1, the built-in echo; row 2, the test
-  // plug-in (a delay of its own); POST, the built-in filter. Set up at
-  // 48 kHz.
   void FillGrid(CHostedEffect& effect)
   {
     effect.Setup(48000.0f, kMaxBlock);
-    effect.PutBuiltIn(Grid::PreCell(0), kBuiltInGain);
-    effect.PutBuiltIn(Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), kBuiltInEcho);
-    control.config.initialDelay = kTestPluginDelay;
-    effect.PutVST(Grid::GridCell(Grid::CRow(1), Grid::CColumn(1)), Korva::Tests::VST2TestPluginPath());
-    if (std::filesystem::exists(kThreeBandEQ))
-      effect.PutVST(Grid::PreCell(1), kThreeBandEQ);
-    effect.PutBuiltIn(Grid::PostCell(0), kBuiltInFilter);
+    FillTestGrid(effect.Internals(), control);
   }
   // Whether the test plug-in was told the rate since the log was cleared.
   bool TestPluginToldRate(float rate) const
@@ -177,18 +133,6 @@ protected:
       if (control.state.calls[i].opcode == VST2::effSetSampleRate && control.state.calls[i].opt == rate)
         return true;
     return false;
-  }
-  // Renders frames samples in blocks of the lengths given (cycled).
-  static std::vector<std::vector<float>> Render(CHostedEffect& effect, const std::vector<int>& lengths, int frames)
-  {
-    std::vector<std::vector<float>> rendered;
-    for (size_t i = 0; frames > 0; ++i)
-    {
-      const int length = std::min(lengths[i % lengths.size()], frames);
-      effect.Block(length, false, &rendered);
-      frames -= length;
-    }
-    return rendered;
   }
   CFakeAudioMaster host;
   VST2Test::SControl& control;
@@ -200,21 +144,11 @@ TEST_F(CVSTPlugHostCallsTest, BlocksOfAnyLengthGiveTheSamplesOfFixedBlocksWithou
   CHostedEffect varying;
   ASSERT_NE(fixed.Effect(), nullptr);
   ASSERT_NE(varying.Effect(), nullptr);
-  // Every cell has played (the test plug-in sizes its delay line in its
-  // first block), and a resume starts both from silence.
-  for (CHostedEffect* effect : {&fixed, &varying})
-  {
-    FillGrid(*effect);
-    for (int block = 0; block < 4; ++block)
-      effect->Block(kMaxBlock, false, nullptr);
-    effect->Setup(48000.0f, kMaxBlock);
-  }
-  constexpr int kFrames = 48000;
-  const auto expected = Render(fixed, {kMaxBlock}, kFrames);
-  (void)varying.TakeBlockAllocations();
-  const auto actual = Render(varying, kHostBlockLengths, kFrames);
-  EXPECT_EQ(varying.TakeBlockAllocations(), 0);
-  ExpectSameSamples(actual, expected);
+  FillGrid(fixed);
+  FillGrid(varying);
+  // A resume, as hosts suspend and resume before they play.
+  ExpectAnyBlockLengthsRenderAsTheMaximum(fixed, varying, kMaxBlock,
+                                          [](CHostedEffect& host) { host.Setup(48000.0f, kMaxBlock); });
 }
 
 // The host tells a new rate or maximum only between a suspend and a resume;
@@ -241,7 +175,7 @@ TEST_F(CVSTPlugHostCallsTest, RateAndBlockSizeChangesLeaveTheGridAsIfSetUpThatWa
   fresh.Settle(16, kMaxBlock);
   changed.Settle(16, kMaxBlock);
   constexpr int kFrames = 24000;
-  ExpectSameSamples(Render(changed, kHostBlockLengths, kFrames), Render(fresh, {kMaxBlock}, kFrames));
+  ExpectSameSamples(RenderBlocks(changed, kHostBlockLengths, kFrames), RenderBlocks(fresh, {kMaxBlock}, kFrames));
 }
 
 // A resume starts from silence: nothing played before the suspend comes
@@ -277,7 +211,7 @@ TEST_F(CVSTPlugHostCallsTest, ACellWithLatencyTellsTheHostTheGridsNewTotal)
   {
     SCOPED_TRACE(step.total);
     control.config.initialDelay = step.delay;
-    effect.PutVST(step.cell, Korva::Tests::VST2TestPluginPath());
+    PutVSTCell(effect.Internals(), step.cell, Korva::Tests::VST2TestPluginPath());
     effect.Settle(2, kMaxBlock);
     effect.Tick();
     EXPECT_EQ(effect.Effect()->initialDelay, step.total);
