@@ -151,6 +151,27 @@ TEST_F(CVSTPlugHostCallsTest, BlocksOfAnyLengthGiveTheSamplesOfFixedBlocksWithou
                                           [](CHostedEffect& host) { host.Setup(48000.0f, kMaxBlock); });
 }
 
+// A bounce (the host answers kVstProcessLevelOffline) renders what the
+// same blocks give in real time.
+TEST_F(CVSTPlugHostCallsTest, AnOfflineRenderGivesTheSamplesOfARealtimeOne)
+{
+  const auto render = [this](int32_t level) {
+    host.processLevel = level;
+    CHostedEffect effect;
+    EXPECT_NE(effect.Effect(), nullptr);
+    FillGrid(effect);
+    for (int block = 0; block < 4; ++block)
+      effect.Block(kMaxBlock, false, nullptr);
+    effect.Setup(48000.0f, kMaxBlock);
+    return RenderBlocks(effect, kHostBlockLengths, 24000);
+  };
+  const auto realtime = render(VST2::kVstProcessLevelRealtime);
+  const int asked = host.processLevelRequests;
+  const auto offline = render(VST2::kVstProcessLevelOffline);
+  EXPECT_GT(host.processLevelRequests, asked);
+  ExpectSameSamples(offline, realtime);
+}
+
 // The host tells a new rate or maximum only between a suspend and a resume;
 // after 44.1 kHz, 96 kHz with a smaller maximum, then 48 kHz again, the
 // grid and every cell play as an effect set up at 48 kHz from the start.
