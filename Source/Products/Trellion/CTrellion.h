@@ -118,6 +118,11 @@ public:
 
   void OnInitializeProcessing(const Korva::Audio::DSP::FilterInitRecord& record, bool changed) override;
   void DoProcess(const Korva::Audio::DSP::FilterProcessRecord& record) override;
+  // The host's reset (a resume, processing started again): the delay lines
+  // that line the rows and the dry signal up forget the audio from before,
+  // which would otherwise open the next playback or render. The host's
+  // thread, while no block runs.
+  void OnReset() override;
   // A skipped block (silent input, the tail run out) still publishes the
   // tail of the plug-ins, which may have moved meanwhile.
   void OnSkipSamples(int /*samplesCount*/) override { PublishPluginsTailSize(); }

@@ -415,6 +415,12 @@ int CTrellion::GetLatency() const
   return UpdateLatencies().Total();
 }
 
+void CTrellion::OnReset()
+{
+  for (DSP::CLatencyDelay& delay : m_latencyDelays)
+    delay.Clear();
+}
+
 // ---------------------------------------------------------------------------
 // Applying properties
 

@@ -158,6 +158,15 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
     CountInstance(-1);
     delete &plugin;
     return 0;
+  case effMainsChanged:
+    // A resume starts from silence, as a plug-in's delay lines do.
+    if (value != 0)
+    {
+      for (std::vector<float>& line : plugin.delay)
+        std::fill(line.begin(), line.end(), 0.0f);
+      plugin.delayPosition = 0;
+    }
+    return 0;
   case effSetProgram:
     if (value >= 0 && value < config.numPrograms && value < VST2Test::kMaxPrograms)
     {

@@ -255,6 +255,27 @@ TEST(CTrellionBlockTest, RowSwitchedBackOnComesThroughACurrentDelayLine)
     ASSERT_NEAR(grid.output.Get(1, k), 2.0f * grid.Input(1, start + k - 40), 1e-6) << k;
 }
 
+// A host's reset (a resume, processing started again) empties the delay
+// lines that line rows up: with both rows muted a row's latency still
+// delays the grid, and the next playback starts on silence, not on the
+// end of the last one.
+TEST(CTrellionBlockTest, AResetForgetsTheAudioTheDelayLinesHeld)
+{
+  CTestGrid grid(8, 8);
+  grid.Initialize();
+  grid.Param(Param::kPower, 0.0);
+  grid.Param(Param::kPower + 1, 0.0);
+  grid.Cell(Grid::GridCell(CRow(1), CColumn(1)), GainShape(1.0f, 40));
+  for (int block = 0; block < 3; ++block)
+    grid.Block();
+  grid.Core().Reset();
+  grid.SetSignal([](int, int64_t) { return 0.0f; });
+  grid.Block();
+  for (int channel = 0; channel < grid.output.GetChannels(); ++channel)
+    for (int k = 0; k < 256; ++k)
+      ASSERT_EQ(grid.output.Get(channel, k), 0.0f) << "channel " << channel << " sample " << k;
+}
+
 TEST(CTrellionBlockTest, ParametersThatAreNotNumbersAreIgnored)
 {
   CTestGrid grid(8, 8);

@@ -20,11 +20,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 
 namespace KorvaExt::VSTPlugin {
@@ -307,6 +311,107 @@ TEST(VSTPluginEditorModuleTest, ABareHostLearnsTheEditorsSizeBeforeAndAfterOpeni
   }
   XDestroyWindow(display, parent);
   XCloseDisplay(display);
+}
+
+} // namespace
+} // namespace KorvaExt::VSTPlugin
+
+namespace KorvaExt::VSTPlugin {
+namespace {
+
+// A host changes the rate and the block size (44.1 kHz in blocks of 512,
+// 96 kHz in blocks of 64, 48 kHz in blocks of 256) while the editor is open
+// and its audio thread plays, stopping that thread for each change as hosts
+// do: the editor idles on, every block passes the input (the default grid)
+// and closing leaves no window behind.
+TEST(VSTPluginEditorModuleTest, RatesAndBlockSizesChangeUnderAnOpenEditorWhileAudioPlays)
+{
+  Korva::Testing::CXvfb server("1600x900x24");
+  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
+  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+  const Korva::Testing::CHostWindow host(server.GetDisplay(), 1200, 600);
+  ASSERT_NE(host.display, nullptr);
+  std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> plugin(
+      Korva::Audio::VSTHost::OpenVSTPlugin(KORVA_VST_EFFECT_MODULE, 0));
+  ASSERT_NE(plugin, nullptr);
+  VST2::AEffect* effect = plugin->GetEffect();
+  const auto dispatch = [effect](int32_t opcode, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
+    return effect->dispatcher(effect, opcode, 0, value, ptr, opt);
+  };
+  constexpr int kLongest = 512;
+  std::vector<std::vector<float>> in(static_cast<size_t>(effect->numInputs), std::vector<float>(kLongest));
+  std::vector<std::vector<float>> out(static_cast<size_t>(effect->numOutputs), std::vector<float>(kLongest));
+  std::vector<float*> inputs, outputs;
+  for (auto& channel : in)
+    inputs.push_back(channel.data());
+  for (auto& channel : out)
+    outputs.push_back(channel.data());
+
+  std::mutex audio;
+  int frames = 0; // 0: the host's audio is stopped
+  std::atomic<bool> quit{false};
+  std::atomic<int> blocks{0};
+  std::atomic<int> wrongBlocks{0};
+  std::thread player([&] {
+    int64_t position = 0;
+    while (!quit.load())
+    {
+      {
+        const std::lock_guard<std::mutex> guard(audio);
+        if (frames > 0)
+        {
+          for (size_t c = 0; c < in.size(); ++c)
+            for (int k = 0; k < frames; ++k)
+              in[c][static_cast<size_t>(k)] = 0.25f * static_cast<float>(std::sin((position + k) * 0.01 * (c + 1)));
+          effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
+          for (size_t c = 0; c < 2; ++c)
+            for (int k = 0; k < frames; ++k)
+              if (out[c][static_cast<size_t>(k)] != in[c][static_cast<size_t>(k)])
+              {
+                ++wrongBlocks;
+                k = frames;
+                c = 2;
+              }
+          position += frames;
+          ++blocks;
+        }
+      }
+      usleep(200);
+    }
+  });
+  ASSERT_EQ(dispatch(VST2::effEditOpen, 0, reinterpret_cast<void*>(host.parent)), 1);
+  const struct
+  {
+    float rate;
+    int block;
+  } setups[] = {{44100.0f, 512}, {96000.0f, 64}, {48000.0f, 256}};
+  for (const auto& setup : setups)
+  {
+    {
+      const std::lock_guard<std::mutex> guard(audio);
+      frames = 0;
+      dispatch(VST2::effMainsChanged, 0);
+      dispatch(VST2::effSetSampleRate, 0, nullptr, setup.rate);
+      dispatch(VST2::effSetBlockSize, setup.block);
+      dispatch(VST2::effMainsChanged, 1);
+      frames = setup.block;
+    }
+    const int before = blocks.load();
+    for (int idle = 0; idle < 200 && blocks.load() < before + 20; ++idle)
+    {
+      dispatch(VST2::effEditIdle);
+      usleep(2000);
+    }
+    EXPECT_GE(blocks.load(), before + 20) << setup.rate;
+  }
+  quit.store(true);
+  player.join();
+  EXPECT_EQ(wrongBlocks.load(), 0) << "blocks that did not pass the input";
+  XSync(host.display, False);
+  EXPECT_EQ(ChildCount(host.display, host.parent), 1) << "the editor's view is still there";
+  EXPECT_EQ(dispatch(VST2::effEditClose), 1);
+  XSync(host.display, False);
+  EXPECT_EQ(ChildCount(host.display, host.parent), 0);
 }
 
 } // namespace

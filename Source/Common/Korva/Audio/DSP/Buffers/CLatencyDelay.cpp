@@ -163,6 +163,14 @@ void CLatencyDelay::Configure(int maximumDelay, int linesCount)
     line.Clear();
 }
 
+void CLatencyDelay::Clear()
+{
+  for (CLine& line : m_lines)
+    line.Clear();
+  // Nothing is left to come out: the tail has ended.
+  m_flushed = INT_MAX;
+}
+
 void CLatencyDelay::SetCount(int count)
 {
   count = std::max(count, 0);

@@ -21,6 +21,9 @@ public:
   // Sizes every line for max(maximumDelay, 0) and clears it; a negative
   // linesCount keeps the number of lines.
   void Configure(int maximumDelay, int linesCount);
+  // Empties every line, keeping its size and delay: what was written before
+  // is never heard. Allocates nothing.
+  void Clear();
   // Keeps the first lines with their content.
   void SetCount(int count);
   int GetCount() const { return m_lines.GetSize(); }

@@ -109,6 +109,22 @@ public:
 
   // Owner operations.
   void SetPostCreateCommand(PostCreateCommand* command) { m_postCreate.reset(command); }
+  // Runs change on the current value itself (nothing before the first
+  // value), which every holder of it sees: a preparation hands the values
+  // the core holds a new audio set-up. The value is held by a reference of
+  // our own meanwhile, not under the lock: the change may call into a
+  // hosted plug-in, which may call back.
+  template <class Change>
+  void ChangeCurrentValue(Change&& change)
+  {
+    static_assert(!Kind::kIsText, "texts are not changed in place");
+    Item* current = HoldCurrent();
+    if (current == nullptr)
+      return;
+    if (current->Get() != nullptr)
+      change(*current->Get());
+    current->Release();
+  }
   void CollectRetiredValues() { Collect(); }
   // Called with the factory lock held (the apply step, on the audio thread):
   // a new reference to the current item when it changed since the last
@@ -154,15 +170,22 @@ private:
     }
   }
 
-  // The comparison holds its own reference to the current item, so another
-  // writer that retires and collects it meanwhile cannot free it under us.
-  bool IsUnchanged(Argument value)
+  // A reference of the caller's own to the current item (null before the
+  // first value), so another writer that retires and collects it meanwhile
+  // cannot free it under the caller.
+  Item* HoldCurrent()
   {
     this->Lock();
     Item* current = m_current;
     if (current != nullptr)
       current->AddRef();
     this->Unlock();
+    return current;
+  }
+
+  bool IsUnchanged(Argument value)
+  {
+    Item* current = HoldCurrent();
     if (current == nullptr)
       return false;
     bool unchanged = false;

@@ -484,6 +484,7 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, dou
   m_settings.resetToDefaults = false;
   ResolveChannels(m_settings);
   StoreAudioInitSettings(m_settings);
+  InitializeHeldCustomPropertyValues();
   {
     const Core::CScopedLock output(m_outputs.GetLock());
     const Core::CScopedLock dspState(m_hasDSPState ? &m_dspStateLock : nullptr);

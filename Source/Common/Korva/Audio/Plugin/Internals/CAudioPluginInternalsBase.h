@@ -716,6 +716,10 @@ private:
   // The processing settings with the selected configuration put in.
   ProcessingSettings WithSelectedIOConfiguration(const ProcessingSettings& settings) const;
   void StoreAudioInitSettings(const ProcessingSettings& settings);
+  // Hands the values the input custom properties hold (a cell's plug-in)
+  // the stored audio set-up; a value whose set-up is the same keeps it.
+  // Prepare, under the processing lock: no block uses them meanwhile.
+  void InitializeHeldCustomPropertyValues();
   // The audio thread's side of a changed global refresh rate.
   void OnRefreshRateChanged();
   void TakeRefreshRate();

@@ -9,6 +9,7 @@
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/Internals/IModelObjectProvider.h"
 #include "Korva/Core/Locks/CScopedLock.h"
+#include "Korva/DataModel/MetadataItems.h"
 #include "Korva/DataModel/Proxies/IObjectStateLock.h"
 #include "Korva/DataModel/Objects/Properties/CCustomPropertyDelayLoadHandler.h"
 #include "Korva/System/Threads/RealtimeScope.h"
@@ -107,6 +108,26 @@ void CAudioPluginInternalsBase::StoreAudioInitSettings(const ProcessingSettings&
   audio.offline = settings.final;
   const Core::CScopedLock guard(m_audioInitLock);
   m_audioInit = audio;
+}
+
+// Without this a new rate or block size reached only the values made after
+// it: a cell's plug-in kept running at the rate it was loaded with. The
+// values that hold this very plug-in are left out: they are the core being
+// prepared.
+void CAudioPluginInternalsBase::InitializeHeldCustomPropertyValues()
+{
+  const DSP::AudioInitSettings audio = GetAudioInitSettings();
+  for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
+  {
+    auto& property = m_inputCustomProperties.GetItem(i);
+    const Runtime::IClonableNamedObjectsFactory* metadata = property.GetObjectInfo().GetMetadata();
+    double selfPlugin = 0.0;
+    if (metadata != nullptr && DataModel::ReadMetadataParam(metadata, "self_plugin", selfPlugin) && selfPlugin != 0.0)
+      continue;
+    property.ChangeCurrentValue([&audio](DataModel::Objects::IDynamicPropertyValue& value) {
+      ConnectCustomPropertyValue(&value, nullptr, nullptr, &audio);
+    });
+  }
 }
 
 ProcessingSettings CAudioPluginInternalsBase::WithSelectedIOConfiguration(const ProcessingSettings& settings) const

@@ -173,6 +173,21 @@ TEST(CAudioPluginInternalsCustomProperties, ValuesMadeByTheInputsGetTheAudioSetU
   EXPECT_EQ(plugin.Value(0)->lastInit.maxBlockSize, 64);
 }
 
+// A value held when the host changes the rate or block size (a hosted
+// plug-in in a cell) gets the new set-up itself: it is not made anew.
+TEST(CAudioPluginInternalsCustomProperties, AValueHeldAcrossANewPreparationGetsItsAudioSetUp)
+{
+  SPlugin plugin;
+  plugin.Prepare(44100.0, 256);
+  plugin.internals.GetInputCustomProperties().GetItem(0).SetValue(CFacetValue(Facet::kAll, 7));
+  plugin.Prepare(96000.0, 64);
+  const std::unique_ptr<CFacetValue> value = plugin.Value(0);
+  EXPECT_EQ(value->number, 7);
+  EXPECT_EQ(value->sampleRate, 96000.0);
+  EXPECT_EQ(value->lastInit.sampleRate, 96000.0);
+  EXPECT_EQ(value->lastInit.maxBlockSize, 64);
+}
+
 TEST(CAudioPluginInternalsCustomProperties, ThePostCreateCallbackKeepsOneLockPerRow)
 {
   SFacetLog::Reset();
