@@ -31,6 +31,8 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 #include <unordered_map>
 
@@ -80,6 +82,35 @@ bool RefuseShellInAHost()
   return true;
 }
 
+// The longest text of a script (an exception's, a "print"'s) that a log
+// takes: a script can throw or print a string of a gigabyte, which would
+// then sit in the log window and be written to the session log file.
+constexpr std::size_t kMaxScriptTextBytes = 16u << 10;
+
+// The text cut to kMaxScriptTextBytes at the start of a UTF-8 character,
+// with the number of bytes left out.
+std::string BoundedScriptText(const std::string& text)
+{
+  if (text.size() <= kMaxScriptTextBytes)
+    return text;
+  std::size_t end = kMaxScriptTextBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return text.substr(0, end) + "... (" + std::to_string(text.size() - end) + " more bytes)";
+}
+
+bool IsPowerOfTen(std::size_t count)
+{
+  while (count >= 10 && count % 10 == 0)
+    count /= 10;
+  return count == 1;
+}
+
+std::string RepeatsText(std::size_t repeats)
+{
+  return "Error: the last message was repeated " + std::to_string(repeats) + (repeats == 1 ? " time" : " times");
+}
+
 std::string Located(std::string text, const char* section, int row, int column)
 {
   if (section != nullptr && section[0] != '\0')
@@ -89,6 +120,33 @@ std::string Located(std::string text, const char* section, int row, int column)
     text += "(" + std::to_string(row) + ":" + std::to_string(column) + ")";
   }
   return text;
+}
+
+// A C++ exception out of a native function a script called (above all a
+// string or a container refused the memory the script asked for) is caught
+// by the library, which says no more than that it caught one: the script's
+// author is told what failed. Runs inside the library's catch block.
+void TranslateAppException(asIScriptContext* context, void* /*unused*/)
+{
+  try
+  {
+    throw;
+  }
+  catch (const std::bad_alloc&)
+  {
+    context->SetException("Out of memory");
+  }
+  catch (const std::length_error&)
+  {
+    context->SetException("Out of memory: a size larger than a string or container can hold");
+  }
+  catch (const std::exception& exception)
+  {
+    context->SetException(exception.what());
+  }
+  catch (...)
+  {
+  }
 }
 
 // Copies the return value of the context's finished run to result: a handle
@@ -310,6 +368,8 @@ bool CASEngine::Setup(Core::IMessageLog* log, bool autoGarbageCollect, bool /*us
   SetEngineCallForm(m_engine, m_callForm);
   m_runControl.Attach(m_engine);
   if (m_engine->SetMessageCallback(asFUNCTION(&CASEngine::MessageCallback), this, asCALL_CDECL_OBJLAST) < 0)
+    return false;
+  if (m_engine->SetTranslateAppExceptionCallback(asFUNCTION(&TranslateAppException), nullptr, asCALL_CDECL) < 0)
     return false;
   m_engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, autoGarbageCollect ? 1 : 0);
   m_engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, 1);
@@ -642,8 +702,8 @@ void CASEngine::ExceptionCallback(asIScriptContext* context, CASEngine* engine)
   int column = 0;
   const int line = context->GetExceptionLineNumber(&column, &section);
   const char* exception = context->GetExceptionString();
-  std::string text = "Exception: ";
-  text += exception != nullptr ? exception : "";
+  // Cut before the location is added, which must stay readable.
+  const std::string text = "Exception: " + BoundedScriptText(exception != nullptr ? exception : "");
   engine->Report(Core::IMessageLog::kError, Located(text, section, line, column), false);
 }
 
@@ -669,7 +729,34 @@ void CASEngine::Deliver(int type, const std::string& text, bool printed)
   else if (printed)
     System::WriteToStandardOutput(text.data(), text.size());
   else if (m_errorLog != nullptr)
-    m_errorLog->AddMessage(type, text.c_str(), 0);
+    LogOnce(*m_errorLog, type, text);
+}
+
+// A canvas whose script fails at every frame, or a callback that fails at
+// every event, would add the same error to the error log many times a
+// second, for as long as the skin is open, and the session log file would
+// grow without end. An error the same as the last one given to the error
+// log is counted instead, and the count said at every power of ten and
+// before the next other message. (A message log of an operation or of the
+// owner gets every message: its runs are the owner's to bound.)
+void CASEngine::LogOnce(Core::IMessageLog& log, int type, const std::string& text)
+{
+  const bool repeated = type == Core::IMessageLog::kError && &log == m_lastError.log && text == m_lastError.text;
+  if (repeated)
+  {
+    ++m_lastError.repeats;
+    if (m_lastError.repeats < 10 || !IsPowerOfTen(m_lastError.repeats))
+      return;
+    log.AddMessage(Core::IMessageLog::kError, RepeatsText(m_lastError.repeats).c_str(), 0);
+    m_lastError.said = m_lastError.repeats;
+    return;
+  }
+  if (m_lastError.log == &log && m_lastError.repeats != m_lastError.said)
+    log.AddMessage(Core::IMessageLog::kError, RepeatsText(m_lastError.repeats).c_str(), 0);
+  m_lastError = {};
+  if (type == Core::IMessageLog::kError)
+    m_lastError = {&log, text, 0, 0};
+  log.AddMessage(type, text.c_str(), 0);
 }
 
 void CASEngine::DeliverThreadMessages()
@@ -792,7 +879,7 @@ std::string CASEngine::ExpressionText(asIScriptEngine* engine, const std::string
 
 void CASEngine::Print(const std::string& text)
 {
-  Report(Core::IMessageLog::kInfo, text, true);
+  Report(Core::IMessageLog::kInfo, BoundedScriptText(text), true);
 }
 
 double CASEngine::Rand(double min, double max)

@@ -99,8 +99,13 @@ public:
   // Where compiler messages and exceptions go when there is no message log
   // (a "print" then still goes where it goes without one): an owner whose
   // scripts run long after their build hands it the log the user reads, so
-  // that a stop by the time limit is said. Not owned.
-  void SetErrorLog(Core::IMessageLog* log) { m_errorLog = log; }
+  // that a stop by the time limit is said. An error the same as the last
+  // one is counted there rather than said again (LogOnce). Not owned.
+  void SetErrorLog(Core::IMessageLog* log)
+  {
+    m_errorLog = log;
+    m_lastError = {};
+  }
 
   // Builds a fresh engine (after a Reset): false when the library's engine
   // or context cannot be made, a property or the last registration is
@@ -202,6 +207,15 @@ private:
   class CLogOverride;
   class COwnerRun;
   struct CScriptRegistry;
+  // The last error given to the error log, and how often it came again since
+  // (repeats), of which the log was told (said). Owner's thread.
+  struct CLastError
+  {
+    Core::IMessageLog* log = nullptr;
+    std::string text;
+    std::size_t repeats = 0;
+    std::size_t said = 0;
+  };
   struct CThreadMessage
   {
     int type;
@@ -233,6 +247,9 @@ private:
   // Writes a message to the log, or queues it on a script thread.
   void Report(int type, const std::string& text, bool printed) KORVA_EXCLUDES(m_threadMessagesLock);
   void Deliver(int type, const std::string& text, bool printed);
+  // Adds the message to the error log, or counts it when it repeats the
+  // last error given to that log.
+  void LogOnce(Core::IMessageLog& log, int type, const std::string& text);
 
   // The global script functions.
   void Print(const std::string& text);
@@ -252,6 +269,7 @@ private:
   std::unique_ptr<AngelScript::CScriptBuilder> m_builder;
   Core::IMessageLog* m_log = nullptr;
   Core::IMessageLog* m_errorLog = nullptr;
+  CLastError m_lastError;
   bool m_guiRegistered = false;
   bool m_graphicsRegistered = false;
   bool m_openGLRegistered = false;

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 namespace Korva::AngelScriptEngine {
@@ -141,7 +143,7 @@ TEST_P(CASEngineScriptTest, ExceptionsOfApplicationFunctionsReachTheLog)
 {
   EXPECT_FALSE(script.Run("utf8::length(\"\\xC3\");", "skin.xml#3", 9));
   ASSERT_EQ(script.log.GetMessageCount(), 1) << script.Messages();
-  EXPECT_STREQ(script.log.GetMessageText(0), "Exception: Caught an exception from the application in skin.xml#3(10:1)");
+  EXPECT_STREQ(script.log.GetMessageText(0), "Exception: Invalid UTF-8 text in skin.xml#3(10:1)");
   EXPECT_EQ(script.log.GetMessageType(0), Core::IMessageLog::kError);
 }
 
@@ -456,6 +458,98 @@ TEST(CASEngine, TheTimeLimitStopsEveryKindOfEndlessRun)
   EXPECT_TRUE(script.Run("int i = 0; while (i < 100000) i++;"));
   script.engine.SetTimeLimit(0);
   EXPECT_TRUE(script.Run("int i = 0; while (i < 10000000) i++;"));
+}
+
+// A C++ exception out of a native function is said for what it is, and the
+// script stops there, where the library says only that it caught one.
+void ThrowBadAlloc()
+{
+  throw std::bad_alloc();
+}
+void ThrowLengthError()
+{
+  throw std::length_error("basic_string::_M_create");
+}
+void ThrowRuntimeError()
+{
+  throw std::runtime_error("the device went away");
+}
+
+TEST(CASEngine, ExceptionsOfNativeFunctionsAreSaidForWhatTheyAre)
+{
+  CScriptFixture script;
+  asIScriptEngine* engine = script.engine.GetEngine();
+  ASSERT_GE(engine->RegisterGlobalFunction("void throwBadAlloc()", asFUNCTION(&ThrowBadAlloc), asCALL_CDECL), 0);
+  ASSERT_GE(engine->RegisterGlobalFunction("void throwLengthError()", asFUNCTION(&ThrowLengthError), asCALL_CDECL),
+            0);
+  ASSERT_GE(
+      engine->RegisterGlobalFunction("void throwRuntimeError()", asFUNCTION(&ThrowRuntimeError), asCALL_CDECL), 0);
+  const struct
+  {
+    const char* code;
+    const char* message;
+  } kCases[] = {
+      {"throwBadAlloc(); print(\"after\");", "0 Exception: Out of memory in test(1:1)\n"},
+      {"throwLengthError();", "0 Exception: Out of memory: a size larger than a string or container can hold in test(1:1)\n"},
+      {"throwRuntimeError();", "0 Exception: the device went away in test(1:1)\n"},
+      {"string caught; try { throwBadAlloc(); } catch { caught = getExceptionInfo(); } print(caught);",
+       "0 Exception: Out of memory in test(1:22)\n2 Out of memory\n"},
+  };
+  for (const auto& run : kCases)
+  {
+    script.log.Clear();
+    (void)script.Run(run.code);
+    EXPECT_EQ(script.Messages(), run.message) << run.code;
+  }
+  // The engine goes on.
+  EXPECT_EQ(script.Evaluate(R"(return "ok";)"), "ok");
+}
+
+// What a script throws or prints reaches the log cut to a bounded length
+// (a gigabyte string would sit in the log window and the session log file),
+// with the location of an exception kept.
+TEST(CASEngine, LongScriptTextsAreCutInTheLog)
+{
+  CScriptFixture script;
+  EXPECT_FALSE(script.Run(R"(string s = "éa"; for (int i = 0; i < 20; i++) s += s; throw(s);)"));
+  EXPECT_TRUE(script.Run(R"(string s = "x"; for (int i = 0; i < 20; i++) s += s; print(s);)"));
+  ASSERT_EQ(script.log.GetMessageCount(), 2) << script.Messages().substr(0, 200);
+  const std::string thrown = script.log.GetMessageText(0);
+  EXPECT_LT(thrown.size(), 20000u);
+  EXPECT_EQ(thrown.substr(0, 13), "Exception: é");
+  // The cut falls inside an "é" and moves back to its start.
+  const std::string end = "a... (" + std::to_string((3u << 20) - (16u << 10) + 1) + " more bytes) in test(1:";
+  EXPECT_NE(thrown.find(end), std::string::npos) << thrown.substr(thrown.size() - 100);
+  const std::string printed = script.log.GetMessageText(1);
+  EXPECT_EQ(printed, std::string(16u << 10, 'x') + "... (" + std::to_string((1u << 20) - (16u << 10)) + " more bytes)");
+}
+
+// A script that fails at every frame of a canvas or every event says its
+// error once; the repeats are counted, at each power of ten and before the
+// next other message, so that the log and the session log file stay small.
+TEST(CASEngine, ARepeatedErrorIsSaidOnceAndCounted)
+{
+  CScriptFixture script;
+  CoreUtilities::CMemMessageLog errors;
+  script.engine.SetMessageLog(nullptr);
+  script.engine.SetErrorLog(&errors);
+  const std::unique_ptr<IASScript> failing(script.engine.CompileScript("int[] a; a[3] = 1;", nullptr, "frame", 0));
+  ASSERT_NE(failing, nullptr);
+  for (int frame = 0; frame < 1234; ++frame)
+    EXPECT_FALSE(failing->Execute(nullptr));
+  EXPECT_FALSE(script.Run("int a = 0; a = 1 / a;"));
+  EXPECT_FALSE(failing->Execute(nullptr));
+  std::string messages;
+  for (int index = 0; index < errors.GetMessageCount(); ++index)
+    messages += std::string(errors.GetMessageText(index)) + "\n";
+  EXPECT_EQ(messages, "Exception: Index out of bounds in frame(1:10)\n"
+                      "Error: the last message was repeated 10 times\n"
+                      "Error: the last message was repeated 100 times\n"
+                      "Error: the last message was repeated 1000 times\n"
+                      "Error: the last message was repeated 1233 times\n"
+                      "Exception: Divide by zero in test(1:12)\n"
+                      "Exception: Index out of bounds in frame(1:10)\n");
+  script.engine.SetErrorLog(nullptr);
 }
 
 } // namespace
