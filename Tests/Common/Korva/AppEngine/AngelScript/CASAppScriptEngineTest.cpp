@@ -2,6 +2,7 @@
 #include "Korva/GUI/GenericPropertyValueWrapper.h"
 
 #include "Korva/AngelScriptEngine/CASCommand.h"
+#include "Korva/AppEngine/AngelScript/CASProxyPool.h"
 #include "Korva/Math/Functions/CConstantBinaryFunction.h"
 #include "Korva/Math/Functions/CConstantFunction.h"
 #include "Korva/Math/Formula/CFunctionFormulaBuilder.h"
@@ -489,6 +490,37 @@ TEST_P(AppScriptEngineTest, EventsNotifiedOnAnotherThreadRunOnTheEnginesThread)
   std::thread([&] { changed.Notify(); }).join();
   model.engine.Disconnect();
   invoker.RunQueued();
+}
+
+// A script thread runs in the model's engine, but the model's objects belong
+// to the engine's thread: every operation on them there raises, and the
+// model is left as it was.
+TEST_P(AppScriptEngineTest, AScriptThreadCannotReachTheModel)
+{
+  auto& param = model.AddParam("p", 2);
+  model.AddString("s", "x");
+  model.AddEvent("clicked");
+  ASSERT_TRUE(model.Start(GetParam(), R"(
+    string g_seen;
+    void Count() {}
+    void See(const string &in what) { g_seen += (getExceptionInfo() == what ? "refused" : getExceptionInfo()) + ";"; }
+    void Touch()
+    {
+      const string refused = ")" + std::string(kModelOnScriptThread) + R"(";
+      try { p = 5; g_seen += "wrote;"; } catch { See(refused); }
+      try { p += 1; g_seen += "added;"; } catch { See(refused); }
+      try { double v = p; g_seen += "read;"; } catch { See(refused); }
+      try { s = "y"; g_seen += "wrote text;"; } catch { See(refused); }
+      try { ref@ found = getObjectById("p"); g_seen += "looked up;"; } catch { See(refused); }
+      try { clicked += Count; g_seen += "attached;"; } catch { See(refused); }
+    })"))
+      << model.Messages();
+  ASSERT_TRUE(model.Run("Thread@ thread = Thread::CreateThread(Touch); thread.run(); thread.wait();"))
+      << model.Messages();
+  EXPECT_EQ(model.Evaluate("return g_seen;"), "refused;refused;refused;refused;refused;refused;");
+  EXPECT_EQ(param.GetValue(), 2.0);
+  // The engine's own thread still reaches them.
+  EXPECT_EQ(model.Evaluate(R"(p = 3; s = "z"; clicked += Count; return "" + p + s;)"), "3z");
 }
 
 TEST_P(AppScriptEngineTest, CommandsRewriteThisAndCompileAtTheNextBuild)
