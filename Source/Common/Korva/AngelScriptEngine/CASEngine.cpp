@@ -26,6 +26,7 @@
 #include <angelscript/scriptmath.h>
 #include <angelscript/scriptstdstring.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,11 +105,6 @@ bool IsPowerOfTen(std::size_t count)
   while (count >= 10 && count % 10 == 0)
     count /= 10;
   return count == 1;
-}
-
-std::string RepeatsText(std::size_t repeats)
-{
-  return "Error: the last message was repeated " + std::to_string(repeats) + (repeats == 1 ? " time" : " times");
 }
 
 std::string Located(std::string text, const char* section, int row, int column)
@@ -732,30 +728,35 @@ void CASEngine::Deliver(int type, const std::string& text, bool printed)
     LogOnce(*m_errorLog, type, text);
 }
 
-// A canvas whose script fails at every frame, or a callback that fails at
-// every event, would add the same error to the error log many times a
-// second, for as long as the skin is open, and the session log file would
-// grow without end. An error the same as the last one given to the error
-// log is counted instead, and the count said at every power of ten and
-// before the next other message. (A message log of an operation or of the
-// owner gets every message: its runs are the owner's to bound.)
+// A canvas whose script fails at every frame, or a timer's callback that
+// fails at every tick, would add the same errors to the error log many times
+// a second, for as long as the skin is open, and the session log file would
+// grow without end. An error the same as one of the last kRecentErrors
+// different ones is counted instead, and said again with its count at every
+// power of ten. (A message log of an operation or of the owner gets every
+// message: its runs are the owner's to bound.)
 void CASEngine::LogOnce(Core::IMessageLog& log, int type, const std::string& text)
 {
-  const bool repeated = type == Core::IMessageLog::kError && &log == m_lastError.log && text == m_lastError.text;
-  if (repeated)
+  if (type != Core::IMessageLog::kError)
   {
-    ++m_lastError.repeats;
-    if (m_lastError.repeats < 10 || !IsPowerOfTen(m_lastError.repeats))
-      return;
-    log.AddMessage(Core::IMessageLog::kError, RepeatsText(m_lastError.repeats).c_str(), 0);
-    m_lastError.said = m_lastError.repeats;
+    log.AddMessage(type, text.c_str(), 0);
     return;
   }
-  if (m_lastError.log == &log && m_lastError.repeats != m_lastError.said)
-    log.AddMessage(Core::IMessageLog::kError, RepeatsText(m_lastError.repeats).c_str(), 0);
-  m_lastError = {};
-  if (type == Core::IMessageLog::kError)
-    m_lastError = {&log, text, 0, 0};
+  ++m_errorSerial;
+  const auto found = std::find_if(m_recentErrors.begin(), m_recentErrors.end(),
+                                  [&text](const CRecentError& error) { return error.text == text; });
+  if (found != m_recentErrors.end())
+  {
+    found->lastSeen = m_errorSerial;
+    if (++found->repeats >= 10 && IsPowerOfTen(found->repeats))
+      log.AddMessage(type, (text + " (repeated " + std::to_string(found->repeats) + " times)").c_str(), 0);
+    return;
+  }
+  if (m_recentErrors.size() >= kRecentErrors)
+    m_recentErrors.erase(std::min_element(
+        m_recentErrors.begin(), m_recentErrors.end(),
+        [](const CRecentError& a, const CRecentError& b) { return a.lastSeen < b.lastSeen; }));
+  m_recentErrors.push_back({text, 0, m_errorSerial});
   log.AddMessage(type, text.c_str(), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "Korva/System/Files/CFolderConfinement.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -72,6 +73,8 @@ public:
   // thread inside a message.
   using CBytecode = Core::MTRefCountItem<IASScript&, Core::OwnedPtr<IASScript>>;
   static constexpr std::size_t kMaxThreadMessages = 1000;
+  // The different errors the error log remembers to count their repeats.
+  static constexpr std::size_t kRecentErrors = 16;
   // Script files (added or included) are checked before the library reads
   // them (ScriptTextCheck.h); larger ones are refused.
   static constexpr std::size_t kMaxScriptFileSize = 64u << 20;
@@ -99,12 +102,12 @@ public:
   // Where compiler messages and exceptions go when there is no message log
   // (a "print" then still goes where it goes without one): an owner whose
   // scripts run long after their build hands it the log the user reads, so
-  // that a stop by the time limit is said. An error the same as the last
+  // that a stop by the time limit is said. An error the same as a recent
   // one is counted there rather than said again (LogOnce). Not owned.
   void SetErrorLog(Core::IMessageLog* log)
   {
     m_errorLog = log;
-    m_lastError = {};
+    m_recentErrors.clear();
   }
 
   // Builds a fresh engine (after a Reset): false when the library's engine
@@ -207,14 +210,13 @@ private:
   class CLogOverride;
   class COwnerRun;
   struct CScriptRegistry;
-  // The last error given to the error log, and how often it came again since
-  // (repeats), of which the log was told (said). Owner's thread.
-  struct CLastError
+  // An error given to the error log lately, how often it came again since,
+  // and the number of the error log's last error that was this one.
+  struct CRecentError
   {
-    Core::IMessageLog* log = nullptr;
     std::string text;
-    std::size_t repeats = 0;
-    std::size_t said = 0;
+    std::size_t repeats;
+    std::uint64_t lastSeen;
   };
   struct CThreadMessage
   {
@@ -247,8 +249,8 @@ private:
   // Writes a message to the log, or queues it on a script thread.
   void Report(int type, const std::string& text, bool printed) KORVA_EXCLUDES(m_threadMessagesLock);
   void Deliver(int type, const std::string& text, bool printed);
-  // Adds the message to the error log, or counts it when it repeats the
-  // last error given to that log.
+  // Adds the message to the error log, or counts it when it repeats one of
+  // the last errors given to it.
   void LogOnce(Core::IMessageLog& log, int type, const std::string& text);
 
   // The global script functions.
@@ -269,7 +271,9 @@ private:
   std::unique_ptr<AngelScript::CScriptBuilder> m_builder;
   Core::IMessageLog* m_log = nullptr;
   Core::IMessageLog* m_errorLog = nullptr;
-  CLastError m_lastError;
+  // Owner's thread.
+  std::vector<CRecentError> m_recentErrors;
+  std::uint64_t m_errorSerial = 0;
   bool m_guiRegistered = false;
   bool m_graphicsRegistered = false;
   bool m_openGLRegistered = false;

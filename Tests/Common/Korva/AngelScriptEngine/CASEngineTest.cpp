@@ -524,31 +524,42 @@ TEST(CASEngine, LongScriptTextsAreCutInTheLog)
   EXPECT_EQ(printed, std::string(16u << 10, 'x') + "... (" + std::to_string((1u << 20) - (16u << 10)) + " more bytes)");
 }
 
-// A script that fails at every frame of a canvas or every event says its
-// error once; the repeats are counted, at each power of ten and before the
-// next other message, so that the log and the session log file stay small.
-TEST(CASEngine, ARepeatedErrorIsSaidOnceAndCounted)
+// Scripts that fail at every frame of a canvas or every tick of a timer say
+// each error once; its repeats are counted and said at each power of ten,
+// also when two failures take turns, so that the log and the session log
+// file stay small.
+TEST(CASEngine, RepeatedErrorsAreSaidOnceAndCounted)
 {
   CScriptFixture script;
   CoreUtilities::CMemMessageLog errors;
   script.engine.SetMessageLog(nullptr);
   script.engine.SetErrorLog(&errors);
-  const std::unique_ptr<IASScript> failing(script.engine.CompileScript("int[] a; a[3] = 1;", nullptr, "frame", 0));
-  ASSERT_NE(failing, nullptr);
+  const std::unique_ptr<IASScript> outOfBounds(script.engine.CompileScript("int[] a; a[3] = 1;", nullptr, "frame", 0));
+  const std::unique_ptr<IASScript> divide(script.engine.CompileScript("int a = 0; a = 1 / a;", nullptr, "tick", 0));
+  ASSERT_NE(outOfBounds, nullptr);
+  ASSERT_NE(divide, nullptr);
   for (int frame = 0; frame < 1234; ++frame)
-    EXPECT_FALSE(failing->Execute(nullptr));
-  EXPECT_FALSE(script.Run("int a = 0; a = 1 / a;"));
-  EXPECT_FALSE(failing->Execute(nullptr));
+  {
+    EXPECT_FALSE(outOfBounds->Execute(nullptr));
+    EXPECT_FALSE(divide->Execute(nullptr));
+  }
+  const std::string a = "Exception: Index out of bounds in frame(1:10)";
+  const std::string b = "Exception: Divide by zero in tick(1:12)";
+  std::string expected;
+  for (const char* count : {"", " (repeated 10 times)", " (repeated 100 times)", " (repeated 1000 times)"})
+    expected += a + count + "\n" + b + count + "\n";
   std::string messages;
   for (int index = 0; index < errors.GetMessageCount(); ++index)
     messages += std::string(errors.GetMessageText(index)) + "\n";
-  EXPECT_EQ(messages, "Exception: Index out of bounds in frame(1:10)\n"
-                      "Error: the last message was repeated 10 times\n"
-                      "Error: the last message was repeated 100 times\n"
-                      "Error: the last message was repeated 1000 times\n"
-                      "Error: the last message was repeated 1233 times\n"
-                      "Exception: Divide by zero in test(1:12)\n"
-                      "Exception: Index out of bounds in frame(1:10)\n");
+  EXPECT_EQ(messages, expected);
+
+  // Other errors push the oldest out: it is said again when it comes back.
+  errors.Clear();
+  for (std::size_t other = 0; other < CASEngine::kRecentErrors; ++other)
+    EXPECT_FALSE(script.Run("throw(\"" + std::to_string(other) + "\");"));
+  EXPECT_FALSE(outOfBounds->Execute(nullptr));
+  ASSERT_EQ(errors.GetMessageCount(), static_cast<int>(CASEngine::kRecentErrors) + 1);
+  EXPECT_EQ(errors.GetMessageText(static_cast<int>(CASEngine::kRecentErrors)), a);
   script.engine.SetErrorLog(nullptr);
 }
 
