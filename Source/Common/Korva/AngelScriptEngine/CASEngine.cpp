@@ -253,6 +253,8 @@ public:
     if (!engine.IsScriptThread())
       engine.DeliverThreadMessages();
   }
+  bool IsOutermost() const { return m_scope.IsOutermost(); }
+
   ~COwnerRun()
   {
     if (!m_scope.IsOutermost())
@@ -986,14 +988,19 @@ bool CASEngine::CASScript::Execute(void* result, int returnTypeId, Core::IMessag
 
 bool CASEngine::CASScript::Run(void* result, int returnTypeId, bool checkReturnType, Core::IMessageLog* log)
 {
+  if (m_stopsInARow.load(std::memory_order_relaxed) >= kMaxStopsInARow)
+    return false;
   CASEngine* owner = nullptr;
   asIScriptFunction* function = nullptr;
   if (!m_registry->Take(this, owner, function))
     return false;
   bool finished = false;
+  bool outermost = false;
+  bool aborted = false;
   {
     const CLogOverride logScope(*owner, log);
     const COwnerRun run(*owner);
+    outermost = run.IsOutermost();
     asIScriptContext* active = asGetActiveContext();
     // A script thread runs the script nested in its own context: the
     // engine's context belongs to the owner's thread.
@@ -1002,6 +1009,7 @@ bool CASEngine::CASScript::Run(void* result, int returnTypeId, bool checkReturnT
     if (context != nullptr && (!pushed || context->PushState() >= 0))
     {
       finished = context->Prepare(function) >= 0 && context->Execute() == asEXECUTION_FINISHED;
+      aborted = context->GetState() == asEXECUTION_ABORTED;
       if (finished && checkReturnType)
       {
         finished = function->GetReturnTypeId() == returnTypeId;
@@ -1012,8 +1020,35 @@ bool CASEngine::CASScript::Run(void* result, int returnTypeId, bool checkReturnT
         context->PopState();
     }
   }
+  // After the run's own report of its stop.
+  if (outermost)
+    CountStop(aborted, *owner, *function, log);
   function->Release();
   return finished;
+}
+
+// A script of a timer or a canvas that runs into the time limit at every
+// tick would hold the skin's thread for the whole limit each time, and the
+// program (or the host) would no longer answer a click or its close box.
+// After kMaxStopsInARow stops in a row the script no longer runs, and the
+// log says so once; a run that ends clears the count.
+void CASEngine::CASScript::CountStop(bool stopped, CASEngine& owner, asIScriptFunction& function,
+                                     Core::IMessageLog* log)
+{
+  if (!stopped)
+  {
+    m_stopsInARow.store(0, std::memory_order_relaxed);
+    return;
+  }
+  if (m_stopsInARow.fetch_add(1, std::memory_order_relaxed) + 1 < kMaxStopsInARow)
+    return;
+  // The stop's own message says where it ran; this one names the section.
+  std::string text = "Error: Script disabled: the time limit stopped it " + std::to_string(kMaxStopsInARow) +
+                     " times in a row";
+  if (const char* section = function.GetScriptSectionName(); section != nullptr && section[0] != '\0')
+    text += std::string(" in ") + section;
+  const CLogOverride logScope(owner, log);
+  owner.Report(Core::IMessageLog::kError, text, false);
 }
 
 } // namespace Korva::AngelScriptEngine

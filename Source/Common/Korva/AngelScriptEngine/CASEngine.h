@@ -10,6 +10,7 @@
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/System/Files/CFolderConfinement.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -296,7 +297,9 @@ private:
 // A compiled free code text of a CASEngine. It runs in the engine's context
 // (nested when that context is already running a script), or on a script
 // thread nested in that thread's own context. Once its engine detached it
-// (DiscardModule, Reset, the engine's end) it fails to run.
+// (DiscardModule, Reset, the engine's end) it fails to run, and so it does
+// once the time limit (or the call depth bound) stopped kMaxStopsInARow of
+// its outermost runs in a row.
 class CASEngine::CASScript : public IASScript
 {
 public:
@@ -308,11 +311,20 @@ public:
   bool Execute(Core::IMessageLog* log) override;
   bool Execute(void* result, int returnTypeId, Core::IMessageLog* log) override;
 
+  // The stops by the time limit in a row after which the script no longer
+  // runs.
+  static constexpr unsigned kMaxStopsInARow = 3;
+
 private:
   bool Run(void* result, int returnTypeId, bool checkReturnType, Core::IMessageLog* log);
+  // After an outermost run on the owner's side: counts a stop, or clears
+  // the count; reports the script disabled at the last stop allowed.
+  void CountStop(bool stopped, CASEngine& owner, AngelScript::asIScriptFunction& function, Core::IMessageLog* log);
 
   // The registry keeps the script's function and its engine.
   std::shared_ptr<CScriptRegistry> m_registry;
+  // Written on the owner's side only, read by runs on any thread.
+  std::atomic<unsigned> m_stopsInARow{0};
 };
 
 } // namespace Korva::AngelScriptEngine

@@ -563,5 +563,44 @@ TEST(CASEngine, RepeatedErrorsAreSaidOnceAndCounted)
   script.engine.SetErrorLog(nullptr);
 }
 
+// A timer's script that runs into the time limit at every tick would hold
+// the skin's thread for the whole limit each time: after a few stops in a
+// row it no longer runs, and the log says so once. A script that ends now
+// and then goes on running.
+TEST(CASEngine, AScriptStoppedByTheTimeLimitAgainAndAgainIsDisabled)
+{
+  CScriptFixture script;
+  script.engine.SetTimeLimit(20);
+  ASSERT_TRUE(script.Declare("int counter = 0;"));
+  const std::unique_ptr<IASScript> spinning(script.engine.CompileScript("while (true) {}", nullptr, "tick", 9));
+  const std::unique_ptr<IASScript> sometimes(
+      script.engine.CompileScript("if (counter++ % 3 != 2) while (true) {}", nullptr, "canvas", 0));
+  ASSERT_NE(spinning, nullptr);
+  ASSERT_NE(sometimes, nullptr);
+  const Korva::Testing::CHangWatchdog watchdog("the stopped scripts", std::chrono::seconds(30));
+  for (unsigned run = 0; run < CASEngine::CASScript::kMaxStopsInARow; ++run)
+    EXPECT_FALSE(spinning->Execute(nullptr));
+  const std::string stopped = "0 Error: Script stopped: it ran longer than its time limit of 20 ms in tick(10:";
+  const std::string disabled = "0 Error: Script disabled: the time limit stopped it 3 times in a row in tick\n";
+  ASSERT_EQ(script.log.GetMessageCount(), 4) << script.Messages();
+  EXPECT_EQ(script.Messages().find(stopped), 0u) << script.Messages();
+  EXPECT_NE(script.Messages().find("\n" + disabled), std::string::npos) << script.Messages();
+  // From now on it fails at once, and says nothing more.
+  const auto start = std::chrono::steady_clock::now();
+  for (int run = 0; run < 100; ++run)
+    EXPECT_FALSE(spinning->Execute(nullptr));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(script.log.GetMessageCount(), 4) << script.Messages();
+
+  script.log.Clear();
+  int ends = 0;
+  for (int run = 0; run < 9; ++run)
+    ends += sometimes->Execute(nullptr) ? 1 : 0;
+  EXPECT_EQ(ends, 3);
+  EXPECT_EQ(script.Messages().find("disabled"), std::string::npos) << script.Messages();
+  // Other scripts of the engine run on.
+  EXPECT_EQ(script.Evaluate(R"(return "ok";)"), "ok");
+}
+
 } // namespace
 } // namespace Korva::AngelScriptEngine
