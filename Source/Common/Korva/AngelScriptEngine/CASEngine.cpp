@@ -347,6 +347,7 @@ void CASEngine::Reset()
     m_context = nullptr;
   }
   m_builder.reset();
+  m_functionStops.clear();
   m_guiRegistered = false;
   m_graphicsRegistered = false;
   m_openGLRegistered = false;
@@ -587,14 +588,45 @@ bool CASEngine::CallFunction(asIScriptFunction& function)
 {
   if (m_engine == nullptr || m_context == nullptr || IsScriptThread() || function.GetEngine() != m_engine)
     return false;
-  const COwnerRun run(*this);
-  const bool nested = asGetActiveContext() == m_context;
-  if (nested && m_context->PushState() < 0)
+  // A callback of every tick that the time limit stops every time would
+  // hold the owner's thread as a compiled script would (CountStop).
+  const auto stops = m_functionStops.find(&function);
+  if (stops != m_functionStops.end() && stops->second >= CASScript::kMaxStopsInARow)
     return false;
-  const bool finished = m_context->Prepare(&function) >= 0 && m_context->Execute() == asEXECUTION_FINISHED;
-  if (nested)
-    m_context->PopState();
+  bool finished = false;
+  bool outermost = false;
+  bool aborted = false;
+  {
+    const COwnerRun run(*this);
+    outermost = run.IsOutermost();
+    const bool nested = asGetActiveContext() == m_context;
+    if (nested && m_context->PushState() < 0)
+      return false;
+    finished = m_context->Prepare(&function) >= 0 && m_context->Execute() == asEXECUTION_FINISHED;
+    aborted = m_context->GetState() == asEXECUTION_ABORTED;
+    if (nested)
+      m_context->PopState();
+  }
+  if (outermost)
+    CountFunctionStop(aborted, function);
   return finished;
+}
+
+void CASEngine::CountFunctionStop(bool stopped, asIScriptFunction& function)
+{
+  if (!stopped)
+  {
+    m_functionStops.erase(&function);
+    return;
+  }
+  if (++m_functionStops[&function] < CASScript::kMaxStopsInARow)
+    return;
+  const char* declaration = function.GetDeclaration(true, true);
+  Report(Core::IMessageLog::kError,
+         std::string("Error: Script disabled: the time limit stopped the callback '") +
+             (declaration != nullptr ? declaration : "") + "' " + std::to_string(CASScript::kMaxStopsInARow) +
+             " times in a row",
+         false);
 }
 
 void CASEngine::DiscardModule()
@@ -609,6 +641,7 @@ void CASEngine::DiscardModule()
     m_context->Unprepare();
   m_engine->DiscardModule(m_module->GetName());
   m_module = nullptr;
+  m_functionStops.clear();
 }
 
 void CASEngine::DetachScripts()

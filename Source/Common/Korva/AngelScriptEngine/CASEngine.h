@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -144,7 +145,9 @@ public:
   // Calls a script function of this engine without arguments on the owner's
   // thread, in the engine's context (nested when that context is running),
   // under the time limit; its exceptions go to the log. False when it did
-  // not run to its end, or on a script thread.
+  // not run to its end, or on a script thread; a function the time limit
+  // stopped CASScript::kMaxStopsInARow outermost runs in a row runs no more
+  // (until the module is discarded).
   bool CallFunction(AngelScript::asIScriptFunction& function);
 
   // Drops the module; the next use starts a new one. What runs the module's
@@ -250,6 +253,9 @@ private:
   // Writes a message to the log, or queues it on a script thread.
   void Report(int type, const std::string& text, bool printed) KORVA_EXCLUDES(m_threadMessagesLock);
   void Deliver(int type, const std::string& text, bool printed);
+  // After an outermost CallFunction: counts a stop of the function, or
+  // clears its count; reports it disabled at the last stop allowed.
+  void CountFunctionStop(bool stopped, AngelScript::asIScriptFunction& function);
   // Adds the message to the error log, or counts it when it repeats one of
   // the last errors given to it.
   void LogOnce(Core::IMessageLog& log, int type, const std::string& text);
@@ -290,6 +296,9 @@ private:
   CScriptLock m_threadMessagesLock;
   std::vector<CThreadMessage> m_threadMessages KORVA_GUARDED_BY(m_threadMessagesLock);
   std::size_t m_droppedThreadMessages KORVA_GUARDED_BY(m_threadMessagesLock) = 0;
+  // The functions called by CallFunction that the time limit stopped in a
+  // row, with their counts. Owner's thread.
+  std::unordered_map<const AngelScript::asIScriptFunction*, unsigned> m_functionStops;
   // Shared with the compiled scripts, which may outlive the engine.
   std::shared_ptr<CScriptRegistry> m_scripts;
 };

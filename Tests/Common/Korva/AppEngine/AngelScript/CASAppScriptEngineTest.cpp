@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -472,6 +473,27 @@ TEST_P(AppScriptEngineTest, ACallbackThatNeverEndsIsStoppedByTheTimeLimit)
   clicked.Notify();
   EXPECT_TRUE(model.LogHolds("time limit")) << model.Messages();
   EXPECT_EQ(model.Evaluate(R"(return "" + g_after;)"), "1");
+}
+
+// A callback of a timer's event that runs into the limit at every tick would
+// hold the skin's thread for the whole limit each time: after a few stops in
+// a row it runs no more, said once, and the other callbacks go on.
+TEST_P(AppScriptEngineTest, ACallbackStoppedAgainAndAgainIsDisabled)
+{
+  auto& tick = model.AddEvent("tick");
+  ASSERT_TRUE(model.Start(GetParam(), "int g_after = 0; void Spin() { while (true) {} } void After() { g_after++; }"))
+      << model.Messages();
+  model.engine.GetEngine().SetTimeLimit(20);
+  ASSERT_TRUE(model.Run("tick += Spin; tick += After;"));
+  for (unsigned run = 0; run < AngelScriptEngine::CASEngine::CASScript::kMaxStopsInARow; ++run)
+    tick.Notify();
+  const auto start = std::chrono::steady_clock::now();
+  for (int run = 0; run < 50; ++run)
+    tick.Notify();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_TRUE(model.LogHolds("0 Error: Script disabled: the time limit stopped the callback 'void Spin()' 3 times in a row\n"))
+      << model.Messages();
+  EXPECT_EQ(model.Evaluate(R"(return "" + g_after;)"), "53");
 }
 
 TEST_P(AppScriptEngineTest, EventsNotifiedOnAnotherThreadRunOnTheEnginesThread)
