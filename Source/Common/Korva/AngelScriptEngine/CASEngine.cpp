@@ -729,6 +729,11 @@ void CASEngine::MessageCallback(const asSMessageInfo* message, CASEngine* engine
 
 void CASEngine::ExceptionCallback(asIScriptContext* context, CASEngine* engine)
 {
+  // A script that catches the exception handles it: an error in the log for
+  // it, at every frame of a canvas that tries something, would say that the
+  // skin is broken when it is not.
+  if (context->WillExceptionBeCaught())
+    return;
   const char* section = nullptr;
   int column = 0;
   const int line = context->GetExceptionLineNumber(&column, &section);

@@ -461,7 +461,8 @@ TEST(CASEngine, TheTimeLimitStopsEveryKindOfEndlessRun)
 }
 
 // A C++ exception out of a native function is said for what it is, and the
-// script stops there, where the library says only that it caught one.
+// script stops there, where the library says only that it caught one; an
+// exception the script catches is not an error of the log.
 void ThrowBadAlloc()
 {
   throw std::bad_alloc();
@@ -493,7 +494,9 @@ TEST(CASEngine, ExceptionsOfNativeFunctionsAreSaidForWhatTheyAre)
       {"throwLengthError();", "0 Exception: Out of memory: a size larger than a string or container can hold in test(1:1)\n"},
       {"throwRuntimeError();", "0 Exception: the device went away in test(1:1)\n"},
       {"string caught; try { throwBadAlloc(); } catch { caught = getExceptionInfo(); } print(caught);",
-       "0 Exception: Out of memory in test(1:22)\n2 Out of memory\n"},
+       "2 Out of memory\n"},
+      // A script that catches an exception handles it: the log stays quiet.
+      {"try { int[] a; a[1] = 0; } catch {} print(\"handled\");", "2 handled\n"},
   };
   for (const auto& run : kCases)
   {
