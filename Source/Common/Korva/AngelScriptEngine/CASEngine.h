@@ -35,7 +35,8 @@ namespace Korva::AngelScriptEngine {
 // add-ons in a fixed order, the global script functions ("print", "rand",
 // "system", "exec", "compile", "eval", "compileEval"), one module built from
 // script files and code sections, one execution context, the compiler
-// messages and script exceptions written to a message log, and free code
+// messages and the script exceptions no script catches written to a
+// message log, and free code
 // texts compiled into script objects (IASScript).
 //
 // Owners: the skin parser's build-time engine and the application script
