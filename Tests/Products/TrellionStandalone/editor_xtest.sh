@@ -17,7 +17,8 @@
 # loaded, the program quits in order, its setup saved, when its window's
 # close box is used and when another client destroys its window outright;
 # the close box used while a cell's pop-up menu is open closes the menu and
-# quits the program in order; the undo of a cell's "Map All Params" shows
+# quits the program in order; a user skin whose timer's script loops at
+# every tick gets the script disabled and still quits by its close box; the undo of a cell's "Map All Params" shows
 # the macros at their values; "Scan Plug-Ins..." shows the scan's progress
 # window, whose "Cancel" stops the scan for good.
 # The screenshots (TrellionStandalone-editor-*.png) go to the folder given.
@@ -383,4 +384,32 @@ shoot third-cell-menu
 mark_setup
 stop_program
 setup_was_saved || fail "the close box used while a cell's menu was open quit without saving the setup"
+
+# --- A user skin whose timer's script loops at every tick: each run holds
+# the program for the script's whole time limit (1 s), so after three stops
+# the script runs no more, the session log says so, and the program answers
+# its close box and quits in order ---
+skins="$HOME/Vantrel Audio/Vantrel's Trellion/Skins"
+mkdir -p "$skins"
+cp -r "$(dirname "${BASH_SOURCE[0]}")/../../../Resources/Trellion/Skins/." "$skins/"
+sed -e 's|<PARAM id="alive"|<TIMER id="tick" refresh_time_ms="30"/><ACTION_TRIGGER event_id="tick.elapsed" script="while (true) {}"/>\n  &|' \
+  "$skins/default.xml" >"$skins/Looping.xml"
+start_program fourth
+click_at "${menu[@]}"
+mouse_x=$((OX + menu[0])) mouse_y=$((OY + menu[1]))
+# "Preset Skin" is 39 pixels under the menu's top; its sub-menu lists the
+# factory skin, then the user's.
+xdotool mousemove $((mouse_x + 60)) $((mouse_y + 39))
+sleep 0.6
+xdotool mousemove $((mouse_x + 214)) $((mouse_y + 39)) mousemove $((mouse_x + 214)) $((mouse_y + 66)) click 1
+for _ in $(seq 100); do
+  grep -q "Script disabled" "$setup_dir/session.log" && break
+  sleep 0.1
+done
+shoot fourth-looping-skin
+grep -q "Script disabled: the time limit stopped it 3 times in a row in .*Looping.xml" "$setup_dir/session.log" ||
+  fail "the looping script of the user skin was not disabled: $(grep -i script "$setup_dir/session.log" | head -5)"
+mark_setup
+stop_program
+setup_was_saved || fail "the program with a looping skin script quit without saving the setup"
 echo "ok"

@@ -26,11 +26,14 @@
 #include <angelscript/scriptmath.h>
 #include <angelscript/scriptstdstring.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 #include <unordered_map>
 
@@ -80,6 +83,30 @@ bool RefuseShellInAHost()
   return true;
 }
 
+// The longest text of a script (an exception's, a "print"'s) that a log
+// takes: a script can throw or print a string of a gigabyte, which would
+// then sit in the log window and be written to the session log file.
+constexpr std::size_t kMaxScriptTextBytes = 16u << 10;
+
+// The text cut to kMaxScriptTextBytes at the start of a UTF-8 character,
+// with the number of bytes left out.
+std::string BoundedScriptText(const std::string& text)
+{
+  if (text.size() <= kMaxScriptTextBytes)
+    return text;
+  std::size_t end = kMaxScriptTextBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return text.substr(0, end) + "... (" + std::to_string(text.size() - end) + " more bytes)";
+}
+
+bool IsPowerOfTen(std::size_t count)
+{
+  while (count >= 10 && count % 10 == 0)
+    count /= 10;
+  return count == 1;
+}
+
 std::string Located(std::string text, const char* section, int row, int column)
 {
   if (section != nullptr && section[0] != '\0')
@@ -89,6 +116,33 @@ std::string Located(std::string text, const char* section, int row, int column)
     text += "(" + std::to_string(row) + ":" + std::to_string(column) + ")";
   }
   return text;
+}
+
+// A C++ exception out of a native function a script called (above all a
+// string or a container refused the memory the script asked for) is caught
+// by the library, which says no more than that it caught one: the script's
+// author is told what failed. Runs inside the library's catch block.
+void TranslateAppException(asIScriptContext* context, void* /*unused*/)
+{
+  try
+  {
+    throw;
+  }
+  catch (const std::bad_alloc&)
+  {
+    context->SetException("Out of memory");
+  }
+  catch (const std::length_error&)
+  {
+    context->SetException("Out of memory: a size larger than a string or container can hold");
+  }
+  catch (const std::exception& exception)
+  {
+    context->SetException(exception.what());
+  }
+  catch (...)
+  {
+  }
 }
 
 // Copies the return value of the context's finished run to result: a handle
@@ -199,6 +253,8 @@ public:
     if (!engine.IsScriptThread())
       engine.DeliverThreadMessages();
   }
+  bool IsOutermost() const { return m_scope.IsOutermost(); }
+
   ~COwnerRun()
   {
     if (!m_scope.IsOutermost())
@@ -291,6 +347,7 @@ void CASEngine::Reset()
     m_context = nullptr;
   }
   m_builder.reset();
+  m_functionStops.clear();
   m_guiRegistered = false;
   m_graphicsRegistered = false;
   m_openGLRegistered = false;
@@ -310,6 +367,8 @@ bool CASEngine::Setup(Core::IMessageLog* log, bool autoGarbageCollect, bool /*us
   SetEngineCallForm(m_engine, m_callForm);
   m_runControl.Attach(m_engine);
   if (m_engine->SetMessageCallback(asFUNCTION(&CASEngine::MessageCallback), this, asCALL_CDECL_OBJLAST) < 0)
+    return false;
+  if (m_engine->SetTranslateAppExceptionCallback(asFUNCTION(&TranslateAppException), nullptr, asCALL_CDECL) < 0)
     return false;
   m_engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, autoGarbageCollect ? 1 : 0);
   m_engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, 1);
@@ -529,14 +588,45 @@ bool CASEngine::CallFunction(asIScriptFunction& function)
 {
   if (m_engine == nullptr || m_context == nullptr || IsScriptThread() || function.GetEngine() != m_engine)
     return false;
-  const COwnerRun run(*this);
-  const bool nested = asGetActiveContext() == m_context;
-  if (nested && m_context->PushState() < 0)
+  // A callback of every tick that the time limit stops every time would
+  // hold the owner's thread as a compiled script would (CountStop).
+  const auto stops = m_functionStops.find(&function);
+  if (stops != m_functionStops.end() && stops->second >= CASScript::kMaxStopsInARow)
     return false;
-  const bool finished = m_context->Prepare(&function) >= 0 && m_context->Execute() == asEXECUTION_FINISHED;
-  if (nested)
-    m_context->PopState();
+  bool finished = false;
+  bool outermost = false;
+  bool aborted = false;
+  {
+    const COwnerRun run(*this);
+    outermost = run.IsOutermost();
+    const bool nested = asGetActiveContext() == m_context;
+    if (nested && m_context->PushState() < 0)
+      return false;
+    finished = m_context->Prepare(&function) >= 0 && m_context->Execute() == asEXECUTION_FINISHED;
+    aborted = m_context->GetState() == asEXECUTION_ABORTED;
+    if (nested)
+      m_context->PopState();
+  }
+  if (outermost)
+    CountFunctionStop(aborted, function);
   return finished;
+}
+
+void CASEngine::CountFunctionStop(bool stopped, asIScriptFunction& function)
+{
+  if (!stopped)
+  {
+    m_functionStops.erase(&function);
+    return;
+  }
+  if (++m_functionStops[&function] < CASScript::kMaxStopsInARow)
+    return;
+  const char* declaration = function.GetDeclaration(true, true);
+  Report(Core::IMessageLog::kError,
+         std::string("Error: Script disabled: the time limit stopped the callback '") +
+             (declaration != nullptr ? declaration : "") + "' " + std::to_string(CASScript::kMaxStopsInARow) +
+             " times in a row",
+         false);
 }
 
 void CASEngine::DiscardModule()
@@ -551,6 +641,7 @@ void CASEngine::DiscardModule()
     m_context->Unprepare();
   m_engine->DiscardModule(m_module->GetName());
   m_module = nullptr;
+  m_functionStops.clear();
 }
 
 void CASEngine::DetachScripts()
@@ -638,12 +729,17 @@ void CASEngine::MessageCallback(const asSMessageInfo* message, CASEngine* engine
 
 void CASEngine::ExceptionCallback(asIScriptContext* context, CASEngine* engine)
 {
+  // A script that catches the exception handles it: an error in the log for
+  // it, at every frame of a canvas that tries something, would say that the
+  // skin is broken when it is not.
+  if (context->WillExceptionBeCaught())
+    return;
   const char* section = nullptr;
   int column = 0;
   const int line = context->GetExceptionLineNumber(&column, &section);
   const char* exception = context->GetExceptionString();
-  std::string text = "Exception: ";
-  text += exception != nullptr ? exception : "";
+  // Cut before the location is added, which must stay readable.
+  const std::string text = "Exception: " + BoundedScriptText(exception != nullptr ? exception : "");
   engine->Report(Core::IMessageLog::kError, Located(text, section, line, column), false);
 }
 
@@ -669,7 +765,39 @@ void CASEngine::Deliver(int type, const std::string& text, bool printed)
   else if (printed)
     System::WriteToStandardOutput(text.data(), text.size());
   else if (m_errorLog != nullptr)
-    m_errorLog->AddMessage(type, text.c_str(), 0);
+    LogOnce(*m_errorLog, type, text);
+}
+
+// A canvas whose script fails at every frame, or a timer's callback that
+// fails at every tick, would add the same errors to the error log many times
+// a second, for as long as the skin is open, and the session log file would
+// grow without end. An error the same as one of the last kRecentErrors
+// different ones is counted instead, and said again with its count at every
+// power of ten. (A message log of an operation or of the owner gets every
+// message: its runs are the owner's to bound.)
+void CASEngine::LogOnce(Core::IMessageLog& log, int type, const std::string& text)
+{
+  if (type != Core::IMessageLog::kError)
+  {
+    log.AddMessage(type, text.c_str(), 0);
+    return;
+  }
+  ++m_errorSerial;
+  const auto found = std::find_if(m_recentErrors.begin(), m_recentErrors.end(),
+                                  [&text](const CRecentError& error) { return error.text == text; });
+  if (found != m_recentErrors.end())
+  {
+    found->lastSeen = m_errorSerial;
+    if (++found->repeats >= 10 && IsPowerOfTen(found->repeats))
+      log.AddMessage(type, (text + " (repeated " + std::to_string(found->repeats) + " times)").c_str(), 0);
+    return;
+  }
+  if (m_recentErrors.size() >= kRecentErrors)
+    m_recentErrors.erase(std::min_element(
+        m_recentErrors.begin(), m_recentErrors.end(),
+        [](const CRecentError& a, const CRecentError& b) { return a.lastSeen < b.lastSeen; }));
+  m_recentErrors.push_back({text, 0, m_errorSerial});
+  log.AddMessage(type, text.c_str(), 0);
 }
 
 void CASEngine::DeliverThreadMessages()
@@ -792,7 +920,7 @@ std::string CASEngine::ExpressionText(asIScriptEngine* engine, const std::string
 
 void CASEngine::Print(const std::string& text)
 {
-  Report(Core::IMessageLog::kInfo, text, true);
+  Report(Core::IMessageLog::kInfo, BoundedScriptText(text), true);
 }
 
 double CASEngine::Rand(double min, double max)
@@ -898,14 +1026,19 @@ bool CASEngine::CASScript::Execute(void* result, int returnTypeId, Core::IMessag
 
 bool CASEngine::CASScript::Run(void* result, int returnTypeId, bool checkReturnType, Core::IMessageLog* log)
 {
+  if (m_stopsInARow.load(std::memory_order_relaxed) >= kMaxStopsInARow)
+    return false;
   CASEngine* owner = nullptr;
   asIScriptFunction* function = nullptr;
   if (!m_registry->Take(this, owner, function))
     return false;
   bool finished = false;
+  bool outermost = false;
+  bool aborted = false;
   {
     const CLogOverride logScope(*owner, log);
     const COwnerRun run(*owner);
+    outermost = run.IsOutermost();
     asIScriptContext* active = asGetActiveContext();
     // A script thread runs the script nested in its own context: the
     // engine's context belongs to the owner's thread.
@@ -914,6 +1047,7 @@ bool CASEngine::CASScript::Run(void* result, int returnTypeId, bool checkReturnT
     if (context != nullptr && (!pushed || context->PushState() >= 0))
     {
       finished = context->Prepare(function) >= 0 && context->Execute() == asEXECUTION_FINISHED;
+      aborted = context->GetState() == asEXECUTION_ABORTED;
       if (finished && checkReturnType)
       {
         finished = function->GetReturnTypeId() == returnTypeId;
@@ -924,8 +1058,35 @@ bool CASEngine::CASScript::Run(void* result, int returnTypeId, bool checkReturnT
         context->PopState();
     }
   }
+  // After the run's own report of its stop.
+  if (outermost)
+    CountStop(aborted, *owner, *function, log);
   function->Release();
   return finished;
+}
+
+// A script of a timer or a canvas that runs into the time limit at every
+// tick would hold the skin's thread for the whole limit each time, and the
+// program (or the host) would no longer answer a click or its close box.
+// After kMaxStopsInARow stops in a row the script no longer runs, and the
+// log says so once; a run that ends clears the count.
+void CASEngine::CASScript::CountStop(bool stopped, CASEngine& owner, asIScriptFunction& function,
+                                     Core::IMessageLog* log)
+{
+  if (!stopped)
+  {
+    m_stopsInARow.store(0, std::memory_order_relaxed);
+    return;
+  }
+  if (m_stopsInARow.fetch_add(1, std::memory_order_relaxed) + 1 < kMaxStopsInARow)
+    return;
+  // The stop's own message says where it ran; this one names the section.
+  std::string text = "Error: Script disabled: the time limit stopped it " + std::to_string(kMaxStopsInARow) +
+                     " times in a row";
+  if (const char* section = function.GetScriptSectionName(); section != nullptr && section[0] != '\0')
+    text += std::string(" in ") + section;
+  const CLogOverride logScope(owner, log);
+  owner.Report(Core::IMessageLog::kError, text, false);
 }
 
 } // namespace Korva::AngelScriptEngine

@@ -10,9 +10,12 @@
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/System/Files/CFolderConfinement.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,7 +35,8 @@ namespace Korva::AngelScriptEngine {
 // add-ons in a fixed order, the global script functions ("print", "rand",
 // "system", "exec", "compile", "eval", "compileEval"), one module built from
 // script files and code sections, one execution context, the compiler
-// messages and script exceptions written to a message log, and free code
+// messages and the script exceptions no script catches written to a
+// message log, and free code
 // texts compiled into script objects (IASScript).
 //
 // Owners: the skin parser's build-time engine and the application script
@@ -72,6 +76,8 @@ public:
   // thread inside a message.
   using CBytecode = Core::MTRefCountItem<IASScript&, Core::OwnedPtr<IASScript>>;
   static constexpr std::size_t kMaxThreadMessages = 1000;
+  // The different errors the error log remembers to count their repeats.
+  static constexpr std::size_t kRecentErrors = 16;
   // Script files (added or included) are checked before the library reads
   // them (ScriptTextCheck.h); larger ones are refused.
   static constexpr std::size_t kMaxScriptFileSize = 64u << 20;
@@ -99,8 +105,13 @@ public:
   // Where compiler messages and exceptions go when there is no message log
   // (a "print" then still goes where it goes without one): an owner whose
   // scripts run long after their build hands it the log the user reads, so
-  // that a stop by the time limit is said. Not owned.
-  void SetErrorLog(Core::IMessageLog* log) { m_errorLog = log; }
+  // that a stop by the time limit is said. An error the same as a recent
+  // one is counted there rather than said again (LogOnce). Not owned.
+  void SetErrorLog(Core::IMessageLog* log)
+  {
+    m_errorLog = log;
+    m_recentErrors.clear();
+  }
 
   // Builds a fresh engine (after a Reset): false when the library's engine
   // or context cannot be made, a property or the last registration is
@@ -135,7 +146,9 @@ public:
   // Calls a script function of this engine without arguments on the owner's
   // thread, in the engine's context (nested when that context is running),
   // under the time limit; its exceptions go to the log. False when it did
-  // not run to its end, or on a script thread.
+  // not run to its end, or on a script thread; a function the time limit
+  // stopped CASScript::kMaxStopsInARow outermost runs in a row runs no more
+  // (until the module is discarded).
   bool CallFunction(AngelScript::asIScriptFunction& function);
 
   // Drops the module; the next use starts a new one. What runs the module's
@@ -202,6 +215,14 @@ private:
   class CLogOverride;
   class COwnerRun;
   struct CScriptRegistry;
+  // An error given to the error log lately, how often it came again since,
+  // and the number of the error log's last error that was this one.
+  struct CRecentError
+  {
+    std::string text;
+    std::size_t repeats;
+    std::uint64_t lastSeen;
+  };
   struct CThreadMessage
   {
     int type;
@@ -233,6 +254,12 @@ private:
   // Writes a message to the log, or queues it on a script thread.
   void Report(int type, const std::string& text, bool printed) KORVA_EXCLUDES(m_threadMessagesLock);
   void Deliver(int type, const std::string& text, bool printed);
+  // After an outermost CallFunction: counts a stop of the function, or
+  // clears its count; reports it disabled at the last stop allowed.
+  void CountFunctionStop(bool stopped, AngelScript::asIScriptFunction& function);
+  // Adds the message to the error log, or counts it when it repeats one of
+  // the last errors given to it.
+  void LogOnce(Core::IMessageLog& log, int type, const std::string& text);
 
   // The global script functions.
   void Print(const std::string& text);
@@ -252,6 +279,9 @@ private:
   std::unique_ptr<AngelScript::CScriptBuilder> m_builder;
   Core::IMessageLog* m_log = nullptr;
   Core::IMessageLog* m_errorLog = nullptr;
+  // Owner's thread.
+  std::vector<CRecentError> m_recentErrors;
+  std::uint64_t m_errorSerial = 0;
   bool m_guiRegistered = false;
   bool m_graphicsRegistered = false;
   bool m_openGLRegistered = false;
@@ -267,6 +297,9 @@ private:
   CScriptLock m_threadMessagesLock;
   std::vector<CThreadMessage> m_threadMessages KORVA_GUARDED_BY(m_threadMessagesLock);
   std::size_t m_droppedThreadMessages KORVA_GUARDED_BY(m_threadMessagesLock) = 0;
+  // The functions called by CallFunction that the time limit stopped in a
+  // row, with their counts. Owner's thread.
+  std::unordered_map<const AngelScript::asIScriptFunction*, unsigned> m_functionStops;
   // Shared with the compiled scripts, which may outlive the engine.
   std::shared_ptr<CScriptRegistry> m_scripts;
 };
@@ -274,7 +307,9 @@ private:
 // A compiled free code text of a CASEngine. It runs in the engine's context
 // (nested when that context is already running a script), or on a script
 // thread nested in that thread's own context. Once its engine detached it
-// (DiscardModule, Reset, the engine's end) it fails to run.
+// (DiscardModule, Reset, the engine's end) it fails to run, and so it does
+// once the time limit (or the call depth bound) stopped kMaxStopsInARow of
+// its outermost runs in a row.
 class CASEngine::CASScript : public IASScript
 {
 public:
@@ -286,11 +321,20 @@ public:
   bool Execute(Core::IMessageLog* log) override;
   bool Execute(void* result, int returnTypeId, Core::IMessageLog* log) override;
 
+  // The stops by the time limit in a row after which the script no longer
+  // runs.
+  static constexpr unsigned kMaxStopsInARow = 3;
+
 private:
   bool Run(void* result, int returnTypeId, bool checkReturnType, Core::IMessageLog* log);
+  // After an outermost run on the owner's side: counts a stop, or clears
+  // the count; reports the script disabled at the last stop allowed.
+  void CountStop(bool stopped, CASEngine& owner, AngelScript::asIScriptFunction& function, Core::IMessageLog* log);
 
   // The registry keeps the script's function and its engine.
   std::shared_ptr<CScriptRegistry> m_registry;
+  // Written on the owner's side only, read by runs on any thread.
+  std::atomic<unsigned> m_stopsInARow{0};
 };
 
 } // namespace Korva::AngelScriptEngine

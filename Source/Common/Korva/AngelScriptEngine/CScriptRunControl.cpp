@@ -123,6 +123,11 @@ bool CScriptRunControl::IsScriptThread() const
   return t_scriptThreadControl == this;
 }
 
+bool CScriptRunControl::IsAnyScriptThread()
+{
+  return t_scriptThreadControl != nullptr;
+}
+
 void CScriptRunControl::StopScriptThreads()
 {
   m_stops.fetch_or(kThreadsStopped, std::memory_order_acq_rel);

@@ -126,6 +126,9 @@ public:
   // True on a thread between EnterScriptThread and EndScriptThread of this
   // control.
   bool IsScriptThread() const;
+  // True on a thread between EnterScriptThread and EndScriptThread of any
+  // control: one thread-local read, for checks on every call of a script.
+  static bool IsAnyScriptThread();
 
   // Aborts the contexts of every script thread at their next check and
   // waits until no script thread runs. The engine then refuses new script

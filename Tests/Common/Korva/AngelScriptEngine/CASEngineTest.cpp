@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 namespace Korva::AngelScriptEngine {
@@ -141,7 +143,7 @@ TEST_P(CASEngineScriptTest, ExceptionsOfApplicationFunctionsReachTheLog)
 {
   EXPECT_FALSE(script.Run("utf8::length(\"\\xC3\");", "skin.xml#3", 9));
   ASSERT_EQ(script.log.GetMessageCount(), 1) << script.Messages();
-  EXPECT_STREQ(script.log.GetMessageText(0), "Exception: Caught an exception from the application in skin.xml#3(10:1)");
+  EXPECT_STREQ(script.log.GetMessageText(0), "Exception: Invalid UTF-8 text in skin.xml#3(10:1)");
   EXPECT_EQ(script.log.GetMessageType(0), Core::IMessageLog::kError);
 }
 
@@ -456,6 +458,151 @@ TEST(CASEngine, TheTimeLimitStopsEveryKindOfEndlessRun)
   EXPECT_TRUE(script.Run("int i = 0; while (i < 100000) i++;"));
   script.engine.SetTimeLimit(0);
   EXPECT_TRUE(script.Run("int i = 0; while (i < 10000000) i++;"));
+}
+
+// A C++ exception out of a native function is said for what it is, and the
+// script stops there, where the library says only that it caught one; an
+// exception the script catches is not an error of the log.
+void ThrowBadAlloc()
+{
+  throw std::bad_alloc();
+}
+void ThrowLengthError()
+{
+  throw std::length_error("basic_string::_M_create");
+}
+void ThrowRuntimeError()
+{
+  throw std::runtime_error("the device went away");
+}
+
+TEST(CASEngine, ExceptionsOfNativeFunctionsAreSaidForWhatTheyAre)
+{
+  CScriptFixture script;
+  asIScriptEngine* engine = script.engine.GetEngine();
+  ASSERT_GE(engine->RegisterGlobalFunction("void throwBadAlloc()", asFUNCTION(&ThrowBadAlloc), asCALL_CDECL), 0);
+  ASSERT_GE(engine->RegisterGlobalFunction("void throwLengthError()", asFUNCTION(&ThrowLengthError), asCALL_CDECL),
+            0);
+  ASSERT_GE(
+      engine->RegisterGlobalFunction("void throwRuntimeError()", asFUNCTION(&ThrowRuntimeError), asCALL_CDECL), 0);
+  const struct
+  {
+    const char* code;
+    const char* message;
+  } kCases[] = {
+      {"throwBadAlloc(); print(\"after\");", "0 Exception: Out of memory in test(1:1)\n"},
+      {"throwLengthError();", "0 Exception: Out of memory: a size larger than a string or container can hold in test(1:1)\n"},
+      {"throwRuntimeError();", "0 Exception: the device went away in test(1:1)\n"},
+      {"string caught; try { throwBadAlloc(); } catch { caught = getExceptionInfo(); } print(caught);",
+       "2 Out of memory\n"},
+      // A script that catches an exception handles it: the log stays quiet.
+      {"try { int[] a; a[1] = 0; } catch {} print(\"handled\");", "2 handled\n"},
+  };
+  for (const auto& run : kCases)
+  {
+    script.log.Clear();
+    (void)script.Run(run.code);
+    EXPECT_EQ(script.Messages(), run.message) << run.code;
+  }
+  // The engine goes on.
+  EXPECT_EQ(script.Evaluate(R"(return "ok";)"), "ok");
+}
+
+// What a script throws or prints reaches the log cut to a bounded length
+// (a gigabyte string would sit in the log window and the session log file),
+// with the location of an exception kept.
+TEST(CASEngine, LongScriptTextsAreCutInTheLog)
+{
+  CScriptFixture script;
+  EXPECT_FALSE(script.Run(R"(string s = "éa"; for (int i = 0; i < 20; i++) s += s; throw(s);)"));
+  EXPECT_TRUE(script.Run(R"(string s = "x"; for (int i = 0; i < 20; i++) s += s; print(s);)"));
+  ASSERT_EQ(script.log.GetMessageCount(), 2) << script.Messages().substr(0, 200);
+  const std::string thrown = script.log.GetMessageText(0);
+  EXPECT_LT(thrown.size(), 20000u);
+  EXPECT_EQ(thrown.substr(0, 13), "Exception: é");
+  // The cut falls inside an "é" and moves back to its start.
+  const std::string end = "a... (" + std::to_string((3u << 20) - (16u << 10) + 1) + " more bytes) in test(1:";
+  EXPECT_NE(thrown.find(end), std::string::npos) << thrown.substr(thrown.size() - 100);
+  const std::string printed = script.log.GetMessageText(1);
+  EXPECT_EQ(printed, std::string(16u << 10, 'x') + "... (" + std::to_string((1u << 20) - (16u << 10)) + " more bytes)");
+}
+
+// Scripts that fail at every frame of a canvas or every tick of a timer say
+// each error once; its repeats are counted and said at each power of ten,
+// also when two failures take turns, so that the log and the session log
+// file stay small.
+TEST(CASEngine, RepeatedErrorsAreSaidOnceAndCounted)
+{
+  CScriptFixture script;
+  CoreUtilities::CMemMessageLog errors;
+  script.engine.SetMessageLog(nullptr);
+  script.engine.SetErrorLog(&errors);
+  const std::unique_ptr<IASScript> outOfBounds(script.engine.CompileScript("int[] a; a[3] = 1;", nullptr, "frame", 0));
+  const std::unique_ptr<IASScript> divide(script.engine.CompileScript("int a = 0; a = 1 / a;", nullptr, "tick", 0));
+  ASSERT_NE(outOfBounds, nullptr);
+  ASSERT_NE(divide, nullptr);
+  for (int frame = 0; frame < 1234; ++frame)
+  {
+    EXPECT_FALSE(outOfBounds->Execute(nullptr));
+    EXPECT_FALSE(divide->Execute(nullptr));
+  }
+  const std::string a = "Exception: Index out of bounds in frame(1:10)";
+  const std::string b = "Exception: Divide by zero in tick(1:12)";
+  std::string expected;
+  for (const char* count : {"", " (repeated 10 times)", " (repeated 100 times)", " (repeated 1000 times)"})
+    expected += a + count + "\n" + b + count + "\n";
+  std::string messages;
+  for (int index = 0; index < errors.GetMessageCount(); ++index)
+    messages += std::string(errors.GetMessageText(index)) + "\n";
+  EXPECT_EQ(messages, expected);
+
+  // Other errors push the oldest out: it is said again when it comes back.
+  errors.Clear();
+  for (std::size_t other = 0; other < CASEngine::kRecentErrors; ++other)
+    EXPECT_FALSE(script.Run("throw(\"" + std::to_string(other) + "\");"));
+  EXPECT_FALSE(outOfBounds->Execute(nullptr));
+  ASSERT_EQ(errors.GetMessageCount(), static_cast<int>(CASEngine::kRecentErrors) + 1);
+  EXPECT_EQ(errors.GetMessageText(static_cast<int>(CASEngine::kRecentErrors)), a);
+  script.engine.SetErrorLog(nullptr);
+}
+
+// A timer's script that runs into the time limit at every tick would hold
+// the skin's thread for the whole limit each time: after a few stops in a
+// row it no longer runs, and the log says so once. A script that ends now
+// and then goes on running.
+TEST(CASEngine, AScriptStoppedByTheTimeLimitAgainAndAgainIsDisabled)
+{
+  CScriptFixture script;
+  script.engine.SetTimeLimit(20);
+  ASSERT_TRUE(script.Declare("int counter = 0;"));
+  const std::unique_ptr<IASScript> spinning(script.engine.CompileScript("while (true) {}", nullptr, "tick", 9));
+  const std::unique_ptr<IASScript> sometimes(
+      script.engine.CompileScript("if (counter++ % 3 != 2) while (true) {}", nullptr, "canvas", 0));
+  ASSERT_NE(spinning, nullptr);
+  ASSERT_NE(sometimes, nullptr);
+  const Korva::Testing::CHangWatchdog watchdog("the stopped scripts", std::chrono::seconds(30));
+  for (unsigned run = 0; run < CASEngine::CASScript::kMaxStopsInARow; ++run)
+    EXPECT_FALSE(spinning->Execute(nullptr));
+  const std::string stopped = "0 Error: Script stopped: it ran longer than its time limit of 20 ms in tick(10:";
+  const std::string disabled = "0 Error: Script disabled: the time limit stopped it 3 times in a row in tick\n";
+  ASSERT_EQ(script.log.GetMessageCount(), 4) << script.Messages();
+  EXPECT_EQ(script.Messages().find(stopped), 0u) << script.Messages();
+  EXPECT_NE(script.Messages().find("\n" + disabled), std::string::npos) << script.Messages();
+  // From now on it fails at once, and says nothing more.
+  const auto start = std::chrono::steady_clock::now();
+  for (int run = 0; run < 100; ++run)
+    EXPECT_FALSE(spinning->Execute(nullptr));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(script.log.GetMessageCount(), 4) << script.Messages();
+
+  script.log.Clear();
+  int ends = 0;
+  for (int run = 0; run < 9; ++run)
+    ends += sometimes->Execute(nullptr) ? 1 : 0;
+  EXPECT_EQ(ends, 3);
+  EXPECT_EQ(script.Messages().find("disabled"), std::string::npos) << script.Messages();
+  // Other scripts of the engine run on.
+  EXPECT_EQ(script.Evaluate(R"(return "ok";)"), "ok");
 }
 
 } // namespace

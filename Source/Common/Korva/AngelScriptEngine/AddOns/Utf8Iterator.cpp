@@ -161,12 +161,21 @@ std::string ReplaceInvalid(const std::string& text)
   return repaired;
 }
 
-// utf8::distance raises utf8::invalid_utf8 on an invalid sequence; the
-// library turns the exception into the script exception "Caught an
-// exception from the application".
+// utf8::distance raises an exception of its own on an invalid sequence
+// (utf8::not_enough_room, "Not enough space", for a cut one): the script is
+// told what is wrong with its text instead.
 unsigned Length(const std::string& text)
 {
-  return static_cast<unsigned>(utf8::distance(text.begin(), text.end()));
+  try
+  {
+    return static_cast<unsigned>(utf8::distance(text.begin(), text.end()));
+  }
+  catch (const utf8::exception&)
+  {
+    if (asIScriptContext* context = asGetActiveContext())
+      context->SetException("Invalid UTF-8 text");
+    return 0;
+  }
 }
 
 } // namespace

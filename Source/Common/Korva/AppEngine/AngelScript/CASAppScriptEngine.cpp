@@ -756,6 +756,9 @@ bool StepIntoElement(asIScriptEngine& engine, const std::string& indexText, void
 
 CScriptHandle CASAppScriptEngine::GetObjectById(const std::string& id)
 {
+  // The lookup makes proxies, which belong to the engine's thread.
+  if (RaiseOnScriptThread())
+    return {};
   asIScriptEngine* engine = m_engine.GetEngine();
   if (engine == nullptr || m_engine.GetModule() == nullptr || id.empty())
     return {};

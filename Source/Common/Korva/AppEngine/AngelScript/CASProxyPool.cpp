@@ -1,6 +1,7 @@
 #include "Korva/AppEngine/AngelScript/CASProxyPool.h"
 
 #include "Korva/AngelScriptEngine/AngelScript.h"
+#include "Korva/AngelScriptEngine/CScriptRunControl.h"
 
 #include <cstring>
 
@@ -13,6 +14,16 @@ void RaiseScriptException(const char* text)
 }
 
 void RaiseDeadObjectAccess() { RaiseScriptException(kDeadObjectAccess); }
+
+// A script thread runs only its own engine's code, so any script thread is
+// one of the proxies' engine; the usual answer costs one thread-local read.
+bool RaiseOnScriptThread()
+{
+  if (!AngelScriptEngine::CScriptRunControl::IsAnyScriptThread()) [[likely]]
+    return false;
+  RaiseScriptException(kModelOnScriptThread);
+  return true;
+}
 
 CASProxyBase::CASProxyBase(CASProxyPool& pool) : m_pool(&pool) { pool.Append(*this); }
 

@@ -17,6 +17,12 @@ inline constexpr const char* kDeadObjectAccess = "Dead object access";
 void RaiseDeadObjectAccess();
 // Raises a script exception of that text on the active script context.
 void RaiseScriptException(const char* text);
+// The text of the script exception of every model operation on a script
+// thread (the "Thread" add-on), where the model's objects may not be used.
+inline constexpr const char* kModelOnScriptThread =
+    "The skin's objects cannot be used in a script thread, only on the skin's own thread";
+// True, with that exception raised, on a script thread.
+bool RaiseOnScriptThread();
 
 // The script side of one model object. Proxies are built in place in
 // zero-filled memory blocks owned by their pool, followed by one handle slot

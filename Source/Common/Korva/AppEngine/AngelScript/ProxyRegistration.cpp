@@ -19,7 +19,6 @@ namespace Korva::AppEngineAngelScript {
 using namespace AngelScript;
 using AngelScriptEngine::CScriptRegistrar;
 using AngelScriptEngine::EScriptCallForm;
-using AngelScriptEngine::MethodCall;
 using AngelScriptEngine::ObjectLastCall;
 
 namespace {
@@ -77,6 +76,27 @@ private:
   std::string m_previous;
 };
 
+// Script threads run in the model's engine too, but the model's objects and
+// their proxies belong to the engine's thread: a thread that moved a
+// parameter, called an action or looked into a group would race the skin's
+// thread on them, and notify the widgets that show them from a thread of its
+// own. Every model operation checks the thread first and raises the script
+// exception on a script thread. It takes the generic form, whose wrapper
+// makes room for the check (and which the parameter operators below take
+// for speed anyway).
+template <auto Method>
+void OnTheEngineThread(asIScriptGeneric* generic)
+{
+  if (!RaiseOnScriptThread())
+    AngelScriptEngine::Detail::TMethodWrapper<Method>::Call(generic);
+}
+
+template <auto Method>
+AngelScriptEngine::SScriptCall ModelCall(EScriptCallForm /*form*/)
+{
+  return {asFunctionPtr(&OnTheEngineThread<Method>), asCALL_GENERIC};
+}
+
 // Handles to proxies are not counted (see RegisterASObject), so a cast
 // hands out the same proxy and nothing else.
 CASProxyBase* CastProxy(CASProxyBase* self)
@@ -116,7 +136,8 @@ bool RegisterLevel(asIScriptEngine* engine, const char* className, const char* d
 // form hands the wrapper the record the context already holds (1,000 such
 // statements: about 130 us natively, 88 us generically, on Debian's 2.35).
 // Both forms behave the same, so these operators always take the generic
-// one; behaviours, casts and the other kinds keep the engine's form.
+// one, as every model operation does (ModelCall); casts keep the engine's
+// form.
 constexpr EScriptCallForm kParamOperatorForm = EScriptCallForm::kGeneric;
 
 } // namespace
@@ -163,11 +184,11 @@ bool RegisterASConstParam(asIScriptEngine* engine, const char* className, const 
                        [](const CScriptRegistrar& script, const char* name) {
                          using P = CASConstCaptureParamProxy;
                          const EScriptCallForm form = kParamOperatorForm;
-                         script.Method(name, "double opImplConv() const", MethodCall<&P::GetValue>(form));
-                         script.Method(name, "double opAdd(double) const", MethodCall<&P::Add>(form));
-                         script.Method(name, "double opSub(double) const", MethodCall<&P::Subtract>(form));
-                         script.Method(name, "double opMul(double) const", MethodCall<&P::Multiply>(form));
-                         script.Method(name, "double opDiv(double) const", MethodCall<&P::Divide>(form));
+                         script.Method(name, "double opImplConv() const", ModelCall<&P::GetValue>(form));
+                         script.Method(name, "double opAdd(double) const", ModelCall<&P::Add>(form));
+                         script.Method(name, "double opSub(double) const", ModelCall<&P::Subtract>(form));
+                         script.Method(name, "double opMul(double) const", ModelCall<&P::Multiply>(form));
+                         script.Method(name, "double opDiv(double) const", ModelCall<&P::Divide>(form));
                        });
 }
 
@@ -177,14 +198,14 @@ bool RegisterASParam(asIScriptEngine* engine, const char* className, const char*
                        [](const CScriptRegistrar& script, const char* name) {
                          using P = CASCaptureParamProxy;
                          const EScriptCallForm form = kParamOperatorForm;
-                         script.Method(name, "Kv::Param &opAssign(double)", MethodCall<&P::Assign>(form));
-                         script.Method(name, "Kv::Param &opAssign(bool)", MethodCall<&P::AssignBool>(form));
-                         script.Method(name, "Kv::Param &opPostInc()", MethodCall<&P::PostIncrement>(form));
-                         script.Method(name, "Kv::Param &opPostDec()", MethodCall<&P::PostDecrement>(form));
-                         script.Method(name, "Kv::Param &opAddAssign(double)", MethodCall<&P::AddAssign>(form));
-                         script.Method(name, "Kv::Param &opSubAssign(double)", MethodCall<&P::SubtractAssign>(form));
-                         script.Method(name, "Kv::Param &opMulAssign(double)", MethodCall<&P::MultiplyAssign>(form));
-                         script.Method(name, "Kv::Param &opDivAssign(double)", MethodCall<&P::DivideAssign>(form));
+                         script.Method(name, "Kv::Param &opAssign(double)", ModelCall<&P::Assign>(form));
+                         script.Method(name, "Kv::Param &opAssign(bool)", ModelCall<&P::AssignBool>(form));
+                         script.Method(name, "Kv::Param &opPostInc()", ModelCall<&P::PostIncrement>(form));
+                         script.Method(name, "Kv::Param &opPostDec()", ModelCall<&P::PostDecrement>(form));
+                         script.Method(name, "Kv::Param &opAddAssign(double)", ModelCall<&P::AddAssign>(form));
+                         script.Method(name, "Kv::Param &opSubAssign(double)", ModelCall<&P::SubtractAssign>(form));
+                         script.Method(name, "Kv::Param &opMulAssign(double)", ModelCall<&P::MultiplyAssign>(form));
+                         script.Method(name, "Kv::Param &opDivAssign(double)", ModelCall<&P::DivideAssign>(form));
                        });
 }
 
@@ -194,10 +215,10 @@ bool RegisterASConstString(asIScriptEngine* engine, const char* className, const
                        [](const CScriptRegistrar& script, const char* name) {
                          using P = CASConstCaptureStringProxy;
                          const EScriptCallForm form = script.GetForm();
-                         script.Method(name, "string opImplConv() const", MethodCall<&P::GetText>(form));
+                         script.Method(name, "string opImplConv() const", ModelCall<&P::GetText>(form));
                          script.Method(name, "string opAdd(const Kv::ConstString &in) const",
-                                       MethodCall<&P::AddString>(form));
-                         script.Method(name, "string opAdd(const string &in) const", MethodCall<&P::AddText>(form));
+                                       ModelCall<&P::AddString>(form));
+                         script.Method(name, "string opAdd(const string &in) const", ModelCall<&P::AddText>(form));
                        });
 }
 
@@ -207,13 +228,13 @@ bool RegisterASString(asIScriptEngine* engine, const char* className, const char
                        [](const CScriptRegistrar& script, const char* name) {
                          using P = CASCaptureStringProxy;
                          const EScriptCallForm form = script.GetForm();
-                         script.Method(name, "Kv::String &opAssign(const string&)", MethodCall<&P::AssignText>(form));
+                         script.Method(name, "Kv::String &opAssign(const string&)", ModelCall<&P::AssignText>(form));
                          script.Method(name, "Kv::String &opAssign(const Kv::ConstString&)",
-                                       MethodCall<&P::AssignString>(form));
+                                       ModelCall<&P::AssignString>(form));
                          script.Method(name, "Kv::String &opAddAssign(const Kv::ConstString&)",
-                                       MethodCall<&P::AddAssignString>(form));
+                                       ModelCall<&P::AddAssignString>(form));
                          script.Method(name, "Kv::String &opAddAssign(const string&)",
-                                       MethodCall<&P::AddAssignText>(form));
+                                       ModelCall<&P::AddAssignText>(form));
                        });
 }
 
@@ -222,7 +243,7 @@ bool RegisterASConstCurve(asIScriptEngine* engine, const char* className, const 
   return RegisterLevel(engine, className, "ConstCurve", nameSpace, &RegisterASObject,
                        [](const CScriptRegistrar& script, const char* name) {
                          script.Method(name, "double opCall(double)const",
-                                       MethodCall<&CASConstCaptureCurveProxy::Call>(script.GetForm()));
+                                       ModelCall<&CASConstCaptureCurveProxy::Call>(script.GetForm()));
                        });
 }
 
@@ -231,7 +252,7 @@ bool RegisterASCurve(asIScriptEngine* engine, const char* className, const char*
   return RegisterLevel(engine, className, "Curve", nameSpace, &RegisterASConstCurve,
                        [](const CScriptRegistrar& script, const char* name) {
                          script.Method(name, "Kv::Curve &opAssign(const Kv::ConstCurve & )",
-                                       MethodCall<&CASCaptureCurveProxy::Assign>(script.GetForm()));
+                                       ModelCall<&CASCaptureCurveProxy::Assign>(script.GetForm()));
                        });
 }
 
@@ -240,7 +261,7 @@ bool RegisterASConstSurface(asIScriptEngine* engine, const char* className, cons
   return RegisterLevel(engine, className, "ConstSurface", nameSpace, &RegisterASObject,
                        [](const CScriptRegistrar& script, const char* name) {
                          script.Method(name, "double opCall(double,double)const",
-                                       MethodCall<&CASConstCaptureSurfaceProxy::Call>(script.GetForm()));
+                                       ModelCall<&CASConstCaptureSurfaceProxy::Call>(script.GetForm()));
                        });
 }
 
@@ -249,7 +270,7 @@ bool RegisterASSurface(asIScriptEngine* engine, const char* className, const cha
   return RegisterLevel(engine, className, "Surface", nameSpace, &RegisterASConstSurface,
                        [](const CScriptRegistrar& script, const char* name) {
                          script.Method(name, "Kv::Surface &opAssign(const Kv::ConstSurface & )",
-                                       MethodCall<&CASCaptureSurfaceProxy::Assign>(script.GetForm()));
+                                       ModelCall<&CASCaptureSurfaceProxy::Assign>(script.GetForm()));
                        });
 }
 
@@ -258,7 +279,7 @@ bool RegisterASConstProperty(asIScriptEngine* engine, const char* className, con
   return RegisterLevel(engine, className, "ConstProperty", nameSpace, &RegisterASObject,
                        [](const CScriptRegistrar& script, const char* name) {
                          script.Method(name, "bool SaveTo(dictionary&)const",
-                                       MethodCall<&CASConstCaptureCustomPropertyProxy::SaveTo>(script.GetForm()));
+                                       ModelCall<&CASConstCaptureCustomPropertyProxy::SaveTo>(script.GetForm()));
                        });
 }
 
@@ -268,11 +289,11 @@ bool RegisterASProperty(asIScriptEngine* engine, const char* className, const ch
                        [](const CScriptRegistrar& script, const char* name) {
                          using P = CASCaptureCustomPropertyProxy;
                          const EScriptCallForm form = script.GetForm();
-                         script.Method(name, "bool LoadFrom(const dictionary&)", MethodCall<&P::LoadFrom>(form));
+                         script.Method(name, "bool LoadFrom(const dictionary&)", ModelCall<&P::LoadFrom>(form));
                          script.Method(name, "Kv::Property &opAssign(const Kv::ConstProperty & )",
-                                       MethodCall<&P::Assign>(form));
+                                       ModelCall<&P::Assign>(form));
                          script.Method(name, "Kv::Property &opAssign(const Kv::ConstCurve & )",
-                                       MethodCall<&P::AssignCurve>(form));
+                                       ModelCall<&P::AssignCurve>(form));
                        });
 }
 
@@ -282,9 +303,9 @@ bool RegisterASConstGroup(asIScriptEngine* engine, const char* className, const 
                        [](const CScriptRegistrar& script, const char* name) {
                          using P = CASConstObjectsGroupProxy;
                          const EScriptCallForm form = script.GetForm();
-                         script.Method(name, "bool SaveTo(dictionary&)const", MethodCall<&P::SaveTo>(form));
-                         script.Method(name, "ref@ opIndex(const string &in)const", MethodCall<&P::GetMember>(form));
-                         script.Method(name, "array<string> @getKeys() const", MethodCall<&P::GetKeys>(form));
+                         script.Method(name, "bool SaveTo(dictionary&)const", ModelCall<&P::SaveTo>(form));
+                         script.Method(name, "ref@ opIndex(const string &in)const", ModelCall<&P::GetMember>(form));
+                         script.Method(name, "array<string> @getKeys() const", ModelCall<&P::GetKeys>(form));
                        });
 }
 
@@ -294,11 +315,11 @@ bool RegisterASGroup(asIScriptEngine* engine, const char* className, const char*
                        [](const CScriptRegistrar& script, const char* name) {
                          using P = CASObjectsGroupProxy;
                          const EScriptCallForm form = script.GetForm();
-                         script.Method(name, "bool LoadFrom(const dictionary&)", MethodCall<&P::LoadFrom>(form));
-                         script.Method(name, "Kv::Group &opAssign(const Kv::ConstGroup & )", MethodCall<&P::Assign>(form));
+                         script.Method(name, "bool LoadFrom(const dictionary&)", ModelCall<&P::LoadFrom>(form));
+                         script.Method(name, "Kv::Group &opAssign(const Kv::ConstGroup & )", ModelCall<&P::Assign>(form));
                          script.Method(name, "bool add(const string &in id,const string &in alias)",
-                                       MethodCall<&P::Add>(form));
-                         script.Method(name, "void remove(const string &in alias)", MethodCall<&P::Remove>(form));
+                                       ModelCall<&P::Add>(form));
+                         script.Method(name, "void remove(const string &in alias)", ModelCall<&P::Remove>(form));
                        });
 }
 
@@ -306,7 +327,7 @@ bool RegisterASAction(asIScriptEngine* engine, const char* className, const char
 {
   return RegisterLevel(engine, className, "Action", nameSpace, &RegisterASObject,
                        [](const CScriptRegistrar& script, const char* name) {
-                         script.Method(name, "void opCall()", MethodCall<&CASConstActionProxy::Call>(script.GetForm()));
+                         script.Method(name, "void opCall()", ModelCall<&CASConstActionProxy::Call>(script.GetForm()));
                        });
 }
 
@@ -322,9 +343,9 @@ bool RegisterASEvent(asIScriptEngine* engine, const char* className, const char*
                          using P = CASEventProviderProxy;
                          const EScriptCallForm form = script.GetForm();
                          script.Method(name, "Kv::Event& opAddAssign(Kv::CallbackFunc@ cb)",
-                                       MethodCall<&P::AddCallback>(form));
+                                       ModelCall<&P::AddCallback>(form));
                          script.Method(name, "Kv::Event& opSubAssign(Kv::CallbackFunc@ cb)",
-                                       MethodCall<&P::RemoveCallback>(form));
+                                       ModelCall<&P::RemoveCallback>(form));
                        });
 }
 
@@ -342,8 +363,8 @@ bool RegisterASCollection(asIScriptEngine* engine, const char* className, const 
   const EScriptCallForm form = script.GetForm();
   const std::string access = std::string(elementType) + "& opIndex(uint)";
   const std::string constAccess = std::string("const ") + elementType + "& opIndex(uint)const";
-  script.Method(name, access.c_str(), MethodCall<&CASCollectionProxy::GetElement>(form));
-  script.Method(name, constAccess.c_str(), MethodCall<&CASCollectionProxy::GetElement>(form));
+  script.Method(name, access.c_str(), ModelCall<&CASCollectionProxy::GetElement>(form));
+  script.Method(name, constAccess.c_str(), ModelCall<&CASCollectionProxy::GetElement>(form));
   return true;
 }
 

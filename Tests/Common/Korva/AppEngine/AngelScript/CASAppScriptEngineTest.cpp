@@ -2,6 +2,7 @@
 #include "Korva/GUI/GenericPropertyValueWrapper.h"
 
 #include "Korva/AngelScriptEngine/CASCommand.h"
+#include "Korva/AppEngine/AngelScript/CASProxyPool.h"
 #include "Korva/Math/Functions/CConstantBinaryFunction.h"
 #include "Korva/Math/Functions/CConstantFunction.h"
 #include "Korva/Math/Formula/CFunctionFormulaBuilder.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -473,6 +475,27 @@ TEST_P(AppScriptEngineTest, ACallbackThatNeverEndsIsStoppedByTheTimeLimit)
   EXPECT_EQ(model.Evaluate(R"(return "" + g_after;)"), "1");
 }
 
+// A callback of a timer's event that runs into the limit at every tick would
+// hold the skin's thread for the whole limit each time: after a few stops in
+// a row it runs no more, said once, and the other callbacks go on.
+TEST_P(AppScriptEngineTest, ACallbackStoppedAgainAndAgainIsDisabled)
+{
+  auto& tick = model.AddEvent("tick");
+  ASSERT_TRUE(model.Start(GetParam(), "int g_after = 0; void Spin() { while (true) {} } void After() { g_after++; }"))
+      << model.Messages();
+  model.engine.GetEngine().SetTimeLimit(20);
+  ASSERT_TRUE(model.Run("tick += Spin; tick += After;"));
+  for (unsigned run = 0; run < AngelScriptEngine::CASEngine::CASScript::kMaxStopsInARow; ++run)
+    tick.Notify();
+  const auto start = std::chrono::steady_clock::now();
+  for (int run = 0; run < 50; ++run)
+    tick.Notify();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_TRUE(model.LogHolds("0 Error: Script disabled: the time limit stopped the callback 'void Spin()' 3 times in a row\n"))
+      << model.Messages();
+  EXPECT_EQ(model.Evaluate(R"(return "" + g_after;)"), "53");
+}
+
 TEST_P(AppScriptEngineTest, EventsNotifiedOnAnotherThreadRunOnTheEnginesThread)
 {
   auto& changed = model.AddEvent("changed");
@@ -489,6 +512,37 @@ TEST_P(AppScriptEngineTest, EventsNotifiedOnAnotherThreadRunOnTheEnginesThread)
   std::thread([&] { changed.Notify(); }).join();
   model.engine.Disconnect();
   invoker.RunQueued();
+}
+
+// A script thread runs in the model's engine, but the model's objects belong
+// to the engine's thread: every operation on them there raises, and the
+// model is left as it was.
+TEST_P(AppScriptEngineTest, AScriptThreadCannotReachTheModel)
+{
+  auto& param = model.AddParam("p", 2);
+  model.AddString("s", "x");
+  model.AddEvent("clicked");
+  ASSERT_TRUE(model.Start(GetParam(), R"(
+    string g_seen;
+    void Count() {}
+    void See(const string &in what) { g_seen += (getExceptionInfo() == what ? "refused" : getExceptionInfo()) + ";"; }
+    void Touch()
+    {
+      const string refused = ")" + std::string(kModelOnScriptThread) + R"(";
+      try { p = 5; g_seen += "wrote;"; } catch { See(refused); }
+      try { p += 1; g_seen += "added;"; } catch { See(refused); }
+      try { double v = p; g_seen += "read;"; } catch { See(refused); }
+      try { s = "y"; g_seen += "wrote text;"; } catch { See(refused); }
+      try { ref@ found = getObjectById("p"); g_seen += "looked up;"; } catch { See(refused); }
+      try { clicked += Count; g_seen += "attached;"; } catch { See(refused); }
+    })"))
+      << model.Messages();
+  ASSERT_TRUE(model.Run("Thread@ thread = Thread::CreateThread(Touch); thread.run(); thread.wait();"))
+      << model.Messages();
+  EXPECT_EQ(model.Evaluate("return g_seen;"), "refused;refused;refused;refused;refused;refused;");
+  EXPECT_EQ(param.GetValue(), 2.0);
+  // The engine's own thread still reaches them.
+  EXPECT_EQ(model.Evaluate(R"(p = 3; s = "z"; clicked += Count; return "" + p + s;)"), "3z");
 }
 
 TEST_P(AppScriptEngineTest, CommandsRewriteThisAndCompileAtTheNextBuild)
