@@ -11,10 +11,6 @@ namespace Korva::AngelScriptEngine {
 
 using namespace AngelScript;
 
-namespace {
-// The control of the script thread running on this OS thread, if any.
-thread_local const CScriptRunControl* t_scriptThreadControl = nullptr;
-} // namespace
 
 void CScriptRunControl::Attach(asIScriptEngine* engine)
 {
@@ -107,12 +103,12 @@ bool CScriptRunControl::BeginScriptThread()
 
 void CScriptRunControl::EnterScriptThread()
 {
-  t_scriptThreadControl = this;
+  s_scriptThreadControl = this;
 }
 
 void CScriptRunControl::EndScriptThread()
 {
-  t_scriptThreadControl = nullptr;
+  s_scriptThreadControl = nullptr;
   Core::CScopedLock held(m_threadsLock);
   --m_runningThreads;
   m_threadsEnded.notify_all();
@@ -120,13 +116,9 @@ void CScriptRunControl::EndScriptThread()
 
 bool CScriptRunControl::IsScriptThread() const
 {
-  return t_scriptThreadControl == this;
+  return s_scriptThreadControl == this;
 }
 
-bool CScriptRunControl::IsAnyScriptThread()
-{
-  return t_scriptThreadControl != nullptr;
-}
 
 void CScriptRunControl::StopScriptThreads()
 {

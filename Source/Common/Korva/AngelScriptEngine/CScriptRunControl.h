@@ -127,8 +127,9 @@ public:
   // control.
   bool IsScriptThread() const;
   // True on a thread between EnterScriptThread and EndScriptThread of any
-  // control: one thread-local read, for checks on every call of a script.
-  static bool IsAnyScriptThread();
+  // control: one thread-local read, inline, for checks on every call of a
+  // script.
+  static bool IsAnyScriptThread() { return s_scriptThreadControl != nullptr; }
 
   // Aborts the contexts of every script thread at their next check and
   // waits until no script thread runs. The engine then refuses new script
@@ -139,6 +140,8 @@ public:
   bool AreScriptThreadsStopped() const { return (m_stops.load(std::memory_order_acquire) & kThreadsStopped) != 0; }
 
 private:
+  // The control of the script thread running on this OS thread, if any.
+  static inline thread_local const CScriptRunControl* s_scriptThreadControl = nullptr;
   static constexpr std::int64_t kNoDeadline = INT64_MAX;
   // The clock is read at every kClockCheckPeriod-th check of a context, so
   // that a loop pays a counter increment per iteration, not a clock read.

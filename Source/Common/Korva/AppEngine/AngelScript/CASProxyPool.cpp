@@ -15,15 +15,7 @@ void RaiseScriptException(const char* text)
 
 void RaiseDeadObjectAccess() { RaiseScriptException(kDeadObjectAccess); }
 
-// A script thread runs only its own engine's code, so any script thread is
-// one of the proxies' engine; the usual answer costs one thread-local read.
-bool RaiseOnScriptThread()
-{
-  if (!AngelScriptEngine::CScriptRunControl::IsAnyScriptThread()) [[likely]]
-    return false;
-  RaiseScriptException(kModelOnScriptThread);
-  return true;
-}
+void RaiseModelOnScriptThread() { RaiseScriptException(kModelOnScriptThread); }
 
 CASProxyBase::CASProxyBase(CASProxyPool& pool) : m_pool(&pool) { pool.Append(*this); }
 

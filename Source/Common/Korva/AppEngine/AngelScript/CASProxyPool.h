@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Korva/AngelScriptEngine/CScriptRunControl.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,8 +23,17 @@ void RaiseScriptException(const char* text);
 // thread (the "Thread" add-on), where the model's objects may not be used.
 inline constexpr const char* kModelOnScriptThread =
     "The skin's objects cannot be used in a script thread, only on the skin's own thread";
-// True, with that exception raised, on a script thread.
-bool RaiseOnScriptThread();
+void RaiseModelOnScriptThread();
+// True, with that exception raised, on a script thread. Inline: every model
+// operation of a script asks it, and a script thread runs only its own
+// engine's code, so any script thread is one of the proxies' engine.
+inline bool RaiseOnScriptThread()
+{
+  if (!AngelScriptEngine::CScriptRunControl::IsAnyScriptThread()) [[likely]]
+    return false;
+  RaiseModelOnScriptThread();
+  return true;
+}
 
 // The script side of one model object. Proxies are built in place in
 // zero-filled memory blocks owned by their pool, followed by one handle slot
