@@ -1,6 +1,7 @@
 // The VST2 deliverables as a host that loads and unloads plug-ins meets
 // them: the module is opened with dlopen, one instance made, opened and run
-// for some blocks with no editor, its state saved and loaded back, closed,
+// for some blocks with no editor, its parameters' texts shown and one typed
+// in, its state saved and loaded back, closed,
 // and the module closed again, round after round. After each round nothing
 // of the module is left in the process: it is really unloaded, no thread of
 // its own runs on, and the heap is where the round before left it. This
@@ -133,6 +134,14 @@ void RunOneSession(const char* module, SRound& round)
   }
   dispatch(VST2::effStopProcess, 0, 0.0f);
   dispatch(VST2::effMainsChanged, 0, 0.0f);
+  // A host's GUI thread (here the test's own, which outlives every round)
+  // shows the parameters' values and takes one typed in: the module must
+  // still unload afterwards.
+  char text[VST2::kVstMaxParamStrLen * 8] = {};
+  for (int32_t index = 0; index < effect->numParams; ++index)
+    effect->dispatcher(effect, VST2::effGetParamDisplay, index, 0, text, 0.0f);
+  char typed[] = "0.5";
+  effect->dispatcher(effect, VST2::effString2Parameter, 0, 0, typed, 0.0f);
   // The state goes out as a host saves it and comes back as it loads it:
   // the preset code's own objects are made too.
   void* chunk = nullptr;
