@@ -13,6 +13,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -20,6 +23,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+// After GoogleTest: Xlib's macros (None, Bool) would rename its types.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -58,17 +64,27 @@ intptr_t HostCallback(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, 
   }
 }
 
-int ThreadCount()
+int EntryCount(const char* folder)
 {
   int count = 0;
-  if (DIR* tasks = opendir("/proc/self/task"))
+  if (DIR* entries = opendir(folder))
   {
-    while (const dirent* entry = readdir(tasks))
+    while (const dirent* entry = readdir(entries))
       if (entry->d_name[0] != '.')
         ++count;
-    closedir(tasks);
+    closedir(entries);
   }
   return count;
+}
+
+int ThreadCount()
+{
+  return EntryCount("/proc/self/task");
+}
+
+int FileDescriptorCount()
+{
+  return EntryCount("/proc/self/fd");
 }
 
 size_t HeapInUse()
@@ -193,6 +209,95 @@ TEST_P(TrellionVSTUnloadTest, EachRoundUnloadsTheModuleWithNoThreadLeftAndNoHeap
 #else
   (void)grown;
 #endif
+}
+
+// An X server of the test's own (Xvfb, which names its display on a pipe),
+// stopped with the object.
+class CXvfbServer
+{
+public:
+  CXvfbServer()
+  {
+    int names[2];
+    if (pipe(names) != 0)
+      return;
+    m_pid = fork();
+    if (m_pid == 0)
+    {
+      close(names[0]);
+      const std::string fd = std::to_string(names[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(names[1]);
+    char number[16] = {};
+    const ssize_t got = m_pid > 0 ? read(names[0], number, sizeof number - 1) : 0;
+    close(names[0]);
+    if (got > 0)
+      m_display = ":" + std::string(number, static_cast<size_t>(std::strcspn(number, "\n")));
+  }
+  ~CXvfbServer()
+  {
+    if (m_pid > 0)
+    {
+      kill(m_pid, SIGTERM);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+  CXvfbServer(const CXvfbServer&) = delete;
+  CXvfbServer& operator=(const CXvfbServer&) = delete;
+  const std::string& GetDisplay() const { return m_display; }
+
+private:
+  pid_t m_pid = -1;
+  std::string m_display;
+};
+
+// A host that opens the editor of each instance into its window and closes
+// it again before unloading: the editor's loop, windows and connection go
+// with the module, so that the process's descriptors are back where they
+// were after each round (a wake-up descriptor left per load would run a
+// long session out of them).
+TEST_P(TrellionVSTUnloadTest, EachRoundWithTheEditorOpenedLeavesNoDescriptorAndUnloads)
+{
+  const char* module = GetParam();
+  ASSERT_FALSE(IsLoaded(module));
+  const CXvfbServer server;
+  ASSERT_FALSE(server.GetDisplay().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+  Display* display = XOpenDisplay(server.GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 700, 0, 0, 0);
+  XMapWindow(display, parent);
+  XSync(display, False);
+  const int descriptorsBefore = FileDescriptorCount();
+  const int threadsBefore = ThreadCount();
+  for (int index = 0; index < 4; ++index)
+  {
+    SCOPED_TRACE("round " + std::to_string(index));
+    void* handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    auto entry = reinterpret_cast<VST2::EntryProc>(dlsym(handle, "VSTPluginMain"));
+    ASSERT_NE(entry, nullptr);
+    VST2::AEffect* effect = entry(&HostCallback);
+    ASSERT_NE(effect, nullptr);
+    const auto dispatch = [effect](int32_t opcode, void* ptr) {
+      return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+    };
+    dispatch(VST2::effOpen, nullptr);
+    EXPECT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(parent)), 1);
+    for (int idle = 0; idle < 5; ++idle)
+      dispatch(VST2::effEditIdle, nullptr);
+    dispatch(VST2::effEditClose, nullptr);
+    dispatch(VST2::effClose, nullptr);
+    EXPECT_EQ(dlclose(handle), 0) << dlerror();
+    EXPECT_FALSE(IsLoaded(module)) << "the module stays in the process after its last dlclose";
+    EXPECT_EQ(FileDescriptorCount(), descriptorsBefore) << "a descriptor of the module outlives it";
+    EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
+  }
+  XDestroyWindow(display, parent);
+  XCloseDisplay(display);
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, TrellionVSTUnloadTest,
