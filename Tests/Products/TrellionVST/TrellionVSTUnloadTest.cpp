@@ -110,17 +110,26 @@ struct SRound
   double energy = 0.0;
 };
 
+// Loads the module and makes an instance, as a host does; failures are
+// told through GoogleTest's assertions.
+void LoadInstance(const char* module, void*& handle, VST2::AEffect*& effect)
+{
+  handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  auto entry = reinterpret_cast<VST2::EntryProc>(dlsym(handle, "VSTPluginMain"));
+  ASSERT_NE(entry, nullptr);
+  effect = entry(&HostCallback);
+  ASSERT_NE(effect, nullptr);
+  ASSERT_EQ(effect->magic, VST2::kEffectMagic);
+}
+
 // One host session: load, make and open an instance, run it, close it and
 // unload. Failures are told through GoogleTest's assertions.
 void RunOneSession(const char* module, SRound& round)
 {
-  void* handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(handle, nullptr) << dlerror();
-  auto entry = reinterpret_cast<VST2::EntryProc>(dlsym(handle, "VSTPluginMain"));
-  ASSERT_NE(entry, nullptr);
-  VST2::AEffect* effect = entry(&HostCallback);
-  ASSERT_NE(effect, nullptr);
-  ASSERT_EQ(effect->magic, VST2::kEffectMagic);
+  void* handle = nullptr;
+  VST2::AEffect* effect = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LoadInstance(module, handle, effect));
   const auto dispatch = [effect](int32_t opcode, intptr_t value, float opt) {
     return effect->dispatcher(effect, opcode, 0, value, nullptr, opt);
   };
@@ -276,12 +285,9 @@ TEST_P(TrellionVSTUnloadTest, EachRoundWithTheEditorOpenedLeavesNoDescriptorAndU
   for (int index = 0; index < 4; ++index)
   {
     SCOPED_TRACE("round " + std::to_string(index));
-    void* handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    auto entry = reinterpret_cast<VST2::EntryProc>(dlsym(handle, "VSTPluginMain"));
-    ASSERT_NE(entry, nullptr);
-    VST2::AEffect* effect = entry(&HostCallback);
-    ASSERT_NE(effect, nullptr);
+    void* handle = nullptr;
+    VST2::AEffect* effect = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadInstance(module, handle, effect));
     const auto dispatch = [effect](int32_t opcode, void* ptr) {
       return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
     };
