@@ -1,6 +1,7 @@
 // The VST2 deliverables as a host that loads and unloads plug-ins meets
 // them: the module is opened with dlopen, one instance made, opened and run
-// for some blocks with no editor, its state saved and loaded back, closed,
+// for some blocks with no editor, its parameters' texts shown and one typed
+// in, its state saved and loaded back, closed,
 // and the module closed again, round after round. After each round nothing
 // of the module is left in the process: it is really unloaded, no thread of
 // its own runs on, and the heap is where the round before left it. This
@@ -12,6 +13,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -19,6 +23,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+// After GoogleTest: Xlib's macros (None, Bool) would rename its types.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -57,17 +64,27 @@ intptr_t HostCallback(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, 
   }
 }
 
-int ThreadCount()
+int EntryCount(const char* folder)
 {
   int count = 0;
-  if (DIR* tasks = opendir("/proc/self/task"))
+  if (DIR* entries = opendir(folder))
   {
-    while (const dirent* entry = readdir(tasks))
+    while (const dirent* entry = readdir(entries))
       if (entry->d_name[0] != '.')
         ++count;
-    closedir(tasks);
+    closedir(entries);
   }
   return count;
+}
+
+int ThreadCount()
+{
+  return EntryCount("/proc/self/task");
+}
+
+int FileDescriptorCount()
+{
+  return EntryCount("/proc/self/fd");
 }
 
 size_t HeapInUse()
@@ -93,17 +110,26 @@ struct SRound
   double energy = 0.0;
 };
 
+// Loads the module and makes an instance, as a host does; failures are
+// told through GoogleTest's assertions.
+void LoadInstance(const char* module, void*& handle, VST2::AEffect*& effect)
+{
+  handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  auto entry = reinterpret_cast<VST2::EntryProc>(dlsym(handle, "VSTPluginMain"));
+  ASSERT_NE(entry, nullptr);
+  effect = entry(&HostCallback);
+  ASSERT_NE(effect, nullptr);
+  ASSERT_EQ(effect->magic, VST2::kEffectMagic);
+}
+
 // One host session: load, make and open an instance, run it, close it and
 // unload. Failures are told through GoogleTest's assertions.
 void RunOneSession(const char* module, SRound& round)
 {
-  void* handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(handle, nullptr) << dlerror();
-  auto entry = reinterpret_cast<VST2::EntryProc>(dlsym(handle, "VSTPluginMain"));
-  ASSERT_NE(entry, nullptr);
-  VST2::AEffect* effect = entry(&HostCallback);
-  ASSERT_NE(effect, nullptr);
-  ASSERT_EQ(effect->magic, VST2::kEffectMagic);
+  void* handle = nullptr;
+  VST2::AEffect* effect = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LoadInstance(module, handle, effect));
   const auto dispatch = [effect](int32_t opcode, intptr_t value, float opt) {
     return effect->dispatcher(effect, opcode, 0, value, nullptr, opt);
   };
@@ -133,6 +159,14 @@ void RunOneSession(const char* module, SRound& round)
   }
   dispatch(VST2::effStopProcess, 0, 0.0f);
   dispatch(VST2::effMainsChanged, 0, 0.0f);
+  // A host's GUI thread (here the test's own, which outlives every round)
+  // shows the parameters' values and takes one typed in: the module must
+  // still unload afterwards.
+  char text[VST2::kVstMaxParamStrLen * 8] = {};
+  for (int32_t index = 0; index < effect->numParams; ++index)
+    effect->dispatcher(effect, VST2::effGetParamDisplay, index, 0, text, 0.0f);
+  char typed[] = "0.5";
+  effect->dispatcher(effect, VST2::effString2Parameter, 0, 0, typed, 0.0f);
   // The state goes out as a host saves it and comes back as it loads it:
   // the preset code's own objects are made too.
   void* chunk = nullptr;
@@ -184,6 +218,92 @@ TEST_P(TrellionVSTUnloadTest, EachRoundUnloadsTheModuleWithNoThreadLeftAndNoHeap
 #else
   (void)grown;
 #endif
+}
+
+// An X server of the test's own (Xvfb, which names its display on a pipe),
+// stopped with the object.
+class CXvfbServer
+{
+public:
+  CXvfbServer()
+  {
+    int names[2];
+    if (pipe(names) != 0)
+      return;
+    m_pid = fork();
+    if (m_pid == 0)
+    {
+      close(names[0]);
+      const std::string fd = std::to_string(names[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(names[1]);
+    char number[16] = {};
+    const ssize_t got = m_pid > 0 ? read(names[0], number, sizeof number - 1) : 0;
+    close(names[0]);
+    if (got > 0)
+      m_display = ":" + std::string(number, static_cast<size_t>(std::strcspn(number, "\n")));
+  }
+  ~CXvfbServer()
+  {
+    if (m_pid > 0)
+    {
+      kill(m_pid, SIGTERM);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+  CXvfbServer(const CXvfbServer&) = delete;
+  CXvfbServer& operator=(const CXvfbServer&) = delete;
+  const std::string& GetDisplay() const { return m_display; }
+
+private:
+  pid_t m_pid = -1;
+  std::string m_display;
+};
+
+// A host that opens the editor of each instance into its window and closes
+// it again before unloading: the editor's loop, windows and connection go
+// with the module, so that the process's descriptors are back where they
+// were after each round (a wake-up descriptor left per load would run a
+// long session out of them).
+TEST_P(TrellionVSTUnloadTest, EachRoundWithTheEditorOpenedLeavesNoDescriptorAndUnloads)
+{
+  const char* module = GetParam();
+  ASSERT_FALSE(IsLoaded(module));
+  const CXvfbServer server;
+  ASSERT_FALSE(server.GetDisplay().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+  Display* display = XOpenDisplay(server.GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 700, 0, 0, 0);
+  XMapWindow(display, parent);
+  XSync(display, False);
+  const int descriptorsBefore = FileDescriptorCount();
+  const int threadsBefore = ThreadCount();
+  for (int index = 0; index < 4; ++index)
+  {
+    SCOPED_TRACE("round " + std::to_string(index));
+    void* handle = nullptr;
+    VST2::AEffect* effect = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadInstance(module, handle, effect));
+    const auto dispatch = [effect](int32_t opcode, void* ptr) {
+      return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+    };
+    dispatch(VST2::effOpen, nullptr);
+    EXPECT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(parent)), 1);
+    for (int idle = 0; idle < 5; ++idle)
+      dispatch(VST2::effEditIdle, nullptr);
+    dispatch(VST2::effEditClose, nullptr);
+    dispatch(VST2::effClose, nullptr);
+    EXPECT_EQ(dlclose(handle), 0) << dlerror();
+    EXPECT_FALSE(IsLoaded(module)) << "the module stays in the process after its last dlclose";
+    EXPECT_EQ(FileDescriptorCount(), descriptorsBefore) << "a descriptor of the module outlives it";
+    EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
+  }
+  XDestroyWindow(display, parent);
+  XCloseDisplay(display);
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, TrellionVSTUnloadTest,

@@ -1,30 +1,32 @@
 #include "Korva/CoreUtilities/ThreadCLocale.h"
 
+#include "Platform/Lifetime/KeptUntilUnload.h"
+
 namespace Korva::CoreUtilities {
 
 namespace {
 
-// Frees the thread's locale when the thread ends.
-struct SThreadCLocale
+// One "C" locale for every thread: a locale object is only read once made,
+// so threads may use it at once. It is not a thread_local with a destructor:
+// the C library keeps a module that registered such a destructor on a thread
+// loaded until that thread ends, and a host's GUI thread, which asks our
+// plug-in for its parameters' texts, ends with the host, so the plug-in
+// could never be unloaded. It goes when the module does, after every static
+// object that may still write numbers.
+locale_t MakeCLocale()
 {
-  locale_t locale = static_cast<locale_t>(nullptr);
-
-  ~SThreadCLocale()
-  {
-    if (locale != static_cast<locale_t>(nullptr))
-      freelocale(locale);
-  }
-};
-
-thread_local SThreadCLocale t_cLocale;
+  const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  if (locale != static_cast<locale_t>(nullptr))
+    Platform::KeepUntilUnload(locale, [](void* kept) { freelocale(static_cast<locale_t>(kept)); });
+  return locale;
+}
 
 } // namespace
 
 locale_t GetThreadCLocale()
 {
-  if (t_cLocale.locale == static_cast<locale_t>(nullptr))
-    t_cLocale.locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return t_cLocale.locale;
+  static const locale_t cLocale = MakeCLocale();
+  return cLocale;
 }
 
 CScopedCLocale::CScopedCLocale()

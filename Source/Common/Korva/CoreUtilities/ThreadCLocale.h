@@ -4,9 +4,11 @@
 
 namespace Korva::CoreUtilities {
 
-// The calling thread's "C" locale (all categories), created on first use and
-// freed when the thread ends. Numbers written to or read from files go through
-// it, so saved data never depends on the user's decimal separator.
+// The "C" locale (all categories) for the calling thread, one shared by all
+// threads, created on first use and freed when the program ends or the module
+// is unloaded (never pinning the module to a thread of its host). Numbers
+// written to or read from files go through it, so saved data never depends on
+// the user's decimal separator.
 locale_t GetThreadCLocale();
 
 // Switches the calling thread to its "C" locale for the lifetime of the object

@@ -1,6 +1,7 @@
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 
 #include "Platform/NativeGUI/GUIThread.h"
+#include "Platform/Lifetime/KeptUntilUnload.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,8 +40,11 @@ double CRunLoop::NowMs()
 
 CRunLoop& CRunLoop::GetMain()
 {
-  // Never destroyed: invokers of objects that outlive the statics post to it.
-  static CRunLoop* main = new CRunLoop(true);
+  // Destroyed after every static object (invokers of objects that outlive
+  // the statics post to it), when the program ends or the host unloads the
+  // plug-in: else each load would leave its wake-up descriptor and its
+  // memory in the host's process.
+  static CRunLoop* main = KeepUntilUnload(new CRunLoop(true));
   return *main;
 }
 
