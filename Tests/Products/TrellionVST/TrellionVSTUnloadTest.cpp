@@ -8,6 +8,7 @@
 // program links nothing of ours, so what it finds is the module's alone.
 #include "Platform/VST2/VST2Interface.h"
 #include "Support/AddressSanitizer.h"
+#include "Support/CXvfb.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -220,49 +221,6 @@ TEST_P(TrellionVSTUnloadTest, EachRoundUnloadsTheModuleWithNoThreadLeftAndNoHeap
 #endif
 }
 
-// An X server of the test's own (Xvfb, which names its display on a pipe),
-// stopped with the object.
-class CXvfbServer
-{
-public:
-  CXvfbServer()
-  {
-    int names[2];
-    if (pipe(names) != 0)
-      return;
-    m_pid = fork();
-    if (m_pid == 0)
-    {
-      close(names[0]);
-      const std::string fd = std::to_string(names[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(names[1]);
-    char number[16] = {};
-    const ssize_t got = m_pid > 0 ? read(names[0], number, sizeof number - 1) : 0;
-    close(names[0]);
-    if (got > 0)
-      m_display = ":" + std::string(number, static_cast<size_t>(std::strcspn(number, "\n")));
-  }
-  ~CXvfbServer()
-  {
-    if (m_pid > 0)
-    {
-      kill(m_pid, SIGTERM);
-      waitpid(m_pid, nullptr, 0);
-    }
-  }
-  CXvfbServer(const CXvfbServer&) = delete;
-  CXvfbServer& operator=(const CXvfbServer&) = delete;
-  const std::string& GetDisplay() const { return m_display; }
-
-private:
-  pid_t m_pid = -1;
-  std::string m_display;
-};
-
 // A host that opens the editor of each instance into its window and closes
 // it again before unloading: the editor's loop, windows and connection go
 // with the module, so that the process's descriptors are back where they
@@ -272,8 +230,8 @@ TEST_P(TrellionVSTUnloadTest, EachRoundWithTheEditorOpenedLeavesNoDescriptorAndU
 {
   const char* module = GetParam();
   ASSERT_FALSE(IsLoaded(module));
-  const CXvfbServer server;
-  ASSERT_FALSE(server.GetDisplay().empty()) << "Xvfb did not start";
+  const Korva::Testing::CXvfb server("1600x900x24");
+  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
   setenv("DISPLAY", server.GetDisplay().c_str(), 1);
   Display* display = XOpenDisplay(server.GetDisplay().c_str());
   ASSERT_NE(display, nullptr);

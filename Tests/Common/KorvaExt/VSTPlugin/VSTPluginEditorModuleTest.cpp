@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -33,6 +34,24 @@
 
 namespace KorvaExt::VSTPlugin {
 namespace {
+
+// An Xvfb of the test's own, $DISPLAY naming it (where the module opens its
+// editor), and a host's window of 1200 x 600 on it.
+struct SHostScreen
+{
+  SHostScreen()
+  {
+    if (!server.IsRunning())
+      return;
+    setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+    host.emplace(server.GetDisplay(), 1200, 600);
+  }
+  // Whether the server runs and the host's window stands on it.
+  bool IsReady() const { return host.has_value() && host->display != nullptr; }
+
+  Korva::Testing::CXvfb server{"1600x900x24"};
+  std::optional<Korva::Testing::CHostWindow> host;
+};
 
 int ChildCount(Display* display, Window window)
 {
@@ -60,11 +79,9 @@ long ResidentKB()
 
 TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimesWithoutALeak)
 {
-  Korva::Testing::CXvfb server("1600x900x24");
-  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
-  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-  const Korva::Testing::CHostWindow host(server.GetDisplay(), 1200, 600);
-  ASSERT_NE(host.display, nullptr);
+  const SHostScreen screen;
+  ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
+  const Korva::Testing::CHostWindow& host = *screen.host;
   Display* const display = host.display;
   const Window parent = host.parent;
   {
@@ -125,11 +142,9 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
 // reaches the host's window, as its transport expects.
 TEST(VSTPluginEditorModuleTest, TheSpaceBarOnTheEditorsBackgroundReachesTheHost)
 {
-  Korva::Testing::CXvfb server("1600x900x24");
-  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
-  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-  const Korva::Testing::CHostWindow host(server.GetDisplay(), 1200, 600);
-  ASSERT_NE(host.display, nullptr);
+  const SHostScreen screen;
+  ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
+  const Korva::Testing::CHostWindow& host = *screen.host;
   Display* const display = host.display;
   XSelectInput(display, host.parent, KeyPressMask | KeyReleaseMask);
   std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> plugin(
@@ -175,11 +190,9 @@ TEST(VSTPluginEditorModuleTest, TheLastInstanceTakesItsDisplayConnectionAndTheNe
   for (const char* serverName : {"the first server", "the server after it"})
   {
     SCOPED_TRACE(serverName);
-    Korva::Testing::CXvfb server("1600x900x24");
-    ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
-    setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-    const Korva::Testing::CHostWindow host(server.GetDisplay(), 1200, 600);
-    ASSERT_NE(host.display, nullptr);
+    const SHostScreen screen;
+    ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
+    const Korva::Testing::CHostWindow& host = *screen.host;
     Display* const display = host.display;
     const Window parent = host.parent;
     const auto open = [&](Korva::Audio::VSTHost::CVSTPluginAdapter& plugin) {
@@ -313,11 +326,6 @@ TEST(VSTPluginEditorModuleTest, ABareHostLearnsTheEditorsSizeBeforeAndAfterOpeni
   XCloseDisplay(display);
 }
 
-} // namespace
-} // namespace KorvaExt::VSTPlugin
-
-namespace KorvaExt::VSTPlugin {
-namespace {
 
 // A host changes the rate and the block size (44.1 kHz in blocks of 512,
 // 96 kHz in blocks of 64, 48 kHz in blocks of 256) while the editor is open
@@ -326,11 +334,9 @@ namespace {
 // and closing leaves no window behind.
 TEST(VSTPluginEditorModuleTest, RatesAndBlockSizesChangeUnderAnOpenEditorWhileAudioPlays)
 {
-  Korva::Testing::CXvfb server("1600x900x24");
-  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
-  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-  const Korva::Testing::CHostWindow host(server.GetDisplay(), 1200, 600);
-  ASSERT_NE(host.display, nullptr);
+  const SHostScreen screen;
+  ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
+  const Korva::Testing::CHostWindow& host = *screen.host;
   std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> plugin(
       Korva::Audio::VSTHost::OpenVSTPlugin(KORVA_VST_EFFECT_MODULE, 0));
   ASSERT_NE(plugin, nullptr);
