@@ -171,8 +171,8 @@ NativeGUI::INativeWindow* CX11GUI::CreateWindow(const SRect& contentRect, uint32
 {
   auto* window = new CX11Window(*this, contentRect, style);
   m_windows.push_back(window);
-  if (auto* cursor = static_cast<CX11Cursor*>(m_currentCursor); cursor != nullptr)
-    XDefineCursor(m_display, window->GetXWindow(), cursor->GetXCursor());
+  if (const Cursor shown = GetCurrentXCursor(); shown != None)
+    XDefineCursor(m_display, window->GetXWindow(), shown);
   return window;
 }
 
@@ -208,9 +208,13 @@ NativeGUI::INativeCursor* CX11GUI::LoadCursor(const char* name)
   return CX11Cursor::Load(m_display, name, -1);
 }
 
+// A cursor made by another back end (the off-screen one, which a plug-in's
+// skin may have loaded its cursors from before its editor opened on the
+// display) names no cursor of this server: the windows then show the
+// default.
 Cursor CX11GUI::GetCurrentXCursor() const
 {
-  const auto* cursor = static_cast<const CX11Cursor*>(m_currentCursor);
+  const auto* cursor = dynamic_cast<const CX11Cursor*>(m_currentCursor);
   return cursor != nullptr ? cursor->GetXCursor() : None;
 }
 

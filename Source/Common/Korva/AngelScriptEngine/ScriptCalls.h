@@ -46,8 +46,15 @@ namespace Detail {
 // The generic call record keeps arguments in 32-bit stack slots, so a
 // 64-bit value or pointer may sit at an address it cannot be read from
 // directly: values are copied out, references and handles are taken from
-// the record's own accessors.
+// the record's own accessors. A reference may name a value the library
+// keeps in such a slot of its own stack (a script's local string), 4-byte
+// aligned: the object is the library's, x86-64 reads it as it is, and the
+// native form passes the same address unseen; binding our reference to it
+// is not checked for alignment.
 template <class A>
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize("alignment")))
+#endif
 A Argument(AngelScript::asIScriptGeneric* generic, AngelScript::asUINT index)
 {
   using Plain = std::remove_cv_t<std::remove_reference_t<A>>;

@@ -84,11 +84,37 @@ private:
 // exception on a script thread. It takes the generic form, whose wrapper
 // makes room for the check (and which the parameter operators below take
 // for speed anyway).
+//
+// A handle passed to a function is the function's to release (the method
+// stores or releases it): a refused call releases the handles it was given,
+// else an event's refused callback would keep its function for ever.
+void ReleaseHandleArguments(asIScriptGeneric* generic)
+{
+  asIScriptEngine* engine = generic->GetEngine();
+  for (int index = 0; index < generic->GetArgCount(); ++index)
+  {
+    asDWORD flags = 0;
+    const int typeId = generic->GetArgTypeId(static_cast<asUINT>(index), &flags);
+    if ((typeId & asTYPEID_OBJHANDLE) == 0 || (flags & asTM_INOUTREF) != 0)
+      continue;
+    void* object = generic->GetArgAddress(static_cast<asUINT>(index));
+    asITypeInfo* type = engine->GetTypeInfoById(typeId);
+    if (object == nullptr || type == nullptr)
+      continue;
+    if ((type->GetFlags() & asOBJ_FUNCDEF) != 0)
+      static_cast<asIScriptFunction*>(object)->Release();
+    else
+      engine->ReleaseScriptObject(object, type);
+  }
+}
+
 template <auto Method>
 void OnTheEngineThread(asIScriptGeneric* generic)
 {
   if (!RaiseOnScriptThread())
     AngelScriptEngine::Detail::TMethodWrapper<Method>::Call(generic);
+  else
+    ReleaseHandleArguments(generic);
 }
 
 template <auto Method>
