@@ -252,13 +252,16 @@ TEST_F(CHostMacroParamsFilterTest, AHostedDisplayChangeReachesTheMacro)
   table.SetCount(1);
   table.GetAt(0).entries = {Entry(0, 1)};
   table.GetAt(0).refIndex = 0;
-  Map(table);
-  Apply();
-  ASSERT_TRUE(WaitFor([&] { return RecordMapsParam(0, 1); }));
   SCountingCommand listener;
   Record(0).displayChangedEvent->AddListener(listener);
+  Map(table);
+  Apply();
+  // The mapping is seen before the record listens to the hosted parameter;
+  // its own display notice comes once it does.
+  ASSERT_TRUE(WaitFor([&] { return RecordMapsParam(0, 1) && listener.count.load() > 0; }));
+  const int mapped = listener.count.load();
   dynamic_cast<Core::INotify*>(hostedChanged)->Notify();
-  EXPECT_TRUE(WaitFor([&] { return listener.count.load() == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return listener.count.load() == mapped + 1; }));
   Record(0).displayChangedEvent->RemoveListener(&listener);
 }
 
