@@ -95,6 +95,7 @@ void CBaseCoreDSPFilter::ResetIdleState()
 
 void CBaseCoreDSPFilter::Initialize(const FilterInitRecord& record, double sampleRate)
 {
+  OnBeforeInitialize();
   const double previousSampleRate = m_sampleRate;
   const int previousIndex = m_selectedIOConfigurationIndex;
   const int previousInputs = m_inputsInUse;

@@ -108,6 +108,10 @@ public:
   virtual void OnOutputParamsUpdated() {}
   virtual int GetSelectedIOConfigurationIndex() const { return m_selectedIOConfigurationIndex; }
   virtual bool IsIdle() const { return m_idle; }
+  // Before Initialize changes the set-up (rate, channels, block size): a
+  // filter whose background worker reads it stops the worker here, since
+  // OnInitialize comes only after the change.
+  virtual void OnBeforeInitialize() {}
   virtual void OnInitialize(const FilterInitRecord& record, bool changed) { OnInitializeProcessing(record, changed); }
   virtual void OnInitializeProcessing(const FilterInitRecord&, bool) {}
   virtual void OnReset() {}

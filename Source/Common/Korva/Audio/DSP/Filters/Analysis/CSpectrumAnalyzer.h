@@ -74,6 +74,8 @@ public:
   const DirtyFlags& GetOutputCurvesDirtyFlags() const override { return m_curvesDirty; }
 
   void OnSkipSamples(int count) override;
+  // The worker reads the set-up: it stops before the set-up changes.
+  void OnBeforeInitialize() override { m_exchange.StopWorkerTask(); }
   void OnInitializeProcessing(const FilterInitRecord& record, bool changed) override;
   void OnReset() override;
   void DoProcess(const FilterProcessRecord& record) override;

@@ -71,6 +71,8 @@ public:
   const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurves() const override { return m_curves; }
   const DirtyFlags& GetOutputCurvesDirtyFlags() const override { return m_curvesDirty; }
 
+  // The worker reads the set-up: it stops before the set-up changes.
+  void OnBeforeInitialize() override { m_exchange.StopWorkerTask(); }
   void OnInitialize(const FilterInitRecord& record, bool changed) override;
   void OnReset() override;
   void DoProcess(const FilterProcessRecord& record) override;
