@@ -1,5 +1,7 @@
 #include <Korva/Serialization/Xml/XmlDocumentEncoding.h>
 
+#include <Korva/CoreUtilities/TextFunctions.h>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -15,26 +17,6 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 bool IsXmlSpace(char c)
 {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-char AsciiUpper(char c)
-{
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
-      return false;
-  return true;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view start)
-{
-  return text.size() >= start.size() && EqualsIgnoringCase(text.substr(0, start.size()), start);
 }
 
 // Where the value of the declaration's encoding stands in text: its offset
@@ -88,9 +70,10 @@ std::string_view DetectedEncoding(std::string_view bytes)
 // UTF-8 it is keeps what loaded before.
 bool IsReadAsItIs(std::string_view encoding)
 {
-  return encoding.empty() || EqualsIgnoringCase(encoding, "UTF-8") || EqualsIgnoringCase(encoding, "UTF8") ||
-         StartsWithIgnoringCase(encoding, "UTF-16") || StartsWithIgnoringCase(encoding, "UTF16") ||
-         StartsWithIgnoringCase(encoding, "ISO-10646-UCS-2") || StartsWithIgnoringCase(encoding, "UCS-2");
+  const std::string name = CoreUtilities::ToLowerASCII(std::string(encoding));
+  const std::string_view lower(name);
+  return lower.empty() || lower == "utf-8" || lower == "utf8" || lower.starts_with("utf-16") ||
+         lower.starts_with("utf16") || lower.starts_with("iso-10646-ucs-2") || lower.starts_with("ucs-2");
 }
 
 // An encoding's name as the XML grammar has it (a letter, then letters,
