@@ -137,6 +137,18 @@ private:
   iconv_t m_handle;
 };
 
+// A declaration found in a document read as 8-bit text is itself 8-bit text,
+// so the encoding it names must write "<?xml" as those five bytes: UCS-4 and
+// its aliases (UCS-4BE, ISO-10646, WCHAR_T...) or EBCDIC cannot, and a
+// converter would turn the whole file into garbage.
+bool WritesTheDeclarationAsItIs(const std::string& encoding)
+{
+  CConverter converter(encoding);
+  std::string converted;
+  size_t badOffset = 0;
+  return converter.IsOpen() && converter.Convert("<?xml", converted, badOffset) && converted == "<?xml";
+}
+
 } // namespace
 
 std::string_view DeclaredEncoding(std::string_view text)
@@ -151,7 +163,8 @@ bool ConvertToUtf8(std::string& document, std::string& problem)
   // A byte order mark decides over the declaration, as the mark is what the
   // editor that saved the file wrote.
   std::string encoding(DetectedEncoding(bytes));
-  if (encoding.empty())
+  const bool declared = encoding.empty();
+  if (declared)
   {
     if (bytes.starts_with(kUtf8Mark))
       return true;
@@ -168,6 +181,11 @@ bool ConvertToUtf8(std::string& document, std::string& problem)
   if (!converter.IsOpen())
   {
     problem = "the document's encoding \"" + encoding + "\" is not one this program reads";
+    return false;
+  }
+  if (declared && !WritesTheDeclarationAsItIs(encoding))
+  {
+    problem = "the document says it is " + encoding + " text, but it is written in 8-bit text, as its declaration is";
     return false;
   }
   std::string converted;

@@ -97,6 +97,16 @@ TEST(XmlDocumentEncodingTest, FilesInOtherEncodingsReadAsLibxml2ReadsThem)
       {"Latin-1 declared UTF-8", Preset("UTF-8", "caf\xE9")},
       {"Latin-1 declared US-ASCII", Preset("US-ASCII", "caf\xE9")},
       {"an unknown encoding", Preset("x-unknown-encoding", "a")},
+      // 8-bit text labelled with a 32-bit encoding (or EBCDIC) is refused:
+      // read as what it says, every character would be another.
+      {"ASCII labelled UCS-4", Preset("UCS-4", "a")},
+      {"ASCII labelled UCS-4BE", Preset("UCS-4BE", "a")},
+      {"ASCII labelled UCS-4LE", Preset("UCS-4LE", "a")},
+      {"ASCII labelled UCS4", Preset("UCS4", "a")},
+      {"ASCII labelled ISO-10646", Preset("ISO-10646", "a")},
+      {"ASCII labelled WCHAR_T", Preset("WCHAR_T", "a")},
+      {"ASCII labelled UTF-32", Preset("UTF-32", "a")},
+      {"ASCII labelled EBCDIC", Preset("EBCDIC-US", "a")},
   };
   for (const SCase& c : cases)
   {
@@ -133,6 +143,8 @@ TEST(XmlDocumentEncodingTest, RefusalsSayWhatIsWrongAndWhere)
   }
   NameWeRead(Preset("UTF-8", "caf\xE9"), error);
   EXPECT_EQ("text that is not UTF-8 at byte 57", error);
+  NameWeRead(Preset("UCS-4", "a"), error);
+  EXPECT_EQ("the document says it is UCS-4 text, but it is written in 8-bit text, as its declaration is", error);
   NameWeRead(Preset("US-ASCII", "caf\xE9"), error);
   EXPECT_EQ("the document is not the US-ASCII text it says it is (at byte 60)", error);
   // A refused conversion leaves the text to the caller as it was.
