@@ -40,9 +40,15 @@ bool ReadFinite(const Serialization::CMemDataObject& message, const char* key, d
   return true;
 }
 
-// A NaN or infinity from a peer would poison the owner's mix and every
-// plug-in after it: such samples become 0. True when there was one.
-bool ZeroNonFiniteSamples(DSP::IAudioData& audio)
+// No audio a peer means to send comes near 2^16 (+96 dBFS); a sample above
+// it is damage (a codec block saturated to the largest float, a peer's
+// garbage) and would turn infinite at the first gain above 1 after it.
+constexpr float kMaxSampleMagnitude = 65536.0f;
+
+// A NaN, an infinity or a sample beyond kMaxSampleMagnitude from a peer
+// would poison the owner's mix and every plug-in after it: such samples
+// become 0. True when there was one.
+bool ZeroUnplayableSamples(DSP::IAudioData& audio)
 {
   bool found = false;
   Containers::IVector<DSP::IAudioStream>& streams = audio.GetStreams();
@@ -56,7 +62,8 @@ bool ZeroNonFiniteSamples(DSP::IAudioData& audio)
     for (int i = 0; i < stream.GetSize(); ++i)
     {
       float& sample = data[i * stride];
-      if (!std::isfinite(sample))
+      // Written so that a NaN, which compares false, is caught too.
+      if (!(std::fabs(sample) <= kMaxSampleMagnitude))
       {
         sample = 0.0f;
         found = true;
@@ -394,7 +401,7 @@ bool ThreadedTCPAudioMIDIServer::OnStream(const Serialization::CMemDataObject& m
   std::unique_ptr<DSP::IAudioData> audio(ReadAudio(message));
   if (audio == nullptr)
     return true;
-  if (ZeroNonFiniteSamples(*audio))
+  if (ZeroUnplayableSamples(*audio))
     m_damagedAudio.fetch_add(1, std::memory_order_relaxed);
   MIDI::CMIDIDataSerializer midiReader(m_midi);
   if (!message.ReadObject(Keys::kMIDI, midiReader))

@@ -67,8 +67,8 @@ public:
   int GetBoundPort() const { return m_server.GetBoundPort(); }
   // Received audio that did not play as sent (any thread): damaged codec
   // blocks (played as silence), compressed frames that could not be read
-  // (ignored), and packets with samples that are no finite number (those
-  // samples played as 0), each counted once.
+  // (ignored), and packets with samples that are no finite number or beyond
+  // any audio's magnitude (those samples played as 0), each counted once.
   uint32_t GetDamagedAudioCount() const { return m_damagedAudio.load(std::memory_order_relaxed); }
   int GetClientVersion() const { return m_clientVersion; }
   // Where the server says, once per connection, that a peer sends what is

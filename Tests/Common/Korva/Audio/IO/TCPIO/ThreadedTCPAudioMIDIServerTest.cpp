@@ -185,10 +185,14 @@ TEST(ThreadedTCPAudioMIDIServerTest, AudioThatIsNoNumberOrDamagedPlaysAsSilenceA
 
   CAudioData raw;
   FillPacket(raw, 2, kSamples, 48000);
+  // Huge finite samples too: they turn infinite at the first gain after them.
   const float poison[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity()};
-  for (int k = 0; k < 3; ++k)
+                          -std::numeric_limits<float>::infinity(), 2e38f, -std::numeric_limits<float>::max(),
+                          1e6f};
+  for (int k = 0; k < 6; ++k)
     raw.GetChannels()[k % 2].GetWriteData()[10 * (k + 1)] = poison[k];
+  // A hot but real signal (+24 dBFS) plays as sent.
+  raw.GetChannels()[0].GetWriteData()[200] = 16.0f;
   const CMessageBuffer rawPayload = StreamMessage(raw);
   ASSERT_TRUE(server.HandleMessage(rawPayload.data(), rawPayload.size(), replies));
   EXPECT_EQ(server.GetDamagedAudioCount(), 1u);
@@ -196,9 +200,9 @@ TEST(ThreadedTCPAudioMIDIServerTest, AudioThatIsNoNumberOrDamagedPlaysAsSilenceA
   for (int c = 0; c < 2; ++c)
     for (int i = 0; i < kSamples; ++i)
     {
-      const bool poisoned = (c == 0 && (i == 10 || i == 30)) || (c == 1 && i == 20);
-      ASSERT_EQ(pulled[static_cast<size_t>(c)][static_cast<size_t>(i)], poisoned ? 0.0f : TestSample(c, 2, i))
-          << c << " " << i;
+      const bool poisoned = i % 10 == 0 && i >= 10 && i <= 60 && (i / 10 - 1) % 2 == c;
+      const float sent = c == 0 && i == 200 ? 16.0f : TestSample(c, 2, i);
+      ASSERT_EQ(pulled[static_cast<size_t>(c)][static_cast<size_t>(i)], poisoned ? 0.0f : sent) << c << " " << i;
     }
 
   // A lossy frame whose float parameters took one flipped bit.
