@@ -43,6 +43,9 @@ packages=(
   # (openbox is the window manager the window tests run it under; wmctrl
   # asks it to close a window as its close button does)
   xdotool openbox wmctrl pngcheck imagemagick librsvg2-bin libxml2-utils sox libsox-fmt-all flac sndfile-programs locales python3 util-linux coreutils xdg-user-dirs
+  # xdg-open, through which the standalone opens files, folders and web
+  # pages ("Open Containing Folder", a skin's links)
+  xdg-utils
   # reference libraries the tests and benchmarks compare against
   libfftw3-dev libflac-dev libtbb-dev librsvg2-dev libzita-convolver-dev
   # the outside peer of the stream codec's benchmark (size and speed)
