@@ -381,11 +381,15 @@ bool TPluginFilePropertyValue<TDerived, TFormat>::DeSerializeFrom(const Serializ
   if (!relocated && this->GetHeldPlugin() != nullptr && optionsChanged && this->IsAudioSetUp())
     ReloadPlugin();
 
+  // A plug-in that is not here keeps its reference whatever its state: a
+  // state stored under another id than the document's (an edited or merged
+  // preset) cannot be read for it, and refusing the whole value would drop
+  // the cell at the next save.
   bool stateRead = true;
   bool savedState = false;
   const bool hasSavedState = stream.ReadBool("savedState", savedState);
   if ((hasSavedState && savedState) || (!hasSavedState && stream.IsIncremental()))
-    stateRead = ReadSavedState(stream);
+    stateRead = ReadSavedState(stream) || this->GetHeldPlugin() == nullptr;
 
   std::string name;
   if (ReadReferenceText(stream, "pluginName", name))

@@ -326,6 +326,35 @@ TEST_F(CVSTPluginPropertyValueTest, AMissingModuleKeepsItsStateAndName)
   EXPECT_EQ(p0, 0.3);
 }
 
+// A preset whose state is stored under another id than the one it names
+// (edited by hand, or merged from another preset): the missing plug-in's
+// path, id and name stay, so the next save writes the cell as it was read.
+TEST_F(CVSTPluginPropertyValueTest, AMissingModuleWhoseStateIsUnderAnotherIdKeepsItsReference)
+{
+  CVSTStateData stateData;
+  stateData.GetData().WriteDouble("p0", 0.3);
+  Serialization::CMemDataObject document;
+  document.WriteString("path", "Nowhere/Lost Synth");
+  document.WriteInt("pluginID", 4321);
+  document.WriteBool("savedState", true);
+  document.WriteObject("plugin1234", stateData);
+  document.WriteString("pluginName", "Lost Synth");
+  auto value = MakeValue();
+  EXPECT_TRUE(value->DeSerializeFrom(document));
+  EXPECT_EQ(value->GetAdapter(), nullptr);
+  EXPECT_STREQ(value->GetPluginName(), "Lost Synth");
+  EXPECT_STREQ(value->GetPluginId(), "4321");
+
+  Serialization::CMemDataObject written;
+  ASSERT_TRUE(value->SerializeTo(written));
+  auto reread = MakeValue();
+  ASSERT_TRUE(reread->DeSerializeFrom(written));
+  EXPECT_STREQ(reread->GetPluginName(), "Lost Synth");
+  EXPECT_STREQ(reread->GetPluginId(), "4321");
+  EXPECT_EQ(std::string(reread->GetPluginPath()), std::string(value->GetPluginPath()));
+  EXPECT_NE(std::string(reread->GetPluginPath()).find("Lost Synth"), std::string::npos);
+}
+
 } // namespace
 } // namespace Korva::Audio::VSTHost
 
