@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/Text/CCharString.h"
+#include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/Serialization/Streams/IReadDataStream.h"
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Files/PathUtilities.h"
@@ -46,6 +47,21 @@ std::string ToStoredPluginPath(const std::string& path, const System::CPathList&
   stored.Append(stem != nullptr ? stem.get() : "");
   System::ConvertBackslashes(stored);
   return stored.GetString();
+}
+
+std::string StoredPathWithoutExtension(const std::string& text, std::initializer_list<const char*> extensions)
+{
+  for (const char* extension : extensions)
+  {
+    const std::string suffix = std::string(".") + extension;
+    const size_t slash = text.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    // A name that is only the extension (".so") is a name, not an extension.
+    if (text.size() > nameStart + suffix.size() &&
+        CoreUtilities::ToLowerASCII(text.substr(text.size() - suffix.size())) == suffix)
+      return text.substr(0, text.size() - suffix.size());
+  }
+  return text;
 }
 
 std::string PluginNameFromPath(const std::string& path)

@@ -3,6 +3,7 @@
 #include "Korva/Audio/PluginHost/Values/CAudioPluginWrapper.h"
 #include "Korva/System/Files/CPathList.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace Korva::Serialization {
@@ -28,6 +29,13 @@ bool IsUsablePluginPath(const std::string& path);
 // The stored form of a plug-in path: relative to the folder of folders that
 // holds it, without extension, with forward slashes.
 std::string ToStoredPluginPath(const std::string& path, const System::CPathList& folders);
+
+// A stored path as the format's file name is made from it: the stored form
+// has no extension, but a document written by hand or by another tool may
+// name the file whole ("/opt/vst/Synth.so"); its extension, when it is one
+// of extensions (compared ignoring case), is dropped so that it is not
+// doubled.
+std::string StoredPathWithoutExtension(const std::string& text, std::initializer_list<const char*> extensions);
 
 // The name shown for a plug-in that is not held and has no stored name: the
 // file name without extension.

@@ -71,7 +71,8 @@ VST3ReferenceFormat::PluginId VST3ReferenceFormat::IdOfOpened(const Adapter*, co
 
 std::string VST3ReferenceFormat::FromStoredPath(const std::string& text, const System::CPathList& folders)
 {
-  Core::CCharString path((text + "." + kVST3FileExtension).c_str());
+  const std::string stem = PluginHost::StoredPathWithoutExtension(text, {kVST3FileExtension});
+  Core::CCharString path((stem + "." + kVST3FileExtension).c_str());
   System::NormalizePath(path);
   // The folder that has it, else the first one.
   if (!System::IsAbsolutePath(path) && folders.FindFile(path, true, 0) < 0)

@@ -51,10 +51,11 @@ VSTReferenceFormat::PluginId VSTReferenceFormat::IdOfOpened(const Adapter* opene
 
 std::string VSTReferenceFormat::FromStoredPath(const std::string& text, const System::CPathList& folders)
 {
+  const std::string stem = PluginHost::StoredPathWithoutExtension(text, {GetVSTFileExtension(), kFolderBundleExtension});
   std::string first;
   for (const char* extension : {GetVSTFileExtension(), kFolderBundleExtension})
   {
-    Core::CCharString path((text + "." + extension).c_str());
+    Core::CCharString path((stem + "." + extension).c_str());
     System::NormalizePath(path);
     if (!System::IsAbsolutePath(path))
       (void)folders.FindFile(path, true, 0);

@@ -326,6 +326,34 @@ TEST_F(CVSTPluginPropertyValueTest, AMissingModuleKeepsItsStateAndName)
   EXPECT_EQ(p0, 0.3);
 }
 
+// A document written by hand or by another tool may name the module whole,
+// extension and all: it is the file meant, and a missing one is named as
+// written, not with its extension doubled.
+TEST_F(CVSTPluginPropertyValueTest, AStoredPathWithItsExtensionNamesThatFile)
+{
+  const std::string whole = CopyPlugin(First() + "/Sub/Whole.so");
+  const std::string missing = folder.Join("Gone/NoSuchPlugin-vst.so");
+  for (const std::string& path : {whole, missing, First() + "/Sub/Whole.SO"})
+  {
+    Serialization::CMemDataObject document;
+    document.WriteString("path", path.c_str());
+    document.WriteInt("pluginID", 1234);
+    document.WriteBool("savedState", false);
+    auto value = MakeValue();
+    (void)value->DeSerializeFrom(document);
+    if (path == missing)
+    {
+      EXPECT_EQ(value->GetAdapter(), nullptr);
+      EXPECT_EQ(value->GetLoadError(), "Not found: \"" + missing + "\"");
+    }
+    else
+    {
+      EXPECT_NE(value->GetAdapter(), nullptr) << path << ": " << value->GetLoadError();
+      EXPECT_EQ(value->GetPluginPath(), whole);
+    }
+  }
+}
+
 // A preset whose state is stored under another id than the one it names
 // (edited by hand, or merged from another preset): the missing plug-in's
 // path, id and name stay, so the next save writes the cell as it was read.
