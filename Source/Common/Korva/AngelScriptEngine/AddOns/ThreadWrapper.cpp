@@ -300,14 +300,30 @@ void ThreadWrapper::EndRun(asIScriptContext* context)
   m_finished.notify_all();
 }
 
+// A script exception the thread's function did not catch ends the thread;
+// the engine's messages say where and why, as for one on the owner's side
+// (a thread's messages wait for the owner's thread, which delivers them).
+void ReportUncaughtException(asIScriptEngine* engine, asIScriptContext* context)
+{
+  // As long as the owner's side lets an exception's text be.
+  constexpr size_t kMaxExceptionText = 16 * 1024;
+  const char* section = nullptr;
+  int column = 0;
+  const int line = context->GetExceptionLineNumber(&column, &section);
+  const char* exception = context->GetExceptionString();
+  const std::string text = "Exception in a script thread: " +
+                           std::string(exception != nullptr ? exception : "").substr(0, kMaxExceptionText);
+  engine->WriteMessage(section != nullptr ? section : "", line, column, asMSGTYPE_ERROR, text.c_str());
+}
+
 void ThreadWrapper::ThreadMain(ThreadWrapper* thread, CScriptRunControl* control)
 {
   if (control != nullptr)
     control->EnterScriptThread();
   asIScriptContext* context = thread->PrepareRun();
-  // A script exception, or a stop, simply ends the function.
-  if (context != nullptr)
-    context->Execute();
+  // A script exception, or a stop, ends the function.
+  if (context != nullptr && context->Execute() == asEXECUTION_EXCEPTION)
+    ReportUncaughtException(context->GetEngine(), context);
   thread->EndRun(context);
   thread->Release();
   if (control != nullptr)

@@ -545,6 +545,20 @@ TEST_P(AppScriptEngineTest, AScriptThreadCannotReachTheModel)
   EXPECT_EQ(model.Evaluate(R"(p = 3; s = "z"; clicked += Count; return "" + p + s;)"), "3z");
 }
 
+// A refusal the thread does not catch ends it, and the skin's log says why
+// and where once the engine's thread runs again.
+TEST_P(AppScriptEngineTest, AScriptThreadsUncaughtRefusalIsLogged)
+{
+  model.AddParam("p", 2);
+  ASSERT_TRUE(model.Start(GetParam(), "void Touch()\n{\n  p = 5;\n}\n")) << model.Messages();
+  ASSERT_TRUE(model.Run("Thread@ thread = Thread::CreateThread(Touch); thread.run(); thread.wait();"))
+      << model.Messages();
+  (void)model.Evaluate("return \"\";");
+  EXPECT_TRUE(model.LogHolds(std::string("0 Error: Exception in a script thread: ") + kModelOnScriptThread +
+                             " in declarations(3:3)\n"))
+      << model.Messages();
+}
+
 TEST_P(AppScriptEngineTest, CommandsRewriteThisAndCompileAtTheNextBuild)
 {
   auto& value = model.AddParam("w.value", 0);
