@@ -565,7 +565,8 @@ IASScript* CASEngine::CompileExpression(const char* code, int returnTypeId, Core
   return NewScript(CompileLocalFunction(m_engine, code, returnTypeId, m_module, nullptr, 0));
 }
 
-bool CASEngine::EvaluateString(const char* code, char** result, Core::IMessageLog* log)
+bool CASEngine::EvaluateString(const char* code, char** result, Core::IMessageLog* log, const char* sectionName,
+                               int line)
 {
   if (result != nullptr)
     *result = nullptr;
@@ -574,7 +575,8 @@ bool CASEngine::EvaluateString(const char* code, char** result, Core::IMessageLo
     return false;
   const COwnerRun run(*this);
   std::string value;
-  if (ExecuteString(m_engine, code, &value, m_stringTypeId, m_module, m_context) != 0)
+  // The code's first line follows the function's header line.
+  if (ExecuteString(m_engine, code, &value, m_stringTypeId, m_module, m_context, sectionName, line - 1) != 0)
     return false;
   if (result != nullptr)
   {
@@ -866,9 +868,9 @@ asIScriptFunction* CASEngine::CompileLocalFunction(asIScriptEngine* engine, cons
 }
 
 int CASEngine::ExecuteString(asIScriptEngine* engine, const char* code, void* result, int resultTypeId,
-                             asIScriptModule* module, asIScriptContext* context)
+                             asIScriptModule* module, asIScriptContext* context, const char* sectionName, int line)
 {
-  asIScriptFunction* function = CompileLocalFunction(engine, code, resultTypeId, module, nullptr, 0);
+  asIScriptFunction* function = CompileLocalFunction(engine, code, resultTypeId, module, sectionName, line);
   if (function == nullptr)
     return -1;
   asIScriptContext* active = asGetActiveContext();

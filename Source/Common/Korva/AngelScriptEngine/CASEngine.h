@@ -140,8 +140,11 @@ public:
   // Runs code, which must hold its own return statement, as the body of a
   // function returning "string"; on success *result is a new[] copy of the
   // text (freed by the caller) and true is returned. *result is null
-  // otherwise.
-  bool EvaluateString(const char* code, char** result, Core::IMessageLog* log);
+  // otherwise. Messages, and a stop by the time limit, name sectionName and
+  // the code's first line as line (as CompileScript does; "_LocalScript_"
+  // and line 1 when none is given).
+  bool EvaluateString(const char* code, char** result, Core::IMessageLog* log, const char* sectionName = nullptr,
+                      int line = 1);
 
   // Calls a script function of this engine without arguments on the owner's
   // thread, in the engine's context (nested when that context is running),
@@ -200,8 +203,10 @@ public:
   // Compiles and runs code in context (a new one when null; the active one
   // with its state pushed) and copies its return value to result: 0 when it
   // ran to its end, else a negative library code or the execution state.
+  // The code's messages name sectionName and line as CompileLocalFunction's.
   static int ExecuteString(AngelScript::asIScriptEngine* engine, const char* code, void* result, int resultTypeId,
-                           AngelScript::asIScriptModule* module, AngelScript::asIScriptContext* context);
+                           AngelScript::asIScriptModule* module, AngelScript::asIScriptContext* context,
+                           const char* sectionName = nullptr, int line = 0);
 
   // Whether the text holds the keyword "return" (outside strings, comments
   // and longer names), by the library's own tokenizer: the one rule that

@@ -243,8 +243,10 @@ bool CSkinParser::SetVariableFromAttributes(const Containers::IConstNamedAttribu
     if (!EnsureBuildTimeScriptEngine())
       return false;
     char* result = nullptr;
-    const bool evaluated =
-        m_buildTimeEngine.EvaluateString(ScriptExpressionBody(m_buildTimeEngine, script).c_str(), &result, m_log);
+    // Its messages and a stop by the time limit name the skin file and the
+    // element's line, as the parser's own do.
+    const bool evaluated = m_buildTimeEngine.EvaluateString(ScriptExpressionBody(m_buildTimeEngine, script).c_str(),
+                                                            &result, m_log, GetCurrentFilePath(), GetCurrentLine());
     const std::unique_ptr<char[]> owned(result);
     if (evaluated)
       m_scope.variables.SetValue(id, result != nullptr ? result : "");

@@ -95,5 +95,31 @@ TEST(CSkinParserPaths, BuildTimeScriptsAreAvailableToTheirPassAndTheScopeEndsWit
             std::vector<std::string>{
                 "E:Line 1:'/etc/hostname': not read, the file lies outside the skin's folder and the data folders"});
 }
+// A build-time script's problems name the skin file and the element's line,
+// as the parser's own messages do: a script that does not compile, and one
+// that the time limit stops.
+TEST(CSkinParserPaths, BuildTimeScriptProblemsNameTheSkinFileAndLine)
+{
+  const Korva::Testing::CTestFolder folder;
+  const std::string skin = folder.Join("skin.xml");
+  Testing::WriteFile(skin, "<SKIN>\n<E/>\n<VARIABLE id='a' script='Nothing()'/>\n"
+                           "<VARIABLE id='b' script='while (true) {} return \"\";'/>\n</SKIN>\n");
+  CoreUtilities::CMemMessageLog log;
+  CSkinParser parser(&log);
+  parser.SetRootElementName("SKIN");
+  parser.SetReportUnknownElements(false);
+  (void)parser.ParseFile(skin.c_str());
+  const std::vector<std::string> messages = Testing::MessagesOf(log);
+  auto holds = [&](const std::string& text) {
+    for (const std::string& message : messages)
+      if (message.find(text) != std::string::npos)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(holds(skin + "(3:")) << ::testing::PrintToString(messages);
+  EXPECT_TRUE(holds("Script stopped: it ran longer than its time limit of 2000 ms in " + skin + "(4:"))
+      << ::testing::PrintToString(messages);
+  EXPECT_FALSE(holds("_LocalScript_")) << ::testing::PrintToString(messages);
+}
 } // namespace
 } // namespace Korva::AppEngine
