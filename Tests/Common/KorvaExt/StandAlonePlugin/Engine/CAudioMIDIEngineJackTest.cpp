@@ -204,7 +204,10 @@ TEST(CAudioMIDIEngineJackTest, AServerThatDiesUnderTheStreamIsNoticedAndStopping
   EXPECT_EQ(log.errors[0].find("Restart Audio Engine"), std::string::npos) << log.errors[0];
 
   // What quit and "Restart Audio Engine" do; a hang here would last ten
-  // minutes, so the test gives up on it after a while.
+  // minutes, so the test gives up on it after a while. Nothing asks
+  // PortAudio's JACK client, whose server is gone, to open a stream again:
+  // PortAudio would say its failure on stderr, where no log takes it.
+  ::testing::internal::CaptureStderr();
   auto stopping = std::async(std::launch::async, [&] {
     const auto started = std::chrono::steady_clock::now();
     engine.StopProcessing();
@@ -219,6 +222,9 @@ TEST(CAudioMIDIEngineJackTest, AServerThatDiesUnderTheStreamIsNoticedAndStopping
     std::_Exit(1);
   }
   EXPECT_LT(stopping.get(), std::chrono::seconds(3));
+  engine.RestartDevices();
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed.find("pa_jack.c"), std::string::npos) << printed;
   // The reopening found no server: said in the log, and nothing runs.
   EXPECT_FALSE(engine.IsRunning());
   EXPECT_GE(log.errors.size(), 2u);

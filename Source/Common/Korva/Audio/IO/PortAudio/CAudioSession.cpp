@@ -30,6 +30,11 @@ struct CAudioSession::SStreamLink
 
 namespace {
 std::atomic<int> g_leftStreams{0};
+// Set once a stream's JACK server went away under it. PortAudio's one JACK
+// client belongs to that server for the rest of the process: every later
+// opening of a JACK stream would fail inside PortAudio, which says so on the
+// process's stderr, where no log of ours can take it.
+std::atomic<bool> g_jackClientLost{false};
 
 void ClearChannels(float* const* outputs, int channels, int frames)
 {
@@ -134,6 +139,8 @@ bool CAudioSession::OpenStream(const void* inputParameters, const void* outputPa
 {
   const auto* in = static_cast<const PaStreamParameters*>(inputParameters);
   const auto* out = static_cast<const PaStreamParameters*>(outputParameters);
+  if ((IsJackDevice(m_inputDevice) || IsJackDevice(m_outputDevice)) && HasLostJackClient())
+    return false;
   if (Pa_OpenStream(&m_stream, in, out, sampleRate, static_cast<unsigned long>(m_bufferSize), paNoFlag,
                     &StreamCallback, m_link) != paNoError)
   {
@@ -167,6 +174,11 @@ CAudioSession::~CAudioSession()
 int CAudioSession::GetLeftStreamsCount()
 {
   return g_leftStreams.load();
+}
+
+bool CAudioSession::HasLostJackClient()
+{
+  return g_jackClientLost.load();
 }
 
 void CAudioSession::LeaveStream()
@@ -247,6 +259,7 @@ bool CAudioSession::EndStream(int (*call)(PaStream*), bool stoppedCounts)
     return true;
   if (HasLostItsServer())
   {
+    g_jackClientLost.store(true);
     LeaveStream();
     return true;
   }

@@ -88,6 +88,10 @@ public:
   // answer, or their server is gone): PortAudio cannot be terminated safely
   // while there is one. Main thread.
   static int GetLeftStreamsCount();
+  // Whether a stream's JACK server went away in this process: from then on
+  // no JACK stream opens (PortAudio's JACK client cannot reach another
+  // server), and Open refuses one without asking PortAudio.
+  static bool HasLostJackClient();
 
 private:
   struct SStreamLink;
