@@ -1,5 +1,6 @@
 #include "Korva/Audio/IO/TCPIO/CUPnPPortMapping.h"
 
+#include <arpa/inet.h>
 #include <miniupnpc/miniupnpc.h>
 #include <miniupnpc/upnpcommands.h>
 
@@ -83,8 +84,12 @@ void CUPnPPortMapping::Map(const char* description)
                                         m_port.c_str(), gateway.GetLanAddress(), description, kProtocol, nullptr, "0");
   if (added != UPNPCOMMAND_SUCCESS)
     return;
+  // The gateway's text is shown as this machine's address and handed to
+  // peers: only an IPv4 address is taken.
   char external[kAddressSize] = {};
-  if (UPNP_GetExternalIPAddress(gateway.GetControlURL(), gateway.GetServiceType(), external) == UPNPCOMMAND_SUCCESS)
+  in_addr parsed{};
+  if (UPNP_GetExternalIPAddress(gateway.GetControlURL(), gateway.GetServiceType(), external) == UPNPCOMMAND_SUCCESS &&
+      inet_pton(AF_INET, external, &parsed) == 1)
     m_externalAddress = external;
   m_mapped = true;
 }
