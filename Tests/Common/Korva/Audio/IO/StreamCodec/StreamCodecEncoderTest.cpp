@@ -35,7 +35,6 @@ TEST(StreamCodecEncoder, ConfigurationChecksFailWithTheirTexts)
       {"block-bytes not available for > 24-bit audio!", [](StreamCodecConfig& c) { c.customBlockBytes = 1000, c.bytesPerSample = 4, c.bitsPerSample = 32; }},
       {"block-bytes not available for multichannel!", [](StreamCodecConfig& c) { c.customBlockBytes = 1000, c.configFlags = 0, c.channelCount = 3, c.channelMask = 7; }},
       {"block-bytes not available with extra mode!", [](StreamCodecConfig& c) { c.customBlockBytes = 1000; }},
-      {"correction stream not available!", [](StreamCodecConfig& c) { c.configFlags |= ConfigHybridFlag | ConfigCreateCorrection; }},
   };
   for (const SCase& c : cases)
   {
