@@ -441,8 +441,11 @@ void PrepareStreamForPacking(StreamCodecContext* context, StreamCodecStream& str
   }
   else
   {
-    shaping = int32_t(std::floor(double(config.shapingWeight) * 1024.0 + 0.5));
-    shaping = shaping < -1000 ? -1000 : shaping;
+    // Above 1.0 the fed-back error grows from sample to sample until the
+    // decoder mutes every block; a weight that is no number shapes nothing.
+    double weight = std::floor(double(config.shapingWeight) * 1024.0 + 0.5);
+    weight = std::isnan(weight) ? 0.0 : std::clamp(weight, -1000.0, 1024.0);
+    shaping = int32_t(weight);
   }
   for (int c = 0; c < 2; ++c)
   {
