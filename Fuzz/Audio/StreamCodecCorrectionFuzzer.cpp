@@ -13,66 +13,18 @@
 //   open with the correction stream's text or decodes with each channel
 //   exact or as the frame alone decodes it, a CRC error counted whenever a
 //   channel is not exact.
-#include "FuzzCheck.h"
+#include "StreamCodecFuzz.h"
 
 #include <Korva/Audio/IO/StreamCodec/StreamDecoder.h>
 #include <Korva/Audio/IO/StreamCodec/StreamEncoder.h>
 
 #include <cstring>
-#include <string>
 #include <vector>
 
 using namespace Korva::Audio::DSP;
+using namespace Korva::Fuzz::StreamCodec;
 
 namespace {
-
-int Collect(void* identifier, void* bytes, int32_t count)
-{
-  auto* out = static_cast<std::vector<uint8_t>*>(identifier);
-  out->insert(out->end(), static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + count);
-  return 1;
-}
-
-struct SDecoded
-{
-  bool opened = false;
-  uint32_t frames = 0;
-  uint32_t crcErrors = 0;
-  int channels = 0;
-  int mode = 0;
-  std::string error;
-  std::vector<int32_t> samples;
-};
-
-SDecoded DecodeAll(const uint8_t* data, size_t size, const uint8_t* correction, size_t correctionSize, uint32_t limit)
-{
-  SDecoded decoded;
-  char error[kStreamErrorTextSize] = {};
-  StreamCodecContext* context =
-      OpenStreamDecoder(data, size, correction, correctionSize, 0, error, OpenNoChecksum, 0);
-  decoded.error = error;
-  if (!context)
-    return decoded;
-  decoded.opened = true;
-  decoded.channels = GetStreamChannelCount(context);
-  decoded.mode = GetStreamMode(context);
-  KORVA_FUZZ_CHECK(decoded.channels >= 1 && decoded.channels <= 8192);
-  if (size_t(decoded.channels) > 2 * (size / kStreamHeaderBytes))
-  {
-    CloseStreamCodec(context);  // the wrapper refuses such a frame before it allocates
-    decoded.opened = false;
-    return decoded;
-  }
-  uint32_t frames = GetStreamBlockSamples(context);
-  KORVA_FUZZ_CHECK(frames <= kStreamMaxBlockSamples);
-  frames = frames > limit ? limit : frames;
-  decoded.samples.assign(size_t(frames) * size_t(decoded.channels), 0);
-  decoded.frames = UnpackStreamSamples(context, decoded.samples.data(), frames);
-  KORVA_FUZZ_CHECK(decoded.frames <= frames);
-  decoded.crcErrors = GetStreamCrcErrors(context);
-  CloseStreamCodec(context);
-  return decoded;
-}
 
 // Each channel exact or as the frame alone decodes it; any that is not
 // exact is counted.
