@@ -79,24 +79,54 @@ const int32_t* StretchAt(uint32_t stretch)
   return Material().data() + size_t(stretch % kStretches) * kStretchFrames * kChannels;
 }
 
-std::vector<uint8_t> EncodeOurs(bool veryHigh, const int32_t* samples, uint32_t frames)
+// A coder's output: its main stream, and its correction stream when it
+// writes one.
+struct SPair
+{
+  std::vector<uint8_t> main, correction;
+};
+
+// Our codec and libwavpack configured alike for the benchmark's material:
+// its channels and rate, one network packet a block, floats (full scale at
+// exponent 127) or 16-bit integers.
+StreamCodecConfig OurConfig(bool floats, int flags, int xmode)
 {
   StreamCodecConfig config{};
-  config.bitsPerSample = 32;
-  config.bytesPerSample = 4;
-  config.configFlags = veryHigh ? (ConfigExtraMode | ConfigVeryHighFlag) : 0;
-  config.xmode = veryHigh ? 1 : 0;
+  config.bitsPerSample = floats ? 32 : 16;
+  config.bytesPerSample = floats ? 4 : 2;
+  config.floatNormExp = floats ? 127 : 0;
+  config.configFlags = flags;
+  config.xmode = xmode;
   config.channelCount = kChannels;
-  config.floatNormExp = 127;
   config.channelMask = 3;
   config.sampleRate = kRate;
   config.customBlockSamples = kBlock;
-  std::vector<uint8_t> out;
-  out.reserve(size_t(frames) * kChannels * 4);
-  StreamCodecContext* context = OpenStreamEncoder(Collect, &out, nullptr);
+  return config;
+}
+
+WavpackConfig WavpackConfigFor(bool floats, int flags, int xmode)
+{
+  WavpackConfig config{};
+  config.bits_per_sample = floats ? 32 : 16;
+  config.bytes_per_sample = floats ? 4 : 2;
+  config.float_norm_exp = floats ? 127 : 0;
+  config.flags = flags;
+  config.xmode = xmode;
+  config.num_channels = kChannels;
+  config.channel_mask = 3;
+  config.sample_rate = kRate;
+  config.block_samples = kBlock;
+  return config;
+}
+
+SPair RunOurs(const StreamCodecConfig& config, const int32_t* samples, uint32_t frames)
+{
+  SPair out;
+  out.main.reserve(size_t(frames) * kChannels * 4);
+  StreamCodecContext* context = OpenStreamEncoder(Collect, &out.main, &out.correction);
   if (!SetStreamConfiguration(context, &config, -1, nullptr) || !InitStreamPacking(context) ||
       !PackStreamSamples(context, samples, frames) || !FlushStreamSamples(context))
-    out.clear();
+    out = SPair{};
   CloseStreamCodec(context);
   return out;
 }
@@ -104,26 +134,31 @@ std::vector<uint8_t> EncodeOurs(bool veryHigh, const int32_t* samples, uint32_t 
 int CollectWavpack(void* identifier, void* bytes, int32_t count) { return Collect(identifier, bytes, count); }
 
 // libwavpack takes its samples by a non-const pointer: it is given a copy.
-std::vector<uint8_t> EncodeWavpack(bool veryHigh, int32_t* samples, uint32_t frames)
+SPair RunWavpack(WavpackConfig config, int32_t* samples, uint32_t frames)
 {
-  WavpackConfig config{};
-  config.bits_per_sample = 32;
-  config.bytes_per_sample = 4;
-  config.float_norm_exp = 127;
-  config.num_channels = kChannels;
-  config.channel_mask = 3;
-  config.sample_rate = kRate;
-  config.block_samples = kBlock;
-  config.flags = (veryHigh ? (CONFIG_VERY_HIGH_FLAG | CONFIG_HIGH_FLAG | CONFIG_EXTRA_MODE) : 0);
-  config.xmode = veryHigh ? 1 : 0;
-  std::vector<uint8_t> out;
-  out.reserve(size_t(frames) * kChannels * 4);
-  WavpackContext* context = WavpackOpenFileOutput(CollectWavpack, &out, nullptr);
+  SPair out;
+  out.main.reserve(size_t(frames) * kChannels * 4);
+  WavpackContext* context = WavpackOpenFileOutput(CollectWavpack, &out.main, &out.correction);
   if (!WavpackSetConfiguration64(context, &config, frames, nullptr) || !WavpackPackInit(context) ||
       !WavpackPackSamples(context, samples, frames) || !WavpackFlushSamples(context))
-    out.clear();
+    out = SPair{};
   WavpackCloseFile(context);
   return out;
+}
+
+std::vector<uint8_t> EncodeOurs(bool veryHigh, const int32_t* samples, uint32_t frames)
+{
+  return RunOurs(OurConfig(true, veryHigh ? (ConfigExtraMode | ConfigVeryHighFlag) : 0, veryHigh ? 1 : 0), samples,
+                 frames)
+      .main;
+}
+
+std::vector<uint8_t> EncodeWavpack(bool veryHigh, int32_t* samples, uint32_t frames)
+{
+  return RunWavpack(WavpackConfigFor(true, veryHigh ? (CONFIG_VERY_HIGH_FLAG | CONFIG_HIGH_FLAG | CONFIG_EXTRA_MODE) : 0,
+                                     veryHigh ? 1 : 0),
+                    samples, frames)
+      .main;
 }
 
 // Both coders run on this thread alone: its processor time is the measure.
@@ -322,55 +357,22 @@ void BM_DecodeVeryHighX1_Std(benchmark::State& state)
 // "main_bytes" and "correction_bytes" our two streams, "main_vs_wavpack"
 // and "correction_vs_wavpack" each over libwavpack's .wv and .wvc bytes,
 // "exact" 1 when our pair decodes to the input bit for bit.
-struct SPair
-{
-  std::vector<uint8_t> main, correction;
-};
-
 constexpr float kCorrectionBitrate = 4.0f;
 
 SPair EncodeOursWithCorrection(const int32_t* samples, uint32_t frames)
 {
-  StreamCodecConfig config{};
-  config.bitsPerSample = 32;
-  config.bytesPerSample = 4;
-  config.configFlags = ConfigExtraMode | ConfigVeryHighFlag | ConfigHybridFlag | ConfigCreateCorrection;
-  config.xmode = 1;
+  StreamCodecConfig config =
+      OurConfig(true, ConfigExtraMode | ConfigVeryHighFlag | ConfigHybridFlag | ConfigCreateCorrection, 1);
   config.bitrate = kCorrectionBitrate;
-  config.channelCount = kChannels;
-  config.floatNormExp = 127;
-  config.channelMask = 3;
-  config.sampleRate = kRate;
-  config.customBlockSamples = kBlock;
-  SPair out;
-  StreamCodecContext* context = OpenStreamEncoder(Collect, &out.main, &out.correction);
-  if (!SetStreamConfiguration(context, &config, -1, nullptr) || !InitStreamPacking(context) ||
-      !PackStreamSamples(context, samples, frames) || !FlushStreamSamples(context))
-    out = SPair{};
-  CloseStreamCodec(context);
-  return out;
+  return RunOurs(config, samples, frames);
 }
 
 SPair EncodeWavpackWithCorrection(int32_t* samples, uint32_t frames)
 {
-  WavpackConfig config{};
-  config.bits_per_sample = 32;
-  config.bytes_per_sample = 4;
-  config.float_norm_exp = 127;
-  config.num_channels = kChannels;
-  config.channel_mask = 3;
-  config.sample_rate = kRate;
-  config.block_samples = kBlock;
+  WavpackConfig config = WavpackConfigFor(
+      true, CONFIG_VERY_HIGH_FLAG | CONFIG_HIGH_FLAG | CONFIG_EXTRA_MODE | CONFIG_HYBRID_FLAG | CONFIG_CREATE_WVC, 1);
   config.bitrate = kCorrectionBitrate;
-  config.flags = CONFIG_VERY_HIGH_FLAG | CONFIG_HIGH_FLAG | CONFIG_EXTRA_MODE | CONFIG_HYBRID_FLAG | CONFIG_CREATE_WVC;
-  config.xmode = 1;
-  SPair out;
-  WavpackContext* context = WavpackOpenFileOutput(CollectWavpack, &out.main, &out.correction);
-  if (!WavpackSetConfiguration64(context, &config, frames, nullptr) || !WavpackPackInit(context) ||
-      !WavpackPackSamples(context, samples, frames) || !WavpackFlushSamples(context))
-    out = SPair{};
-  WavpackCloseFile(context);
-  return out;
+  return RunWavpack(config, samples, frames);
 }
 
 // Our pair decoded frame by frame (a block each), as a receiver would.
@@ -457,44 +459,15 @@ const std::vector<int32_t>& IntegerMaterial()
 
 std::vector<uint8_t> EncodeOursAtLevel(int level, bool floats, const int32_t* samples, uint32_t frames)
 {
-  StreamCodecConfig config{};
-  config.bitsPerSample = floats ? 32 : 16;
-  config.bytesPerSample = floats ? 4 : 2;
-  config.floatNormExp = floats ? 127 : 0;
-  config.configFlags = ConfigExtraMode | ConfigHighFlag;
-  config.xmode = level;
-  config.channelCount = kChannels;
-  config.channelMask = 3;
-  config.sampleRate = kRate;
-  config.customBlockSamples = kBlock;
-  std::vector<uint8_t> out;
-  StreamCodecContext* context = OpenStreamEncoder(Collect, &out, nullptr);
-  if (!SetStreamConfiguration(context, &config, -1, nullptr) || !InitStreamPacking(context) ||
-      !PackStreamSamples(context, samples, frames) || !FlushStreamSamples(context))
-    out.clear();
-  CloseStreamCodec(context);
-  return out;
+  return RunOurs(OurConfig(floats, ConfigExtraMode | ConfigHighFlag, level), samples, frames).main;
 }
 
+// libwavpack's levels end at 6.
 std::vector<uint8_t> EncodeWavpackAtLevel(int level, bool floats, int32_t* samples, uint32_t frames)
 {
-  WavpackConfig config{};
-  config.bits_per_sample = floats ? 32 : 16;
-  config.bytes_per_sample = floats ? 4 : 2;
-  config.float_norm_exp = floats ? 127 : 0;
-  config.num_channels = kChannels;
-  config.channel_mask = 3;
-  config.sample_rate = kRate;
-  config.block_samples = kBlock;
-  config.flags = CONFIG_HIGH_FLAG | CONFIG_EXTRA_MODE;
-  config.xmode = level > 6 ? 6 : level;  // libwavpack's levels end at 6
-  std::vector<uint8_t> out;
-  WavpackContext* context = WavpackOpenFileOutput(CollectWavpack, &out, nullptr);
-  if (!WavpackSetConfiguration64(context, &config, frames, nullptr) || !WavpackPackInit(context) ||
-      !WavpackPackSamples(context, samples, frames) || !WavpackFlushSamples(context))
-    out.clear();
-  WavpackCloseFile(context);
-  return out;
+  return RunWavpack(WavpackConfigFor(floats, CONFIG_HIGH_FLAG | CONFIG_EXTRA_MODE, level > 6 ? 6 : level), samples,
+                    frames)
+      .main;
 }
 
 bool DecodesExactly(const std::vector<uint8_t>& frames, const int32_t* input, uint32_t frameCount)
