@@ -531,25 +531,28 @@ void UndoShaping(StreamCodecStream& stream, int32_t* exact, const int32_t* lossy
   for (uint32_t i = 0; i < count; ++i)
     for (uint32_t c = 0; c < channels; ++c)
     {
+      // In wrapping arithmetic: the state comes from the correction block,
+      // and a damaged one may hold anything (its output CRC then fails).
       const size_t at = size_t(i) * channels + c;
-      stream.shapingAcc[c] += stream.shapingDelta[c];
+      stream.shapingAcc[c] = int32_t(uint32_t(stream.shapingAcc[c]) + uint32_t(stream.shapingDelta[c]));
       const int32_t weight = stream.shapingAcc[c] >> 16;
       int32_t& feedback = stream.errorFeedback[c];
-      int32_t shaped = -ApplyStreamWeight(weight, feedback);
+      int32_t shaped = int32_t(0u - uint32_t(ApplyStreamWeight(weight, feedback)));
       const int32_t coded = exact[at];
+      uint32_t fedBack;
       if (newShaping && weight < 0 && shaped)
       {
         if (shaped == feedback)
           shaped += shaped < 0 ? 1 : -1;
         exact[at] = int32_t(uint32_t(coded) - uint32_t(shaped));
-        feedback = -exact[at];
+        fedBack = 0u - uint32_t(exact[at]);
       }
       else
       {
         exact[at] = int32_t(uint32_t(coded) - uint32_t(shaped));
-        feedback = -coded;
+        fedBack = 0u - uint32_t(coded);
       }
-      feedback = int32_t(uint32_t(feedback) + uint32_t(lossy[at]));
+      feedback = int32_t(fedBack + uint32_t(lossy[at]));
     }
 }
 
