@@ -79,24 +79,54 @@ const int32_t* StretchAt(uint32_t stretch)
   return Material().data() + size_t(stretch % kStretches) * kStretchFrames * kChannels;
 }
 
-std::vector<uint8_t> EncodeOurs(bool veryHigh, const int32_t* samples, uint32_t frames)
+// A coder's output: its main stream, and its correction stream when it
+// writes one.
+struct SPair
+{
+  std::vector<uint8_t> main, correction;
+};
+
+// Our codec and libwavpack configured alike for the benchmark's material:
+// its channels and rate, one network packet a block, floats (full scale at
+// exponent 127) or 16-bit integers.
+StreamCodecConfig OurConfig(bool floats, int flags, int xmode)
 {
   StreamCodecConfig config{};
-  config.bitsPerSample = 32;
-  config.bytesPerSample = 4;
-  config.configFlags = veryHigh ? (ConfigExtraMode | ConfigVeryHighFlag) : 0;
-  config.xmode = veryHigh ? 1 : 0;
+  config.bitsPerSample = floats ? 32 : 16;
+  config.bytesPerSample = floats ? 4 : 2;
+  config.floatNormExp = floats ? 127 : 0;
+  config.configFlags = flags;
+  config.xmode = xmode;
   config.channelCount = kChannels;
-  config.floatNormExp = 127;
   config.channelMask = 3;
   config.sampleRate = kRate;
   config.customBlockSamples = kBlock;
-  std::vector<uint8_t> out;
-  out.reserve(size_t(frames) * kChannels * 4);
-  StreamCodecContext* context = OpenStreamEncoder(Collect, &out, nullptr);
+  return config;
+}
+
+WavpackConfig WavpackConfigFor(bool floats, int flags, int xmode)
+{
+  WavpackConfig config{};
+  config.bits_per_sample = floats ? 32 : 16;
+  config.bytes_per_sample = floats ? 4 : 2;
+  config.float_norm_exp = floats ? 127 : 0;
+  config.flags = flags;
+  config.xmode = xmode;
+  config.num_channels = kChannels;
+  config.channel_mask = 3;
+  config.sample_rate = kRate;
+  config.block_samples = kBlock;
+  return config;
+}
+
+SPair RunOurs(const StreamCodecConfig& config, const int32_t* samples, uint32_t frames)
+{
+  SPair out;
+  out.main.reserve(size_t(frames) * kChannels * 4);
+  StreamCodecContext* context = OpenStreamEncoder(Collect, &out.main, &out.correction);
   if (!SetStreamConfiguration(context, &config, -1, nullptr) || !InitStreamPacking(context) ||
       !PackStreamSamples(context, samples, frames) || !FlushStreamSamples(context))
-    out.clear();
+    out = SPair{};
   CloseStreamCodec(context);
   return out;
 }
@@ -104,26 +134,31 @@ std::vector<uint8_t> EncodeOurs(bool veryHigh, const int32_t* samples, uint32_t 
 int CollectWavpack(void* identifier, void* bytes, int32_t count) { return Collect(identifier, bytes, count); }
 
 // libwavpack takes its samples by a non-const pointer: it is given a copy.
-std::vector<uint8_t> EncodeWavpack(bool veryHigh, int32_t* samples, uint32_t frames)
+SPair RunWavpack(WavpackConfig config, int32_t* samples, uint32_t frames)
 {
-  WavpackConfig config{};
-  config.bits_per_sample = 32;
-  config.bytes_per_sample = 4;
-  config.float_norm_exp = 127;
-  config.num_channels = kChannels;
-  config.channel_mask = 3;
-  config.sample_rate = kRate;
-  config.block_samples = kBlock;
-  config.flags = (veryHigh ? (CONFIG_VERY_HIGH_FLAG | CONFIG_HIGH_FLAG | CONFIG_EXTRA_MODE) : 0);
-  config.xmode = veryHigh ? 1 : 0;
-  std::vector<uint8_t> out;
-  out.reserve(size_t(frames) * kChannels * 4);
-  WavpackContext* context = WavpackOpenFileOutput(CollectWavpack, &out, nullptr);
+  SPair out;
+  out.main.reserve(size_t(frames) * kChannels * 4);
+  WavpackContext* context = WavpackOpenFileOutput(CollectWavpack, &out.main, &out.correction);
   if (!WavpackSetConfiguration64(context, &config, frames, nullptr) || !WavpackPackInit(context) ||
       !WavpackPackSamples(context, samples, frames) || !WavpackFlushSamples(context))
-    out.clear();
+    out = SPair{};
   WavpackCloseFile(context);
   return out;
+}
+
+std::vector<uint8_t> EncodeOurs(bool veryHigh, const int32_t* samples, uint32_t frames)
+{
+  return RunOurs(OurConfig(true, veryHigh ? (ConfigExtraMode | ConfigVeryHighFlag) : 0, veryHigh ? 1 : 0), samples,
+                 frames)
+      .main;
+}
+
+std::vector<uint8_t> EncodeWavpack(bool veryHigh, int32_t* samples, uint32_t frames)
+{
+  return RunWavpack(WavpackConfigFor(true, veryHigh ? (CONFIG_VERY_HIGH_FLAG | CONFIG_HIGH_FLAG | CONFIG_EXTRA_MODE) : 0,
+                                     veryHigh ? 1 : 0),
+                    samples, frames)
+      .main;
 }
 
 // Both coders run on this thread alone: its processor time is the measure.
@@ -315,6 +350,175 @@ void BM_DecodeVeryHighX1_Std(benchmark::State& state)
   Report(state, frames.size(), 0);
 }
 
+// The correction stream of hybrid mode beside libwavpack's correction file
+// (wavpack -hh -x1 -b4 -c): the same float material, the send side's very
+// high mode at 4 bits per sample, 640-sample blocks, both coders run in
+// every iteration on the same stretch of `seconds` seconds. Counters:
+// "main_bytes" and "correction_bytes" our two streams, "main_vs_wavpack"
+// and "correction_vs_wavpack" each over libwavpack's .wv and .wvc bytes,
+// "exact" 1 when our pair decodes to the input bit for bit.
+constexpr float kCorrectionBitrate = 4.0f;
+
+SPair EncodeOursWithCorrection(const int32_t* samples, uint32_t frames)
+{
+  StreamCodecConfig config =
+      OurConfig(true, ConfigExtraMode | ConfigVeryHighFlag | ConfigHybridFlag | ConfigCreateCorrection, 1);
+  config.bitrate = kCorrectionBitrate;
+  return RunOurs(config, samples, frames);
+}
+
+SPair EncodeWavpackWithCorrection(int32_t* samples, uint32_t frames)
+{
+  WavpackConfig config = WavpackConfigFor(
+      true, CONFIG_VERY_HIGH_FLAG | CONFIG_HIGH_FLAG | CONFIG_EXTRA_MODE | CONFIG_HYBRID_FLAG | CONFIG_CREATE_WVC, 1);
+  config.bitrate = kCorrectionBitrate;
+  return RunWavpack(config, samples, frames);
+}
+
+// Our pair decoded frame by frame (a block each), as a receiver would.
+bool DecodesExactly(const SPair& pair, const int32_t* input, uint32_t frames)
+{
+  std::vector<int32_t> out(size_t(kBlock) * kChannels);
+  size_t at = 0, correctionAt = 0;
+  uint32_t done = 0;
+  while (at + 12 <= pair.main.size() && correctionAt + 12 <= pair.correction.size())
+  {
+    const size_t length = size_t(pair.main[at + 4] | pair.main[at + 5] << 8) + 6;
+    const size_t correctionLength = size_t(pair.correction[correctionAt + 4] | pair.correction[correctionAt + 5] << 8) + 6;
+    StreamCodecContext* context = OpenStreamDecoder(pair.main.data() + at, length, pair.correction.data() + correctionAt,
+                                                    correctionLength, 0, nullptr, 0x800, 0);
+    const uint32_t got = context ? UnpackStreamSamples(context, out.data(), kBlock) : 0;
+    const bool clean = context && GetStreamCrcErrors(context) == 0 && (GetStreamMode(context) & ModeLossless);
+    CloseStreamCodec(context);
+    if (!clean || got == 0 || done + got > frames ||
+        std::memcmp(out.data(), input + size_t(done) * kChannels, size_t(got) * kChannels * sizeof(int32_t)) != 0)
+      return false;
+    done += got;
+    at += length;
+    correctionAt += correctionLength;
+  }
+  return done == frames;
+}
+
+void EncodeWithCorrection(benchmark::State& state, bool ours)
+{
+  const uint32_t frames = uint32_t(state.range(0)) * kRate;
+  std::vector<int32_t> copy(Material().begin(), Material().begin() + long(frames) * kChannels);
+  double ownSeconds = 0.0;
+  SPair mine, theirs;
+  Korva::Benchmarks::Interleave(
+      state, ours,
+      [&] {
+        const double seconds = SecondsOfCall([&] { mine = EncodeOursWithCorrection(Material().data(), frames); });
+        ownSeconds += ours ? seconds : 0.0;
+        return seconds;
+      },
+      [&] {
+        std::memcpy(copy.data(), Material().data(), copy.size() * sizeof(int32_t));
+        const double seconds = SecondsOfCall([&] { theirs = EncodeWavpackWithCorrection(copy.data(), frames); });
+        ownSeconds += ours ? 0.0 : seconds;
+        return seconds;
+      });
+  const SPair& side = ours ? mine : theirs;
+  state.counters["main_bytes"] = double(side.main.size());
+  state.counters["correction_bytes"] = double(side.correction.size());
+  if (ours && !theirs.main.empty() && !theirs.correction.empty())
+  {
+    state.counters["main_vs_wavpack"] = double(mine.main.size()) / double(theirs.main.size());
+    state.counters["correction_vs_wavpack"] = double(mine.correction.size()) / double(theirs.correction.size());
+    state.counters["exact"] = DecodesExactly(mine, Material().data(), frames) ? 1.0 : 0.0;
+  }
+  state.counters["x_realtime"] =
+      ownSeconds > 0.0 ? double(state.iterations()) * double(frames) / kRate / ownSeconds : 0.0;
+}
+
+void BM_EncodeWithCorrection_Korva(benchmark::State& state) { EncodeWithCorrection(state, true); }
+void BM_EncodeWithCorrection_Std(benchmark::State& state) { EncodeWithCorrection(state, false); }
+
+// The extra-mode levels of the high mode, lossless, on music-like material
+// (`state.range(1)` 0: the float material, 1: the same as 16-bit integers),
+// `seconds` of it: level 3 tries nine preset entries a block, levels 4 to 7
+// search deeper. Counters: "bytes", "vs_level3" the size over level 3's
+// (aim: 1.0 or below), "exact" 1 when the decode is bit for bit; the Std
+// side codes the same with libwavpack's -h -x<level> for reference (its
+// levels search differently). Time: the encode.
+const std::vector<int32_t>& IntegerMaterial()
+{
+  static const std::vector<int32_t> samples = [] {
+    std::vector<int32_t> out(Material().size());
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+      float v;
+      std::memcpy(&v, &Material()[i], 4);
+      out[i] = int32_t(std::lround(double(v) * 32767.0));
+    }
+    return out;
+  }();
+  return samples;
+}
+
+std::vector<uint8_t> EncodeOursAtLevel(int level, bool floats, const int32_t* samples, uint32_t frames)
+{
+  return RunOurs(OurConfig(floats, ConfigExtraMode | ConfigHighFlag, level), samples, frames).main;
+}
+
+// libwavpack's levels end at 6.
+std::vector<uint8_t> EncodeWavpackAtLevel(int level, bool floats, int32_t* samples, uint32_t frames)
+{
+  return RunWavpack(WavpackConfigFor(floats, CONFIG_HIGH_FLAG | CONFIG_EXTRA_MODE, level > 6 ? 6 : level), samples,
+                    frames)
+      .main;
+}
+
+bool DecodesExactly(const std::vector<uint8_t>& frames, const int32_t* input, uint32_t frameCount)
+{
+  char error[80];
+  StreamCodecContext* context = OpenStreamDecoder(frames.data(), frames.size(), nullptr, 0, 0, error, 0x800, 0);
+  if (!context)
+    return false;
+  std::vector<int32_t> out(size_t(frameCount) * kChannels);
+  const bool exact = UnpackStreamSamples(context, out.data(), frameCount) == frameCount &&
+                     GetStreamCrcErrors(context) == 0 &&
+                     std::memcmp(out.data(), input, out.size() * sizeof(int32_t)) == 0;
+  CloseStreamCodec(context);
+  return exact;
+}
+
+void EncodeAtLevel(benchmark::State& state, bool ours)
+{
+  const int level = int(state.range(0));
+  const bool floats = state.range(1) == 0;
+  const uint32_t frames = uint32_t(state.range(2)) * kRate;
+  const int32_t* samples = (floats ? Material() : IntegerMaterial()).data();
+  std::vector<int32_t> copy(samples, samples + size_t(frames) * kChannels);
+  std::vector<uint8_t> mine, theirs;
+  Korva::Benchmarks::Interleave(
+      state, ours, [&] { return SecondsOfCall([&] { mine = EncodeOursAtLevel(level, floats, samples, frames); }); },
+      [&] {
+        std::memcpy(copy.data(), samples, copy.size() * sizeof(int32_t));
+        return SecondsOfCall([&] { theirs = EncodeWavpackAtLevel(level, floats, copy.data(), frames); });
+      });
+  state.counters["bytes"] = double((ours ? mine : theirs).size());
+  if (ours)
+  {
+    const std::vector<uint8_t> levelThree = EncodeOursAtLevel(3, floats, samples, frames);
+    state.counters["vs_level3"] = levelThree.empty() ? 0.0 : double(mine.size()) / double(levelThree.size());
+    state.counters["exact"] = DecodesExactly(mine, samples, frames) ? 1.0 : 0.0;
+  }
+}
+
+void BM_EncodeAtLevel_Korva(benchmark::State& state) { EncodeAtLevel(state, true); }
+void BM_EncodeAtLevel_Std(benchmark::State& state) { EncodeAtLevel(state, false); }
+
+// Levels 3 to 7 of each material, over `seconds` of it.
+void LevelArguments(benchmark::internal::Benchmark* benchmark)
+{
+  for (int seconds : {1, 4})
+    for (int material : {0, 1})
+      for (int level = 3; level <= 7; ++level)
+        benchmark->Args({level, material, seconds});
+}
+
 } // namespace
 
 // The encode pairs interleave their two sides; 120 stretches each (six
@@ -342,6 +546,32 @@ BENCHMARK(BM_EncodeDefault_Std)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePackets_Korva)->Name("EncodePackets/Korva")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePackets_Std)->Name("EncodePackets/Std")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeWithCorrection_Korva)
+    ->Name("EncodeWithCorrection/Korva")
+    ->UseManualTime()
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeWithCorrection_Std)
+    ->Name("EncodeWithCorrection/Std")
+    ->UseManualTime()
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeAtLevel_Korva)
+    ->Name("EncodeAtLevel/Korva")
+    ->UseManualTime()
+    ->Apply(LevelArguments)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeAtLevel_Std)
+    ->Name("EncodeAtLevel/Std")
+    ->UseManualTime()
+    ->Apply(LevelArguments)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeVeryHighX1_Korva)->Name("DecodeVeryHighX1/Korva")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeVeryHighX1_Std)->Name("DecodeVeryHighX1/Std")->Unit(benchmark::kMillisecond);
 

@@ -10,7 +10,7 @@
 //   with each channel as the clean decode or silent (the damaged block's
 //   channels, or all of them when the layout or the length was lost), a CRC
 //   error counted whenever a channel changed.
-#include "FuzzCheck.h"
+#include "StreamCodecFuzz.h"
 
 #include <Korva/Audio/IO/StreamCodec/StreamDecoder.h>
 #include <Korva/Audio/IO/StreamCodec/StreamEncoder.h>
@@ -19,50 +19,9 @@
 #include <vector>
 
 using namespace Korva::Audio::DSP;
+using namespace Korva::Fuzz::StreamCodec;
 
 namespace {
-
-int Collect(void* identifier, void* bytes, int32_t count)
-{
-  auto* out = static_cast<std::vector<uint8_t>*>(identifier);
-  out->insert(out->end(), static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + count);
-  return 1;
-}
-
-struct SDecoded
-{
-  bool opened = false;
-  uint32_t frames = 0;
-  uint32_t crcErrors = 0;
-  int channels = 0;
-  std::vector<int32_t> samples;
-};
-
-SDecoded DecodeAll(const uint8_t* data, size_t size, uint32_t limit)
-{
-  SDecoded decoded;
-  StreamCodecContext* context = OpenStreamDecoder(data, size, nullptr, 0, 0, nullptr, OpenNoChecksum, 0);
-  if (!context)
-    return decoded;
-  decoded.opened = true;
-  decoded.channels = GetStreamChannelCount(context);
-  KORVA_FUZZ_CHECK(decoded.channels >= 1 && decoded.channels <= 8192);
-  if (size_t(decoded.channels) > 2 * (size / kStreamHeaderBytes))
-  {
-    CloseStreamCodec(context);  // the wrapper refuses such a frame before it allocates
-    decoded.opened = false;
-    return decoded;
-  }
-  uint32_t frames = GetStreamBlockSamples(context);
-  KORVA_FUZZ_CHECK(frames <= kStreamMaxBlockSamples);
-  frames = frames > limit ? limit : frames;
-  decoded.samples.assign(size_t(frames) * size_t(decoded.channels), 0);
-  decoded.frames = UnpackStreamSamples(context, decoded.samples.data(), frames);
-  KORVA_FUZZ_CHECK(decoded.frames <= frames);
-  decoded.crcErrors = GetStreamCrcErrors(context);
-  CloseStreamCodec(context);
-  return decoded;
-}
 
 bool AllZero(const std::vector<int32_t>& samples)
 {
@@ -115,7 +74,7 @@ bool EncodeFrame(const StreamCodecConfig& config, const std::vector<int32_t>& in
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  DecodeAll(data, size, kStreamMaxBlockSamples);
+  DecodeAll(data, size, nullptr, 0, kStreamMaxBlockSamples);
   if (size < 8)
     return 0;
 
@@ -155,14 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (!encoded)
     return 0;  // a block over the block limit
 
-  const SDecoded clean = DecodeAll(frame.data(), frame.size(), frames);
+  const SDecoded clean = DecodeAll(frame.data(), frame.size(), nullptr, 0, frames);
   KORVA_FUZZ_CHECK(clean.opened && clean.frames == frames && clean.crcErrors == 0);
   if (!hybrid)
     KORVA_FUZZ_CHECK(clean.samples == input);
 
   std::vector<uint8_t> damaged = frame;
   damaged[damageAt % damaged.size()] ^= damage;
-  const SDecoded broken = DecodeAll(damaged.data(), damaged.size(), frames);
+  const SDecoded broken = DecodeAll(damaged.data(), damaged.size(), nullptr, 0, frames);
   if (!broken.opened)
     return 0;
   KORVA_FUZZ_CHECK(ChannelsAreCleanOrSilent(broken, clean));

@@ -93,10 +93,21 @@ struct StreamCodecStream
   int32_t shapingAcc[2], shapingDelta[2], errorFeedback[2];
   int16_t* shapingArray;
   StreamDecorrPass analysis;
+  uint32_t shapingSamples;  // samples of shapingArray already analysed (a shortened block leaves some)
+  bool shapingByLine;       // this block shapes by accumulator and delta (a correction stream's decoder follows them)
   uint8_t* bitstream;  // main bitstream scratch
   uint8_t* extension;  // extension bitstream scratch
   size_t scratchFrames;
   size_t bitstreamCapacity;
+  // With a correction stream: the correction block and its bitstream scratch.
+  uint8_t* correctionBlock;
+  size_t correctionCapacity;
+  uint8_t* correctionBitstream;
+  // The deeper extra-mode analysis (levels with extra flags): one buffer per
+  // depth of its recursion and one for the best residuals, and the delta it
+  // starts the recursion from (kept from block to block).
+  int32_t* depthBuffers;
+  double deltaDecay;
 
   // Decoder.
   const uint8_t* blockData;  // the current block in the caller's buffer
@@ -112,6 +123,19 @@ struct StreamCodecStream
   StreamBitReader extensionBits;
   uint32_t storedCrc, storedExtensionCrc;
   uint8_t storedCrcLength, storedExtensionCrcLength;  // 0: none stored
+  // The correction block matched to the held block (null: none, or missing),
+  // its bitstream, the CRC of the exact output it carries, and the block
+  // unpacked with the corrections applied.
+  const uint8_t* correctionData;
+  uint32_t correctionLength;
+  uint32_t blockCrc32;  // the held block's stored CRC-32, when hasBlockCrc32
+  bool hasBlockCrc32;
+  StreamBitReader correctionBits;
+  uint32_t storedCorrectionCrc;
+  uint8_t storedCorrectionCrcLength;
+  bool extensionInCorrection;  // the extension stream came with the correction block
+  int32_t* corrected;
+  uint32_t correctedCapacity;
 };
 
 struct StreamCodecContext
@@ -131,7 +155,9 @@ struct StreamCodecContext
   uint32_t bufferedSamples;
   uint32_t blockFlags;  // initial flags of every stream's header
   uint32_t roomWatch;   // bytes a block keeps free, else it stops early (0: off)
+  uint32_t extraFlags;  // the deeper search the extra-mode level asks for (StreamEncoder.h)
   int32_t hybridBits;
+  bool correction;  // a correction stream is written (encoder) or read (decoder)
   bool lossyBlocks;
   bool firstBlockWritten;
   EStreamKernel kernel; // the encoder's hot loops, chosen at open
@@ -141,6 +167,9 @@ struct StreamCodecContext
   const uint8_t* data;
   size_t dataSize;
   size_t dataPosition;
+  const uint8_t* correctionData;  // the correction stream, read forward beside the main one
+  size_t correctionSize;
+  size_t correctionPosition;
   int openFlags;
   int normalizeOffset;
   int maxStreams;

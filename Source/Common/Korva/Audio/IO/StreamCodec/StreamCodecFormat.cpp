@@ -245,6 +245,21 @@ bool CheckStreamBlockCrc32(const uint8_t* block, size_t length)
   return true;
 }
 
+bool FindStreamWord32(const uint8_t* block, size_t length, uint8_t id, uint32_t& value)
+{
+  StreamSubBlockWalker walker{block, length, kStreamHeaderBytes};
+  StreamSubBlock subBlock;
+  while (walker.Next(subBlock) == StreamSubBlockWalker::EStep::Found)
+    if (subBlock.id == id)
+    {
+      if (subBlock.length != 4)
+        return false;
+      value = LoadU32(subBlock.data);
+      return true;
+    }
+  return false;
+}
+
 bool ValidateStreamBlock(const uint8_t* block, size_t length, bool checkChecksum)
 {
   if (length < kStreamHeaderBytes || std::memcmp(block, "wpsb", 4) != 0)

@@ -79,6 +79,10 @@ enum EStreamSubBlockId : uint8_t
   // block's bytes, this sub-block left out. The arithmetic checks above can
   // miss two changes that cancel and see nothing outside the samples.
   IdBlockCrc32 = 0x33,
+  // Optional, in a correction block: the CRC-32 (0x33) of the main block it
+  // corrects. Correction blocks have no index; this says which block is
+  // theirs when one of either stream went missing.
+  IdMainBlockCrc32 = 0x34,
   IdMask = 0x3F,
   IdOddSize = 0x40,
   IdLarge = 0x80,
@@ -170,6 +174,9 @@ uint32_t StreamBlockCrc32(const uint8_t* block, size_t length, size_t subBlockAt
 // False when a 0x33 sub-block of a block whose structure is valid does not
 // hold 4 bytes or does not match; true for a block without one.
 bool CheckStreamBlockCrc32(const uint8_t* block, size_t length);
+// The 4-byte value of the block's first sub-block of that id, when it has
+// one of 4 bytes.
+bool FindStreamWord32(const uint8_t* block, size_t length, uint8_t id, uint32_t& value);
 // Appends a 4-byte block checksum sub-block at *position and sets
 // HasChecksum in the header bytes; false when it does not fit.
 bool AppendStreamBlockChecksum(uint8_t* block, size_t capacity, size_t* position);

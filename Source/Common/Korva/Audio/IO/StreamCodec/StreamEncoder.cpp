@@ -43,7 +43,22 @@ void FreeStreamBuffers(StreamCodecStream& stream)
   std::free(stream.shapingArray);
   std::free(stream.bitstream);
   std::free(stream.extension);
+  std::free(stream.correctionBlock);
+  std::free(stream.correctionBitstream);
+  std::free(stream.depthBuffers);
   std::free(stream.decoded);
+  std::free(stream.corrected);
+}
+
+// A block buffer of at least `size` bytes.
+bool Reserve(uint8_t*& buffer, size_t& capacity, size_t size)
+{
+  if (capacity >= size)
+    return true;
+  std::free(buffer);
+  buffer = static_cast<uint8_t*>(std::malloc(size));
+  capacity = buffer ? size : 0;
+  return buffer != nullptr;
 }
 
 bool HasStereoStream(const StreamCodecContext* context)
@@ -79,14 +94,9 @@ int EmitBlocks(StreamCodecContext* context, uint32_t count)
   for (int s = 0; s < context->streamCount; ++s)
   {
     StreamCodecStream& stream = context->streams[s];
-    if (stream.blockCapacity < size)
-    {
-      std::free(stream.block);
-      stream.block = static_cast<uint8_t*>(std::malloc(size));
-      stream.blockCapacity = stream.block ? size : 0;
-      if (!stream.block)
-        return Fail(context, "can't allocate memory");
-    }
+    if (!Reserve(stream.block, stream.blockCapacity, size) ||
+        (context->correction && !Reserve(stream.correctionBlock, stream.correctionCapacity, size)))
+      return Fail(context, "can't allocate memory");
     stream.header.blockSamples = uint16_t(count);
     const int bytes = config.bytesPerSample;
     stream.header.flags = (stream.header.flags & ~uint32_t(MagnitudeMask)) |
@@ -99,6 +109,13 @@ int EmitBlocks(StreamCodecContext* context, uint32_t count)
     if (!context->blockOut(context->mainIdentifier, stream.block, length))
       return Fail(context, "can't write WavPack data, disk probably full!");
     context->bytesWritten[0] += uint64_t(length);
+    if (context->correction)
+    {
+      const int32_t correctionLength = int32_t(LoadStreamHeader(stream.correctionBlock).blockSize) + 6;
+      if (!context->blockOut(context->correctionIdentifier, stream.correctionBlock, correctionLength))
+        return Fail(context, "can't write WavPack data, disk probably full!");
+      context->bytesWritten[1] += uint64_t(correctionLength);
+    }
   }
   for (int s = 0; s < context->streamCount; ++s)
   {
@@ -148,10 +165,6 @@ int SetStreamConfiguration(StreamCodecContext* context, const StreamCodecConfig*
     return Fail(context, "invalid custom block bytes!");
   if ((in.qmode & 0x30) && in.bytesPerSample == 1 && in.bitsPerSample == 8)
     return Fail(context, "libwavpack not configured for DSD!");
-  // The correction stream is not built: accepting the flag would report
-  // success and silently leave the blocks lossy.
-  if (in.configFlags & ConfigCreateCorrection)
-    return Fail(context, "correction stream not available!");
   context->config = in;
   StreamCodecConfig& config = context->config;
   if (config.configFlags & ConfigVeryHighFlag)
@@ -199,6 +212,9 @@ int SetStreamConfiguration(StreamCodecContext* context, const StreamCodecConfig*
     flags |= CrossDecorr;
   if (!(config.configFlags & ConfigJointOverride) || (config.configFlags & ConfigJointStereo))
     flags |= JointStereo;
+  // Only hybrid blocks have anything to correct: lossless ones would send
+  // their extension bits to a correction block no decoder reads for them.
+  context->correction = (config.configFlags & ConfigCreateCorrection) && (config.configFlags & ConfigHybridFlag);
   if (channelIdentities && std::strlen(channelIdentities) > size_t(config.channelCount))
     return Fail(context, "chan_ids longer than num channels!");
   context->totalSamples = totalSamples;
@@ -231,6 +247,13 @@ int SetStreamConfiguration(StreamCodecContext* context, const StreamCodecConfig*
     return Fail(context, "block-bytes not available with extra mode!");
   if ((config.configFlags & ConfigExtraMode) && config.xmode == 0)
     config.xmode = 1;
+  if (config.configFlags & ConfigExtraMode)
+  {
+    if (!StreamExtraFlagsForLevel(config.xmode, config.configFlags, context->extraFlags))
+      return Fail(context, "invalid extra mode level!");
+  }
+  else
+    context->extraFlags = 0;
 
   context->streams = static_cast<StreamCodecStream*>(std::calloc(size_t(streams), sizeof(StreamCodecStream)));
   if (!context->streams)

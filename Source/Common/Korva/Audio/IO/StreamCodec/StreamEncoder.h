@@ -18,6 +18,25 @@ int FlushStreamSamples(StreamCodecContext* context);
 // Frees an encoder or a decoder context and everything it holds.
 void CloseStreamCodec(StreamCodecContext* context);
 
+// The deeper analysis an extra-mode level asks for: bit 0x8 other deltas,
+// 0x10 the delta decay, 0x20 sorting first, bits 6-8 the branches of the
+// recursion, 0x8000 sorting last. Levels count from 1 (from 0 under the high
+// and very high modes); the first three ask for none, and only the four
+// after them exist. False for a level outside these.
+enum EStreamExtraFlags : uint32_t
+{
+  ExtraTryDeltas = 0x8,
+  ExtraAdjustDeltas = 0x10,
+  ExtraSortFirst = 0x20,
+  ExtraBranchesMask = 0x1C0,
+  ExtraSortLast = 0x8000,
+};
+constexpr int kExtraBranchesLsb = 6;
+bool StreamExtraFlagsForLevel(int xmode, int configFlags, uint32_t& extraFlags);
+// The values of the deeper analysis's buffers for a block length: one per
+// pass of the table's lists, and one for its input.
+size_t StreamDepthBufferValues(uint32_t blockSamples, EStreamPresetTable table);
+
 // Packs one block of one stream (the header's blockSamples samples of
 // stream.samples) into stream.block; 0 when a bitstream overflowed.
 int PackStreamBlock(StreamCodecContext* context, StreamCodecStream& stream);

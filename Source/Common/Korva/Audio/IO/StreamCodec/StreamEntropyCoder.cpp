@@ -122,6 +122,35 @@ inline uint32_t HybridMidpoint(uint32_t value, uint32_t low, uint32_t high, uint
 
 inline bool IsTwoChannel(uint32_t flags) { return !IsMonoData(flags); }
 
+// The code of a value within a range of maxCode + 1 (maxCode > 0): the
+// values below `extras` take one bit fewer than the others.
+inline uint32_t RangeCodeExtras(uint32_t maxCode, int bitCount)
+{
+  return uint32_t((uint64_t(1) << bitCount) - maxCode - 1);
+}
+
+void PutRangeCode(StreamBitWriter& bits, uint32_t code, uint32_t maxCode)
+{
+  const int bitCount = StreamBitCount(maxCode);
+  const uint32_t extras = RangeCodeExtras(maxCode, bitCount);
+  if (code < extras)
+  {
+    bits.PutBits(code, bitCount - 1);
+    return;
+  }
+  const uint64_t sum = uint64_t(code) + extras;
+  bits.PutBits(uint32_t(sum >> 1), bitCount - 1);
+  bits.PutBit(uint32_t(sum & 1));
+}
+
+uint32_t GetRangeCode(StreamBitReader& bits, uint32_t maxCode)
+{
+  const int bitCount = StreamBitCount(maxCode);
+  const uint32_t extras = RangeCodeExtras(maxCode, bitCount);
+  const uint32_t code = bits.GetBits(bitCount - 1);
+  return code >= extras ? uint32_t((uint64_t(code) << 1) - extras + bits.GetBit()) : code;
+}
+
 // An Elias-style count: bit count of n in 1-bits, a 0-bit, then the bits of n
 // below its top bit, lowest first.
 void PutEliasCount(StreamBitWriter& bits, uint64_t n)
@@ -331,7 +360,7 @@ void FlushStreamWords(StreamEntropyState& state, StreamBitWriter& bits)
 }
 
 int32_t SendStreamWord(StreamEntropyState& state, const StreamWordsBlock& block, StreamBitWriter& bits,
-                       int32_t value, int channel)
+                       int32_t value, int channel, StreamBitWriter* correction)
 {
   StreamEntropyChannel& c = state.channels[channel];
   if (!(state.channels[0].median[0] & ~1u) && !state.holdingZero && !(state.channels[1].median[0] & ~1u))
@@ -389,7 +418,7 @@ int32_t SendStreamWord(StreamEntropyState& state, const StreamWordsBlock& block,
       const uint32_t maxCode = high - low;
       const uint32_t code = magnitude - low;
       const int bitCount = StreamBitCount(maxCode);
-      const uint32_t extras = uint32_t((uint64_t(1) << bitCount) - maxCode - 1);
+      const uint32_t extras = RangeCodeExtras(maxCode, bitCount);
       if (code < extras)
       {
         state.pendingData |= uint64_t(code) << state.pendingCount;
@@ -422,6 +451,12 @@ int32_t SendStreamWord(StreamEntropyState& state, const StreamWordsBlock& block,
       }
       mid = uint32_t((uint64_t(high) + low + 1) >> 1);
     }
+    // The decoder takes the middle of what is left; the correction stream
+    // says where in it the exact magnitude lies. It is a bitstream of its
+    // own, read word by word in the same order, so it needs none of the
+    // pairing of the main stream's unary counts.
+    if (correction && high != low)
+      PutRangeCode(*correction, magnitude - low, high - low);
   }
   state.pendingData |= uint64_t(negative ? 1 : 0) << state.pendingCount++;
   if (!state.holdingZero)
@@ -545,8 +580,11 @@ void ScanStreamWords(StreamEntropyState& state, const StreamWordsBlock& block, c
     }
 }
 
-int32_t GetStreamWord(StreamEntropyState& state, const StreamWordsBlock& block, StreamBitReader& bits, int channel)
+int32_t GetStreamWord(StreamEntropyState& state, const StreamWordsBlock& block, StreamBitReader& bits, int channel,
+                      StreamBitReader* correction, int32_t* correctionOut)
 {
+  if (correctionOut)
+    *correctionOut = 0;
   if (!bits.open || state.ended)
   {
     state.ended = true;
@@ -656,19 +694,11 @@ int32_t GetStreamWord(StreamEntropyState& state, const StreamWordsBlock& block, 
   }
 
   uint32_t lo = uint32_t(low), hi = uint32_t(high), mid;
+  uint32_t exact;
   if (!c.errorLimit)
   {
-    uint32_t code = 0;
-    if (hi != lo)
-    {
-      const uint32_t maxCode = hi - lo;
-      const int bitCount = StreamBitCount(maxCode);
-      const uint32_t extras = uint32_t((uint64_t(1) << bitCount) - maxCode - 1);
-      code = bits.GetBits(bitCount - 1);
-      if (code >= extras)
-        code = uint32_t((uint64_t(code) << 1) - extras + bits.GetBit());
-    }
-    mid = lo + code;
+    mid = hi != lo ? lo + GetRangeCode(bits, hi - lo) : lo;
+    exact = mid;
   }
   else
   {
@@ -681,10 +711,20 @@ int32_t GetStreamWord(StreamEntropyState& state, const StreamWordsBlock& block, 
         hi = mid - 1;
       mid = uint32_t((uint64_t(hi) + lo + 1) >> 1);
     }
+    // A code past the range (damage) still lands in it: a correction can
+    // then only be wrong, which the block's checks see, never huge.
+    exact = mid;
+    if (correction && hi != lo)
+    {
+      const uint32_t offset = GetRangeCode(*correction, hi - lo);
+      exact = offset <= hi - lo ? lo + offset : hi;
+    }
   }
   const uint32_t negative = bits.GetBit();
   if (block.flags & HybridBitrate)
     UpdateSlowLevel(c, mid);
+  if (correctionOut)
+    *correctionOut = negative ? int32_t(mid - exact) : int32_t(exact - mid);
   return negative ? int32_t(~mid) : int32_t(mid);
 }
 

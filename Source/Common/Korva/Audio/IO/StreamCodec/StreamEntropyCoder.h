@@ -53,9 +53,11 @@ bool ReadStreamEntropy(StreamEntropyState& state, const StreamWordsBlock& block,
 // Hybrid blocks, before each word of channel 0.
 void UpdateStreamErrorLimit(StreamEntropyState& state, const StreamWordsBlock& block);
 
-// Encoder. SendStreamWord returns the value the decoder will reconstruct.
+// Encoder. SendStreamWord returns the value the decoder will reconstruct
+// from the main bitstream alone; with a correction bitstream, where the
+// hybrid coding left a range, the exact value's place in it goes there.
 int32_t SendStreamWord(StreamEntropyState& state, const StreamWordsBlock& block, StreamBitWriter& bits,
-                       int32_t value, int channel);
+                       int32_t value, int channel, StreamBitWriter* correction = nullptr);
 void SendStreamWordsLossless(StreamEntropyState& state, const StreamWordsBlock& block, StreamBitWriter& bits,
                              const int32_t* buffer, uint32_t count);
 void FlushStreamWords(StreamEntropyState& state, StreamBitWriter& bits);
@@ -67,9 +69,10 @@ int32_t EstimateStreamWord(StreamEntropyState& state, const StreamWordsBlock& bl
 void ScanStreamWords(StreamEntropyState& state, const StreamWordsBlock& block, const int32_t* samples, uint32_t count,
                      int direction, EStreamKernel kernel = EStreamKernel::Plain);
 
-// Decoder.
+// Decoder. With a correction bitstream, *correctionOut gets what the exact
+// value differs from the one returned (0 where the word was exact).
 int32_t GetStreamWord(StreamEntropyState& state, const StreamWordsBlock& block, StreamBitReader& bits,
-                      int channel);
+                      int channel, StreamBitReader* correction = nullptr, int32_t* correctionOut = nullptr);
 // Lossless blocks: count frames (mono) or pairs; the words read.
 uint32_t GetStreamWordsLossless(StreamEntropyState& state, const StreamWordsBlock& block, StreamBitReader& bits,
                                 int32_t* buffer, uint32_t count);

@@ -1,6 +1,8 @@
 #include <Korva/Audio/IO/StreamCodec/StreamEncoder.h>
 
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace Korva::Audio::DSP {
 
@@ -121,15 +123,23 @@ StreamDecorrPass& StartPass(const STrialJob& job, int k, bool stereo, bool cross
   return pass;
 }
 
+// What the passes cost in the block's metadata, in the log-sum's units.
+uint64_t PassesCharge(int terms, int32_t firstTerm, bool stereo)
+{
+  if (terms == 0)
+    return 0;
+  const bool longFirst = firstTerm > 8;
+  return stereo ? uint64_t(6144) * uint64_t(terms) + (longFirst ? 16384 : 8192)
+                : uint64_t(4096) * uint64_t(terms) + (longFirst ? 8192 : 4096);
+}
+
 void FinishTrial(const STrialJob& job, int terms, bool stereo, uint32_t count, int32_t logLimit)
 {
   STrial& result = *job.result;
   result.cost = LogCost(result.residuals, count * (stereo ? 2 : 1), logLimit);
   if (result.cost == kGaveUp || terms == 0)
     return;
-  const bool longFirst = result.passes.passes[0].term > 8;
-  result.cost += stereo ? uint64_t(6144) * uint64_t(terms) + (longFirst ? 16384 : 8192)
-                        : uint64_t(4096) * uint64_t(terms) + (longFirst ? 8192 : 4096);
+  result.cost += PassesCharge(terms, result.passes.passes[0].term, stereo);
 }
 
 // One preset entry with its first `terms` terms on the block; residuals in
@@ -218,7 +228,7 @@ void MakeNoisyCopy(StreamCodecStream& stream, const int32_t* buffer, uint32_t co
       for (int c = 0; c < channels; ++c)
       {
         accumulator[c] += stream.shapingDelta[c];
-        const int32_t weight = stream.shapingArray ? stream.shapingArray[i] : accumulator[c] >> 16;
+        const int32_t weight = stream.shapingArray && !stream.shapingByLine ? stream.shapingArray[i] : accumulator[c] >> 16;
         in[c] = int32_t(uint32_t(in[c]) - uint32_t(ApplyStreamWeight(weight, feedback[c])));
         feedback[c] = -in[c];
       }
@@ -237,7 +247,299 @@ void MakeNoisyCopy(StreamCodecStream& stream, const int32_t* buffer, uint32_t co
   }
 }
 
+// The deeper analysis of the extra levels: from the best trial, a
+// recursion over single terms at each depth, re-orderings of the passes and
+// other deltas, each list judged by the same cost as the trials. Every
+// candidate's passes run as the block will run them, so the best list's
+// residuals are the block's.
+class CDeepSearch
+{
+public:
+  CDeepSearch(const StreamCodecContext& context, StreamCodecStream& stream, const int32_t* input, uint32_t count,
+              bool stereo, int32_t logLimit, const STrial& best, int maxTerms)
+      : m_extraFlags(context.extraFlags),
+        m_fast((context.config.configFlags & ConfigFastFlag) != 0),
+        m_crossDecorr((stream.header.flags & CrossDecorr) != 0),
+        m_stereo(stereo),
+        m_count(count),
+        m_values(count * (stereo ? 2 : 1)),
+        m_logLimit(logLimit),
+        m_maxTerms(maxTerms),
+        m_best(best.passes),
+        m_bestCost(best.cost),
+        m_bestResiduals(stream.best),
+        m_table(GetStreamPresetTable(stream.presetTable))
+  {
+    for (int k = 0; k <= maxTerms; ++k)
+      m_level[k] = stream.depthBuffers + size_t(k) * m_values;
+    std::memcpy(m_level[0], input, m_values * sizeof(int32_t));
+    if (stereo && best.joint)
+      ToMidSide(m_level[0], count);
+    std::memset(m_candidate, 0, sizeof m_candidate);
+  }
+
+  void Run(double& deltaDecay)
+  {
+    const int branches = int((m_extraFlags & ExtraBranchesMask) >> kExtraBranchesLsb);
+    if (branches)
+      Recurse(0, int(std::floor(deltaDecay + 0.5)), CostOf(m_level[0], 0, kNoLimit));
+    if (m_extraFlags & ExtraSortFirst)
+      Sort();
+    if (m_extraFlags & ExtraTryDeltas)
+      TryDeltas();
+    if ((m_extraFlags & ExtraAdjustDeltas) && m_best.count > 0)
+      deltaDecay = (double(m_best.passes[0].delta) + 2.0 * deltaDecay) / 3.0;
+    else
+      deltaDecay = 2.0;
+    if (m_extraFlags & ExtraSortLast)
+      Sort();
+  }
+
+  const StreamDecorrPasses& Best() const { return m_best; }
+
+private:
+  static constexpr int32_t kNoLimit = INT32_MAX;
+
+  // The trials' cost, and for a list no preset entry holds, the bytes its
+  // terms then take in the block (the explicit form of sub-block 0x10): a
+  // list that wins by less than them codes larger.
+  uint64_t CostOf(const int32_t* residuals, int terms, int32_t logLimit) const
+  {
+    const uint64_t cost = LogCost(residuals, m_values, logLimit);
+    if (cost == kGaveUp)
+      return cost;
+    const uint64_t explicitTerms = terms > 0 && !IsPresetList(terms) ? uint64_t(terms / 2) * 8 * 256 : 0;
+    return cost + PassesCharge(terms, m_candidate[0].term, m_stereo) + explicitTerms;
+  }
+
+  bool IsPresetList(int terms) const
+  {
+    if (terms > m_table.termsCount)
+      return false;
+    for (int e = 0; e < kStreamPresetEntries; ++e)
+    {
+      const StreamPresetEntry& entry = m_table.entries[e];
+      bool same = true;
+      for (int k = 0; k < terms && same; ++k)
+        same = m_candidate[k].delta == entry.delta &&
+               m_candidate[k].term == StreamPresetTerm(entry.terms[k], !m_stereo, m_crossDecorr);
+      if (same)
+        return true;
+    }
+    return false;
+  }
+
+  // Pass `depth` of the candidate, from the output of the one before it.
+  void RunLevel(int depth)
+  {
+    StreamDecorrPass& pass = m_candidate[depth];
+    const int32_t term = pass.term, delta = pass.delta;
+    std::memset(&pass, 0, sizeof pass);
+    pass.term = term;
+    pass.delta = delta;
+    const int32_t* in = m_level[depth];
+    int32_t* out = m_level[depth + 1];
+    SWarmUp warm = PrepareWarmUp(pass, m_count);
+    WarmUpPass(warm.pass, in, warm.samples, m_stereo);
+    ApplyWarmUp(pass, warm, m_stereo, depth == 0);
+    if (delta == 0)
+      AverageWeights(pass, in, out);
+    StreamDecorrPass running = pass;
+    DecorrelateInto(running, in, out, m_count, m_stereo);
+  }
+
+  // A pass that never adapts takes the average of the weights a pass of
+  // delta 1 goes through over the block.
+  void AverageWeights(StreamDecorrPass& pass, const int32_t* in, int32_t* scratch) const
+  {
+    StreamDecorrPass running = pass;
+    running.delta = 1;
+    const uint32_t channels = m_stereo ? 2 : 1;
+    int64_t sumA = 0, sumB = 0;
+    for (uint32_t i = 0; i < m_count; ++i)
+    {
+      DecorrelateInto(running, in + i * channels, scratch + i * channels, 1, m_stereo);
+      RotateStreamHistory(running, 1, m_stereo);
+      sumA += running.weightA;
+      sumB += running.weightB;
+    }
+    pass.weightA = Weight4Decode(Weight4Encode(int32_t(sumA / int64_t(m_count))));
+    pass.weightB = m_stereo ? Weight4Decode(Weight4Encode(int32_t(sumB / int64_t(m_count)))) : 0;
+  }
+
+  // The candidate's first `terms` passes, when they beat the best list.
+  bool KeepIfCheaper(int terms, uint64_t cost)
+  {
+    if (cost >= m_bestCost)
+      return false;
+    m_bestCost = cost;
+    std::memset(&m_best, 0, sizeof m_best);
+    m_best.count = terms;
+    std::memcpy(m_best.passes, m_candidate, size_t(terms) * sizeof(StreamDecorrPass));
+    std::memcpy(m_bestResiduals, m_level[terms], m_values * sizeof(int32_t));
+    return true;
+  }
+
+  bool IsCandidateTerm(int32_t term, int depth, int branches) const
+  {
+    if (term < 0 && !(m_stereo && m_crossDecorr))
+      return false;
+    if (m_fast && term >= 5 && term <= 16)
+      return false;
+    return !(term == 17 && branches == 1 && depth + 1 == m_maxTerms);
+  }
+
+  void Recurse(int depth, int32_t delta, uint64_t inputCost)
+  {
+    static constexpr int32_t kTerms[] = {-3, -2, -1, 1, 2, 3, 4, 5, 6, 7, 8, 17, 18};
+    constexpr int kTermCount = int(sizeof kTerms / sizeof kTerms[0]);
+    int branches = int((m_extraFlags & ExtraBranchesMask) >> kExtraBranchesLsb) - depth;
+    if (branches < 1 || depth + 1 == m_maxTerms)
+      branches = 1;
+    uint64_t termCost[kTermCount];
+    bool tried[kTermCount] = {};
+    for (int t = 0; t < kTermCount; ++t)
+    {
+      if (!IsCandidateTerm(kTerms[t], depth, branches))
+        continue;
+      m_candidate[depth].term = kTerms[t];
+      m_candidate[depth].delta = delta;
+      RunLevel(depth);
+      termCost[t] = CostOf(m_level[depth + 1], depth + 1, m_logLimit);
+      KeepIfCheaper(depth + 1, termCost[t]);
+      tried[t] = true;
+    }
+    // Deeper into the terms that did best here, as many as the branches.
+    while (depth + 1 < m_maxTerms && branches-- > 0)
+    {
+      int chosen = -1;
+      uint64_t chosenCost = inputCost;
+      for (int t = 0; t < kTermCount; ++t)
+        if (tried[t] && termCost[t] < chosenCost)
+        {
+          chosen = t;
+          chosenCost = termCost[t];
+        }
+      if (chosen < 0)
+        break;
+      tried[chosen] = false;
+      m_candidate[depth].term = kTerms[chosen];
+      m_candidate[depth].delta = delta;
+      RunLevel(depth);
+      Recurse(depth + 1, delta, chosenCost);
+    }
+  }
+
+  // Swaps neighbouring passes of different terms while that lowers the
+  // cost.
+  void Sort()
+  {
+    for (bool improved = true; improved;)
+    {
+      improved = false;
+      const int n = m_best.count;
+      std::memcpy(m_candidate, m_best.passes, sizeof m_candidate);
+      for (int at = 0; at + 1 < n; ++at)
+      {
+        if (m_best.passes[at].term == m_best.passes[at + 1].term)
+        {
+          RunLevel(at);
+          continue;
+        }
+        std::swap(m_candidate[at], m_candidate[at + 1]);
+        for (int k = at; k < n; ++k)
+          RunLevel(k);
+        if (KeepIfCheaper(n, CostOf(m_level[n], n, m_logLimit)))
+          improved = true;
+        else
+        {
+          m_candidate[at] = m_best.passes[at];
+          m_candidate[at + 1] = m_best.passes[at + 1];
+          RunLevel(at);
+        }
+      }
+    }
+  }
+
+  // Smaller deltas while they help; when none did, larger ones up to 7.
+  void TryDeltas()
+  {
+    if (m_best.count == 0)
+      return;
+    const int n = m_best.count;
+    const int32_t delta = m_best.passes[0].delta;
+    const auto tryDelta = [&](int32_t d) {
+      for (int k = 0; k < n; ++k)
+      {
+        m_candidate[k].term = m_best.passes[k].term;
+        m_candidate[k].delta = d;
+        RunLevel(k);
+      }
+      return KeepIfCheaper(n, CostOf(m_level[n], n, m_logLimit));
+    };
+    bool lower = false;
+    for (int32_t d = delta - 1; d >= 0 && tryDelta(d); --d)
+      lower = true;
+    if (!lower)
+      for (int32_t d = delta + 1; d <= 7 && tryDelta(d); ++d)
+      {
+      }
+  }
+
+  const uint32_t m_extraFlags;
+  const bool m_fast;
+  const bool m_crossDecorr;
+  const bool m_stereo;
+  const uint32_t m_count;
+  const uint32_t m_values;
+  const int32_t m_logLimit;
+  const int m_maxTerms;
+  StreamDecorrPasses m_best;
+  uint64_t m_bestCost;
+  int32_t* m_bestResiduals;
+  const StreamPresetTable& m_table;
+  int32_t* m_level[kStreamMaxPasses + 1];
+  StreamDecorrPass m_candidate[kStreamMaxPasses];
+};
+
+// The bytes a lossless block's residuals and passes take: the words as the
+// coder will send them (from medians trained as the packing trains them)
+// and sub-block 0x10.
+size_t CodedBytes(const StreamCodecContext& context, StreamCodecStream& stream, uint32_t flags,
+                  const StreamDecorrPasses& passes, const int32_t* residuals, uint32_t count)
+{
+  const StreamWordsBlock words{flags, stream.bits};
+  StreamEntropyState entropy;
+  ScanStreamWords(entropy, words, residuals, count, -1, context.kernel);
+  StreamBitWriter bits;
+  bits.Open(stream.bitstream, stream.bitstream + stream.bitstreamCapacity);
+  SendStreamWordsLossless(entropy, words, bits, residuals, count);
+  FlushStreamWords(entropy, bits);
+  const size_t coded = bits.Close();
+  if (bits.overflow)
+    return ~size_t(0) / 2;
+  StreamDecorrPasses copy = passes;
+  uint8_t metadata[64];
+  return coded + size_t(WriteStreamDecorrelation(copy, stream.presetTable, IsMonoData(flags),
+                                                 (flags & CrossDecorr) != 0, metadata));
+}
+
 } // namespace
+
+size_t StreamDepthBufferValues(uint32_t blockSamples, EStreamPresetTable table)
+{
+  return size_t(GetStreamPresetTable(table).termsCount + 1) * size_t(blockSamples) * 2;
+}
+
+bool StreamExtraFlagsForLevel(int xmode, int configFlags, uint32_t& extraFlags)
+{
+  static constexpr uint32_t kExtraFlags[4] = {0x5B, 0x7B, 0xBB, 0xFB};
+  const int index = (configFlags & (ConfigHighFlag | ConfigVeryHighFlag)) ? xmode : xmode + 1;
+  if (xmode < 0 || index > 7)
+    return false;
+  extraFlags = index >= 4 ? kExtraFlags[index - 4] : 0;
+  return true;
+}
 
 bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, const int32_t* buffer,
                         uint32_t count)
@@ -354,6 +656,24 @@ bool SearchStreamPasses(StreamCodecContext* context, StreamCodecStream& stream, 
     best.passes.count = 0;
     best.joint = false;
     std::memcpy(stream.best, buffer, values * sizeof(int32_t));
+  }
+  if (context->extraFlags)
+  {
+    // The trials' residuals stay aside: the deeper search writes its best
+    // over them.
+    std::memcpy(stream.trial, stream.best, values * sizeof(int32_t));
+    CDeepSearch deep(*context, stream, buffer, count, stereo, logLimit, best,
+                     best.passes.count > 0 ? best.passes.count : table.termsCount);
+    deep.Run(stream.deltaDecay);
+    // Its cost only estimates the coded size; a lossless block keeps what
+    // it found only when the block then codes smaller.
+    const uint32_t blockFlags = stereo ? (best.joint ? (flags | JointStereo) : (flags & ~uint32_t(JointStereo))) : flags;
+    if (!hybrid && std::memcmp(&deep.Best(), &best.passes, sizeof best.passes) != 0 &&
+        CodedBytes(*context, stream, blockFlags, deep.Best(), stream.best, count) >=
+            CodedBytes(*context, stream, blockFlags, best.passes, stream.trial, count))
+      std::memcpy(stream.best, stream.trial, values * sizeof(int32_t));
+    else
+      best.passes = deep.Best();
   }
   stream.lastEntry = bestEntry;
   stream.passes = best.passes;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 #include <random>
 
@@ -35,7 +36,6 @@ TEST(StreamCodecEncoder, ConfigurationChecksFailWithTheirTexts)
       {"block-bytes not available for > 24-bit audio!", [](StreamCodecConfig& c) { c.customBlockBytes = 1000, c.bytesPerSample = 4, c.bitsPerSample = 32; }},
       {"block-bytes not available for multichannel!", [](StreamCodecConfig& c) { c.customBlockBytes = 1000, c.configFlags = 0, c.channelCount = 3, c.channelMask = 7; }},
       {"block-bytes not available with extra mode!", [](StreamCodecConfig& c) { c.customBlockBytes = 1000; }},
-      {"correction stream not available!", [](StreamCodecConfig& c) { c.configFlags |= ConfigHybridFlag | ConfigCreateCorrection; }},
   };
   for (const SCase& c : cases)
   {
@@ -403,6 +403,30 @@ TEST(StreamCodecEncoder, HybridNoiseShapingMovesTheErrorUpwards)
   const SEncoded encoded = Encode(stereo, two);
   ASSERT_TRUE(encoded.ok);
   EXPECT_EQ(Decode(encoded.bytes, frames).crcErrors, 0u);
+}
+
+// A fixed shaping weight past 1.0 would feed back more error than it took,
+// growing until the decoder mutes every block: it is held to 1.0, and the
+// stream decodes to what its encoder rebuilt.
+TEST(StreamCodecEncoder, FixedShapingWeightsPastOneAreHeldToOne)
+{
+  const uint32_t frames = 20000;
+  std::vector<int32_t> input(2 * frames);
+  for (uint32_t f = 0; f < frames; ++f)
+    input[2 * f] = input[2 * f + 1] = int32_t(std::lround(32767 * std::sin(0.3 * f)));
+  for (const float weight : {16.0f, 32.0f, 1e9f, std::numeric_limits<float>::quiet_NaN()})
+  {
+    SCOPED_TRACE(weight);
+    StreamCodecConfig config = IntegerConfig(2, 44100, 16, 2, 500);
+    config.configFlags = ConfigHybridFlag | ConfigHighFlag | ConfigShapeOverride | ConfigHybridShape;
+    config.shapingWeight = weight;
+    config.bitrate = 2.0f;
+    const SEncoded encoded = Encode(config, input);
+    ASSERT_TRUE(encoded.ok) << encoded.error;
+    const SDecoded decoded = Decode(encoded.bytes, frames);
+    EXPECT_EQ(decoded.crcErrors, 0u);
+    EXPECT_EQ(decoded.frames, frames);
+  }
 }
 
 } // namespace

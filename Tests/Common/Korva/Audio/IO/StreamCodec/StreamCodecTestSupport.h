@@ -90,23 +90,54 @@ inline SEncoded Encode(const StreamCodecConfig& config, const std::vector<int32_
   return encoded;
 }
 
+// A hybrid frame with its correction stream: the main blocks and the
+// correction blocks, each collected as the encoder hands them out.
+struct SEncodedPair
+{
+  SEncoded main;
+  SEncoded correction;
+  std::string error;
+  bool ok = false;
+};
+
+inline SEncodedPair EncodeWithCorrection(const StreamCodecConfig& config, const std::vector<int32_t>& interleaved)
+{
+  SEncodedPair encoded;
+  StreamCodecConfig withCorrection = config;
+  withCorrection.configFlags |= ConfigHybridFlag | ConfigCreateCorrection;
+  StreamCodecContext* context = OpenStreamEncoder(CollectBlock, &encoded.main, &encoded.correction);
+  const uint32_t frames = uint32_t(interleaved.size() / size_t(config.channelCount));
+  encoded.ok = SetStreamConfiguration(context, &withCorrection, -1, nullptr) && InitStreamPacking(context) &&
+               PackStreamSamples(context, interleaved.data(), frames) && FlushStreamSamples(context);
+  if (!encoded.ok)
+    encoded.error = context->errorText;
+  encoded.main.ok = encoded.correction.ok = encoded.ok;
+  CloseStreamCodec(context);
+  return encoded;
+}
+
 struct SDecoded
 {
   std::vector<int32_t> samples;
   int channels = 0;
   int rate = 0;
-  int mode = 0;
+  int mode = 0;            // as opened
+  int modeAfterUnpack = 0;  // with what the blocks showed (a lossy block clears lossless)
   uint32_t crcErrors = 0;
   uint32_t frames = 0;
   std::string error;
   bool opened = false;
 };
 
-inline SDecoded Decode(const std::vector<uint8_t>& bytes, uint32_t frames)
+// Decodes a frame, with its correction stream when one is given.
+inline SDecoded Decode(const std::vector<uint8_t>& bytes, uint32_t frames,
+                       const std::vector<uint8_t>* correction = nullptr)
 {
   SDecoded decoded;
   char error[80] = {};
-  StreamCodecContext* context = OpenStreamDecoder(bytes.data(), bytes.size(), nullptr, 0, 0, error, 0x800, 0);
+  StreamCodecContext* context =
+      OpenStreamDecoder(bytes.data(), bytes.size(), correction ? correction->data() : nullptr,
+                        correction ? correction->size() : 0, 0, error, 0x800, 0);
   decoded.error = error;
   if (!context)
     return decoded;
@@ -117,6 +148,7 @@ inline SDecoded Decode(const std::vector<uint8_t>& bytes, uint32_t frames)
   decoded.samples.assign(size_t(frames) * size_t(decoded.channels), 0x5A5A5A5A);
   decoded.frames = UnpackStreamSamples(context, decoded.samples.data(), frames);
   decoded.crcErrors = GetStreamCrcErrors(context);
+  decoded.modeAfterUnpack = GetStreamMode(context);
   CloseStreamCodec(context);
   return decoded;
 }
