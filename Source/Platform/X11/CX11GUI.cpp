@@ -319,11 +319,13 @@ uint32_t CX11GUI::GetSystemColor(int index)
   return index >= 0 && index <= 3 ? kColours[index] : 0;
 }
 
-void CX11GUI::ShowAlert(const char* message, const char* title, NativeGUI::EAlertStyle style)
+void CX11GUI::ShowAlert(const char* message, const char* title, NativeGUI::EAlertStyle style,
+                        NativeGUI::INativeWindow* owner)
 {
   NativeGUI::SMessageBox box;
   box.message = message;
   box.title = title;
+  box.owner = owner;
   box.type = style == NativeGUI::EAlertStyle::kCritical ? 2 : style == NativeGUI::EAlertStyle::kWarning ? 3 : 1;
   (void)ShowMessageBox(box);
 }
@@ -346,6 +348,7 @@ void CX11GUI::ImportClipboard()
 
 void CX11GUI::RunModal(NativeGUI::INativeWindow& window)
 {
+  NameModalParent(static_cast<CX11Window&>(window));
   m_modalStack.push_back(&window);
   window.SetModal(true);
   const auto running = [&] {
@@ -381,6 +384,61 @@ bool CX11GUI::AcceptsInput(const CX11Window* window) const
     return true;
   const auto* modal = static_cast<const CX11Window*>(m_modalStack.back());
   return window->BelongsTo(*modal);
+}
+
+CX11Window* CX11GUI::ParentCandidate(CX11Window* candidate, const CX11Window& dialog) const
+{
+  if (candidate == nullptr || candidate->IsPopUp() || !candidate->IsVisible() || candidate->BelongsTo(dialog))
+    return nullptr;
+  return std::find(m_windows.begin(), m_windows.end(), candidate) != m_windows.end() ? candidate : nullptr;
+}
+
+const NativeGUI::INativeView* CX11GUI::EmbedderOf(Window view) const
+{
+  const NativeGUI::INativeView* embedder = FindView(view);
+  while (embedder != nullptr && !embedder->IsForeign())
+    embedder = embedder->GetSuperview();
+  return embedder;
+}
+
+void CX11GUI::NameModalParent(CX11Window& window)
+{
+  if (window.IsPopUp() || window.HasParent())
+    return;
+  CX11Window* parent = nullptr;
+  for (auto modal = m_modalStack.rbegin(); modal != m_modalStack.rend() && parent == nullptr; ++modal)
+    parent = ParentCandidate(static_cast<CX11Window*>(*modal), window);
+  const NativeGUI::INativeView* embedder = nullptr;
+  if (parent == nullptr && m_lastInputWindow != 0)
+  {
+    parent = ParentCandidate(FindWindow(m_lastInputWindow), window);
+    embedder = EmbedderOf(m_lastInputWindow);
+  }
+  if (parent == nullptr && embedder == nullptr)
+    parent = ParentCandidate(m_keyWindow, window);
+  for (size_t i = 0; i < m_windows.size() && parent == nullptr && embedder == nullptr; ++i)
+    if ((m_windows[i]->GetStyle() & NativeGUI::kWindowTitleBar) != 0 && !m_windows[i]->IsModal())
+      parent = ParentCandidate(m_windows[i], window);
+  for (auto view = m_views.begin(); view != m_views.end() && parent == nullptr && embedder == nullptr; ++view)
+    if (!view->second->IsForeign() && !view->second->IsHiddenOrHasHiddenAncestor())
+      embedder = EmbedderOf(view->first);
+  if (parent != nullptr)
+    window.SetOwner(parent);
+  else if (embedder != nullptr)
+    window.SetForeignOwner(*embedder);
+  XFlush(m_display);
+}
+
+void CX11GUI::NoteUserInput(Window window)
+{
+  if (const Window topLevel = TopLevelOf(window); topLevel != 0)
+  {
+    const CX11Window* found = FindWindow(topLevel);
+    if (found != nullptr && !found->IsPopUp())
+      m_lastInputWindow = topLevel;
+  }
+  else if (EmbedderOf(window) != nullptr)
+    m_lastInputWindow = window;
 }
 
 std::vector<NativeGUI::INativeWindow*> CX11GUI::SessionsBlocking(const CX11Window& window) const
@@ -649,6 +707,8 @@ void CX11GUI::Dispatch(XEvent& event)
   case ButtonRelease:
   case MotionNotify:
     m_lastEventTime = event.xbutton.time;
+    if (event.type == ButtonPress)
+      NoteUserInput(event.xbutton.window);
     if (CX11View* view = FindView(event.xany.window); view != nullptr)
       DispatchPointer(event, *view);
     break;
@@ -660,6 +720,8 @@ void CX11GUI::Dispatch(XEvent& event)
   case KeyPress:
   case KeyRelease:
     m_lastEventTime = event.xkey.time;
+    if (event.type == KeyPress)
+      NoteUserInput(event.xkey.window);
     DispatchKey(event);
     break;
   default:
@@ -669,7 +731,8 @@ void CX11GUI::Dispatch(XEvent& event)
 
 void CX11GUI::DispatchPointer(XEvent& event, CX11View& view)
 {
-  if (!AcceptsInput(static_cast<CX11Window*>(view.GetWindow())))
+  const auto* window = static_cast<CX11Window*>(view.GetWindow());
+  if (!AcceptsInput(window))
     return;
   // Of a burst of motion only the latest position matters.
   if (event.type == MotionNotify)
