@@ -453,6 +453,38 @@ std::vector<NativeGUI::INativeWindow*> CX11GUI::SessionsBlocking(const CX11Windo
   return sessions;
 }
 
+CX11Window* CX11GUI::InnermostPopUp() const
+{
+  auto* innermost = m_modalStack.empty() ? nullptr : static_cast<CX11Window*>(m_modalStack.back());
+  return innermost != nullptr && innermost->IsPopUp() ? innermost : nullptr;
+}
+
+bool CX11GUI::IsOutside(const CX11Window* window, const CX11Window& popUp)
+{
+  return window == nullptr || !window->BelongsTo(popUp);
+}
+
+void CX11GUI::DismissPopUps()
+{
+  while (CX11Window* popUp = InnermostPopUp())
+    StopModal(*popUp);
+}
+
+// The focus moving to another window of ours (a desktop that gives the
+// main window the focus back while its menu is open) keeps the pop-up,
+// whose keys then come from that window; the focus moving to another
+// program, or to none, ends it as a click there would.
+void CX11GUI::OnFocusLeft()
+{
+  if (InnermostPopUp() == nullptr)
+    return;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(m_display, &focus, &revert);
+  if (FindWindow(focus) == nullptr && FindView(focus) == nullptr)
+    DismissPopUps();
+}
+
 // A close request behind a modal session is the user's (or the session
 // manager's) answer to it: a pop-up menu is dismissed and a dialog
 // cancelled, as Escape would, since a program that ignores its close box
@@ -698,6 +730,11 @@ void CX11GUI::Dispatch(XEvent& event)
   case FocusOut:
     if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab || event.xfocus.detail == NotifyPointer)
       break;
+    // A window of ours already gone (a pop-up closed just before the next
+    // opened) says nothing of where the focus is now.
+    if (event.type == FocusOut && event.xfocus.detail != NotifyInferior &&
+        (FindWindow(event.xfocus.window) != nullptr || FindView(event.xfocus.window) != nullptr))
+      OnFocusLeft();
     if (CX11Window* window = FindWindow(event.xfocus.window); window != nullptr)
       window->OnFocus(event.type == FocusIn);
     else if (CX11View* view = FindView(event.xfocus.window); view != nullptr && view->GetWindow() == nullptr)
@@ -732,6 +769,17 @@ void CX11GUI::Dispatch(XEvent& event)
 void CX11GUI::DispatchPointer(XEvent& event, CX11View& view)
 {
   const auto* window = static_cast<CX11Window*>(view.GetWindow());
+  // The pop-up's grab hands a press on another window of ours (or on our
+  // view in a host's window) to that window, not to the pop-up: the press
+  // ends the pop-up, as one outside the program does, and goes no further.
+  // The wheel there changes nothing.
+  if (const CX11Window* popUp = InnermostPopUp(); popUp != nullptr && IsOutside(window, *popUp))
+  {
+    bool horizontal = false;
+    if (event.type == ButtonPress && WheelStepOfXButton(event.xbutton.button, horizontal) == 0)
+      DismissPopUps();
+    return;
+  }
   if (!AcceptsInput(window))
     return;
   // Of a burst of motion only the latest position matters.
@@ -840,7 +888,17 @@ void CX11GUI::DispatchKey(XEvent& event)
   CX11View* view = window == nullptr ? FindView(event.xkey.window) : nullptr;
   if (view != nullptr)
     window = static_cast<CX11Window*>(view->GetWindow());
-  if ((window == nullptr && view == nullptr) || !AcceptsInput(window))
+  if (window == nullptr && view == nullptr)
+    return;
+  // An open pop-up takes the keys wherever the desktop put the focus among
+  // our windows (its grab gives them to the focused one of ours): Escape
+  // and the arrows still reach the menu.
+  if (CX11Window* popUp = InnermostPopUp(); popUp != nullptr && IsOutside(window, *popUp))
+  {
+    window = popUp;
+    view = nullptr;
+  }
+  else if (!AcceptsInput(window))
     return;
   char buffer[64] = {};
   KeySym typed = NoSymbol;

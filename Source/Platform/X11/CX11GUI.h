@@ -155,6 +155,18 @@ private:
   // The modal sessions (pop-up menus and lists, dialogs) that stand between
   // the window and input, innermost first.
   std::vector<NativeGUI::INativeWindow*> SessionsBlocking(const CX11Window& window) const;
+  // The pop-up (a menu, a list) whose session is the innermost, null when
+  // the innermost is a dialog's or none runs.
+  CX11Window* InnermostPopUp() const;
+  // Whether input of a view in that window (null: a view in a host's
+  // window) lies outside the pop-up and the windows it owns.
+  static bool IsOutside(const CX11Window* window, const CX11Window& popUp);
+  // Ends the pop-ups' sessions at the top of the modal stack, as a click
+  // outside them or Escape does: their Track answers nothing chosen.
+  void DismissPopUps();
+  // Our window lost the focus: where it went is read from the server, and
+  // a pop-up open is dismissed when it left the program.
+  void OnFocusLeft();
   // The input context of a top-level window, or of a view in a host's
   // window (made on its first key), null without an input method.
   XIC InputContextOf(Window topLevel);

@@ -4,6 +4,7 @@
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CDropDownListWidgetBase.h"
 #include "Korva/GUI/Widgets/CPopupList.h"
+#include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/GUIThread.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Platform/X11/CX11GUI.h"
@@ -11,6 +12,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -99,5 +101,109 @@ TEST_F(X11Popup, AClickOpensTheItemsAndAClickOnOneChoosesIt)
     }
     list.GetSelectionChangedEvent().RemoveListener(&changed);
   }
+}
+// An open list goes, with nothing chosen, on Escape, on a click in its
+// own window outside it and when the program loses the focus, whatever the
+// desktop did with the focus meanwhile: a window manager that gives the
+// list's window the focus back leaves Escape and the arrows to the list,
+// and the click there ends it instead of being lost.
+TEST_F(X11Popup, AnOpenListEndsOnEscapeAClickElsewhereOrTheFocusLeavingWhereverTheFocusWent)
+{
+  CPlainWindow window;
+  CPlainWidget content;
+  CDropDownList list;
+  window.SetPosition(C2DPoint(100, 100));
+  window.SetSize(C2DSize(300, 200));
+  content.SetSize(C2DSize(300, 200));
+  ASSERT_TRUE(window.Create(static_cast<NG::INativeWindow*>(nullptr)));
+  ASSERT_TRUE(content.Create(static_cast<IWindow&>(window)));
+  list.SetPosition(C2DPoint(20, 20));
+  list.SetSize(C2DSize(160, 25));
+  ASSERT_TRUE(list.CreateIn(content));
+  for (const char* item : {"Low", "Mid", "High"})
+    list.AddItem(item);
+  list.SelectItem(0);
+  window.Show(true);
+  window.SetFocus(true);
+  Pump(3);
+  const auto windowId = static_cast<Window>(window.GetNativeWindow()->GetNativeHandle());
+  // Another program's window, for the focus to go to.
+  const Window elsewhere = XCreateSimpleWindow(m_user, DefaultRootWindow(m_user), 700, 500, 200, 100, 0, 0, 0);
+  XMapWindow(m_user, elsewhere);
+  XSync(m_user, False);
+  Pump(3);
+  const NG::SPoint inWindow = content.GetNativeView()->ConvertToScreen({250, 170});
+  const auto key = [this](KeySym keysym) {
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, keysym), True, 0);
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, keysym), False, 0);
+    XSync(m_user, False);
+  };
+  const struct
+  {
+    const char* how;
+    std::function<void()> act;
+    int selected;
+  } steps[] = {
+      {"Escape with the focus given back to the window",
+       [&] {
+         XSetInputFocus(m_user, windowId, RevertToParent, CurrentTime);
+         key(XK_Escape);
+       },
+       0},
+      {"a letter and Return with the focus given back to the window",
+       [&] {
+         XSetInputFocus(m_user, windowId, RevertToParent, CurrentTime);
+         key(XK_m);
+         key(XK_Return);
+       },
+       1},
+      {"a click in the window", [&] { Click(inWindow.x, inWindow.y); }, 1},
+      {"a click in the window with the focus given back to it",
+       [&] {
+         XSetInputFocus(m_user, windowId, RevertToParent, CurrentTime);
+         Click(inWindow.x, inWindow.y);
+       },
+       1},
+      {"the focus going to another program",
+       [&] {
+         XSetInputFocus(m_user, elsewhere, RevertToParent, CurrentTime);
+         XSync(m_user, False);
+       },
+       1},
+  };
+  int opening = 0;
+  for (const auto& step : steps)
+  {
+    bool opened = false;
+    NG::CRunLoop::GetMain().AddTimer(
+        [&] {
+          opened = CPopupList::GetOpenWindow() != nullptr;
+          step.act();
+        },
+        NG::CRunLoop::NowMs() + 100, 0, NG::kRunLoopCommonModes);
+    // The list closes within a second, or the test closes it.
+    const NG::RunLoopTimerId rescue = NG::CRunLoop::GetMain().AddTimer(
+        [] {
+          if (NG::INativeWindow* open = CPopupList::GetOpenWindow(); open != nullptr)
+            NG::GetNativeGUI().StopModal(*open);
+        },
+        NG::CRunLoop::NowMs() + 1500, 0, NG::kRunLoopCommonModes);
+    const double start = NG::CRunLoop::NowMs();
+    // Each opening click at another place of the control: two at one place
+    // would make a double click.
+    const NG::SPoint on = list.GetNativeView()->ConvertToScreen({30 + 25 * opening++, 12});
+    Click(on.x, on.y);
+    Pump(1);
+    const double took = NG::CRunLoop::NowMs() - start;
+    NG::CRunLoop::GetMain().RemoveTimer(rescue);
+    EXPECT_TRUE(opened) << step.how;
+    EXPECT_EQ(CPopupList::GetOpenWindow(), nullptr) << step.how;
+    EXPECT_LT(took, 1200) << step.how << ": the list stayed open";
+    EXPECT_EQ(list.GetSelectedIndex(), step.selected) << step.how;
+    window.SetFocus(true);
+    Pump(3);
+  }
+  XDestroyWindow(m_user, elsewhere);
+  XSync(m_user, False);
 }
 } // namespace
