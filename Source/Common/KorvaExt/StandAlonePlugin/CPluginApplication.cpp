@@ -220,6 +220,9 @@ bool CPluginApplication::ShowMainWindow()
     return false;
   }
   FitEditorZoomToScreen();
+  // Zooms chosen later keep the window on the screen too.
+  if (auto* editor = dynamic_cast<Plugin::CAudioPluginSkinGUI*>(m_plugin->GetInternals().GetEditor()))
+    editor->SetRoom(m_mainWindow.GetRoomForEditor());
   Korva::GUI::CenterWindow(m_mainWindow);
   m_mainWindow.Show(true);
   return true;
