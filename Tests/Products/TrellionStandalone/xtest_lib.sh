@@ -2,7 +2,8 @@
 # server of the test's own with openbox, a home of its own with a setup that
 # needs no sound card, the program started and found by its window, the
 # window's geometry and screenshots. The caller sets program, screenshots and
-# prefix (the screenshots' name start), and may set SCREEN before sourcing.
+# prefix (the screenshots' name start), and may set SCREEN, and
+# WINDOW_MANAGER=none for a bare X server, before sourcing.
 set -euo pipefail
 work="$(mktemp -d)"
 pids=()
@@ -31,13 +32,15 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+if [ "${WINDOW_MANAGER:-openbox}" = openbox ]; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+fi
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 setup_dir="$XDG_CONFIG_HOME/Vantrel Audio/Trellion"
