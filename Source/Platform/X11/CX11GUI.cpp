@@ -470,6 +470,42 @@ void CX11GUI::DismissPopUps()
     StopModal(*popUp);
 }
 
+Window CX11GUI::ChildOfRootAbove(Window window) const
+{
+  for (int depth = 0; window != 0 && depth < 64; ++depth)
+  {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(m_display, window, &root, &parent, &children, &count) == 0)
+      return 0;
+    if (children != nullptr)
+      XFree(children);
+    if (parent == root)
+      return window;
+    window = parent;
+  }
+  return 0;
+}
+
+// A host's window that holds a view of ours is the program the user works
+// in, as far as our menus go: a host that takes the focus back to its own
+// window while our menu is open keeps the menu (its grab still brings us
+// the keys).
+bool CX11GUI::IsOursOrOurHosts(Window focus) const
+{
+  if (focus == None || focus == PointerRoot)
+    return false;
+  if (FindWindow(focus) != nullptr || FindView(focus) != nullptr)
+    return true;
+  const Window topLevel = ChildOfRootAbove(focus);
+  for (const auto& [xWindow, view] : m_views)
+    if (view->IsForeign() && topLevel != 0 && ChildOfRootAbove(xWindow) == topLevel)
+      return true;
+  return false;
+}
+
 // The focus moving to another window of ours (a desktop that gives the
 // main window the focus back while its menu is open) keeps the pop-up,
 // whose keys then come from that window; the focus moving to another
@@ -481,7 +517,7 @@ void CX11GUI::OnFocusLeft()
   Window focus = None;
   int revert = 0;
   XGetInputFocus(m_display, &focus, &revert);
-  if (FindWindow(focus) == nullptr && FindView(focus) == nullptr)
+  if (!IsOursOrOurHosts(focus))
     DismissPopUps();
 }
 

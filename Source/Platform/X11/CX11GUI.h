@@ -167,6 +167,10 @@ private:
   // Our window lost the focus: where it went is read from the server, and
   // a pop-up open is dismissed when it left the program.
   void OnFocusLeft();
+  bool IsOursOrOurHosts(Window focus) const;
+  // The ancestor of the window that is a child of the root (itself for a
+  // top-level window), 0 when the server does not know the window.
+  Window ChildOfRootAbove(Window window) const;
   // The input context of a top-level window, or of a view in a host's
   // window (made on its first key), null without an input method.
   XIC InputContextOf(Window topLevel);
