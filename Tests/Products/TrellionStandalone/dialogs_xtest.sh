@@ -21,16 +21,6 @@ prefix="dialogs-$WINDOW_MANAGER"
 source "$(dirname "${BASH_SOURCE[0]}")/xtest_lib.sh"
 
 managed() { [ "$WINDOW_MANAGER" = openbox ]; }
-# The window of the instance whose title holds the text, waited for.
-shown_window() {
-  local found=""
-  for _ in $(seq 80); do
-    found="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null | head -n1 || true)"
-    [ -n "$found" ] && break
-    sleep 0.1
-  done
-  echo "$found"
-}
 # The window a window says it belongs to, as a decimal id (empty for none).
 owner_of() {
   local hex

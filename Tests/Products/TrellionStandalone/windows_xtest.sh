@@ -90,16 +90,6 @@ start_program dialogs
 origin
 MX=$OX MY=$OY
 presets=(412 56)
-# The window of the instance whose title holds the text, waited for.
-shown_window() {
-  local found=""
-  for _ in $(seq 50); do
-    found="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null | head -n1 || true)"
-    [ -n "$found" ] && break
-    sleep 0.1
-  done
-  echo "$found"
-}
 # A row of the "Presets" menu, that many pixels under the menu's top.
 choose_preset_row() {
   xdotool mousemove $((MX + presets[0])) $((MY + presets[1])) click 1

@@ -79,6 +79,17 @@ start_program() {
   [ -n "$window" ] || fail "no window ($name)"
   sleep 1.5
 }
+# The window of the instance whose title holds the text, waited for (up to
+# eight seconds; empty when none came).
+shown_window() {
+  local found=""
+  for _ in $(seq 80); do
+    found="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null | head -n1 || true)"
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
 # Marks the setup with an attribute the program does not know: once the
 # program has quit, its absence proves that the quit wrote the setup again.
 mark_setup() {

@@ -14,6 +14,7 @@
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Platform/X11/CX11GUI.h"
 #include "Support/CX11ServerTest.h"
+#include "Support/X11TopLevels.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -762,37 +763,8 @@ TEST_F(X11Window, TheDesktopReadsTitleSizeHintsOwnerAndOpacity)
   EXPECT_FALSE(popUp.HasNativeWindow());
 }
 
-// The owner the desktop reads of a window (WM_TRANSIENT_FOR), 0 for none.
-Window TransientFor(Display* display, Window window)
-{
-  Window owner = 0;
-  return XGetTransientForHint(display, window, &owner) != 0 ? owner : 0;
-}
-
-// The top-level window of that title, 0 for none.
-Window FindTopLevel(Display* display, const char* title)
-{
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  Window found = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
-    return 0;
-  for (unsigned int i = 0; i < count && found == 0; ++i)
-  {
-    char* name = nullptr;
-    if (XFetchName(display, children[i], &name) != 0 && name != nullptr)
-    {
-      if (std::string(name) == title)
-        found = children[i];
-      XFree(name);
-    }
-  }
-  if (children != nullptr)
-    XFree(children);
-  return found;
-}
+using Korva::Testing::FindTopLevel;
+using Korva::Testing::TransientFor;
 
 // A modal dialog or alert that names no parent belongs to the window the
 // user last clicked in, so that the desktop keeps it above that window

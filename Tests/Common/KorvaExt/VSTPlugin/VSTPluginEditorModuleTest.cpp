@@ -12,6 +12,7 @@
 #include "Support/CX11WindowPicture.h"
 #include "Support/CHostWindow.h"
 #include "Support/CXvfb.h"
+#include "Support/X11TopLevels.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -228,7 +229,7 @@ public:
   {
     for (int turn = 0; turn < 200; ++turn)
     {
-      if (const Window found = FindTopLevel(title); found != 0)
+      if (const Window found = Korva::Testing::FindTopLevel(m_display, title); found != 0)
         return found;
       usleep(50000);
     }
@@ -236,7 +237,7 @@ public:
   }
   void WaitUntilGone(Window window)
   {
-    for (int turn = 0; turn < 100 && FindTopLevel(nullptr, window); ++turn)
+    for (int turn = 0; turn < 100 && IsMapped(window); ++turn)
       usleep(50000);
   }
   // A key pressed with a modifier held.
@@ -257,45 +258,13 @@ public:
     XGetWindowAttributes(m_display, window, &attributes);
     return {attributes.x, attributes.y, attributes.width, attributes.height};
   }
-  Window TransientFor(Window window)
-  {
-    Window owner = 0;
-    return XGetTransientForHint(m_display, window, &owner) != 0 ? owner : 0;
-  }
+  Window TransientFor(Window window) { return Korva::Testing::TransientFor(m_display, window); }
 
 private:
-  // A mapped child of the root titled so (or, with a null title, whether
-  // that window is one still mapped).
-  Window FindTopLevel(const char* title, Window which = 0)
+  bool IsMapped(Window window)
   {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count) == 0)
-      return 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i)
-    {
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(m_display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
-        continue;
-      if (title == nullptr)
-      {
-        found = children[i] == which ? which : 0;
-        continue;
-      }
-      char* name = nullptr;
-      if (XFetchName(m_display, children[i], &name) != 0 && name != nullptr)
-      {
-        if (std::string(name) == title)
-          found = children[i];
-        XFree(name);
-      }
-    }
-    if (children != nullptr)
-      XFree(children);
-    return found;
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(m_display, window, &attributes) != 0 && attributes.map_state == IsViewable;
   }
 
   Display* m_display;
