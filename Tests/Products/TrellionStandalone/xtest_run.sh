@@ -75,7 +75,11 @@ start_program() {
   for count in 1 2; do
     alert="$(timeout 20 xdotool search --sync --onlyvisible --name "Load Preset Error" | head -n1)" ||
       fail "refused document $count was not said in an alert ($1)"
-    sleep 0.3
+    # Return once the alert has the keys (a slow build takes its time).
+    for _ in $(seq 50); do
+      [ "$(xdotool getwindowfocus 2>/dev/null)" = "$alert" ] && break
+      sleep 0.1
+    done
     xdotool key Return
     for _ in $(seq 50); do
       xwininfo -id "$alert" 2>/dev/null | grep -q IsViewable || break
