@@ -88,8 +88,7 @@ origin
 MX=$OX MY=$OY
 presets=(412 56)
 choose_preset_row() {
-  xdotool mousemove $((MX + presets[0])) $((MY + presets[1])) click 1
-  sleep 0.8
+  open_menu_at $((MX + presets[0])) $((MY + presets[1]))
   shoot "presets-menu-$1"
   xdotool mousemove $((MX + presets[0] + 40)) $((MY + presets[1] + $1)) click 1
 }
@@ -125,12 +124,8 @@ press_alert_button "$alert"
 # main window; afterwards the editor answers.
 windows_before="$(visible_windows)"
 open_presets_menu() {
-  xdotool mousemove $((MX + presets[0])) $((MY + presets[1])) click 1
-  for _ in $(seq 30); do
-    [ "$(visible_windows)" -gt "$windows_before" ] && return 0
-    sleep 0.1
-  done
-  fail "the Presets menu did not open ($1)"
+  open_menu_at $((MX + presets[0])) $((MY + presets[1]))
+  [ "$(visible_windows)" -gt "$windows_before" ] || fail "the Presets menu did not open ($1)"
 }
 menu_closed() {
   for _ in $(seq 30); do

@@ -90,6 +90,20 @@ shown_window() {
   done
   echo "$found"
 }
+# Clicks a place of the screen that opens a pop-up menu of the instance and
+# waits for the menu to be shown (up to five seconds): a loaded machine may
+# take longer than any fixed pause, and a row clicked before the menu is up
+# lands on the window under it.
+open_menu_at() {
+  local before
+  before="$(xdotool search --all --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l)"
+  xdotool mousemove "$1" "$2" click 1
+  for _ in $(seq 50); do
+    [ "$(xdotool search --all --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  sleep 0.3
+}
 # Marks the setup with an attribute the program does not know: once the
 # program has quit, its absence proves that the quit wrote the setup again.
 mark_setup() {
