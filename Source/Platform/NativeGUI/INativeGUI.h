@@ -50,8 +50,9 @@ public:
   // as red in bits 0-7, green in 8-15, blue in 16-23; 0 for any other index.
   virtual uint32_t GetSystemColor(int index) = 0;
 
-  // Modal alerts: they return when the user (or a time-out) ends them.
-  virtual void ShowAlert(const char* message, const char* title, EAlertStyle style) = 0;
+  // Modal alerts: they return when the user (or a time-out) ends them. The
+  // owner is the window the alert belongs to, as a message box's.
+  virtual void ShowAlert(const char* message, const char* title, EAlertStyle style, INativeWindow* owner) = 0;
   // The index of the button pressed (0 for the first), -1 when dismissed
   // otherwise; 0 for a box without buttons that answered nothing.
   virtual int ShowMessageBox(const SMessageBox& box) = 0;

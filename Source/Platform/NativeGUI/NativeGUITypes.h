@@ -4,6 +4,8 @@
 #include <string>
 
 namespace Korva::Platform::NativeGUI {
+class INativeWindow;
+
 // The geometry of the native interface: whole units, origin at the top-left
 // corner, y growing downwards. A view's frame is in its superview's
 // coordinates, a window's frame and the screen in screen coordinates.
@@ -110,6 +112,8 @@ struct SKeyEvent
 // What a message box shows: the title as its message text, the message as
 // its informative text, up to four buttons. A time-out of 1 s or more
 // dismisses it. Type 2 is critical, 3 a warning, any other informational.
+// The box belongs to its owner window, which the desktop keeps it above;
+// without one the back end names the window the user was working in.
 struct SMessageBox
 {
   const char* message = nullptr;
@@ -118,6 +122,7 @@ struct SMessageBox
   int buttonCount = 0;
   int timeoutSeconds = 0;
   int type = 0;
+  INativeWindow* owner = nullptr;
 };
 
 // The style of an alert without buttons of its own.

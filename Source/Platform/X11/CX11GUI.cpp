@@ -319,11 +319,13 @@ uint32_t CX11GUI::GetSystemColor(int index)
   return index >= 0 && index <= 3 ? kColours[index] : 0;
 }
 
-void CX11GUI::ShowAlert(const char* message, const char* title, NativeGUI::EAlertStyle style)
+void CX11GUI::ShowAlert(const char* message, const char* title, NativeGUI::EAlertStyle style,
+                        NativeGUI::INativeWindow* owner)
 {
   NativeGUI::SMessageBox box;
   box.message = message;
   box.title = title;
+  box.owner = owner;
   box.type = style == NativeGUI::EAlertStyle::kCritical ? 2 : style == NativeGUI::EAlertStyle::kWarning ? 3 : 1;
   (void)ShowMessageBox(box);
 }
@@ -346,6 +348,7 @@ void CX11GUI::ImportClipboard()
 
 void CX11GUI::RunModal(NativeGUI::INativeWindow& window)
 {
+  NameModalParent(static_cast<CX11Window&>(window));
   m_modalStack.push_back(&window);
   window.SetModal(true);
   const auto running = [&] {
@@ -383,6 +386,61 @@ bool CX11GUI::AcceptsInput(const CX11Window* window) const
   return window->BelongsTo(*modal);
 }
 
+CX11Window* CX11GUI::ParentCandidate(CX11Window* candidate, const CX11Window& dialog) const
+{
+  if (candidate == nullptr || candidate->IsPopUp() || !candidate->IsVisible() || candidate->BelongsTo(dialog))
+    return nullptr;
+  return std::find(m_windows.begin(), m_windows.end(), candidate) != m_windows.end() ? candidate : nullptr;
+}
+
+const NativeGUI::INativeView* CX11GUI::EmbedderOf(Window view) const
+{
+  const NativeGUI::INativeView* embedder = FindView(view);
+  while (embedder != nullptr && !embedder->IsForeign())
+    embedder = embedder->GetSuperview();
+  return embedder;
+}
+
+void CX11GUI::NameModalParent(CX11Window& window)
+{
+  if (window.IsPopUp() || window.HasParent())
+    return;
+  CX11Window* parent = nullptr;
+  for (auto modal = m_modalStack.rbegin(); modal != m_modalStack.rend() && parent == nullptr; ++modal)
+    parent = ParentCandidate(static_cast<CX11Window*>(*modal), window);
+  const NativeGUI::INativeView* embedder = nullptr;
+  if (parent == nullptr && m_lastInputWindow != 0)
+  {
+    parent = ParentCandidate(FindWindow(m_lastInputWindow), window);
+    embedder = EmbedderOf(m_lastInputWindow);
+  }
+  if (parent == nullptr && embedder == nullptr)
+    parent = ParentCandidate(m_keyWindow, window);
+  for (size_t i = 0; i < m_windows.size() && parent == nullptr && embedder == nullptr; ++i)
+    if ((m_windows[i]->GetStyle() & NativeGUI::kWindowTitleBar) != 0 && !m_windows[i]->IsModal())
+      parent = ParentCandidate(m_windows[i], window);
+  for (auto view = m_views.begin(); view != m_views.end() && parent == nullptr && embedder == nullptr; ++view)
+    if (!view->second->IsForeign() && !view->second->IsHiddenOrHasHiddenAncestor())
+      embedder = EmbedderOf(view->first);
+  if (parent != nullptr)
+    window.SetOwner(parent);
+  else if (embedder != nullptr)
+    window.SetForeignOwner(*embedder);
+  XFlush(m_display);
+}
+
+void CX11GUI::NoteUserInput(Window window)
+{
+  if (const Window topLevel = TopLevelOf(window); topLevel != 0)
+  {
+    const CX11Window* found = FindWindow(topLevel);
+    if (found != nullptr && !found->IsPopUp())
+      m_lastInputWindow = topLevel;
+  }
+  else if (EmbedderOf(window) != nullptr)
+    m_lastInputWindow = window;
+}
+
 std::vector<NativeGUI::INativeWindow*> CX11GUI::SessionsBlocking(const CX11Window& window) const
 {
   std::vector<NativeGUI::INativeWindow*> sessions;
@@ -393,6 +451,74 @@ std::vector<NativeGUI::INativeWindow*> CX11GUI::SessionsBlocking(const CX11Windo
     sessions.push_back(*modal);
   }
   return sessions;
+}
+
+CX11Window* CX11GUI::InnermostPopUp() const
+{
+  auto* innermost = m_modalStack.empty() ? nullptr : static_cast<CX11Window*>(m_modalStack.back());
+  return innermost != nullptr && innermost->IsPopUp() ? innermost : nullptr;
+}
+
+bool CX11GUI::IsOutside(const CX11Window* window, const CX11Window& popUp)
+{
+  return window == nullptr || !window->BelongsTo(popUp);
+}
+
+void CX11GUI::DismissPopUps()
+{
+  while (CX11Window* popUp = InnermostPopUp())
+    StopModal(*popUp);
+}
+
+Window CX11GUI::ChildOfRootAbove(Window window) const
+{
+  for (int depth = 0; window != 0 && depth < 64; ++depth)
+  {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(m_display, window, &root, &parent, &children, &count) == 0)
+      return 0;
+    if (children != nullptr)
+      XFree(children);
+    if (parent == root)
+      return window;
+    window = parent;
+  }
+  return 0;
+}
+
+// A host's window that holds a view of ours is the program the user works
+// in, as far as our menus go: a host that takes the focus back to its own
+// window while our menu is open keeps the menu (its grab still brings us
+// the keys).
+bool CX11GUI::IsOursOrOurHosts(Window focus) const
+{
+  if (focus == None || focus == PointerRoot)
+    return false;
+  if (FindWindow(focus) != nullptr || FindView(focus) != nullptr)
+    return true;
+  const Window topLevel = ChildOfRootAbove(focus);
+  for (const auto& [xWindow, view] : m_views)
+    if (view->IsForeign() && topLevel != 0 && ChildOfRootAbove(xWindow) == topLevel)
+      return true;
+  return false;
+}
+
+// The focus moving to another window of ours (a desktop that gives the
+// main window the focus back while its menu is open) keeps the pop-up,
+// whose keys then come from that window; the focus moving to another
+// program, or to none, ends it as a click there would.
+void CX11GUI::OnFocusLeft()
+{
+  if (InnermostPopUp() == nullptr)
+    return;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(m_display, &focus, &revert);
+  if (!IsOursOrOurHosts(focus))
+    DismissPopUps();
 }
 
 // A close request behind a modal session is the user's (or the session
@@ -640,6 +766,11 @@ void CX11GUI::Dispatch(XEvent& event)
   case FocusOut:
     if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab || event.xfocus.detail == NotifyPointer)
       break;
+    // A window of ours already gone (a pop-up closed just before the next
+    // opened) says nothing of where the focus is now.
+    if (event.type == FocusOut && event.xfocus.detail != NotifyInferior &&
+        (FindWindow(event.xfocus.window) != nullptr || FindView(event.xfocus.window) != nullptr))
+      OnFocusLeft();
     if (CX11Window* window = FindWindow(event.xfocus.window); window != nullptr)
       window->OnFocus(event.type == FocusIn);
     else if (CX11View* view = FindView(event.xfocus.window); view != nullptr && view->GetWindow() == nullptr)
@@ -649,6 +780,8 @@ void CX11GUI::Dispatch(XEvent& event)
   case ButtonRelease:
   case MotionNotify:
     m_lastEventTime = event.xbutton.time;
+    if (event.type == ButtonPress)
+      NoteUserInput(event.xbutton.window);
     if (CX11View* view = FindView(event.xany.window); view != nullptr)
       DispatchPointer(event, *view);
     break;
@@ -660,6 +793,8 @@ void CX11GUI::Dispatch(XEvent& event)
   case KeyPress:
   case KeyRelease:
     m_lastEventTime = event.xkey.time;
+    if (event.type == KeyPress)
+      NoteUserInput(event.xkey.window);
     DispatchKey(event);
     break;
   default:
@@ -669,7 +804,19 @@ void CX11GUI::Dispatch(XEvent& event)
 
 void CX11GUI::DispatchPointer(XEvent& event, CX11View& view)
 {
-  if (!AcceptsInput(static_cast<CX11Window*>(view.GetWindow())))
+  const auto* window = static_cast<CX11Window*>(view.GetWindow());
+  // The pop-up's grab hands a press on another window of ours (or on our
+  // view in a host's window) to that window, not to the pop-up: the press
+  // ends the pop-up, as one outside the program does, and goes no further.
+  // The wheel there changes nothing.
+  if (const CX11Window* popUp = InnermostPopUp(); popUp != nullptr && IsOutside(window, *popUp))
+  {
+    bool horizontal = false;
+    if (event.type == ButtonPress && WheelStepOfXButton(event.xbutton.button, horizontal) == 0)
+      DismissPopUps();
+    return;
+  }
+  if (!AcceptsInput(window))
     return;
   // Of a burst of motion only the latest position matters.
   if (event.type == MotionNotify)
@@ -777,7 +924,17 @@ void CX11GUI::DispatchKey(XEvent& event)
   CX11View* view = window == nullptr ? FindView(event.xkey.window) : nullptr;
   if (view != nullptr)
     window = static_cast<CX11Window*>(view->GetWindow());
-  if ((window == nullptr && view == nullptr) || !AcceptsInput(window))
+  if (window == nullptr && view == nullptr)
+    return;
+  // An open pop-up takes the keys wherever the desktop put the focus among
+  // our windows (its grab gives them to the focused one of ours): Escape
+  // and the arrows still reach the menu.
+  if (CX11Window* popUp = InnermostPopUp(); popUp != nullptr && IsOutside(window, *popUp))
+  {
+    window = popUp;
+    view = nullptr;
+  }
+  else if (!AcceptsInput(window))
     return;
   char buffer[64] = {};
   KeySym typed = NoSymbol;

@@ -55,7 +55,8 @@ public:
   bool IsMouseButtonDown(int button) override;
   bool IsModifierKeyDown(int modifier) override;
   uint32_t GetSystemColor(int index) override;
-  void ShowAlert(const char* message, const char* title, NativeGUI::EAlertStyle style) override;
+  void ShowAlert(const char* message, const char* title, NativeGUI::EAlertStyle style,
+                 NativeGUI::INativeWindow* owner) override;
   int ShowMessageBox(const NativeGUI::SMessageBox& box) override;
   void ExportClipboard() override;
   void ImportClipboard() override;
@@ -104,6 +105,14 @@ public:
   // Whether input may reach the window: not while another window runs a
   // modal session, unless it belongs to (is owned by) the modal window.
   bool AcceptsInput(const CX11Window* window) const;
+  // A dialog or alert that names no window it belongs to is given one, so
+  // that the desktop keeps it above that window (WM_TRANSIENT_FOR) and a
+  // click on that window's title bar cannot bury it: the dialog under it,
+  // else the window the user last clicked or typed in (the host's window
+  // for a view of ours inside one), else the key window, else a shown
+  // window of ours, else the host's window of a view of ours. Pop-ups and
+  // windows that have a parent are left alone.
+  void NameModalParent(CX11Window& window);
   // Server time of the last event, for focus requests.
   Time GetLastEventTime() const { return m_lastEventTime; }
   int GetWindowCount() const { return static_cast<int>(m_windows.size()); }
@@ -146,11 +155,37 @@ private:
   // The modal sessions (pop-up menus and lists, dialogs) that stand between
   // the window and input, innermost first.
   std::vector<NativeGUI::INativeWindow*> SessionsBlocking(const CX11Window& window) const;
+  // The pop-up (a menu, a list) whose session is the innermost, null when
+  // the innermost is a dialog's or none runs.
+  CX11Window* InnermostPopUp() const;
+  // Whether input of a view in that window (null: a view in a host's
+  // window) lies outside the pop-up and the windows it owns.
+  static bool IsOutside(const CX11Window* window, const CX11Window& popUp);
+  // Ends the pop-ups' sessions at the top of the modal stack, as a click
+  // outside them or Escape does: their Track answers nothing chosen.
+  void DismissPopUps();
+  // Our window lost the focus: where it went is read from the server, and
+  // a pop-up open is dismissed when it left the program.
+  void OnFocusLeft();
+  bool IsOursOrOurHosts(Window focus) const;
+  // The ancestor of the window that is a child of the root (itself for a
+  // top-level window), 0 when the server does not know the window.
+  Window ChildOfRootAbove(Window window) const;
   // The input context of a top-level window, or of a view in a host's
   // window (made on its first key), null without an input method.
   XIC InputContextOf(Window topLevel);
   // The top-level window of one of our windows, 0 for a foreign one.
   Window TopLevelOf(Window window) const;
+  // Where the user pressed a button or a key: the top-level window, or the
+  // view itself when it lies in a host's window; pop-ups are passed over
+  // (a menu's choice comes from the window that opened the menu).
+  void NoteUserInput(Window window);
+  // A window of ours the dialog may belong to (shown, no pop-up, not the
+  // dialog nor one of its own), null for none.
+  CX11Window* ParentCandidate(CX11Window* candidate, const CX11Window& dialog) const;
+  // A view of ours in a host's window: the host's view it lies in, null for
+  // none.
+  const NativeGUI::INativeView* EmbedderOf(Window view) const;
   // The window whose input context takes the keys sent to the window: its
   // top-level window, or a view in a host's window itself; 0 for others.
   Window InputWindowOf(Window window) const;
@@ -178,6 +213,9 @@ private:
   std::vector<CX11Window*> m_windows;
   std::vector<CX11View*> m_displayQueue;
   CX11Window* m_keyWindow = nullptr;
+  // What NoteUserInput saw last, 0 for nothing yet (or a window gone since:
+  // looked up again when used).
+  Window m_lastInputWindow = 0;
   NativeGUI::INativeCursor* m_currentCursor = nullptr;
   std::vector<NativeGUI::INativeWindow*> m_modalStack;
   // The default-mode timer that delivers close requests held back while a

@@ -83,8 +83,10 @@ CX11MessageBox::CX11MessageBox(CX11GUI& gui, const NativeGUI::SMessageBox& box)
       gui.CreateWindow(frame, NativeGUI::kWindowTitleBar | NativeGUI::kWindowCloseBox | NativeGUI::kWindowDialog));
   m_window->SetClient(this);
   m_window->SetTitle(m_title);
-  if (NativeGUI::INativeWindow* key = gui.GetKeyWindow(); key != nullptr)
-    m_window->SetOwner(key);
+  if (box.owner != nullptr)
+    m_window->SetOwner(box.owner);
+  else
+    gui.NameModalParent(*m_window);
   NativeGUI::INativeView& content = m_window->GetContentView();
   content.SetClient(this);
   m_window->SetFocusedView(&content);

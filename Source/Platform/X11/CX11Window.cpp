@@ -426,10 +426,27 @@ void CX11Window::DispatchKey(const NativeGUI::SKeyEvent& event)
     m_client->OnNativeWindowKey(*this, event);
 }
 
+// A window already shown asks the desktop for the change (the property is
+// the desktop's to write then): a modal dialog it knows as one gets the
+// focus back when its parent is clicked.
 void CX11Window::SetModal(bool modal)
 {
+  if (modal == m_modal)
+    return;
   m_modal = modal;
   WriteState();
+  if (!m_visible || m_destroyed || IsPopUp())
+    return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = m_window;
+  event.xclient.message_type = m_gui.GetAtom("_NET_WM_STATE");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = modal ? 1 : 0;
+  event.xclient.data.l[1] = static_cast<long>(m_gui.GetAtom("_NET_WM_STATE_MODAL"));
+  event.xclient.data.l[3] = 1;
+  XSendEvent(m_gui.GetDisplay(), m_gui.GetRootWindow(), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
 }
 
 double CX11Window::GetBackingScaleFactor() const

@@ -62,6 +62,9 @@ public:
   void Close() override;
 
   Window GetXWindow() const { return m_window; }
+  bool IsPopUp() const { return (m_style & NativeGUI::kWindowPopUp) != 0; }
+  // Whether the window belongs to a window of ours or of a host's.
+  bool HasParent() const { return m_owner != nullptr || m_hostWindow != 0; }
   // From the server.
   void OnConfigure(const XConfigureEvent& event);
   void OnCloseRequest();

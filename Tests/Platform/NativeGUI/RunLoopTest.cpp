@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -61,6 +62,49 @@ TEST(RunLoop, TimersFireInTheOrderTheyAreDueAndStopWhenRemovedFromTheirOwnCallba
     EXPECT_EQ(log, (std::vector<std::string>{"early", "late", "r1", "r2", "r3"}));
     double fireAt = 0;
     EXPECT_FALSE(loop.GetTimerFireTime(repeating, fireAt));
+  });
+}
+
+// A timer's callback that runs a loop of its own (an alert's modal loop in
+// a timer that watches the engine) is not fired again inside it, whatever
+// its interval: a one-shot timer would otherwise fire in every nested loop
+// until the stack ran out. Other timers fire there, and the timer removed
+// inside its own nested loop goes once the callback has returned.
+TEST(RunLoop, ATimerWhoseCallbackRunsANestedLoopDoesNotFireInsideIt)
+{
+  OnLoopThread([](CRunLoop& loop) {
+    int entries = 0;
+    int depth = 0;
+    int deepest = 0;
+    int others = 0;
+    NG::RunLoopTimerId self = 0;
+    const auto nested = [&](bool removeItself) {
+      ++entries;
+      deepest = std::max(deepest, ++depth);
+      const double until = CRunLoop::NowMs() + 60;
+      while (CRunLoop::NowMs() < until)
+        loop.RunOnce(NG::kRunLoopModalPanelMode, 5);
+      if (removeItself)
+        loop.RemoveTimer(self);
+      --depth;
+    };
+    const NG::RunLoopTimerId other =
+        loop.AddTimer([&] { ++others; }, CRunLoop::NowMs() + 10, 10, NG::kRunLoopCommonModes);
+    self = loop.AddTimer([&] { nested(false); }, CRunLoop::NowMs(), 0, NG::kRunLoopCommonModes);
+    loop.RunOnce(NG::kRunLoopDefaultMode, 20);
+    EXPECT_EQ(entries, 1) << "the one-shot timer fired again inside its own loop";
+    EXPECT_EQ(deepest, 1);
+    EXPECT_GE(others, 2) << "the other timers fire inside the nested loop";
+    entries = 0;
+    self = loop.AddTimer([&] { nested(true); }, CRunLoop::NowMs(), 5, NG::kRunLoopCommonModes);
+    const double end = CRunLoop::NowMs() + 200;
+    while (CRunLoop::NowMs() < end)
+      loop.RunOnce(NG::kRunLoopDefaultMode, 5);
+    EXPECT_EQ(entries, 1) << "the repeating timer fired again after it removed itself";
+    EXPECT_EQ(deepest, 1);
+    double fireAt = 0;
+    EXPECT_FALSE(loop.GetTimerFireTime(self, fireAt));
+    loop.RemoveTimer(other);
   });
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The standalone program plays through a JACK server (dummy driver) that
 # stops under it: the program says so in its log (with what the user can do
-# to play through it again) and in the preferences' state line, and a
-# SIGTERM afterwards still quits it at once with its setup saved, where it
-# used to wait for the gone server for minutes.
+# to play through it again), in an alert that belongs to its main window and
+# in the preferences' state line, and a SIGTERM afterwards, the alert still
+# up, quits it at once with its setup saved, where it used to wait for the
+# gone server for minutes.
 set -euo pipefail
 program="$1"
 screenshots="${2:-/tmp}"
@@ -84,6 +85,10 @@ grep -q "The audio device stopped (JACK Audio Connection Kit: system)" "$work/pr
 # The server cannot be reached again in this run: the log says what to do.
 grep -q "The audio device stopped.*quit and start the program again" "$work/program.log" ||
   fail "the log does not say how to reach the server again"
+alert="$(timeout 10 xdotool search --sync --onlyvisible --name "Audio Engine Stopped" | head -n1)" ||
+  fail "the server's end was not said in an alert"
+owner="$(xprop -id "$alert" WM_TRANSIENT_FOR | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')"
+[ -n "$owner" ] && [ $((owner)) = "$window" ] || fail "the alert names no parent window (${owner:-none}, not $window)"
 sleep 0.5
 import -window root "$screenshots/TrellionStandalone-jack-stopped.png" 2>/dev/null || true
 

@@ -90,20 +90,9 @@ start_program dialogs
 origin
 MX=$OX MY=$OY
 presets=(412 56)
-# The window of the instance whose title holds the text, waited for.
-shown_window() {
-  local found=""
-  for _ in $(seq 50); do
-    found="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null | head -n1 || true)"
-    [ -n "$found" ] && break
-    sleep 0.1
-  done
-  echo "$found"
-}
 # A row of the "Presets" menu, that many pixels under the menu's top.
 choose_preset_row() {
-  xdotool mousemove $((MX + presets[0])) $((MY + presets[1])) click 1
-  sleep 0.8
+  open_menu_at $((MX + presets[0])) $((MY + presets[1]))
   xdotool mousemove $((MX + presets[0] + 40)) $((MY + presets[1] + $1)) click 1
 }
 # "Save As..." (203 pixels down), a name typed over the one proposed.
@@ -179,8 +168,7 @@ sleep 0.5
 # --- The preset settings' Control Input table ---
 # The editor's "Menu" button, then "Preset Settings..." (its eighth row,
 # after two sub-menus, Undo and Redo and three separators).
-xdotool mousemove $((MX + 412)) $((MY + 86)) click 1
-sleep 0.8
+open_menu_at $((MX + 412)) $((MY + 86))
 xdotool mousemove $((MX + 452)) $((MY + 86 + 115)) click 1
 settings=""
 for _ in $(seq 50); do
@@ -224,8 +212,7 @@ shoot bypassed
 on="$(pixel "${bypass[@]}")"
 [ "$on" != "$off" ] || fail "the bypass switch did not follow the click"
 # "Save As User Default" is 279 pixels under the "Presets" menu's top.
-xdotool mousemove $((MX + presets[0])) $((MY + presets[1])) click 1
-sleep 0.8
+open_menu_at $((MX + presets[0])) $((MY + presets[1]))
 shoot presets-menu
 xdotool mousemove $((MX + presets[0] + 40)) $((MY + presets[1] + 279)) click 1
 sleep 0.8
@@ -244,8 +231,7 @@ shoot default-start
 [ "$(pixel "${bypass[@]}")" = "$on" ] || fail "the next start did not begin in the user default"
 # "Clear User Default": the current preset now has a file, so its
 # "Reveal" row comes before the commands, one row (20 pixels) lower.
-xdotool mousemove $((MX + presets[0])) $((MY + presets[1])) click 1
-sleep 0.8
+open_menu_at $((MX + presets[0])) $((MY + presets[1]))
 shoot default-presets-menu
 xdotool mousemove $((MX + presets[0] + 40)) $((MY + presets[1] + 319)) click 1
 sleep 0.8
@@ -265,8 +251,7 @@ editors() { xdotool search --all --onlyvisible --pid "$program_pid" --name "3 Ba
 # second row of its menu); dialog and O* are then the dialog's. The third
 # argument is the failure said when no dialog opens.
 open_load_vst() {
-  xdotool mousemove $((MX + $1)) $((MY + $2)) click 1
-  sleep 0.7
+  open_menu_at $((MX + $1)) $((MY + $2))
   xdotool mousemove $((MX + $1 + 40)) $((MY + $2 + 31)) click 1
   dialog=""
   for _ in $(seq 50); do
@@ -301,12 +286,10 @@ if [ -f /usr/lib/vst/3BandEQ-vst.so ]; then
   sleep 0.5
   # Copy is the fifth row of a loaded cell's menu, Paste the fifth of an
   # empty one's.
-  xdotool mousemove $((MX + cell[0])) $((MY + cell[1])) click 1
-  sleep 0.7
+  open_menu_at $((MX + cell[0])) $((MY + cell[1]))
   xdotool mousemove $((MX + cell[0] + 40)) $((MY + cell[1] + 91)) click 1
   sleep 0.7
-  xdotool mousemove $((MX + next_cell[0])) $((MY + next_cell[1])) click 1
-  sleep 0.7
+  open_menu_at $((MX + next_cell[0])) $((MY + next_cell[1]))
   xdotool mousemove $((MX + next_cell[0] + 40)) $((MY + next_cell[1] + 91)) click 1
   pasted_editor=""
   for _ in $(seq 50); do

@@ -2,7 +2,8 @@
 # server of the test's own with openbox, a home of its own with a setup that
 # needs no sound card, the program started and found by its window, the
 # window's geometry and screenshots. The caller sets program, screenshots and
-# prefix (the screenshots' name start), and may set SCREEN before sourcing.
+# prefix (the screenshots' name start), and may set SCREEN, and
+# WINDOW_MANAGER=none for a bare X server, before sourcing.
 set -euo pipefail
 work="$(mktemp -d)"
 pids=()
@@ -31,13 +32,15 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+if [ "${WINDOW_MANAGER:-openbox}" = openbox ]; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+fi
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 setup_dir="$XDG_CONFIG_HOME/Vantrel Audio/Trellion"
@@ -75,6 +78,31 @@ start_program() {
   done
   [ -n "$window" ] || fail "no window ($name)"
   sleep 1.5
+}
+# The window of the instance whose title holds the text, waited for (up to
+# eight seconds; empty when none came).
+shown_window() {
+  local found=""
+  for _ in $(seq 80); do
+    found="$(xdotool search --all --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null | head -n1 || true)"
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
+# Clicks a place of the screen that opens a pop-up menu of the instance and
+# waits for the menu to be shown (up to five seconds): a loaded machine may
+# take longer than any fixed pause, and a row clicked before the menu is up
+# lands on the window under it.
+open_menu_at() {
+  local before
+  before="$(xdotool search --all --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l)"
+  xdotool mousemove "$1" "$2" click 1
+  for _ in $(seq 50); do
+    [ "$(xdotool search --all --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  sleep 0.3
 }
 # Marks the setup with an attribute the program does not know: once the
 # program has quit, its absence proves that the quit wrote the setup again.

@@ -2,7 +2,8 @@
 # The standalone program as a user runs it, under an X server and a JACK
 # server (dummy driver) of the test's own, driven through XTEST (xdotool):
 # it opens a preset given on its command line, refuses a document that is
-# not a preset and reports a broken one, shows its window with the
+# not a preset and reports a broken one (in the log and in alerts over its
+# window), shows its window with the
 # menu bar, opens the preferences from its application menu, where
 # "Tap Tempo Setup..." opens the tap tempo trigger's dialog (switched on and
 # given a controller number by clicks and typing, closed by Escape typed in
@@ -68,6 +69,23 @@ start_program() {
   program_pid=$!
   pids+=("$program_pid")
   window="$(timeout 20 xdotool search --sync --onlyvisible --name "Trellion" | head -n1)" || fail "no window ($1)"
+  # The two documents refused are said in alerts over the window, one after
+  # the other; Return answers each.
+  local count alert
+  for count in 1 2; do
+    alert="$(timeout 20 xdotool search --sync --onlyvisible --name "Load Preset Error" | head -n1)" ||
+      fail "refused document $count was not said in an alert ($1)"
+    # Return once the alert has the keys (a slow build takes its time).
+    for _ in $(seq 50); do
+      [ "$(xdotool getwindowfocus 2>/dev/null)" = "$alert" ] && break
+      sleep 0.1
+    done
+    xdotool key Return
+    for _ in $(seq 50); do
+      xwininfo -id "$alert" 2>/dev/null | grep -q IsViewable || break
+      sleep 0.1
+    done
+  done
 }
 # The engine's JACK client, named after the product, shows its ports once
 # the devices are open.

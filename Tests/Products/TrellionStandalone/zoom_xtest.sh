@@ -3,9 +3,10 @@
 # 1600x1000 screen: at device scale 2 (GDK_SCALE) the window first opens at
 # a zoom that fits the screen, frame included; the default skin's "Zoom"
 # button lists the sizes from 70 % to 200 % in steps of ten, and a choice
-# resizes the window to the editor, which never leaves the screen's top-left
-# (a size larger than the screen included) and shrinks again with a smaller
-# zoom. At scale 1 the window opens at 100 %.
+# resizes the window to the editor, a zoom whose window would not fit the
+# screen giving the largest that fits (the whole editor, frame included,
+# stays on the screen), and a smaller zoom shrinks it again. At scale 1 the
+# window opens at 100 %.
 # The screenshots (TrellionStandalone-zoom-*.png) go to the folder given.
 program="$1"
 screenshots="${2:-/tmp}"
@@ -70,29 +71,34 @@ origin
 # 1.4 times as far from the editor's corner as at 100 % and scale 1, below
 # the menu bar's 48 pixels.
 zoom_x=$((248 * 14 / 10)) zoom_y=$((48 + 70 * 14 / 10))
+# 100 % would be 2208 pixels wide: the window stays at 70 %, on the screen.
 zoom_to 3 2 $zoom_x $zoom_y scale2-100
 shoot scale2-100
-origin
-[ "$OW" -gt $((first_width * 13 / 10)) ] || fail "choosing 100 % did not grow the window (${OW} wide)"
-corner_on_screen || fail "at 100 % the window's corner left the screen ($OX,$OY)"
-# Back to 70 %: the button is now at 100 %'s place.
-zoom_to 0 2 $((248 * 2)) $((48 + 70 * 2)) scale2-70
-shoot scale2-70
-on_screen || fail "back at 70 % the window (${OW}x${OH} at $OX,$OY) does not fit the screen"
+on_screen || fail "choosing 100 % at scale 2 took the window (${OW}x${OH} at $OX,$OY) off the screen"
 [ "$OW" = "$first_width" ] && [ "$OH" = "$first_height" ] ||
-  fail "back at 70 % the window is ${OW}x${OH}, not its first ${first_width}x${first_height}"
+  fail "choosing 100 % at scale 2 gave ${OW}x${OH}, not the largest zoom that fits (${first_width}x${first_height})"
 stop_program
 
-# --- Scale 1: 100 % fits, 150 % grows past the screen's edge ---
+# --- Scale 1: 100 % fits, 150 % and 200 % give the largest zoom that fits ---
 start_program scale1
 shoot scale1-start
 origin
 [ "$OW" = 1104 ] && [ "$OH" = 536 ] || fail "at scale 1 the window is ${OW}x${OH}, not the editor at 100 %"
 on_screen || fail "at scale 1 the window does not fit the screen"
+# 200 % and 150 % would be 2208 and 1656 pixels wide: each gives 140 %,
+# the largest zoom whose window (1546 wide) fits, whole, on the screen.
+zoom_to 13 1 248 94 scale1-200
+shoot scale1-200
+on_screen || fail "choosing 200 % took the window (${OW}x${OH} at $OX,$OY) off the screen"
+[ "$OW" -gt 1500 ] || fail "choosing 200 % gave a window ${OW} wide, not the largest zoom that fits (140 %)"
+largest_width=$OW
+# Back to 100 %: the button is now at 140 %'s place.
+zoom_to 3 1 $((248 * 14 / 10)) $((24 + 70 * 14 / 10)) scale1-back-100
+origin
+[ "$OW" = 1104 ] || fail "back at 100 % the window is ${OW} wide"
 zoom_to 8 1 248 94 scale1-150
 shoot scale1-150
-origin
-[ "$OW" -gt 1600 ] || fail "at 150 % the window is ${OW} wide, not about 1656"
-corner_on_screen || fail "at 150 % the window's corner left the screen ($OX,$OY)"
+on_screen || fail "choosing 150 % took the window (${OW}x${OH} at $OX,$OY) off the screen"
+[ "$OW" = "$largest_width" ] || fail "choosing 150 % gave a window ${OW} wide, not the largest that fits (${largest_width})"
 stop_program
 echo "ok"

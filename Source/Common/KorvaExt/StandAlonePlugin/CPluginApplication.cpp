@@ -34,6 +34,9 @@ constexpr void (CPrefsWindow::*kShowPrefs)() = &CPrefsWindow::Show;
 // How often the main thread fires the events the engine's blocks caused.
 constexpr int kEngineEventsPeriodMs = 20;
 
+constexpr const char kDocumentErrorTitle[] = "Load Preset Error";
+constexpr const char kEngineStoppedTitle[] = "Audio Engine Stopped";
+
 // The history of the internals: CAudioPluginInternalsBase keeps it whole
 // for the plug-in's life.
 IHistoryManager& HistoryOf(Plugin::CAudioPluginFromCore& plugin)
@@ -152,8 +155,14 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
   // refused): the program still starts, so that the user can choose
   // another one in the preferences rather than find the program gone.
   if (!m_engine.IsRunning())
-    Fail("The audio engine did not start: the program runs without sound until a device is chosen in "
-         "Audio/MIDI Preferences.");
+  {
+    constexpr const char kNotStarted[] = "The audio engine did not start: the program runs without sound until a "
+                                         "device is chosen in Audio/MIDI Preferences.";
+    Fail(kNotStarted);
+    // A setup still to be made asks for the preferences below instead.
+    if (setup.result == SAudioMIDISetupLoad::kLoaded)
+      Alert(kNotStarted, kEngineStoppedTitle);
+  }
   if (splashShown)
   {
     splash->SetBottomLeftText("Loading user interface...");
@@ -162,9 +171,38 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
   }
   m_mainWindow.GetTimerProvider().AddTimer(kEngineEventsPeriodMs, &m_engineEvents);
   m_engineEventsTimer = true;
+  m_launched = true;
+  ShowHeldAlerts();
   if (setup.result != SAudioMIDISetupLoad::kLoaded)
     OfferAudioPreferences(setup);
   return true;
+}
+
+void CPluginApplication::Alert(const std::string& message, const char* title)
+{
+  if (!m_launched || !m_mainWindow.IsVisible())
+  {
+    m_heldAlerts.emplace_back(message, title);
+    return;
+  }
+  Korva::GUI::ShowErrorMessage(m_mainWindow.GetNativeWindow(), message.c_str(), title);
+}
+
+void CPluginApplication::ShowHeldAlerts()
+{
+  std::vector<std::pair<std::string, const char*>> held;
+  held.swap(m_heldAlerts);
+  for (const auto& [message, title] : held)
+    Alert(message, title);
+}
+
+// The alert's loop runs inside the engine's timer: the report is taken
+// first, so that a tick in between says nothing twice.
+void CPluginApplication::DeliverEngineEvents()
+{
+  m_engine.DeliverBlockEvents();
+  if (const std::string stopped = m_engine.TakeSessionEndReport(); !stopped.empty())
+    Alert(stopped, kEngineStoppedTitle);
 }
 
 // The program starts in the state the user saved with "Save As User
@@ -220,6 +258,9 @@ bool CPluginApplication::ShowMainWindow()
     return false;
   }
   FitEditorZoomToScreen();
+  // Zooms chosen later keep the window on the screen too.
+  if (auto* editor = dynamic_cast<Plugin::CAudioPluginSkinGUI*>(m_plugin->GetInternals().GetEditor()))
+    editor->SetRoom(m_mainWindow.GetRoomForEditor());
   Korva::GUI::CenterWindow(m_mainWindow);
   m_mainWindow.Show(true);
   return true;
@@ -357,6 +398,7 @@ bool CPluginApplication::OpenDocument(const char* path)
     const std::string message = std::string("Not a preset, not opened: ") + path;
     if (m_environment.log != nullptr)
       m_environment.log->AddMessage(Korva::Core::IMessageLog::kWarning, message.c_str(), 0);
+    Alert(message, kDocumentErrorTitle);
     return false;
   }
   Plugin::CPresetsManager* presets = m_plugin->GetInternals().GetPresetsManager();
@@ -369,6 +411,7 @@ bool CPluginApplication::OpenDocument(const char* path)
     message += std::string(" (") + presets->GetLastLoadError().GetString() + ")";
   if (m_environment.log != nullptr)
     m_environment.log->AddMessage(Korva::Core::IMessageLog::kError, message.c_str(), 0);
+  Alert(message, kDocumentErrorTitle);
   return false;
 }
 } // namespace KorvaExt::StandAlonePlugin

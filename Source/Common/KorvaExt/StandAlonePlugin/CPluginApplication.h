@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "Korva/Core/Events/TCommand.h"
@@ -77,7 +79,9 @@ public:
   void QuitWithoutDisplay() override;
   const char* GetName() override;
   // Only names ending in ".preset" (case-sensitive), loaded with the
-  // context "Init"; anything else answers false unread.
+  // context "Init"; anything else answers false unread. A refusal is said in
+  // the log and in an alert over the main window (those of the documents
+  // the program starts with once it is shown).
   bool OpenDocument(const char* path) override;
 
   CAudioMIDIEngine& GetEngine() { return m_engine; }
@@ -107,8 +111,13 @@ private:
   void FitEditorZoomToScreen();
   void ReportSetupLoad(const SAudioMIDISetupLoad& setup);
   void OfferAudioPreferences(const SAudioMIDISetupLoad& setup);
-  void DeliverEngineEvents() { m_engine.DeliverBlockEvents(); }
+  // The engine's events of its blocks; a session that ended by itself is
+  // said in an alert too.
+  void DeliverEngineEvents();
   void Fail(const char* reason);
+  // An alert over the main window, or once it is shown when it is not yet.
+  void Alert(const std::string& message, const char* title);
+  void ShowHeldAlerts();
 
   SApplicationEnvironment m_environment;
   CAudioMIDIEngine m_engine;
@@ -123,5 +132,8 @@ private:
   // Fires the events of the engine's blocks on this thread.
   Korva::Core::TCommand<CPluginApplication> m_engineEvents{this, &CPluginApplication::DeliverEngineEvents};
   bool m_engineEventsTimer = false;
+  // The alerts said before the main window was shown (message, title).
+  std::vector<std::pair<std::string, const char*>> m_heldAlerts;
+  bool m_launched = false;
 };
 } // namespace KorvaExt::StandAlonePlugin

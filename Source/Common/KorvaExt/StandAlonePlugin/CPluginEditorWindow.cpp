@@ -63,13 +63,19 @@ void CPluginEditorWindow::CloseEditor()
 }
 
 // The menu bar keeps its height whatever the editor's size.
-double CPluginEditorWindow::GetScreenFitRatio() const
+C2DSize CPluginEditorWindow::GetRoomForEditor() const
 {
   const NG::SRect screen = NG::GetNativeGUI().GetPrimaryScreenFrame();
+  return C2DSize(std::max(0, screen.width - kFrameAllowanceWidth),
+                 std::max(0, screen.height - kFrameAllowanceHeight - GetMenuBarHeight()));
+}
+
+double CPluginEditorWindow::GetScreenFitRatio() const
+{
+  const C2DSize room = GetRoomForEditor();
   const double width = std::max(1, m_editorSize.width);
   const double height = std::max(1, m_editorSize.height);
-  return std::min((screen.width - kFrameAllowanceWidth) / width,
-                  (screen.height - kFrameAllowanceHeight - GetMenuBarHeight()) / height);
+  return std::min(room.width / width, room.height / height);
 }
 
 void CPluginEditorWindow::OnEditorSizeChanged()

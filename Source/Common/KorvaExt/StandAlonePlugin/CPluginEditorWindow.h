@@ -39,6 +39,9 @@ public:
   // the whole window, with room for a window manager's frame around it, to
   // fit the primary screen.
   double GetScreenFitRatio() const;
+  // The largest editor the window holds with its frame and menu bar on the
+  // primary screen.
+  Korva::Core::C2DSize GetRoomForEditor() const;
   // The main menu along the top (null: none); not owned, it must outlive the
   // window or be taken away first. The editor moves below it.
   void SetMenuBar(Korva::GUI::IMenu* menu, const char* applicationName);

@@ -118,14 +118,14 @@ void COffscreenGUI::SetSystemColor(int index, uint32_t colour)
     m_systemColors[index] = colour & 0xFFFFFF;
 }
 
-void COffscreenGUI::ShowAlert(const char* message, const char* title, EAlertStyle style)
+void COffscreenGUI::ShowAlert(const char* message, const char* title, EAlertStyle style, INativeWindow* owner)
 {
-  m_alerts.push_back({TextOrEmpty(message), TextOrEmpty(title), 10 + static_cast<int>(style), {}, 0});
+  m_alerts.push_back({TextOrEmpty(message), TextOrEmpty(title), 10 + static_cast<int>(style), {}, 0, owner});
 }
 
 int COffscreenGUI::ShowMessageBox(const SMessageBox& box)
 {
-  SShownAlert shown{TextOrEmpty(box.message), TextOrEmpty(box.title), box.type, {}, box.timeoutSeconds};
+  SShownAlert shown{TextOrEmpty(box.message), TextOrEmpty(box.title), box.type, {}, box.timeoutSeconds, box.owner};
   const int count = std::clamp(box.buttonCount, 0, 4);
   for (int i = 0; i < count; ++i)
     shown.buttons.push_back(TextOrEmpty(box.buttons[i]));

@@ -39,7 +39,7 @@ public:
   bool IsMouseButtonDown(int button) override;
   bool IsModifierKeyDown(int modifier) override;
   uint32_t GetSystemColor(int index) override;
-  void ShowAlert(const char* message, const char* title, EAlertStyle style) override;
+  void ShowAlert(const char* message, const char* title, EAlertStyle style, INativeWindow* owner) override;
   int ShowMessageBox(const SMessageBox& box) override;
   // The process's pasteboard is the only one here.
   void ExportClipboard() override {}
@@ -55,6 +55,8 @@ public:
     int type = 0; // the message box type, or 10 + EAlertStyle for ShowAlert
     std::vector<std::string> buttons;
     int timeoutSeconds = 0;
+    // The window the alert was said to belong to, null for none named.
+    const INativeWindow* owner = nullptr;
   };
   void SetMouseScreenPosition(SPoint position) { m_mouse = position; }
   void SetMouseButtonsDown(uint32_t buttons) { m_buttons = buttons; }

@@ -152,7 +152,7 @@ void CRunLoop::RemoveTimer(RunLoopTimerId timer)
     const auto found = m_timers.find(timer);
     if (found == m_timers.end())
       return;
-    if (timer == m_firing)
+    if (found->second.firing)
     {
       found->second.removed = true;
       return;
@@ -196,7 +196,7 @@ double CRunLoop::GetNextTimerDelayMs(unsigned mode) const
   CLoopLock lock(m_mutex);
   double next = -1;
   for (const auto& [id, timer] : m_timers)
-    if ((timer.modes & mode) != 0 && !timer.removed && (next < 0 || timer.fireAt < next))
+    if ((timer.modes & mode) != 0 && !timer.removed && !timer.firing && (next < 0 || timer.fireAt < next))
       next = timer.fireAt;
   if (next < 0)
     return -1;
@@ -284,7 +284,8 @@ bool CRunLoop::FireNextDueTimer(unsigned mode, double now)
     CLoopLock lock(m_mutex);
     double earliest = 0;
     for (auto& [timerId, timer] : m_timers)
-      if ((timer.modes & mode) != 0 && !timer.removed && timer.fireAt <= now && (id == 0 || timer.fireAt < earliest))
+      if ((timer.modes & mode) != 0 && !timer.removed && !timer.firing && timer.fireAt <= now &&
+          (id == 0 || timer.fireAt < earliest))
       {
         id = timerId;
         earliest = timer.fireAt;
@@ -292,16 +293,17 @@ bool CRunLoop::FireNextDueTimer(unsigned mode, double now)
       }
     if (id == 0)
       return false;
-    m_firing = id;
+    m_timers[id].firing = true;
   }
-  // The map node stays while m_firing names it (RemoveTimer only marks it).
+  // The map node stays while the timer fires (RemoveTimer only marks it),
+  // in loops nested in its callback too.
   (*callback)();
   CLoopLock lock(m_mutex);
-  m_firing = 0;
   const auto found = m_timers.find(id);
   if (found == m_timers.end())
     return true;
   STimer& timer = found->second;
+  timer.firing = false;
   if (timer.removed || timer.interval <= 0)
   {
     m_timers.erase(found);

@@ -108,6 +108,9 @@ private:
     double interval = 0;
     unsigned modes = 0;
     bool removed = false;
+    // Its callback runs (a loop it runs, an alert's, may be inside it):
+    // it does not fire again until it returns.
+    bool firing = false;
   };
 
   std::thread::id GetThreadId() const;
@@ -127,8 +130,6 @@ private:
   std::deque<SQueued> m_tasks KORVA_LOOP_GUARDED_BY(m_mutex);
   std::map<RunLoopTimerId, STimer> m_timers KORVA_LOOP_GUARDED_BY(m_mutex);
   RunLoopTimerId m_nextTimer KORVA_LOOP_GUARDED_BY(m_mutex) = 1;
-  // The timer whose callback runs now (0 for none).
-  RunLoopTimerId m_firing KORVA_LOOP_GUARDED_BY(m_mutex) = 0;
 
   // The loop's thread only.
   std::vector<IRunLoopSource*> m_sources;

@@ -14,6 +14,7 @@
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Platform/X11/CX11GUI.h"
 #include "Support/CX11ServerTest.h"
+#include "Support/X11TopLevels.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -760,6 +761,102 @@ TEST_F(X11Window, TheDesktopReadsTitleSizeHintsOwnerAndOpacity)
   Pump();
   EXPECT_FALSE(dialog.HasNativeWindow());
   EXPECT_FALSE(popUp.HasNativeWindow());
+}
+
+using Korva::Testing::FindTopLevel;
+using Korva::Testing::TransientFor;
+
+// A modal dialog or alert that names no parent belongs to the window the
+// user last clicked in, so that the desktop keeps it above that window
+// (WM_TRANSIENT_FOR) and a click on that window's title bar cannot bury it:
+// our own window rather than the key window, the dialog under it for an
+// alert of a dialog, and for a view of ours in a host's window the host's
+// top-level window, not the inner window the host gave us. A parent named
+// is kept.
+TEST_F(X11Window, ModalDialogsAndAlertsThatNameNoParentBelongToTheWindowTheUserWorksIn)
+{
+  CLightWidgetAdapter& tree = MakeTree();
+  CAppWindow& main = OpenWindow(tree, "Main");
+  CLightWidgetAdapter& otherTree = MakeTree();
+  CAppWindow& other = OpenWindow(otherTree, "Other");
+  other.SetPosition(C2DPoint(600, 500));
+  Pump();
+  ASSERT_TRUE(other.GetNativeWindow()->IsKey());
+  const auto mainId = static_cast<Window>(main.GetNativeWindow()->GetNativeHandle());
+  MoveTo(*tree.GetNativeView(), 250, 60);
+  Click();
+
+  // An alert, then a dialog's session and an alert of that dialog.
+  Window alertOwner = 1;
+  Window dialogOwner = 1;
+  Window innerAlertOwner = 1;
+  const auto alertShown = [&](const char* title, Window& owner) {
+    NG::CRunLoop::GetMain().AddTimer(
+        [&, title] {
+          owner = TransientFor(m_user, FindTopLevel(m_user, title));
+          PressEscape();
+        },
+        NG::CRunLoop::NowMs() + 200, 0, NG::kRunLoopCommonModes);
+  };
+  NG::SMessageBox box;
+  box.title = "Save Preset Error";
+  box.message = "Could not save preset file.";
+  box.timeoutSeconds = 5;
+  alertShown("Save Preset Error", alertOwner);
+  EXPECT_EQ(m_gui->ShowMessageBox(box), -1);
+  EXPECT_EQ(alertOwner, mainId) << "the alert belongs to the window clicked, not to the key window";
+
+  m_windows.push_back(std::make_unique<CAppWindow>(NG::kWindowTitleBar | NG::kWindowCloseBox | NG::kWindowDialog));
+  CAppWindow& dialog = *m_windows.back();
+  dialog.SetTitle("Save Preset As");
+  dialog.SetSize(C2DSize(300, 200));
+  ASSERT_TRUE(dialog.Create(static_cast<NG::INativeWindow*>(nullptr)));
+  dialog.Show(true);
+  const auto dialogId = static_cast<Window>(dialog.GetNativeWindow()->GetNativeHandle());
+  NG::CRunLoop::GetMain().AddTimer(
+      [&] {
+        dialogOwner = TransientFor(m_user, dialogId);
+        NG::SMessageBox replace;
+        replace.title = "Replace the file?";
+        replace.timeoutSeconds = 5;
+        alertShown("Replace the file?", innerAlertOwner);
+        (void)m_gui->ShowMessageBox(replace);
+        dialog.EndModal();
+      },
+      NG::CRunLoop::NowMs() + 100, 0, NG::kRunLoopCommonModes);
+  dialog.RunModal();
+  EXPECT_EQ(dialogOwner, mainId);
+  EXPECT_EQ(innerAlertOwner, dialogId) << "an alert of a dialog stays above the dialog";
+  dialog.Close();
+
+  // A host's window with the inner window it gives the plug-in's editor.
+  const Window host = XCreateSimpleWindow(m_user, DefaultRootWindow(m_user), 500, 300, 420, 340, 0, 0, 0x303030);
+  const Window inner = XCreateSimpleWindow(m_user, host, 10, 30, 400, 300, 0, 0, 0x202020);
+  XMapWindow(m_user, inner);
+  XMapWindow(m_user, host);
+  XSync(m_user, False);
+  IWidget* parent = CWidgetAdapter::AdapterForForeignHandle(inner);
+  ASSERT_NE(parent, nullptr);
+  CLightWidgetAdapter& editor = MakeTree();
+  ASSERT_TRUE(editor.CreateIn(*parent));
+  Pump();
+  MoveTo(*editor.GetNativeView(), 250, 60);
+  Click();
+  alertShown("Save Preset Error", alertOwner);
+  EXPECT_EQ(m_gui->ShowMessageBox(box), -1);
+  EXPECT_EQ(alertOwner, host) << "the host's top-level window, reached from its inner window";
+
+  // A parent named is the parent.
+  box.owner = other.GetNativeWindow();
+  alertShown("Save Preset Error", alertOwner);
+  EXPECT_EQ(m_gui->ShowMessageBox(box), -1);
+  EXPECT_EQ(alertOwner, static_cast<Window>(other.GetNativeWindow()->GetNativeHandle()));
+
+  editor.DestroyNativeView();
+  dynamic_cast<CWidgetAdapter*>(parent)->Detach();
+  delete dynamic_cast<IObjectAdapter*>(parent);
+  XDestroyWindow(m_user, host);
+  Pump();
 }
 
 // The time-out ends the box's modal session for real: Run returns -1 and

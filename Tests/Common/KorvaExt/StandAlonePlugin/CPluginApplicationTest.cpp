@@ -27,8 +27,10 @@
 #include "Korva/Serialization/History/CIncrementalHistoryManager.h"
 #include "KorvaExt/StandAlonePlugin/CPluginApplication.h"
 #include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
+#include "Korva/Audio/IO/Devices/IAudioSession.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Platform/NativeGUI/Offscreen/COffscreenWindow.h"
+#include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Support/TestFolder.h"
 #include "Engine/FakeDeviceSystems.h"
 #include "Preferences/SetupDialogClicks.h"
@@ -362,6 +364,52 @@ TEST_F(CPluginApplicationTest, DocumentsThatAreNoPresetsAreRefusedAndTheStateIsK
 // another root) is said in the log and in the start's message, and kept
 // aside instead of being overwritten at quit; a setup that cannot be saved
 // is said and the exit code tells.
+// What the program refuses at its start (documents from the command line or
+// a file manager) and a device that stops under the running engine reach
+// the user in alerts over the main window, not in the log alone; those of
+// the start wait until the window is there to own them.
+TEST_F(CPluginApplicationTest, RefusedDocumentsAndAStoppedDeviceAreSaidInAlertsOverTheMainWindow)
+{
+  auto application = MakeApplication();
+  std::ofstream(m_folder.Join("broken.preset")) << "";
+  std::ofstream(m_folder.Join("notes.txt")) << "notes";
+  EXPECT_FALSE(application->OpenDocument(m_folder.Join("notes.txt").c_str()));
+  EXPECT_FALSE(application->OpenDocument(m_folder.Join("broken.preset").c_str()));
+  auto& gui = NG::COffscreenGUI::GetInstance();
+  EXPECT_TRUE(gui.GetShownAlerts().empty()) << "an alert before the main window has nothing to stay above";
+  ASSERT_TRUE(Launch(*application, 1));
+  const NG::INativeWindow* main = application->GetMainWindow().GetNativeWindow();
+  ASSERT_NE(main, nullptr);
+  const auto alerts = gui.GetShownAlerts();
+  ASSERT_GE(alerts.size(), 2u);
+  EXPECT_EQ(alerts[0].title, "Load Preset Error");
+  EXPECT_EQ(alerts[0].message, "Not a preset, not opened: " + m_folder.Join("notes.txt"));
+  EXPECT_EQ(alerts[1].title, "Load Preset Error");
+  EXPECT_EQ(alerts[1].message.rfind("The preset could not be opened: " + m_folder.Join("broken.preset"), 0), 0u)
+      << alerts[1].message;
+  for (const auto& alert : alerts)
+    EXPECT_EQ(alert.owner, main) << alert.title;
+
+  application->GetEngine().SetInputDeviceIndex(0);
+  application->GetEngine().SetOutputDeviceIndex(0);
+  ASSERT_TRUE(application->GetEngine().IsRunning());
+  gui.ClearShownAlerts();
+  // The device goes away under the engine, as a JACK server that stops.
+  ASSERT_NE(application->GetEngine().GetSession(), nullptr);
+  application->GetEngine().GetSession()->Stop();
+  for (int turn = 0; turn < 50 && gui.GetShownAlerts().empty(); ++turn)
+    NG::CRunLoop::GetMain().RunOnce(NG::kRunLoopDefaultMode, 20);
+  ASSERT_EQ(gui.GetShownAlerts().size(), 1u) << "the stop is said once";
+  EXPECT_EQ(gui.GetShownAlerts()[0].title, "Audio Engine Stopped");
+  EXPECT_EQ(gui.GetShownAlerts()[0].message.rfind("The audio device stopped (Fake: Card)", 0), 0u)
+      << gui.GetShownAlerts()[0].message;
+  EXPECT_EQ(gui.GetShownAlerts()[0].owner, main);
+  for (int turn = 0; turn < 5; ++turn)
+    NG::CRunLoop::GetMain().RunOnce(NG::kRunLoopDefaultMode, 20);
+  EXPECT_EQ(gui.GetShownAlerts().size(), 1u);
+  EXPECT_EQ(application->Quit(), 0);
+}
+
 TEST_F(CPluginApplicationTest, AnUnreadableSetupIsSaidAndKeptAsideAndAnUnsavedOneIsSaid)
 {
   const std::string setup = m_folder.Join("audio-midi-setup.xml");

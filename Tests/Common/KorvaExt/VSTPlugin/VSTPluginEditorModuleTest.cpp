@@ -12,6 +12,7 @@
 #include "Support/CX11WindowPicture.h"
 #include "Support/CHostWindow.h"
 #include "Support/CXvfb.h"
+#include "Support/X11TopLevels.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -19,6 +20,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -178,6 +180,193 @@ TEST(VSTPluginEditorModuleTest, TheSpaceBarOnTheEditorsBackgroundReachesTheHost)
   EXPECT_EQ(pressed, 1);
   EXPECT_EQ(dispatch(VST2::effEditClose, nullptr), 1);
   XSync(display, False);
+}
+
+// What a user's hand does to the screen, from a connection of its own
+// (the host's thread is inside the editor's modal loops meanwhile).
+class CUserHand
+{
+public:
+  explicit CUserHand(const std::string& server) : m_display(XOpenDisplay(server.c_str())) {}
+  ~CUserHand()
+  {
+    if (m_display != nullptr)
+      XCloseDisplay(m_display);
+  }
+  CUserHand(const CUserHand&) = delete;
+  CUserHand& operator=(const CUserHand&) = delete;
+
+  void Click(int x, int y)
+  {
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, 0);
+    XTestFakeButtonEvent(m_display, 1, True, 0);
+    XTestFakeButtonEvent(m_display, 1, False, 0);
+    XSync(m_display, False);
+  }
+  // Keys by their names ("Escape", "slash", "a"), each pressed and let go.
+  void Keys(const std::vector<std::string>& names)
+  {
+    for (const std::string& name : names)
+    {
+      const KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(name.c_str()));
+      XTestFakeKeyEvent(m_display, code, True, 0);
+      XTestFakeKeyEvent(m_display, code, False, 0);
+      XSync(m_display, False);
+      usleep(20000);
+    }
+  }
+  // Plain text of lower-case letters, digits, '/', '-' and '.'.
+  void Type(const std::string& text)
+  {
+    std::vector<std::string> names;
+    for (const char c : text)
+      names.push_back(c == '/' ? "slash" : c == '-' ? "minus" : c == '.' ? "period" : std::string(1, c));
+    Keys(names);
+  }
+  // The top-level window of that title, waited for up to ten seconds; 0
+  // when none came.
+  Window WaitForWindow(const char* title)
+  {
+    for (int turn = 0; turn < 200; ++turn)
+    {
+      if (const Window found = Korva::Testing::FindTopLevel(m_display, title); found != 0)
+        return found;
+      usleep(50000);
+    }
+    return 0;
+  }
+  void WaitUntilGone(Window window)
+  {
+    for (int turn = 0; turn < 100 && IsMapped(window); ++turn)
+      usleep(50000);
+  }
+  // A key pressed with a modifier held.
+  void Chord(const char* modifier, const char* key)
+  {
+    const KeyCode held = XKeysymToKeycode(m_display, XStringToKeysym(modifier));
+    const KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(key));
+    XTestFakeKeyEvent(m_display, held, True, 0);
+    XTestFakeKeyEvent(m_display, code, True, 0);
+    XTestFakeKeyEvent(m_display, code, False, 0);
+    XTestFakeKeyEvent(m_display, held, False, 0);
+    XSync(m_display, False);
+  }
+  // A top-level window's place on the screen and size.
+  std::array<int, 4> Geometry(Window window)
+  {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_display, window, &attributes);
+    return {attributes.x, attributes.y, attributes.width, attributes.height};
+  }
+  Window TransientFor(Window window) { return Korva::Testing::TransientFor(m_display, window); }
+
+private:
+  bool IsMapped(Window window)
+  {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(m_display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+  }
+
+  Display* m_display;
+};
+
+// The editor's dialogs and alerts in a host: the host gives the editor an
+// inner window of its own window, and "Save Preset As", "Load Preset" and
+// the alert of a preset that cannot be read each belong to the host's
+// top-level window (WM_TRANSIENT_FOR), reached from the inner one, so that
+// the desktop keeps them above the host's window.
+TEST(VSTPluginEditorModuleTest, TheEditorsDialogsAndAlertsBelongToTheHostsTopLevelWindow)
+{
+  const SHostScreen screen;
+  ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
+  const Korva::Testing::CHostWindow& host = *screen.host;
+  Display* const display = host.display;
+  const Window inner = XCreateSimpleWindow(display, host.parent, 0, 0, 1200, 600, 0, 0, 0x202020);
+  XMapWindow(display, inner);
+  XSync(display, False);
+  const std::string broken = "/tmp/korva-broken-" + std::to_string(getpid()) + ".preset";
+  std::FILE* file = std::fopen(broken.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("not a preset", file);
+  std::fclose(file);
+
+  std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> plugin(
+      Korva::Audio::VSTHost::OpenVSTPlugin(KORVA_VST_EFFECT_MODULE, 0));
+  ASSERT_NE(plugin, nullptr);
+  VST2::AEffect* effect = plugin->GetEffect();
+  const auto dispatch = [effect](int32_t opcode, void* ptr) {
+    return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+  };
+  ASSERT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(inner)), 1);
+  for (int idle = 0; idle < 10; ++idle)
+  {
+    dispatch(VST2::effEditIdle, nullptr);
+    usleep(5000);
+  }
+  Window saveOwner = 1;
+  Window loadOwner = 1;
+  Window alertOwner = 1;
+  std::atomic<bool> done{false};
+  // The host's handler for its own connections: the hand's look at the
+  // windows may name one that has just gone.
+  const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  std::thread hand([&] {
+    CUserHand user(screen.server.GetDisplay());
+    // The "Presets" button, then a row of its menu that many pixels down
+    // ("Save As..." 203).
+    const auto choosePresetRow = [&](int row) {
+      user.Click(412, 32);
+      usleep(800000);
+      user.Click(452, 32 + row);
+    };
+    choosePresetRow(203);
+    if (const Window save = user.WaitForWindow("Save Preset As"); save != 0)
+    {
+      usleep(300000);
+      saveOwner = user.TransientFor(save);
+      user.Keys({"Escape"});
+      user.WaitUntilGone(save);
+    }
+    // "Load..." (143 pixels down while no preset file is current).
+    choosePresetRow(143);
+    if (const Window load = user.WaitForWindow("Load Preset"); load != 0)
+    {
+      usleep(300000);
+      loadOwner = user.TransientFor(load);
+      // The name field, 64 pixels above the dialog's bottom, all of it
+      // replaced by the path typed.
+      const auto [x, y, width, height] = user.Geometry(load);
+      user.Click(x + width / 2, y + height - 64);
+      user.Chord("Control_L", "a");
+      user.Type(broken);
+      user.Keys({"Return"});
+      if (const Window alert = user.WaitForWindow("Load Preset Error"); alert != 0)
+      {
+        usleep(300000);
+        alertOwner = user.TransientFor(alert);
+        user.Keys({"Return"});
+        user.WaitUntilGone(alert);
+      }
+    }
+    // Whatever did not come, nothing stays open to hold the host's loop.
+    user.Keys({"Escape", "Escape"});
+    done = true;
+  });
+  // The host's loop: the editor's modal loops run inside its idle calls.
+  for (int turn = 0; turn < 6000 && !done; ++turn)
+  {
+    dispatch(VST2::effEditIdle, nullptr);
+    usleep(5000);
+  }
+  hand.join();
+  XSetErrorHandler(before);
+  EXPECT_EQ(saveOwner, host.parent) << "\"Save Preset As\"";
+  EXPECT_EQ(loadOwner, host.parent) << "\"Load Preset\"";
+  EXPECT_EQ(alertOwner, host.parent) << "the load's alert";
+  EXPECT_EQ(dispatch(VST2::effEditClose, nullptr), 1);
+  XDestroyWindow(display, inner);
+  XSync(display, False);
+  std::remove(broken.c_str());
 }
 
 // Hosts keep a module loaded while no instance of it is left (ours does),

@@ -511,6 +511,11 @@ bool CAudioPluginSkinGUI::LoadSkinFile(void* parent, bool statesGiven)
     loaded = m_host->CreateView(parent);
   // A failed load leaves the editor without a skin: not ready.
   m_skinReady = loaded;
+  if (const Core::C2DSize size = GetSize(); loaded && size.width > 0 && size.height > 0)
+  {
+    m_loadedSize = size;
+    m_loadedScale = scale;
+  }
   ReportSizeIfChanged();
   if (loaded && m_showRequested && m_host->HasNativeView())
   {
@@ -560,14 +565,46 @@ bool CAudioPluginSkinGUI::SetHostZoom(double zoom)
 
 void CAudioPluginSkinGUI::SetZoomPercent(double percent)
 {
-  const double zoom = std::clamp(percent * 0.01, CEditorGUIState::kMinZoom, CEditorGUIState::kMaxZoom);
-  if (!std::isfinite(percent) || zoom == m_values.skinZoom)
+  if (!std::isfinite(percent))
     return;
+  const double asked = std::clamp(percent * 0.01, CEditorGUIState::kMinZoom, CEditorGUIState::kMaxZoom);
+  const double zoom = FittingZoom(asked);
+  if (zoom == m_values.skinZoom)
+  {
+    // A zoom too large for the room, the current one already the largest
+    // that fits: the controls that wrote it read the zoom back.
+    if (zoom != asked)
+      m_zoomChanged.Notify();
+    return;
+  }
   SetValue([](CEditorGUIState& values, const void* a) { values.skinZoom = *static_cast<const double*>(a); }, &zoom);
   RequestReload();
   RequestHistoryStep();
   m_zoomChanged.Notify();
   m_stateChanged.Notify();
+}
+
+// The editor's size follows the zoom nearly in proportion (the skin's
+// parts are rounded each): the room keeps the standalone's window frame and
+// menu bar on the screen, so a pixel of rounding never takes it off.
+double CAudioPluginSkinGUI::FittingZoom(double zoom) const
+{
+  if (m_room.width <= 0 || m_room.height <= 0 || m_loadedSize.width <= 0 || m_loadedSize.height <= 0 ||
+      !(m_loadedScale > 0.0) || !(m_values.skinZoom > 0.0))
+    return zoom;
+  // The host's share of the actual zoom stays as it is.
+  const double hostFactor = m_values.GetActualZoom() / m_values.skinZoom;
+  const auto fits = [&](double candidate) {
+    const double growth = candidate * hostFactor / m_loadedScale;
+    return m_loadedSize.width * growth <= m_room.width && m_loadedSize.height * growth <= m_room.height;
+  };
+  if (fits(zoom))
+    return zoom;
+  constexpr double kStep = 0.1;
+  double step = std::floor(zoom / kStep + 1e-9) * kStep;
+  while (step > CEditorGUIState::kMinZoom + 1e-9 && !fits(step))
+    step -= kStep;
+  return std::max(CEditorGUIState::kMinZoom, std::round(step * 100.0) / 100.0);
 }
 
 void CAudioPluginSkinGUI::SetFollowHostZoom(bool follow)

@@ -153,7 +153,12 @@ public:
   // The skin's values (the skin objects "gui.zoom", "gui.follow_host_zoom",
   // "gui.actual_zoom", "gui.skin_file").
   double GetZoomPercent() const { return m_values.skinZoom * 100.0; }
+  // A zoom whose editor would not fit the room (see SetRoom) becomes the
+  // largest of the zoom menu's steps (tens of percent) that fits.
   void SetZoomPercent(double percent);
+  // The room the editor's window has on its screen (the standalone's):
+  // zooms that would take the editor past it are not taken. 0 x 0: none.
+  void SetRoom(Core::C2DSize room) { m_room = room; }
   bool GetFollowHostZoom() const { return m_values.followHostZoom; }
   void SetFollowHostZoom(bool follow);
   double GetActualZoomPercent() const { return m_values.GetActualZoom() * 100.0; }
@@ -290,6 +295,9 @@ private:
   // when nothing opened, the host's log says why.
   void OpenOrReport(const char* path, const char* application);
   void SetValue(void (*change)(CEditorGUIState& values, const void* argument), const void* argument);
+  // The zoom (a factor) or, when its editor would not fit the room, the
+  // largest step below it that does.
+  double FittingZoom(double zoom) const;
   void SetModified(bool modified);
 
   std::unique_ptr<IEditorSkinHost> m_host;
@@ -332,6 +340,11 @@ private:
   Core::CEventProvider m_sizeChanged;
   // The view's size the size-changed event last told (0 x 0 without a view).
   Core::C2DSize m_reportedSize{0, 0};
+  // The size of the last skin loaded and the scale it was loaded at, for
+  // the size a zoom would give.
+  Core::C2DSize m_loadedSize{0, 0};
+  double m_loadedScale = 0.0;
+  Core::C2DSize m_room{0, 0};
   DataModel::CThreadSafeEventProvider m_zoomChanged{this};
   DataModel::CThreadSafeEventProvider m_followHostZoomChanged{this};
   Core::CEventProvider m_hostZoomChanged;

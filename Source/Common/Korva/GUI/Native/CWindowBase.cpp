@@ -390,6 +390,10 @@ void CWindow::OnNativeKeyEvent(const NG::SKeyEvent& event)
     down ? GetKeyboardTarget().OnKeyDown(key) : GetKeyboardTarget().OnKeyUp(key);
     return;
   }
+  // A modal window's keys stay its own: the parent waits behind it (a
+  // key equivalent there must not act while the dialog is up).
+  if (IsInModalLoop())
+    return;
   bool& guard = down ? m_forwardingKeyDown : m_forwardingKeyUp;
   auto* parent = dynamic_cast<CWindowBase*>(NU::GetWindowObject(GetParentWindow()));
   if (parent == nullptr || guard)

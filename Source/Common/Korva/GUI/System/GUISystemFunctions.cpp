@@ -116,19 +116,19 @@ int ScaleHeight(int height)
   return height;
 }
 
-void ShowInformationMessage(INativeWindow*, const char* message, const char* title)
+void ShowInformationMessage(INativeWindow* window, const char* message, const char* title)
 {
-  GetNativeGUI().ShowAlert(message, title, EAlertStyle::kInformational);
+  GetNativeGUI().ShowAlert(message, title, EAlertStyle::kInformational, window);
 }
 
-void ShowWarningMessage(INativeWindow*, const char* message, const char* title)
+void ShowWarningMessage(INativeWindow* window, const char* message, const char* title)
 {
-  GetNativeGUI().ShowAlert(message, title, EAlertStyle::kWarning);
+  GetNativeGUI().ShowAlert(message, title, EAlertStyle::kWarning, window);
 }
 
-void ShowErrorMessage(INativeWindow*, const char* message, const char* title)
+void ShowErrorMessage(INativeWindow* window, const char* message, const char* title)
 {
-  GetNativeGUI().ShowAlert(message, title, EAlertStyle::kCritical);
+  GetNativeGUI().ShowAlert(message, title, EAlertStyle::kCritical, window);
 }
 
 int ShowMessageBox(const SMessageBoxParameters& parameters)
@@ -141,6 +141,7 @@ int ShowMessageBox(const SMessageBoxParameters& parameters)
   box.buttonCount = parameters.buttonCount < 0 ? 0 : (parameters.buttonCount > 4 ? 4 : parameters.buttonCount);
   box.timeoutSeconds = parameters.timeoutSeconds < 1 ? 0 : parameters.timeoutSeconds;
   box.type = parameters.type;
+  box.owner = parameters.parent;
   const int answer = GetNativeGUI().ShowMessageBox(box);
   if (box.buttonCount == 0 && answer == 0)
     return 0;

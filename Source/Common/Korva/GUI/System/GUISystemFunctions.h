@@ -51,7 +51,8 @@ int ScaleWidth(int width);
 int ScaleHeight(int height);
 
 // Modal alerts: the title as the alert's message text, the message as its
-// informative text. The parent is not used.
+// informative text. The alert stays above its parent; without one, above
+// the window the user was working in.
 void ShowInformationMessage(INativeWindow* parent, const char* message, const char* title);
 void ShowWarningMessage(INativeWindow* parent, const char* message, const char* title);
 void ShowErrorMessage(INativeWindow* parent, const char* message, const char* title);
@@ -59,7 +60,8 @@ void ShowErrorMessage(INativeWindow* parent, const char* message, const char* ti
 // What ShowMessageBox shows: up to four buttons (the first min(count, 4)
 // titles; a null title makes an empty button), an optional time-out in
 // seconds (below 1: none) and a type (2 critical, 3 warning, any other
-// informational).
+// informational). The parent is the window the box belongs to, as an
+// alert's.
 struct SMessageBoxParameters
 {
   INativeWindow* parent = nullptr;

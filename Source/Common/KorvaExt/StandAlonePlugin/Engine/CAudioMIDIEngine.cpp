@@ -835,13 +835,15 @@ void CAudioMIDIEngine::NoticeSessionEnd()
   // A JACK server's end leaves the audio system unable to look for it
   // again: "Restart Audio Engine" would not reach it once it is back.
   if (m_audioSystem.CanRescan())
-    LogError("The audio device stopped (" + DescribeDevices() +
-             "): the audio engine is not running. Once the device is back, \"Restart Audio Engine\" in the "
-             "Audio/MIDI Preferences opens it again.");
+    m_sessionEndReport = "The audio device stopped (" + DescribeDevices() +
+                         "): the audio engine is not running. Once the device is back, \"Restart Audio Engine\" in "
+                         "the Audio/MIDI Preferences opens it again.";
   else
-    LogError("The audio device stopped (" + DescribeDevices() +
-             "): the audio engine is not running. The audio system cannot look for it again in this run: once "
-             "the device is back, quit and start the program again, or choose another driver type.");
+    m_sessionEndReport = "The audio device stopped (" + DescribeDevices() +
+                         "): the audio engine is not running. The audio system cannot look for it again in this "
+                         "run: once the device is back, quit and start the program again, or choose another driver "
+                         "type.";
+  LogError(m_sessionEndReport);
   m_stateChanged.Notify();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Korva/Audio/IO/Devices/IAudioSessionEventsCallback.h"
@@ -187,6 +188,10 @@ public:
   Korva::Audio::Plugin::IMIDICCSetting* GetRecordControl() override { return &m_recordControl; }
 
   Korva::Core::IEventProvider& GetStateChangedEvent() { return m_stateChanged; }
+  // What the log was told of a session that ended by itself (its device or
+  // server gone) since the last call, for the user's eyes; empty for
+  // nothing. Main thread.
+  std::string TakeSessionEndReport() { return std::exchange(m_sessionEndReport, std::string()); }
   Korva::Core::IEventProvider& GetTempoChangedEvent() { return m_tempoChanged; }
   Korva::Core::IEventProvider& GetTimeSigChangedEvent() { return m_timeSigChanged; }
   Korva::Core::IEventProvider& GetSyncSettingsChangedEvent() { return m_syncSettingsChanged; }
@@ -311,6 +316,7 @@ private:
   bool m_sessionEndReported = false;
   // A session ended by itself once in this run (a device went away).
   bool m_sessionEndedInRun = false;
+  std::string m_sessionEndReport;
   // The realtime pool was handed the session's work group.
   bool m_poolJoinedWorkGroup = false;
   // The devices of the open session (either may be null).

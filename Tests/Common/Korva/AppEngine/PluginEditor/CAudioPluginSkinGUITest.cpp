@@ -169,6 +169,38 @@ TEST_F(SkinEditorTest, ZoomChangesBeforeTheGUIThreadRunsGiveOneReload)
   EXPECT_DOUBLE_EQ(editor->GetZoomPercent(), 200.0) << "the zoom control's range";
 }
 
+// The standalone's window on a small screen: a zoom whose editor would pass
+// the room becomes the largest step of ten that fits, measured from the size
+// the skin has at its current zoom; smaller zooms are taken as they are.
+TEST_F(SkinEditorTest, ZoomsTooLargeForTheRoomBecomeTheLargestStepThatFits)
+{
+  ASSERT_TRUE(OpenEditor());
+  editor->SetRoom(Core::C2DSize(585, 500));
+  const struct
+  {
+    double asked;
+    double taken;
+  } cases[] = {{150, 140}, {200, 140}, {130, 130}, {145, 145}, {148, 140}, {120, 120}, {70, 70}, {160, 140}};
+  for (const auto& zoom : cases)
+  {
+    editor->SetZoomPercent(zoom.asked);
+    host->queue.RunAll();
+    EXPECT_DOUBLE_EQ(editor->GetZoomPercent(), zoom.taken) << zoom.asked;
+    EXPECT_LE(editor->GetSize().width, 585) << zoom.asked;
+  }
+  // A room smaller than the smallest zoom's editor leaves the smallest.
+  editor->SetRoom(Core::C2DSize(100, 100));
+  editor->SetZoomPercent(90);
+  host->queue.RunAll();
+  EXPECT_DOUBLE_EQ(editor->GetZoomPercent(), 70.0);
+  // Without a room (a plug-in's editor: the host sizes its window) every
+  // zoom of the range is taken.
+  editor->SetRoom(Core::C2DSize(0, 0));
+  editor->SetZoomPercent(200);
+  host->queue.RunAll();
+  EXPECT_DOUBLE_EQ(editor->GetZoomPercent(), 200.0);
+}
+
 TEST_F(SkinEditorTest, TheHostZoomReloadsOnceAndIsAnnouncedToTheNextSkin)
 {
   ASSERT_TRUE(OpenEditor());

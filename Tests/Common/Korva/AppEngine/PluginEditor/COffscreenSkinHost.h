@@ -139,7 +139,13 @@ public:
   void ShowView(bool) override {}
   void SetViewPosition(Core::C2DPoint) override {}
   void SetViewSize(Core::C2DSize) override {}
-  Core::C2DSize GetViewSize() override { return view ? Core::C2DSize(400, 300) : Core::C2DSize(0, 0); }
+  // 400 x 300 at 100 %, in proportion at other zooms.
+  Core::C2DSize GetViewSize() override
+  {
+    const double scale = loadedScale > 0.0 ? loadedScale : 1.0;
+    return view ? Core::C2DSize(static_cast<int>(400 * scale + 0.5), static_cast<int>(300 * scale + 0.5))
+                : Core::C2DSize(0, 0);
+  }
   Core::IEventProvider& GetViewShownEvent() override { return shown; }
   System::IThreadInvoker& GetInvoker() override { return *sharedQueue; }
   System::ITimerProvider& GetTimers() override { return timers; }
