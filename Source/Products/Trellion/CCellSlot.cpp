@@ -72,6 +72,7 @@ bool CCellSlot::Assign(CustomPropertyItem* item, CustomPropertyItem*& previous)
   m_options = FindOptions(item);
   m_ioMap = m_plugin != nullptr ? FindIOMap(item) : nullptr;
   m_latency = 0;
+  m_takenOut = false;
   return true;
 }
 
@@ -85,7 +86,18 @@ CCellSlot::CustomPropertyItem* CCellSlot::Reset()
   m_options = nullptr;
   m_ioMap = nullptr;
   m_latency = 0;
+  m_takenOut = false;
   return previous;
+}
+
+void CCellSlot::TakeOut()
+{
+  m_processor = nullptr;
+  m_readsOwnInputsOnly = false;
+  m_options = nullptr;
+  m_ioMap = nullptr;
+  m_latency = 0;
+  m_takenOut = true;
 }
 
 void CCellSlot::SetChannelCaps(int inputs, int outputs)

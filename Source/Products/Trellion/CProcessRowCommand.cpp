@@ -170,6 +170,7 @@ void CProcessRowCommand::Execute()
   cells.variations = nullptr;
   ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_owner->m_sampleRate, &m_scratch};
   chain.pluginSlots = m_owner->RowPluginCells(m_row);
+  chain.failedCells = &m_owner->m_failedCells;
   // Chain position a is grid column a of the row.
   ProcessChain(chain, m_owner->m_cells, Grid::kFirstGridColumn,
                Grid::kFirstGridColumn + m_owner->m_shape.GetGridColumnsCount(), ChainIndexMap{m_row, Grid::kRows},

@@ -11,9 +11,11 @@
 #include "Korva/Audio/MIDI/CMIDIRouter.h"
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
+#include "Korva/Audio/Plugin/Processing/IProcessingFaultsReport.h"
 #include "Korva/Core/Buffers/TDynamicVector.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Products/Trellion/CCellSlot.h"
+#include "Products/Trellion/CFailedCells.h"
 #include "Products/Trellion/CGainWindow.h"
 #include "Products/Trellion/CGridShape.h"
 #include "Products/Trellion/CHeldBackValues.h"
@@ -67,7 +69,9 @@ struct ChainContext;
 //
 // After the first block nothing in DoProcess allocates: buffers are sized at
 // initialisation, tasks and their edges at construction.
-class CTrellion : public Korva::Audio::DSP::CBaseCoreDSPFilter, public Korva::Audio::Plugin::IDroppedMIDIEvents
+class CTrellion : public Korva::Audio::DSP::CBaseCoreDSPFilter,
+                  public Korva::Audio::Plugin::IDroppedMIDIEvents,
+                  public Korva::Audio::Plugin::IProcessingFaultsReport
 {
 public:
   using CCellSlot = PluginsFilters::CCellSlot;
@@ -103,6 +107,11 @@ public:
   // a cell, as of the last output update; any thread. The plug-in's timer
   // reports them.
   std::int64_t GetDroppedMIDIEventsCount() const override;
+  // The cells whose plug-in threw out of a block since the last call, one
+  // line each in the message log: such a cell is taken out of the signal
+  // path in that block (its chain goes on from silence there) and plays no
+  // more until it is loaded again. The plug-in's timer; not the audio thread.
+  void ReportProcessingFaults() override;
   int GetLatency() const override;
   void SetSuspended(bool suspended) override;
   bool IsSpilloverEnabled() const override { return m_spilloverOn; }
@@ -481,6 +490,8 @@ private:
   std::int64_t m_deferredCellChanges = 0;
   // Serialised with the blocks; GetTotal on any thread.
   CHostedDroppedMIDI m_hostedDrops;
+  // Noted by whichever thread runs a failing cell, told by the timer.
+  CFailedCells m_failedCells;
   int m_parallelRuns = 0;
   // Whether the grid, as the last full block left it, passes its input
   // through unchanged: no plug-in, every gain at unity, no delay, no flip,

@@ -10,6 +10,7 @@
 #include "Korva/Audio/PluginHost/Macros/CHostMacroParamsFilter.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Korva/System/Threads/CWorkerTasksScheduler.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Products/Trellion/CellChain.h"
 #include "Products/Trellion/SizeBlockStreams.h"
@@ -282,6 +283,12 @@ std::int64_t CTrellion::GetDroppedMIDIEventsCount() const
   return dropped;
 }
 
+void CTrellion::ReportProcessingFaults()
+{
+  KORVA_ASSERT_NOT_REALTIME("CTrellion::ReportProcessingFaults");
+  (void)m_failedCells.Report();
+}
+
 void CTrellion::SizeBuffers(int blockSize, int variationsReserve)
 {
   const int working = GetWorkingChannels();
@@ -525,7 +532,9 @@ void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChan
     }
     const int slot = property == Property::kSelfPlugin ? Grid::kSelfPluginSlot : property;
     DSP::CustomPropertyItem* previous = nullptr;
-    Plugin::IAudioPlugin* before = m_cells[slot].GetPlugin();
+    // A plug-in taken out after it failed is not called again, not even to
+    // be stopped.
+    Plugin::IAudioPlugin* before = m_cells[slot].IsTakenOut() ? nullptr : m_cells[slot].GetPlugin();
     const bool changed = m_cells[slot].Assign(offered, previous);
     // A value given by a host's set replaces the one still waiting for the
     // cell, which would otherwise be installed over it with the next block.
@@ -1224,6 +1233,7 @@ ChainContext CTrellion::MakeCellChain(int column)
 {
   ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
   chain.pluginSlots = ColumnPluginCells(column);
+  chain.failedCells = &m_failedCells;
   return chain;
 }
 
