@@ -40,6 +40,10 @@ struct STestPluginShape
   bool sendsMIDI = false;
   // Busy work per block, for load tests and benchmarks.
   double workMicroseconds = 0.0;
+  // The latency is told from inside the first block on (0 before), as a
+  // plug-in that settles its latency while it processes; the block is
+  // delayed by it all the same.
+  bool tellsLatencyInFirstBlock = false;
 };
 
 // Records what happened to test plug-ins, shared by the plug-in and its
@@ -139,7 +143,10 @@ public:
     const int reported = m_log->reportedTail.load();
     return reported != STestPluginLog::kShapeTail ? reported : m_shape.tail;
   }
-  int GetLatency() const override { return m_shape.latency; }
+  int GetLatency() const override
+  {
+    return !m_shape.tellsLatencyInFirstBlock || m_processed.load() ? m_shape.latency : 0;
+  }
   void Initialize(const Audio::Plugin::ProcessingSettings&, double) override {}
   void Start() override
   {
@@ -155,6 +162,7 @@ public:
     m_log->firstMIDIInput = FirstEventBytes(record.midiInput);
     m_log->lastTransportPosition = record.transport != nullptr ? record.transport->GetSamplePosition() : -1;
     m_log->lastThread = std::this_thread::get_id();
+    m_processed = true;
     if (m_log->throwFromProcess.load())
       Fail(record);
     // The work comes first, so that a reader not ordered after this plug-in
@@ -259,6 +267,7 @@ private:
   std::vector<int> m_positions;
   float m_scratch[kMaxBlock] = {};
   bool m_started = false;
+  std::atomic<bool> m_processed{false};
   bool m_bypassed = false;
   Core::CEventProvider m_bypassChanged;
   CEmpty<Audio::Plugin::IPreset> m_presets;

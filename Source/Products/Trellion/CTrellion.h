@@ -271,6 +271,8 @@ private:
     int Total() const { return pre + rows + post; }
   };
   SLatencies UpdateLatencies() const;
+  // The latencies the cells cached last, summed; audio thread.
+  int SumCellLatencies(std::uint64_t cells) const;
   int GetProcessingChannels() const;
   int GetWorkingChannels() const;
 
@@ -283,7 +285,10 @@ private:
   void TakeBlockMix(const Korva::Audio::DSP::IConstFilterPropertiesVariations& variations, int samplesCount);
   void ProcessGain(CGain* gain, int parameter, const FilterProcessRecord& block, FilterProcessRecord& working,
                    int channels);
-  void ProcessRows(const FilterProcessRecord& block, FilterProcessRecord& working, int preLatency, int rowsLatency);
+  // rowsLatency: the slowest row's latency as the block found it; in a
+  // block that takes a new grid, as the cells report it after the rows ran
+  // on return.
+  void ProcessRows(const FilterProcessRecord& block, FilterProcessRecord& working, int preLatency, int& rowsLatency);
   // Rows run in order: each row's output joins the sum as soon as the row
   // ends, while its buffers are still in the cache. The sum starts with the
   // first row that did not pass the PRE output unchanged (the earlier ones
@@ -291,6 +296,12 @@ private:
   // after the last row); while every row passed it, there may be nothing to
   // sum. Audio thread.
   void AddRowInOrder(int row, int samplesCount);
+  // The block took a new grid, whose plug-ins may have told a new latency
+  // from inside their first block: every row ran without its alignment,
+  // which each row makes now, with the slowest row's latency as the cells
+  // report it after their blocks (then rows in order join the sum). Audio
+  // thread.
+  void FinishRowsAlignment(int samplesCount);
   int BuildRowDependencies();
   // The rows' task graph (edges, enabled tasks, the input meter's place) as
   // the last block built it, kept while what it was built from stays the
@@ -350,7 +361,7 @@ private:
   void AlignPreOutput(FilterProcessRecord& working, int preLatency);
   void PrepareRowSum(int rowsLatency);
   SRowsSum ProcessRowsIntoSum(const FilterProcessRecord& block, FilterProcessRecord& working, int preLatency,
-                              int rowsLatency);
+                              int& rowsLatency);
   void SumRows(FilterProcessRecord& working, const SRowsSum& rows);
   // The outputs of the sounding rows, in order.
   void CollectRowOutputs(const Korva::Audio::DSP::IConstAudioStreams** outputs, int& count) const;
@@ -488,6 +499,13 @@ private:
   bool m_cellBehind[Grid::kSlots] = {};
   int m_cellsBehindCount = 0;
   std::int64_t m_deferredCellChanges = 0;
+  // A cell changed since the last block that went the full way: the next
+  // one takes a new grid, whose plug-ins may settle their latency while
+  // they process, and it reads their latencies again after their blocks
+  // (the alignment lines take the new lengths in that block). Set where
+  // cells change, taken by the full block; the block's own copy.
+  bool m_cellsChanged = false;
+  bool m_blockTakesGrid = false;
   // Serialised with the blocks; GetTotal on any thread.
   CHostedDroppedMIDI m_hostedDrops;
   // Noted by whichever thread runs a failing cell, told by the timer.

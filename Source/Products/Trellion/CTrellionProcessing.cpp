@@ -402,6 +402,14 @@ CTrellion::SLatencies CTrellion::UpdateLatencies() const
   return latencies;
 }
 
+int CTrellion::SumCellLatencies(std::uint64_t cells) const
+{
+  int latency = 0;
+  for (; cells != 0; cells &= cells - 1)
+    latency += m_cells[std::countr_zero(cells)].GetLatency();
+  return latency;
+}
+
 std::uint64_t CTrellion::RowPluginCells(int row) const
 {
   std::uint64_t cells = 0;
@@ -546,7 +554,10 @@ void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChan
     if (!changed)
       continue;
     if (slot != Grid::kSelfPluginSlot)
+    {
       m_hostedDrops.SetCell(slot, m_cells[slot].GetProcessor());
+      m_cellsChanged = true;
+    }
     retired[retiredCount++] = previous;
     if (before != nullptr && slot != Grid::kSelfPluginSlot)
       removed[removedCount++] = before;
@@ -976,15 +987,19 @@ void CTrellion::MeterSteadyBlock(const FilterProcessRecord& block)
 void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
 {
   SizeBlockBuffers(block.samplesCount);
+  m_blockTakesGrid = std::exchange(m_cellsChanged, false);
   FilterProcessRecord working = StartWorkingRecord(block);
   // The cells' latencies as this block has them, read once: the dry copy is
-  // as late as the whole grid.
-  const SLatencies latencies = UpdateLatencies();
+  // as late as the whole grid. A block that takes a new grid reads each
+  // column's again once its cells ran.
+  SLatencies latencies = UpdateLatencies();
   DelayDryInput(working, latencies.Total());
   ProcessGain(m_inputGain.get(), Param::kInGain, block, working, GetWorkingChannels());
   MeterInput(working);
   StartBlockTransport(block);
   ProcessPreCells(block, working);
+  if (m_blockTakesGrid)
+    latencies.pre = SumCellLatencies(ColumnPluginCells(Grid::kPreColumn));
   AlignPreOutput(working, latencies.pre);
   const SRowsSum rows = ProcessRowsIntoSum(block, working, latencies.pre, latencies.rows);
   CopyDeferredInput();
@@ -992,6 +1007,8 @@ void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
   FinishDryLine();
   SumRows(working, rows);
   ProcessPostCells(block, working, latencies.rows + latencies.pre);
+  if (m_blockTakesGrid)
+    latencies.post = SumCellLatencies(ColumnPluginCells(Grid::kPostColumn));
   ProcessOutputGain(block, working);
   MixDry(*block.outputs, block.samplesCount);
   AlignPostOutput(block, latencies.post);
@@ -1234,6 +1251,7 @@ ChainContext CTrellion::MakeCellChain(int column)
   ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
   chain.pluginSlots = ColumnPluginCells(column);
   chain.failedCells = &m_failedCells;
+  chain.refreshLatencies = m_blockTakesGrid;
   return chain;
 }
 
@@ -1261,7 +1279,7 @@ void CTrellion::PrepareRowSum(int rowsLatency)
 }
 
 CTrellion::SRowsSum CTrellion::ProcessRowsIntoSum(const FilterProcessRecord& block, FilterProcessRecord& working,
-                                                  int preLatency, int rowsLatency)
+                                                  int preLatency, int& rowsLatency)
 {
   SRowsSum sum;
   if (!m_shape.HasRows())
@@ -1444,7 +1462,7 @@ void CTrellion::SyncIdleRowGains(const FilterProcessRecord& block, int firstIdle
 // Rows
 
 void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecord& working, int preLatency,
-                            int rowsLatency)
+                            int& rowsLatency)
 {
   RowContext& context = m_rowContext;
   context.block = block;
@@ -1460,6 +1478,7 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
   context.rowsLatency = rowsLatency;
   context.channelsCount = GetWorkingChannels();
   context.processingChannelsCount = GetProcessingChannels();
+  context.alignAfterRows = m_blockTakesGrid;
 
   // Only a parallel run needs the graph.
   if (m_multicoreOn)
@@ -1499,11 +1518,30 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
     for (int row = 0; row < m_shape.GetRowsCount(); ++row)
     {
       m_rowCommands[row]->Execute();
-      AddRowInOrder(row, block.samplesCount);
+      if (!context.alignAfterRows)
+        AddRowInOrder(row, block.samplesCount);
     }
+  }
+  if (context.alignAfterRows)
+  {
+    FinishRowsAlignment(block.samplesCount);
+    rowsLatency = context.rowsLatency;
   }
   for (CProcessRowCommand* command : m_rowCommands)
     command->SetContext(nullptr);
+}
+
+void CTrellion::FinishRowsAlignment(int samplesCount)
+{
+  int rowsLatency = 0;
+  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
+    rowsLatency = std::max(rowsLatency, SumCellLatencies(RowPluginCells(row)));
+  m_rowContext.rowsLatency = rowsLatency;
+  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
+    m_rowCommands[row]->FinishAlignment(m_rowContext);
+  if (!m_rowsRanParallel)
+    for (int row = 0; row < m_shape.GetRowsCount(); ++row)
+      AddRowInOrder(row, samplesCount);
 }
 
 void CTrellion::AddRowInOrder(int row, int samplesCount)

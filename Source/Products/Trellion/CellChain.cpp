@@ -129,6 +129,8 @@ void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int 
     }
     if (!ProcessCell(slot, cell, scratch, hostInputs, hostOutputs)) [[unlikely]]
       TakeOutFailedCell(context, slot, slotIndex, cell);
+    if (context.refreshLatencies) [[unlikely]]
+      slot.UpdateLatency();
     const int latency = slot.GetLatency();
     if (latency != 0)
     {

@@ -32,6 +32,10 @@ struct ChainContext
   // Where a cell whose plug-in throws is noted for the message log; null:
   // not noted.
   CFailedCells* failedCells = nullptr;
+  // Each cell's latency is read again after its block: in the block that
+  // takes a new grid, a new plug-in may settle its latency while it
+  // processes (a VST2 plug-in's initialDelay told from its first block).
+  bool refreshLatencies = false;
 };
 
 // Slot a x stride + first for chain position a.
