@@ -81,23 +81,24 @@ CCellSlot::CustomPropertyItem* CCellSlot::Reset()
   CustomPropertyItem* previous = m_value;
   m_value = nullptr;
   m_plugin = nullptr;
-  m_processor = nullptr;
-  m_readsOwnInputsOnly = false;
-  m_options = nullptr;
-  m_ioMap = nullptr;
-  m_latency = 0;
+  ForgetProcessor();
   m_takenOut = false;
   return previous;
 }
 
 void CCellSlot::TakeOut()
 {
+  ForgetProcessor();
+  m_takenOut = true;
+}
+
+void CCellSlot::ForgetProcessor()
+{
   m_processor = nullptr;
   m_readsOwnInputsOnly = false;
   m_options = nullptr;
   m_ioMap = nullptr;
   m_latency = 0;
-  m_takenOut = true;
 }
 
 void CCellSlot::SetChannelCaps(int inputs, int outputs)

@@ -121,6 +121,8 @@ public:
   }
 
 private:
+  // What the block reads of the plug-in goes: the cell passes its signal.
+  void ForgetProcessor();
   int GetPluginInputs() const;
   int GetPluginOutputs() const;
   bool HasActiveMap() const { return m_ioMap != nullptr && m_ioMap->HasMap(); }

@@ -224,11 +224,7 @@ std::vector<float> RunSettlingGrid(const SSettlingCase& c, bool tellsInFirstBloc
   return samples;
 }
 
-class CTrellionSettlingLatencyTest : public ::testing::TestWithParam<SSettlingCase>
-{
-protected:
-  CWorkerThreadsPool m_pool{4, 1.0f};
-};
+using CTrellionSettlingLatencyTest = CPoolGridTest<SSettlingCase>;
 
 // A plug-in that tells its latency only from inside its first block (a VST2
 // plug-in that sets initialDelay while it processes): in the block that

@@ -133,11 +133,7 @@ void PrintTo(const SCase& c, std::ostream* out)
   *out << c.name;
 }
 
-class CTrellionFailingCellsTest : public ::testing::TestWithParam<SCase>
-{
-protected:
-  CWorkerThreadsPool m_pool{4, 1.0f};
-};
+using CTrellionFailingCellsTest = CPoolGridTest<SCase>;
 
 TEST_P(CTrellionFailingCellsTest, TheGridPlaysOnWithoutTheCellAndTheLogNamesItOnce)
 {
