@@ -40,6 +40,10 @@ struct STestPluginShape
   bool sendsMIDI = false;
   // Busy work per block, for load tests and benchmarks.
   double workMicroseconds = 0.0;
+  // The latency is told from inside the first block on (0 before), as a
+  // plug-in that settles its latency while it processes; the block is
+  // delayed by it all the same.
+  bool tellsLatencyInFirstBlock = false;
 };
 
 // Records what happened to test plug-ins, shared by the plug-in and its
@@ -74,7 +78,18 @@ struct STestPluginLog
   // The processor that began it (-1: unknown): a benchmark tells from it
   // whether a row's data could still be in that processor's caches.
   std::atomic<int> lastWorkProcessor{-1};
+  // Read live: the next blocks write noise into their outputs and throw
+  // STestPluginFault (after counting the block), as a plug-in with a fault
+  // of its own may.
+  std::atomic<bool> throwFromProcess{false};
+  // The thread that ran the last block.
+  std::atomic<std::thread::id> lastThread{};
 };
+
+// What a failing test plug-in throws: nothing the throw allocates with
+// operator new, so that a test counts only the grid's own allocations.
+struct STestPluginFault
+{};
 
 // The bytes of a block's first MIDI input event as STestPluginLog keeps them.
 inline std::uint32_t FirstEventBytes(const Containers::IConstVector<Audio::MIDI::IConstMIDIEvent>* events)
@@ -128,7 +143,10 @@ public:
     const int reported = m_log->reportedTail.load();
     return reported != STestPluginLog::kShapeTail ? reported : m_shape.tail;
   }
-  int GetLatency() const override { return m_shape.latency; }
+  int GetLatency() const override
+  {
+    return !m_shape.tellsLatencyInFirstBlock || m_processed.load() ? m_shape.latency : 0;
+  }
   void Initialize(const Audio::Plugin::ProcessingSettings&, double) override {}
   void Start() override
   {
@@ -143,6 +161,10 @@ public:
     m_log->lastMIDIInputs = record.midiInput != nullptr ? record.midiInput->GetCount() : 0;
     m_log->firstMIDIInput = FirstEventBytes(record.midiInput);
     m_log->lastTransportPosition = record.transport != nullptr ? record.transport->GetSamplePosition() : -1;
+    m_log->lastThread = std::this_thread::get_id();
+    m_processed = true;
+    if (m_log->throwFromProcess.load())
+      Fail(record);
     // The work comes first, so that a reader not ordered after this plug-in
     // would miss the event.
     Work();
@@ -211,6 +233,18 @@ private:
     I* GetAt(int) override { return nullptr; }
   };
 
+  [[noreturn]] static void Fail(const Audio::DSP::FilterProcessRecord& record)
+  {
+    for (int channel = 0; record.outputs != nullptr && channel < record.outputs->GetCount(); ++channel)
+    {
+      Audio::DSP::IAudioStream& output = *record.outputs->GetAt(channel);
+      float* out = output.GetWriteData();
+      for (int k = 0; out != nullptr && k < record.samplesCount && k < kMaxBlock; ++k)
+        out[k * output.GetStride()] = k % 2 == 0 ? 0.5f : -0.5f;
+    }
+    throw STestPluginFault{};
+  }
+
   void Work() const
   {
     if (m_shape.workMicroseconds <= 0.0)
@@ -233,6 +267,7 @@ private:
   std::vector<int> m_positions;
   float m_scratch[kMaxBlock] = {};
   bool m_started = false;
+  std::atomic<bool> m_processed{false};
   bool m_bypassed = false;
   Core::CEventProvider m_bypassChanged;
   CEmpty<Audio::Plugin::IPreset> m_presets;

@@ -72,6 +72,7 @@ bool CCellSlot::Assign(CustomPropertyItem* item, CustomPropertyItem*& previous)
   m_options = FindOptions(item);
   m_ioMap = m_plugin != nullptr ? FindIOMap(item) : nullptr;
   m_latency = 0;
+  m_takenOut = false;
   return true;
 }
 
@@ -80,12 +81,24 @@ CCellSlot::CustomPropertyItem* CCellSlot::Reset()
   CustomPropertyItem* previous = m_value;
   m_value = nullptr;
   m_plugin = nullptr;
+  ForgetProcessor();
+  m_takenOut = false;
+  return previous;
+}
+
+void CCellSlot::TakeOut()
+{
+  ForgetProcessor();
+  m_takenOut = true;
+}
+
+void CCellSlot::ForgetProcessor()
+{
   m_processor = nullptr;
   m_readsOwnInputsOnly = false;
   m_options = nullptr;
   m_ioMap = nullptr;
   m_latency = 0;
-  return previous;
 }
 
 void CCellSlot::SetChannelCaps(int inputs, int outputs)

@@ -46,6 +46,14 @@ public:
   bool Assign(CustomPropertyItem* item, CustomPropertyItem*& previous);
   // Forgets the value and hands back its reference.
   CustomPropertyItem* Reset();
+  // The plug-in failed in a block (it threw out of its processing): from
+  // now on the cell passes its signal as an empty cell does (no latency, no
+  // tail, no call to the plug-in), and keeps its value, saved with the
+  // state as before, until it is given another. The thread that ran the
+  // cell, inside the block; the slot is only read elsewhere after the
+  // block.
+  void TakeOut();
+  bool IsTakenOut() const { return m_takenOut; }
 
   bool HasPlugin() const { return m_processor != nullptr; }
   Korva::Audio::Plugin::IAudioPlugin* GetPlugin() const { return m_plugin; }
@@ -113,6 +121,8 @@ public:
   }
 
 private:
+  // What the block reads of the plug-in goes: the cell passes its signal.
+  void ForgetProcessor();
   int GetPluginInputs() const;
   int GetPluginOutputs() const;
   bool HasActiveMap() const { return m_ioMap != nullptr && m_ioMap->HasMap(); }
@@ -160,6 +170,8 @@ private:
   int m_outputCap = -1;
   // The processor reads only its own inputs (IOwnInputsProcessor).
   bool m_readsOwnInputsOnly = false;
+  // See TakeOut; the value's plug-in is then still m_plugin.
+  bool m_takenOut = false;
   Korva::Audio::Plugin::IAudioPlugin* m_plugin = nullptr;
   CustomPropertyItem* m_value = nullptr;
   Korva::Audio::DSP::CProcessorIOMap::CBlockViews m_mapViews;

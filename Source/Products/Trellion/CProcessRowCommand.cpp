@@ -96,7 +96,7 @@ const DSP::IConstAudioStreams& CProcessRowCommand::GetOutput() const
 // not move in the block, no phase flip and no delay. Its output would be a
 // copy of its input, so it makes none and the grid sums the input instead;
 // an empty grid then costs little more than its copy of the block.
-bool CProcessRowCommand::PassesUnchanged(const RowContext& context)
+bool CProcessRowCommand::PassesUnchanged(const RowContext& context, bool withDelay)
 {
   if (m_owner->m_rowFlipPhase[m_row])
     return false;
@@ -109,7 +109,7 @@ bool CProcessRowCommand::PassesUnchanged(const RowContext& context)
     if ((gain != nullptr && gain->GetLinearGain() != 1.0f) ||
         m_gainWindow.Narrow(context.block.variations, parameter) != nullptr)
       return false;
-  return GetDelay().PassesUndelayed();
+  return !withDelay || GetDelay().PassesUndelayed();
 }
 
 void CProcessRowCommand::ApplyGain(const RowContext& context, DSP::Filters::CGain* gain, int parameter,
@@ -146,52 +146,94 @@ void CProcessRowCommand::Execute()
     return;
   const int n = context->block.samplesCount;
   m_passedInput = nullptr;
-  AlignDelay(*context);
+  m_passesUnlessDelayed = false;
+  const bool alignsNow = !context->alignAfterRows;
+  if (alignsNow)
+    AlignDelay(*context);
   DSP::CLatencyDelay& delay = GetDelay();
   if (!m_owner->m_rowActive[m_row])
   {
     // Keeps the line's history current for when the row comes back.
-    delay.Write(context->block.inputs, n);
+    if (alignsNow)
+      delay.Write(context->block.inputs, n);
     return;
   }
-  if (context->block.inputs != nullptr && PassesUnchanged(*context))
+  if (context->block.inputs != nullptr && PassesUnchanged(*context, alignsNow))
   {
-    m_passedInput = context->block.inputs;
+    if (alignsNow)
+      m_passedInput = context->block.inputs;
+    else
+      m_passesUnlessDelayed = true;
     return;
   }
+  ProcessBeforeAlignment(*context);
+  // Lines that delay nothing would only be cleared in place, which
+  // PassesUndelayed does.
+  if (alignsNow && !delay.PassesUndelayed())
+    delay.Process(&m_output, &m_output, n);
+}
+
+void CProcessRowCommand::FinishAlignment(const RowContext& context)
+{
+  if (m_row < 0)
+    return;
+  const int n = context.block.samplesCount;
+  AlignDelay(context);
+  DSP::CLatencyDelay& delay = GetDelay();
+  if (!m_owner->m_rowActive[m_row])
+  {
+    delay.Write(context.block.inputs, n);
+    return;
+  }
+  if (m_passesUnlessDelayed)
+  {
+    m_passesUnlessDelayed = false;
+    if (delay.PassesUndelayed())
+    {
+      m_passedInput = context.block.inputs;
+      return;
+    }
+    SizeBlockStreams(m_output, n);
+    DSP::CopyStreams(*context.block.inputs, m_output, n);
+  }
+  if (!delay.PassesUndelayed())
+    delay.Process(&m_output, &m_output, n);
+}
+
+void CProcessRowCommand::ProcessBeforeAlignment(const RowContext& context)
+{
+  const int n = context.block.samplesCount;
   SizeBlockStreams(m_output, n);
   SizeBlockStreams(m_scratch, n);
 
-  ApplyGain(*context, m_owner->m_rowPreGains[m_row].get(), Param::kPreGain + m_row, context->block.inputs);
+  ApplyGain(context, m_owner->m_rowPreGains[m_row].get(), Param::kPreGain + m_row, context.block.inputs);
 
-  FilterProcessRecord cells = context->block;
+  FilterProcessRecord cells = context.block;
   cells.inputs = &m_output;
   cells.outputs = &m_output;
   cells.variations = nullptr;
   ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_owner->m_sampleRate, &m_scratch};
   chain.pluginSlots = m_owner->RowPluginCells(m_row);
+  chain.failedCells = &m_owner->m_failedCells;
+  chain.refreshLatencies = context.alignAfterRows;
   // Chain position a is grid column a of the row.
   ProcessChain(chain, m_owner->m_cells, Grid::kFirstGridColumn,
                Grid::kFirstGridColumn + m_owner->m_shape.GetGridColumnsCount(), ChainIndexMap{m_row, Grid::kRows},
-               cells, TakeCellsMIDIInput(context->block.midiInput));
+               cells, TakeCellsMIDIInput(context.block.midiInput));
 
   // In place, a gain at unity that does not move in the block would copy
   // each stream onto itself: the row stays as the cells left it.
   const DSP::Filters::CGain* post = m_owner->m_rowPostGains[m_row].get();
   if (post != nullptr &&
-      (post->GetLinearGain() != 1.0f || m_gainWindow.Narrow(context->block.variations, Param::kPostGain + m_row) != nullptr))
-    ApplyGain(*context, m_owner->m_rowPostGains[m_row].get(), Param::kPostGain + m_row, &m_output);
+      (post->GetLinearGain() != 1.0f || m_gainWindow.Narrow(context.block.variations, Param::kPostGain + m_row) != nullptr))
+    ApplyGain(context, m_owner->m_rowPostGains[m_row].get(), Param::kPostGain + m_row, &m_output);
 
   if (m_owner->m_rowFlipPhase[m_row])
   {
     CStreamsWindow flipped;
-    flipped.Show(&m_output, std::min(context->processingChannelsCount, m_output.GetCount()));
+    flipped.Show(&m_output, std::min(context.processingChannelsCount, m_output.GetCount()));
     DSP::NegateStreams(flipped, n);
   }
-  // Lines that delay nothing would only be cleared in place, which
-  // PassesUndelayed does.
-  if (!delay.PassesUndelayed())
-    delay.Process(&m_output, &m_output, n);
 }
 
 } // namespace PluginsFilters

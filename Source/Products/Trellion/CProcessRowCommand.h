@@ -38,6 +38,11 @@ struct RowContext
   // Working (M) and processing (P) channels.
   int channelsCount = 0;
   int processingChannelsCount = 0;
+  // The block takes a new grid, whose plug-ins may settle their latency
+  // while they process: each row leaves its alignment to FinishAlignment,
+  // which the grid calls once every row ran and rowsLatency is the one the
+  // cells report then.
+  bool alignAfterRows = false;
 };
 
 // One row of the grid for one block: pre gain, its grid cells in series,
@@ -55,6 +60,10 @@ public:
 
   // Nothing without a context (outside a run of the rows).
   void Execute() override;
+  // After Execute in a block whose context aligns after the rows: the delay
+  // that lines the row up with the slowest, with the context's latencies as
+  // they are now. The audio thread, once every row ran.
+  void FinishAlignment(const RowContext& context);
 
   // Outside processing.
   void Prepare(int channelsCount, int blockSize, int variationsReserve);
@@ -82,7 +91,12 @@ private:
   // The grid's line that lines this row up with the slowest.
   Korva::Audio::DSP::CLatencyDelay& GetDelay() const;
   void AlignDelay(const RowContext& context);
-  bool PassesUnchanged(const RowContext& context);
+  // Whether the row would pass its input unchanged; withDelay: and its line
+  // delays nothing (a row that aligns after the rows leaves that to
+  // FinishAlignment).
+  bool PassesUnchanged(const RowContext& context, bool withDelay);
+  // Gains, cells, phase: all the row does but its alignment.
+  void ProcessBeforeAlignment(const RowContext& context);
   // The main MIDI input of the row's cells for this block: the block's own,
   // after the releases when the row sounds again (see NoteSilenced).
   const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* TakeCellsMIDIInput(
@@ -106,6 +120,9 @@ private:
   // The row's input when it is also its output in this block (see
   // PassesUnchanged), else null.
   const Korva::Audio::DSP::IConstAudioStreams* m_passedInput = nullptr;
+  // Execute found nothing to do but the alignment, which FinishAlignment
+  // makes (passing the input on when the line delays nothing).
+  bool m_passesUnlessDelayed = false;
   CGainWindow m_gainWindow;
   Korva::Core::TDynamicVector<int, Korva::Core::CStepGrowthStrategy, Korva::Core::TMemoryCopier> m_latencies;
   Korva::System::ScheduledWorkerTask* m_task = nullptr;

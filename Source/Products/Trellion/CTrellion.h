@@ -11,9 +11,11 @@
 #include "Korva/Audio/MIDI/CMIDIRouter.h"
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
+#include "Korva/Audio/Plugin/Processing/IProcessingFaultsReport.h"
 #include "Korva/Core/Buffers/TDynamicVector.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Products/Trellion/CCellSlot.h"
+#include "Products/Trellion/CFailedCells.h"
 #include "Products/Trellion/CGainWindow.h"
 #include "Products/Trellion/CGridShape.h"
 #include "Products/Trellion/CHeldBackValues.h"
@@ -67,7 +69,9 @@ struct ChainContext;
 //
 // After the first block nothing in DoProcess allocates: buffers are sized at
 // initialisation, tasks and their edges at construction.
-class CTrellion : public Korva::Audio::DSP::CBaseCoreDSPFilter, public Korva::Audio::Plugin::IDroppedMIDIEvents
+class CTrellion : public Korva::Audio::DSP::CBaseCoreDSPFilter,
+                  public Korva::Audio::Plugin::IDroppedMIDIEvents,
+                  public Korva::Audio::Plugin::IProcessingFaultsReport
 {
 public:
   using CCellSlot = PluginsFilters::CCellSlot;
@@ -103,6 +107,11 @@ public:
   // a cell, as of the last output update; any thread. The plug-in's timer
   // reports them.
   std::int64_t GetDroppedMIDIEventsCount() const override;
+  // The cells whose plug-in threw out of a block since the last call, one
+  // line each in the message log: such a cell is taken out of the signal
+  // path in that block (its chain goes on from silence there) and plays no
+  // more until it is loaded again. The plug-in's timer; not the audio thread.
+  void ReportProcessingFaults() override;
   int GetLatency() const override;
   void SetSuspended(bool suspended) override;
   bool IsSpilloverEnabled() const override { return m_spilloverOn; }
@@ -262,6 +271,8 @@ private:
     int Total() const { return pre + rows + post; }
   };
   SLatencies UpdateLatencies() const;
+  // The latencies the cells cached last, summed; audio thread.
+  int SumCellLatencies(std::uint64_t cells) const;
   int GetProcessingChannels() const;
   int GetWorkingChannels() const;
 
@@ -274,7 +285,10 @@ private:
   void TakeBlockMix(const Korva::Audio::DSP::IConstFilterPropertiesVariations& variations, int samplesCount);
   void ProcessGain(CGain* gain, int parameter, const FilterProcessRecord& block, FilterProcessRecord& working,
                    int channels);
-  void ProcessRows(const FilterProcessRecord& block, FilterProcessRecord& working, int preLatency, int rowsLatency);
+  // rowsLatency: the slowest row's latency as the block found it; in a
+  // block that takes a new grid, as the cells report it after the rows ran
+  // on return.
+  void ProcessRows(const FilterProcessRecord& block, FilterProcessRecord& working, int preLatency, int& rowsLatency);
   // Rows run in order: each row's output joins the sum as soon as the row
   // ends, while its buffers are still in the cache. The sum starts with the
   // first row that did not pass the PRE output unchanged (the earlier ones
@@ -282,6 +296,12 @@ private:
   // after the last row); while every row passed it, there may be nothing to
   // sum. Audio thread.
   void AddRowInOrder(int row, int samplesCount);
+  // The block took a new grid, whose plug-ins may have told a new latency
+  // from inside their first block: every row ran without its alignment,
+  // which each row makes now, with the slowest row's latency as the cells
+  // report it after their blocks (then rows in order join the sum). Audio
+  // thread.
+  void FinishRowsAlignment(int samplesCount);
   int BuildRowDependencies();
   // The rows' task graph (edges, enabled tasks, the input meter's place) as
   // the last block built it, kept while what it was built from stays the
@@ -341,7 +361,7 @@ private:
   void AlignPreOutput(FilterProcessRecord& working, int preLatency);
   void PrepareRowSum(int rowsLatency);
   SRowsSum ProcessRowsIntoSum(const FilterProcessRecord& block, FilterProcessRecord& working, int preLatency,
-                              int rowsLatency);
+                              int& rowsLatency);
   void SumRows(FilterProcessRecord& working, const SRowsSum& rows);
   // The outputs of the sounding rows, in order.
   void CollectRowOutputs(const Korva::Audio::DSP::IConstAudioStreams** outputs, int& count) const;
@@ -479,8 +499,17 @@ private:
   bool m_cellBehind[Grid::kSlots] = {};
   int m_cellsBehindCount = 0;
   std::int64_t m_deferredCellChanges = 0;
+  // A cell changed since the last block that went the full way: the next
+  // one takes a new grid, whose plug-ins may settle their latency while
+  // they process, and it reads their latencies again after their blocks
+  // (the alignment lines take the new lengths in that block). Set where
+  // cells change, taken by the full block; the block's own copy.
+  bool m_cellsChanged = false;
+  bool m_blockTakesGrid = false;
   // Serialised with the blocks; GetTotal on any thread.
   CHostedDroppedMIDI m_hostedDrops;
+  // Noted by whichever thread runs a failing cell, told by the timer.
+  CFailedCells m_failedCells;
   int m_parallelRuns = 0;
   // Whether the grid, as the last full block left it, passes its input
   // through unchanged: no plug-in, every gain at unity, no delay, no flip,

@@ -10,6 +10,7 @@
 #include "Korva/Audio/PluginHost/Macros/CHostMacroParamsFilter.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Korva/System/Threads/CWorkerTasksScheduler.h"
+#include "Korva/System/Threads/RealtimeScope.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Products/Trellion/CellChain.h"
 #include "Products/Trellion/SizeBlockStreams.h"
@@ -282,6 +283,12 @@ std::int64_t CTrellion::GetDroppedMIDIEventsCount() const
   return dropped;
 }
 
+void CTrellion::ReportProcessingFaults()
+{
+  KORVA_ASSERT_NOT_REALTIME("CTrellion::ReportProcessingFaults");
+  (void)m_failedCells.Report();
+}
+
 void CTrellion::SizeBuffers(int blockSize, int variationsReserve)
 {
   const int working = GetWorkingChannels();
@@ -393,6 +400,14 @@ CTrellion::SLatencies CTrellion::UpdateLatencies() const
   for (int row = 0; row < m_shape.GetRowsCount(); ++row)
     latencies.rows = std::max(latencies.rows, sum(RowPluginCells(row)));
   return latencies;
+}
+
+int CTrellion::SumCellLatencies(std::uint64_t cells) const
+{
+  int latency = 0;
+  for (; cells != 0; cells &= cells - 1)
+    latency += m_cells[std::countr_zero(cells)].GetLatency();
+  return latency;
 }
 
 std::uint64_t CTrellion::RowPluginCells(int row) const
@@ -525,7 +540,9 @@ void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChan
     }
     const int slot = property == Property::kSelfPlugin ? Grid::kSelfPluginSlot : property;
     DSP::CustomPropertyItem* previous = nullptr;
-    Plugin::IAudioPlugin* before = m_cells[slot].GetPlugin();
+    // A plug-in taken out after it failed is not called again, not even to
+    // be stopped.
+    Plugin::IAudioPlugin* before = m_cells[slot].IsTakenOut() ? nullptr : m_cells[slot].GetPlugin();
     const bool changed = m_cells[slot].Assign(offered, previous);
     // A value given by a host's set replaces the one still waiting for the
     // cell, which would otherwise be installed over it with the next block.
@@ -537,7 +554,10 @@ void CTrellion::ApplyCells(const IConstFilterProperties& set, int processingChan
     if (!changed)
       continue;
     if (slot != Grid::kSelfPluginSlot)
+    {
       m_hostedDrops.SetCell(slot, m_cells[slot].GetProcessor());
+      m_cellsChanged = true;
+    }
     retired[retiredCount++] = previous;
     if (before != nullptr && slot != Grid::kSelfPluginSlot)
       removed[removedCount++] = before;
@@ -967,15 +987,19 @@ void CTrellion::MeterSteadyBlock(const FilterProcessRecord& block)
 void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
 {
   SizeBlockBuffers(block.samplesCount);
+  m_blockTakesGrid = std::exchange(m_cellsChanged, false);
   FilterProcessRecord working = StartWorkingRecord(block);
   // The cells' latencies as this block has them, read once: the dry copy is
-  // as late as the whole grid.
-  const SLatencies latencies = UpdateLatencies();
+  // as late as the whole grid. A block that takes a new grid reads each
+  // column's again once its cells ran.
+  SLatencies latencies = UpdateLatencies();
   DelayDryInput(working, latencies.Total());
   ProcessGain(m_inputGain.get(), Param::kInGain, block, working, GetWorkingChannels());
   MeterInput(working);
   StartBlockTransport(block);
   ProcessPreCells(block, working);
+  if (m_blockTakesGrid)
+    latencies.pre = SumCellLatencies(ColumnPluginCells(Grid::kPreColumn));
   AlignPreOutput(working, latencies.pre);
   const SRowsSum rows = ProcessRowsIntoSum(block, working, latencies.pre, latencies.rows);
   CopyDeferredInput();
@@ -983,6 +1007,8 @@ void CTrellion::ProcessFullBlock(const FilterProcessRecord& block)
   FinishDryLine();
   SumRows(working, rows);
   ProcessPostCells(block, working, latencies.rows + latencies.pre);
+  if (m_blockTakesGrid)
+    latencies.post = SumCellLatencies(ColumnPluginCells(Grid::kPostColumn));
   ProcessOutputGain(block, working);
   MixDry(*block.outputs, block.samplesCount);
   AlignPostOutput(block, latencies.post);
@@ -1224,6 +1250,8 @@ ChainContext CTrellion::MakeCellChain(int column)
 {
   ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
   chain.pluginSlots = ColumnPluginCells(column);
+  chain.failedCells = &m_failedCells;
+  chain.refreshLatencies = m_blockTakesGrid;
   return chain;
 }
 
@@ -1251,7 +1279,7 @@ void CTrellion::PrepareRowSum(int rowsLatency)
 }
 
 CTrellion::SRowsSum CTrellion::ProcessRowsIntoSum(const FilterProcessRecord& block, FilterProcessRecord& working,
-                                                  int preLatency, int rowsLatency)
+                                                  int preLatency, int& rowsLatency)
 {
   SRowsSum sum;
   if (!m_shape.HasRows())
@@ -1434,7 +1462,7 @@ void CTrellion::SyncIdleRowGains(const FilterProcessRecord& block, int firstIdle
 // Rows
 
 void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecord& working, int preLatency,
-                            int rowsLatency)
+                            int& rowsLatency)
 {
   RowContext& context = m_rowContext;
   context.block = block;
@@ -1450,6 +1478,7 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
   context.rowsLatency = rowsLatency;
   context.channelsCount = GetWorkingChannels();
   context.processingChannelsCount = GetProcessingChannels();
+  context.alignAfterRows = m_blockTakesGrid;
 
   // Only a parallel run needs the graph.
   if (m_multicoreOn)
@@ -1489,11 +1518,30 @@ void CTrellion::ProcessRows(const FilterProcessRecord& block, FilterProcessRecor
     for (int row = 0; row < m_shape.GetRowsCount(); ++row)
     {
       m_rowCommands[row]->Execute();
-      AddRowInOrder(row, block.samplesCount);
+      if (!context.alignAfterRows)
+        AddRowInOrder(row, block.samplesCount);
     }
+  }
+  if (context.alignAfterRows)
+  {
+    FinishRowsAlignment(block.samplesCount);
+    rowsLatency = context.rowsLatency;
   }
   for (CProcessRowCommand* command : m_rowCommands)
     command->SetContext(nullptr);
+}
+
+void CTrellion::FinishRowsAlignment(int samplesCount)
+{
+  int rowsLatency = 0;
+  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
+    rowsLatency = std::max(rowsLatency, SumCellLatencies(RowPluginCells(row)));
+  m_rowContext.rowsLatency = rowsLatency;
+  for (int row = 0; row < m_shape.GetRowsCount(); ++row)
+    m_rowCommands[row]->FinishAlignment(m_rowContext);
+  if (!m_rowsRanParallel)
+    for (int row = 0; row < m_shape.GetRowsCount(); ++row)
+      AddRowInOrder(row, samplesCount);
 }
 
 void CTrellion::AddRowInOrder(int row, int samplesCount)

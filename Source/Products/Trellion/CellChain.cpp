@@ -1,10 +1,13 @@
 #include "Products/Trellion/CellChain.h"
 
 #include "Korva/Audio/DSP/FilterBase/CTransportInfoAdapter.h"
+#include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
 #include "Korva/Audio/MIDI/CMIDIRouterPort.h"
 #include "Products/Trellion/CCellSlot.h"
+#include "Products/Trellion/CFailedCells.h"
 
 #include <algorithm>
+#include <cxxabi.h>
 
 namespace PluginsFilters {
 
@@ -39,6 +42,40 @@ bool MayHoldPlugin(const ChainContext& context, int first, int end, const ChainI
     if (IsMarked(context, position * map.stride + map.first))
       return true;
   return false;
+}
+
+// The block through the cell; false when its plug-in threw. Table-driven
+// unwinding: the try costs the block nothing until a plug-in throws. A
+// thread's cancellation is let through, as it must be.
+bool ProcessCell(CCellSlot& slot, const FilterProcessRecord& record, Korva::Audio::DSP::IAudioStreams* scratch,
+                 int hostInputs, int hostOutputs)
+{
+  try
+  {
+    slot.Process(record, scratch, hostInputs, hostOutputs);
+    return true;
+  }
+  catch (abi::__forced_unwind&)
+  {
+    throw;
+  }
+  catch (...)
+  {
+    return false;
+  }
+}
+
+// The block as the plug-in left it is no signal (it may have written part
+// of it, or anything): the chain goes on from silence in this block, and
+// without the cell from the next.
+[[gnu::cold]] void TakeOutFailedCell(const ChainContext& context, CCellSlot& slot, int slotIndex,
+                                     const FilterProcessRecord& record)
+{
+  if (context.failedCells != nullptr)
+    context.failedCells->Note(slotIndex, slot.GetPlugin());
+  slot.TakeOut();
+  if (record.outputs != nullptr)
+    Korva::Audio::DSP::ClearStreams(*record.outputs, record.samplesCount);
 }
 
 } // namespace
@@ -90,7 +127,10 @@ void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int 
         cell.transport = &shifted;
       }
     }
-    slot.Process(cell, scratch, hostInputs, hostOutputs);
+    if (!ProcessCell(slot, cell, scratch, hostInputs, hostOutputs)) [[unlikely]]
+      TakeOutFailedCell(context, slot, slotIndex, cell);
+    if (context.refreshLatencies) [[unlikely]]
+      slot.UpdateLatency();
     const int latency = slot.GetLatency();
     if (latency != 0)
     {

@@ -11,6 +11,7 @@ class CMIDIRouterPort;
 namespace PluginsFilters {
 
 class CCellSlot;
+class CFailedCells;
 
 // What one run of a chain of cells needs besides the slots.
 struct ChainContext
@@ -28,6 +29,13 @@ struct ChainContext
   // (slots from 64 on are always looked at): the chain does not read the
   // others, and a chain with none returns at once.
   std::uint64_t pluginSlots = ~std::uint64_t{0};
+  // Where a cell whose plug-in throws is noted for the message log; null:
+  // not noted.
+  CFailedCells* failedCells = nullptr;
+  // Each cell's latency is read again after its block: in the block that
+  // takes a new grid, a new plug-in may settle its latency while it
+  // processes (a VST2 plug-in's initialDelay told from its first block).
+  bool refreshLatencies = false;
 };
 
 // Slot a x stride + first for chain position a.
@@ -43,6 +51,11 @@ struct ChainIndexMap
 // earlier cells added on the channels it uses. On return the accumulator
 // holds, per channel, the latency the chain added, and record.inputs is
 // where the result is. Allocates nothing.
+//
+// A plug-in that throws out of its block takes no thread with it (a row's
+// worker would end the process): its cell is taken out (CCellSlot::TakeOut)
+// and noted, what it left of the block is silenced, and the chain goes on
+// with its later cells.
 void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int end, const ChainIndexMap& map,
                   Korva::Audio::DSP::FilterProcessRecord& record,
                   const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* midiInput);

@@ -4,10 +4,13 @@
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Korva/Core/Lifetime/RefCountItem.h"
+#include "Korva/System/Threads/CWorkerThreadsPool.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Products/Trellion/CTrellion.h"
 #include "Support/CTestCellPlugin.h"
 #include "Support/TestAudioStreams.h"
+
+#include <gtest/gtest.h>
 
 #include <cctype>
 #include <functional>
@@ -59,6 +62,15 @@ struct CaseName
         name += c;
     return name;
   }
+};
+
+// A parameterised grid test whose cases may run their rows on a pool of
+// four workers.
+template <class TCase>
+class CPoolGridTest : public ::testing::TestWithParam<TCase>
+{
+protected:
+  Korva::System::CWorkerThreadsPool m_pool{4, 1.0f};
 };
 
 // A playing transport at a sample position the test sets.

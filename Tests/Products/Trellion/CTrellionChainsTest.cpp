@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace PluginsFilters::Testing {
@@ -24,6 +26,7 @@ using Korva::Audio::DSP::CProcessorIOMap;
 using Korva::Audio::MIDI::CMIDIRoutingTable;
 using Korva::Audio::PluginHost::Testing::CTestPluginPropertyValue;
 using Korva::Audio::PluginHost::Testing::SValueProbe;
+using Korva::System::CWorkerThreadsPool;
 
 // A hosted value with a channel map, as the load action would set it; the
 // map's lists are plug-in channel to working channel, empty for no map in
@@ -166,6 +169,91 @@ TEST(CTrellionChainsTest, ChannelsGainOnlyTheLatencyOfTheirOwnPluginsAndLeaveAli
     }
   }
 }
+
+struct SSettlingCase
+{
+  std::string name;
+  // The row of the plug-in that tells its latency late; -1: PRE1, writing
+  // only channel 0.
+  int row;
+  bool multicore;
+};
+
+void PrintTo(const SSettlingCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
+// Two rows with a cell each, summed; the new plug-in (gain 0.5, latency
+// 100) comes after two blocks. The blocks from there on, channel after
+// channel.
+std::vector<float> RunSettlingGrid(const SSettlingCase& c, bool tellsInFirstBlock, CWorkerThreadsPool* pool,
+                                   int* latencyAfterFirstBlock)
+{
+  CTestGrid grid(2, 2);
+  grid.Initialize(-1, pool);
+  grid.Param(Param::kRows, 2.0);
+  grid.Param(Param::kColumns, 3.0);
+  grid.Param(Param::kSumming, 1.0);
+  grid.Param(Param::kMulticore, c.multicore ? 1.0 : 0.0);
+  for (int row = 0; row < 2; ++row)
+    if (row != c.row)
+      grid.Cell(Grid::GridCell(CRow(row), CColumn(1)), GainShape(0.75f + 0.25f * static_cast<float>(row)));
+  grid.Block();
+  grid.Block();
+  STestPluginShape settling = GainShape(0.5f, 100);
+  settling.tellsLatencyInFirstBlock = tellsInFirstBlock;
+  if (c.row >= 0)
+    grid.Cell(Grid::GridCell(CRow(c.row), CColumn(1)), settling);
+  else
+    grid.Property(Grid::PreCell(0), MakeMappedValue(settling, {}, {0}));
+  std::vector<float> samples;
+  for (int block = 0; block < 3; ++block)
+  {
+    grid.Block();
+    if (block == 0)
+      *latencyAfterFirstBlock = grid.Core().GetLatency();
+    for (int channel = 0; channel < 2; ++channel)
+      for (int k = 0; k < 256; ++k)
+        samples.push_back(grid.output.Get(channel, k));
+  }
+  if (c.multicore && c.row >= 0)
+  {
+    EXPECT_EQ(grid.Core().GetParallelRunsCount(), 3) << "the rows with a cell each run beside each other";
+  }
+  return samples;
+}
+
+using CTrellionSettlingLatencyTest = CPoolGridTest<SSettlingCase>;
+
+// A plug-in that tells its latency only from inside its first block (a VST2
+// plug-in that sets initialDelay while it processes): in the block that
+// takes the new grid, every row and channel is lined up behind it already,
+// sample for sample as when the plug-in tells its latency at once, whether
+// its row runs before the other row, after it, or beside it on a worker;
+// the host hears of the new total after that block.
+TEST_P(CTrellionSettlingLatencyTest, TheBlockThatTakesTheGridLinesUpBehindALatencyToldInside)
+{
+  const SSettlingCase& c = GetParam();
+  CWorkerThreadsPool* pool = c.multicore ? &m_pool : nullptr;
+  int toldAtOnce = -1;
+  int toldInside = -1;
+  const std::vector<float> expected = RunSettlingGrid(c, false, pool, &toldAtOnce);
+  const std::vector<float> actual = RunSettlingGrid(c, true, pool, &toldInside);
+  EXPECT_EQ(toldAtOnce, 100);
+  EXPECT_EQ(toldInside, 100);
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t index = 0; index < expected.size(); ++index)
+    ASSERT_EQ(actual[index], expected[index]) << "block " << index / 512 << ", channel " << index % 512 / 256
+                                              << ", sample " << index % 256;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, CTrellionSettlingLatencyTest,
+                         ::testing::Values(SSettlingCase{"first row", 0, false}, SSettlingCase{"second row", 1, false},
+                                           SSettlingCase{"first row beside the other", 0, true},
+                                           SSettlingCase{"second row beside the other", 1, true},
+                                           SSettlingCase{"PRE on one channel", -1, false}),
+                         CaseName());
 
 CMIDIRoutingTable::MIDIConnection CellToPort(int row, int column, int port)
 {

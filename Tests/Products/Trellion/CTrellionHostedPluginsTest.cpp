@@ -13,6 +13,7 @@
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionLayout.h"
+#include "Support/CInstalledThreadLog.h"
 #include "Support/TestAudioStreams.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace PluginsFilters::Testing {
 namespace {
@@ -156,11 +158,12 @@ protected:
   std::unique_ptr<CAudioPluginFromCore> plugin = OpenProduct();
 };
 
-// A cell plug-in that throws from processReplacing loses its block, and
-// only that: the next block, a preparation (which waits for the processing
-// lock) and a state load all go through, and once the plug-in stops
-// throwing the grid plays again.
-TEST_F(CTrellionHostedPluginsTest, APluginThatThrowsFromItsProcessingLosesItsBlockAndNothingWaitsForIt)
+// A cell plug-in that throws from processReplacing is taken out of the grid
+// in that block: the exception stays in the grid, the blocks after it play
+// the grid's signal without calling the plug-in again, the message log names
+// it once, a preparation (which waits for the processing lock) and a state
+// load go through, and the state's plug-in, loaded anew, plays.
+TEST_F(CTrellionHostedPluginsTest, APluginThatThrowsFromItsProcessingIsTakenOutAndNothingWaitsForIt)
 {
   PutTestPluginInCell();
   CHostBlocks blocks(*plugin);
@@ -169,12 +172,23 @@ TEST_F(CTrellionHostedPluginsTest, APluginThatThrowsFromItsProcessingLosesItsBlo
   ASSERT_GT(control.state.processCalls, 0) << "the cell's plug-in runs";
   const std::string state = SaveState(*plugin);
 
+  Korva::Testing::CInstalledThreadLog log;
   control.state.throwFromProcess = true;
-  EXPECT_TRUE(blocks.Block()) << "the exception leaves the block";
-  std::atomic<bool> threw{false};
+  EXPECT_FALSE(blocks.Block()) << "the exception stays in the grid";
+  const int calls = control.state.processCalls;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_FALSE(blocks.Block());
+  EXPECT_EQ(control.state.processCalls, calls) << "the failed plug-in is not called again";
+  EXPECT_GT(blocks.Peak(0), 0.01f) << "the grid plays without it";
+  plugin->GetInternals().ReportProcessingFaults();
+  plugin->GetInternals().ReportProcessingFaults();
+  const std::vector<std::string> lines = log.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\"Test Gain\" in PRE1"), std::string::npos) << lines[0];
+
+  control.state.throwFromProcess = false;
   const bool ended = EndsWithin(
       [&] {
-        threw = blocks.Block();
         Korva::Audio::Plugin::ProcessingSettings settings;
         settings.resetToDefaults = false;
         settings.maxBlockSize = kBlock;
@@ -187,16 +201,12 @@ TEST_F(CTrellionHostedPluginsTest, APluginThatThrowsFromItsProcessingLosesItsBlo
   {
     // The blocked thread still uses them.
     (void)plugin.release();
-    FAIL() << "the block after the exception, or a thread waiting for it, never returned";
+    FAIL() << "a preparation or a state load after the exception never returned";
   }
-  EXPECT_TRUE(threw.load()) << "the plug-in still throws";
-
-  control.state.throwFromProcess = false;
-  const int calls = control.state.processCalls;
   for (int i = 0; i < 4; ++i)
     EXPECT_FALSE(blocks.Block());
-  EXPECT_GT(control.state.processCalls, calls);
-  EXPECT_GT(blocks.Peak(0), 0.01f) << "the grid plays again";
+  EXPECT_GT(control.state.processCalls, calls) << "the state's plug-in plays";
+  EXPECT_GT(blocks.Peak(0), 0.01f);
 }
 
 // A host that creates the instance on one thread and loads states on

@@ -15,11 +15,14 @@
 #include "Support/BuiltInTestEffects.h"
 #include "Support/CountingAllocator.h"
 #include "Support/LockCounter.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace PluginsFilters::Testing {
 namespace {
@@ -209,6 +212,52 @@ TEST(CTrellionRealtimeTest, BlocksTakeNoBlockingLock)
   RunMovingBlocks(grid, 4, 64);
   RunMulticoreBlocks(grid, 8);
   EXPECT_EQ(counter.GetThreadLocks(), 0);
+  EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
+}
+
+// Cells whose plug-in throws, in PRE, in every row (rows on the pool's
+// workers) and in POST: taking them out costs the block nothing the realtime
+// rules forbid, neither in the block where they throw nor after it. The
+// exception itself is the plug-in's: the runtime allocates it with malloc,
+// which only sanitizer builds count.
+TEST(CTrellionRealtimeTest, CellsThatThrowAreTakenOutWithoutAllocatingOrWaitingForALock)
+{
+  Korva::System::CWorkerThreadsPool pool(4, 1.0f);
+  CTestGrid grid(2, 2);
+  grid.Initialize(-1, &pool);
+  grid.Param(Param::kRows, 4.0);
+  grid.Param(Param::kColumns, 8.0);
+  grid.Param(Param::kMulticore, 1.0);
+  std::vector<std::shared_ptr<STestPluginLog>> failing;
+  for (int row = 0; row < 4; ++row)
+  {
+    STestPluginShape shape;
+    shape.latency = row;
+    shape.workMicroseconds = 50.0;
+    grid.Cell(Grid::GridCell(CRow(row), CColumn(1)), shape);
+    failing.push_back(grid.Cell(Grid::GridCell(CRow(row), CColumn(2)), STestPluginShape{}));
+  }
+  failing.push_back(grid.Cell(Grid::PreCell(0), STestPluginShape{}));
+  failing.push_back(grid.Cell(Grid::PostCell(0), STestPluginShape{}));
+  for (int block = 0; block < 4; ++block)
+    grid.Block();
+  for (const auto& log : failing)
+    log->throwFromProcess = true;
+  const bool countLocks = Korva::Testing::CBlockingLockCounter::IsAvailable();
+  Korva::Testing::CAllocationCounter allocations;
+  Korva::Testing::CBlockingLockCounter locks;
+  for (int block = 0; block < 8; ++block)
+    grid.Block();
+  if (!KORVA_SANITIZER_BUILD)
+  {
+    EXPECT_EQ(allocations.GetAllocations(), 0);
+  }
+  if (countLocks)
+  {
+    EXPECT_EQ(locks.GetThreadLocks(), 0);
+  }
+  for (const auto& log : failing)
+    EXPECT_EQ(log->blocks.load(), 5) << "each failing plug-in threw once";
   EXPECT_GT(grid.Core().GetParallelRunsCount(), 0);
 }
 

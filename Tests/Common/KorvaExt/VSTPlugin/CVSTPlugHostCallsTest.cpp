@@ -240,5 +240,44 @@ TEST_F(CVSTPlugHostCallsTest, ACellWithLatencyTellsTheHostTheGridsNewTotal)
   EXPECT_EQ(host.ioChanged.load() - before, kLatencyChanges) << "one report for each new total";
 }
 
+// A state whose cell holds a plug-in that tells its latency only from
+// inside its first block (it sets initialDelay while it processes, then
+// calls audioMasterIOChanged): the first block after the state already
+// lines the other row up behind it, sample for sample as the same state
+// whose plug-in tells its latency at once, and the host is told the new
+// total after that block.
+TEST_F(CVSTPlugHostCallsTest, AStateWhosePluginTellsItsLatencyInItsFirstBlockIsLinedUpInThatBlock)
+{
+  constexpr int kDelay = 1200;
+  std::string chunk;
+  {
+    CHostedEffect source;
+    ASSERT_NE(source.Effect(), nullptr);
+    source.Setup(48000.0f, kMaxBlock);
+    PutVSTCell(source.Internals(), Grid::GridCell(Grid::CRow(0), Grid::CColumn(1)), Korva::Tests::VST2TestPluginPath());
+    void* data = nullptr;
+    const intptr_t size = source.Call(VST2::effGetChunk, 0, 0, &data);
+    ASSERT_GT(size, 0);
+    chunk.assign(static_cast<const char*>(data), static_cast<size_t>(size));
+  }
+  const auto render = [&](bool toldInFirstBlock) {
+    control.config.initialDelay = toldInFirstBlock ? 0 : kDelay;
+    control.state.nextInitialDelay = toldInFirstBlock ? kDelay : -1;
+    CHostedEffect effect;
+    effect.Setup(48000.0f, kMaxBlock);
+    effect.Settle(2, kMaxBlock);
+    EXPECT_EQ(effect.Call(VST2::effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data()), 1);
+    std::vector<std::vector<float>> rendered;
+    effect.Block(kMaxBlock, false, &rendered);
+    effect.Tick();
+    EXPECT_EQ(effect.Effect()->initialDelay, kDelay);
+    for (int block = 1; block < 8; ++block)
+      effect.Block(kMaxBlock, false, &rendered);
+    return rendered;
+  };
+  const auto toldAtOnce = render(false);
+  ExpectSameSamples(render(true), toldAtOnce);
+}
+
 } // namespace
 } // namespace KorvaExt::VSTPlugin

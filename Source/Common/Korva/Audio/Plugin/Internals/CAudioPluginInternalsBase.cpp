@@ -8,6 +8,7 @@
 #include "Korva/Audio/Plugin/Internals/CDSPStateProperty.h"
 #include "Korva/Audio/Plugin/Internals/CustomPropertyValueInit.h"
 #include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
+#include "Korva/Audio/Plugin/Processing/IProcessingFaultsReport.h"
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/Factories/SetUpFactories.h"
 #include "Korva/Core/IMessageLog.h"
@@ -658,6 +659,13 @@ void CAudioPluginInternalsBase::ReportDroppedMIDIEvents()
   if (const auto* counting = dynamic_cast<const IDroppedMIDIEvents*>(m_core.get()))
     dropped += counting->GetDroppedMIDIEventsCount();
   (void)m_droppedMIDIReport.Report(dropped);
+}
+
+void CAudioPluginInternalsBase::ReportProcessingFaults()
+{
+  KORVA_ASSERT_NOT_REALTIME("CAudioPluginInternalsBase::ReportProcessingFaults");
+  if (auto* report = dynamic_cast<IProcessingFaultsReport*>(m_core.get()))
+    report->ReportProcessingFaults();
 }
 
 bool CAudioPluginInternalsBase::TickIdleTimer()

@@ -286,6 +286,10 @@ public:
   // MIDI queue and the core (when it counts them, IDroppedMIDIEvents) have
   // dropped events since the last line. Not the audio thread.
   void ReportDroppedMIDIEvents();
+  // What the idle timer also runs: the faults the core's blocks survived
+  // (when it notes them, IProcessingFaultsReport) go to the message log.
+  // Not the audio thread.
+  void ReportProcessingFaults();
   // Runs the idle timer and the preset-request timer every 50 ms on the
   // module's shared message-loop thread, and, when the core has input
   // strings, curves, surfaces or custom properties, the flush timer every
@@ -654,6 +658,7 @@ private:
     PublishOutputs(/*wait=*/false);
     TickIdleTimer();
     ReportDroppedMIDIEvents();
+    ReportProcessingFaults();
   }
   Core::TCommand<CAudioPluginInternalsBase> m_idleTimer{this, &CAudioPluginInternalsBase::OnIdleTimer};
   Core::TCommand<CAudioPluginInternalsBase> m_presetTimer{this, &CAudioPluginInternalsBase::OnPresetRequestTimer};

@@ -24,7 +24,9 @@ class CParamRefreshRequests;
 // between plain and normalised values.
 //
 // Threads: the controller's value calls (getParamNormalized,
-// setParamNormalized) are made only on the update thread the notifier names.
+// setParamNormalized) are made only on the update thread the notifier names,
+// and the reads also on a thread that has just handed the plug-in a state
+// (which calls the controller itself to do so).
 // From any other thread a value goes into the value slot (the normalised
 // value the audio processor sends to the plug-in's processing side) and the
 // pending flag, and the next ApplyPendingValues pass gives the latest one to
@@ -124,8 +126,9 @@ public:
   void NotifyValueChangedOutsideCalls();
   // Gives the pending value to the controller; on the update thread.
   void ApplyPendingValue();
-  // On the update thread: the slot takes the controller's own value when the
-  // plug-in changed it under the host; true when it did (the caller tells
+  // On the update thread, or the thread that just handed the plug-in a
+  // state: the slot takes the controller's own value when the plug-in
+  // changed it under the host; true when it did (the caller tells
   // the processing side and the listeners). A host value still waiting for
   // the controller stays and wins.
   bool RefreshValue();

@@ -75,6 +75,7 @@ void CVST3HostParamsAdapter::RefreshAllDisplays()
 // the parameters themselves.
 void CVST3HostParamsAdapter::RequestValuesRefresh()
 {
+  NoteStateChange();
   m_refresh.Request();
   Plugin::IThreadUpdateNotifier* notifier = m_notifier.load();
   if (notifier == nullptr || notifier->IsUpdateThread())
@@ -101,14 +102,27 @@ void CVST3HostParamsAdapter::ApplyPendingValues()
 void CVST3HostParamsAdapter::RunUpdatePass()
 {
   ApplyPendingValues();
-  m_refresh.Serve([this] {
-    for (size_t i = 0; i < m_params.size(); ++i)
-      if (m_params[i]->RefreshValue())
-      {
-        m_reread.Mark(static_cast<int>(i));
-        m_params[i]->NotifyValueChangedOutsideCalls();
-      }
-  });
+  m_refresh.Serve([this] { RereadValues(); });
+}
+
+// The thread that handed the state over called the controller already: it
+// serves the request itself (and any the plug-in's notice made meanwhile),
+// instead of leaving the copies stale until the update pass.
+void CVST3HostParamsAdapter::RefreshValuesAfterLoad()
+{
+  NoteStateChange();
+  m_refresh.Request();
+  m_refresh.Serve([this] { RereadValues(); });
+}
+
+void CVST3HostParamsAdapter::RereadValues()
+{
+  for (size_t i = 0; i < m_params.size(); ++i)
+    if (m_params[i]->RefreshValue())
+    {
+      m_reread.Mark(static_cast<int>(i));
+      m_params[i]->NotifyValueChangedOutsideCalls();
+    }
 }
 
 void CVST3HostParamsAdapter::ReleaseController()

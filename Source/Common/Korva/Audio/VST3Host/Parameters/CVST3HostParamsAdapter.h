@@ -5,6 +5,8 @@
 #include "Korva/Audio/VST3Host/Parameters/CVST3HostParamAdapter.h"
 #include "Korva/Containers/IVector.h"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -57,6 +59,20 @@ public:
   // notice); any thread. On the update thread the values are read again at
   // once, elsewhere by the update pass this asks for.
   void RequestValuesRefresh();
+  // The plug-in is about to take a state behind the host's values (a state
+  // record, a preset file): from now on the values the processing side sent
+  // it before say nothing of what it holds. Any thread, before the state goes
+  // in; RequestValuesRefresh notes the same.
+  void NoteStateChange() { m_stateChanges.fetch_add(1); }
+  // How many state changes were noted: the processing side forgets what it
+  // sent whenever the count moved since it last looked.
+  std::uint32_t GetStateChangesCount() const { return m_stateChanges.load(); }
+  // The plug-in took a state from the calling thread, which handed it to the
+  // controller: the values are read again here and now, so that no thread
+  // reads (or compares a set with) a copy from before the state. Listeners
+  // hear of the values that changed, on this thread. A host value still
+  // waiting for the controller stays and wins, as in the update pass.
+  void RefreshValuesAfterLoad();
   void SetUpdateNotifier(Plugin::IThreadUpdateNotifier* notifier);
   // On the update thread: every deferred value reaches the controller.
   void ApplyPendingValues();
@@ -67,6 +83,10 @@ public:
   void ReleaseController();
 
 private:
+  // Reads every value from the controller where the plug-in changed it;
+  // where the controller may be called.
+  void RereadValues();
+
   // The current normalized values: written by whichever thread sets a
   // value (the audio thread among them, for the plug-in's output changes)
   // and by the update thread's refresh; read by the block and the host.
@@ -83,5 +103,6 @@ private:
   // finds none calls nothing.
   std::atomic<Plugin::IThreadUpdateNotifier*> m_notifier{nullptr};
   int m_exposedCount = 0;
+  std::atomic<std::uint32_t> m_stateChanges{0};
 };
 } // namespace Korva::Audio::VST3Host

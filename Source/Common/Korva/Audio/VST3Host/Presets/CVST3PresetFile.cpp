@@ -62,6 +62,8 @@ bool CVST3PresetFile::Apply(const SVST3Preset& preset)
   const SVST3PresetChunk* component = preset.Find(kVST3ComponentChunk);
   if (m_component == nullptr || component == nullptr || strcasecmp(preset.classId.c_str(), m_classIdText.c_str()) != 0)
     return false;
+  if (m_parameters != nullptr)
+    m_parameters->NoteStateChange();
   TVST3Ptr<CVST3MemoryStream> state(new CVST3MemoryStream(component->data.data(), component->data.size()));
   if (m_component->setState(state.Get()) != Steinberg::kResultOk)
     return false;
@@ -74,8 +76,10 @@ bool CVST3PresetFile::Apply(const SVST3Preset& preset)
     TVST3Ptr<CVST3MemoryStream> own(new CVST3MemoryStream(controller->data.data(), controller->data.size()));
     m_controller->setState(own.Get());
   }
+  // Read here, where the controller was just called: no copy from before
+  // the preset outlives the load.
   if (m_parameters != nullptr)
-    m_parameters->RequestValuesRefresh();
+    m_parameters->RefreshValuesAfterLoad();
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace Korva::Audio::VST3Host {
 using namespace Steinberg;
@@ -86,6 +87,7 @@ CVST3AudioProcessor::CVST3AudioProcessor(Steinberg::Vst::IAudioProcessor* proces
   m_lastSent.resize(static_cast<size_t>(m_params.GetTotalCount()));
   for (int i = 0; i < m_params.GetTotalCount(); ++i)
     m_lastSent[static_cast<size_t>(i)] = m_params.GetNormalizedValue(i);
+  m_lastSentStateChanges = m_params.GetStateChangesCount();
   if (m_bypassParameter >= 0)
   {
     OnBypassParameterChanged();
@@ -472,10 +474,17 @@ void CVST3AudioProcessor::FlushWhileIdle()
 // differs from the last one sent is queued at offset 0; true when one was.
 // A value read again after the plug-in's state changed goes whatever was
 // sent before: the processor took that state, so the last value sent says
-// nothing of what it holds, and a value equal to it may be a change.
+// nothing of what it holds, and a value equal to it may be a change. So does
+// any value set after a state began to go in, before the values were read
+// again: the host's set of what it held before the state is no repeat.
 bool CVST3AudioProcessor::QueueChangedParameters()
 {
   bool queued = false;
+  if (const std::uint32_t stateChanges = m_params.GetStateChangesCount(); stateChanges != m_lastSentStateChanges)
+  {
+    m_lastSentStateChanges = stateChanges;
+    std::fill(m_lastSent.begin(), m_lastSent.end(), std::numeric_limits<double>::quiet_NaN());
+  }
   // The lambdas run inside this call, under the lock, which the analysis
   // does not follow into them.
   double* const lastSent = m_lastSent.data();

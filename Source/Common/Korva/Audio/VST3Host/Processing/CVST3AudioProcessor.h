@@ -266,8 +266,11 @@ private:
   std::atomic<bool> m_settingBypass{false};
   System::CMTEventProvider m_bypassChanged;
   Core::TCommand<CVST3AudioProcessor> m_bypassListener{this, &CVST3AudioProcessor::OnBypassParameterChanged};
-  // What the plug-in's processor last received.
+  // What the plug-in's processor last received, and the host values' count
+  // of state changes when it was last looked at: a state the plug-in took
+  // since makes every value sent before unknown (NaN).
   std::vector<double> m_lastSent KORVA_GUARDED_BY(m_processing);
+  std::uint32_t m_lastSentStateChanges KORVA_GUARDED_BY(m_processing) = 0;
 
   // Every block reads or writes the fields from here to m_blockData, and
   // few others: kept together, they take as few cache lines as they can,

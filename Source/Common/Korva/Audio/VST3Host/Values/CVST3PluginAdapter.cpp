@@ -400,8 +400,10 @@ bool CVST3PluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& s
   void* data = nullptr;
   uint64_t size = 0;
   const bool hasChunk = stream.ReadData("chunk", data, size);
+  CVST3HostParamsAdapter& parameters = m_processor->GetHostParameters();
   if (hasChunk && data != nullptr && size > 0)
   {
+    parameters.NoteStateChange();
     TVST3Ptr<CVST3MemoryStream> state(new CVST3MemoryStream(data, static_cast<size_t>(size)));
     m_component->setState(state.Get());
     if (m_controller && state->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr) == kResultOk)
@@ -412,12 +414,14 @@ bool CVST3PluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& s
   size = 0;
   if (m_controller && stream.ReadData("controllerChunk", data, size) && data != nullptr && size > 0)
   {
+    parameters.NoteStateChange();
     TVST3Ptr<CVST3MemoryStream> state(new CVST3MemoryStream(data, static_cast<size_t>(size)));
     m_controller->setState(state.Get());
   }
   delete[] static_cast<char*>(data);
-  // The host's copies of the values follow the state the plug-in took.
-  m_processor->GetHostParameters().RequestValuesRefresh();
+  // The host's copies of the values follow the state the plug-in took, from
+  // the moment the load returns: this thread has called the controller.
+  parameters.RefreshValuesAfterLoad();
   EndEdit();
   return (hasVersion && hasBypass && hasChunk) || stream.IsIncremental();
 }

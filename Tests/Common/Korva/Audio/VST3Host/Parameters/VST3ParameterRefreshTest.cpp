@@ -124,6 +124,12 @@ protected:
   }
   void Load()
   {
+    LoadWithoutUpdatePass();
+    m_updateThread.RunAll();
+  }
+  // The update pass a load may have asked for waits for the test to run it.
+  void LoadWithoutUpdatePass()
+  {
     switch (std::get<ELoad>(GetParam()))
     {
     case ELoad::kStateRecord:
@@ -139,7 +145,36 @@ protected:
       EXPECT_TRUE(m_updateThread.WaitForCommand());
       break;
     }
-    m_updateThread.RunAll();
+  }
+  // From a thread of the host's own, as a host loads a session: the update
+  // thread (the test's) is not the one that loads.
+  void LoadOffTheUpdateThread()
+  {
+    // The plug-in's notice comes from a thread of its own already.
+    if (std::get<ELoad>(GetParam()) == ELoad::kRestartNotice)
+    {
+      LoadWithoutUpdatePass();
+      return;
+    }
+    std::thread host([this] { LoadWithoutUpdatePass(); });
+    host.join();
+  }
+  // From a thread of the host's own, as its automation does.
+  void SetGainOffTheUpdateThread(double normalized)
+  {
+    std::thread host([this, normalized] { SetGain(normalized); });
+    host.join();
+  }
+  // The value a reader off the update thread gets.
+  double ReadGainOffTheUpdateThread()
+  {
+    double normalized = -1.0;
+    std::thread host([&] {
+      CVST3HostParamAdapter& param = Params().GetParam(m_gain);
+      normalized = param.GetInfo().GetPositionMapper()->ValueToPosition(param.GetValue());
+    });
+    host.join();
+    return normalized;
   }
   // On a thread of the plug-in's own; JUCE's controller sends its notice
   // from setComponentState, our module's from the test.
@@ -202,6 +237,40 @@ TEST_P(VST3ParameterRefreshTest, TheHostFollowsTheRestoredValueAndTheOldOneCanBe
   EXPECT_FLOAT_EQ(Level(), 1.5f);
   SetGain(0.25);
   EXPECT_FLOAT_EQ(Level(), 0.5f);
+}
+
+// Loaded on a host thread, before the update pass has run: from the moment
+// the load returns the copies read the restored value (the plug-in's own
+// notice excepted: its thread may not ask the controller, and the pass
+// reads them), and the host's set of the value they held before the load,
+// from the update thread or its own, reaches the plug-in's processing.
+TEST_P(VST3ParameterRefreshTest, RightAfterALoadNoSetIsTakenForTheValueFromBefore)
+{
+  SetGain(0.75);
+  ASSERT_FLOAT_EQ(Level(), 1.5f);
+  ASSERT_NO_FATAL_FAILURE(Save());
+  const bool readsAtOnce = std::get<ELoad>(GetParam()) != ELoad::kRestartNotice;
+  for (const bool fromUpdateThread : {true, false})
+  {
+    SCOPED_TRACE(fromUpdateThread ? "set from the update thread" : "set from a host thread");
+    SetGain(0.25);
+    ASSERT_FLOAT_EQ(Level(), 0.5f);
+    m_updateThread.RunAll();
+    LoadOffTheUpdateThread();
+    if (readsAtOnce)
+    {
+      EXPECT_DOUBLE_EQ(Params().GetNormalizedValue(m_gain), 0.75);
+      EXPECT_NEAR(ReadGainOffTheUpdateThread(), 0.75, 1e-9);
+    }
+    if (fromUpdateThread)
+      SetGain(0.25);
+    else
+      SetGainOffTheUpdateThread(0.25);
+    EXPECT_FLOAT_EQ(Level(), 0.5f) << "the set reaches the processing before the update pass";
+    m_updateThread.RunAll();
+    EXPECT_FLOAT_EQ(Level(), 0.5f) << "and the update pass keeps it";
+    EXPECT_NEAR(ReadGainOffTheUpdateThread(), 0.25, 1e-9);
+  }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<EPeer, ELoad>>& info)
