@@ -183,6 +183,9 @@ tresult PLUGIN_API CVST3PlugEditor::getSize(ViewRect* size)
   {
     Korva::Platform::NativeGUI::INativeView* view = m_placeholder.GetView();
     m_inPlaceholder = view != nullptr && m_editor.Open(view);
+    // Opened nowhere (no display to be had), the editor has no size to tell.
+    if (!m_inPlaceholder)
+      return kResultFalse;
   }
   const Korva::Core::C2DSize editorSize = m_editor.GetSize();
   m_reportedSize = editorSize;

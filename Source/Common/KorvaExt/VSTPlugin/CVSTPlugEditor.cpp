@@ -35,6 +35,9 @@ VST2::ERect* CVSTPlugEditor::GetRect()
   // Before the host's window the editor opens where it can learn its size.
   if (!m_open && !m_inPlaceholder)
     OpenInPlaceholder();
+  // Opened nowhere (no display to be had), the editor has no size to tell.
+  if (!m_open && !m_inPlaceholder)
+    return nullptr;
   const Korva::Core::C2DSize size = m_editor.GetSize();
   m_reportedSize = size;
   m_rect = VST2::ERect{0, 0, ToRectField(static_cast<int>(size.height)), ToRectField(static_cast<int>(size.width))};

@@ -33,7 +33,8 @@ public:
   ~CVSTPlugEditor();
 
   // The editor's size; top and left are 0. The record stays valid until
-  // the next call.
+  // the next call. Null when the editor cannot open (no display), as
+  // effEditOpen then fails.
   VST2::ERect* GetRect();
   bool Open(void* parentWindow);
   void Close();

@@ -460,3 +460,18 @@ TEST(CVST3PlugEditorServers, TheNextInstanceAfterTheLastShowsItsViewOnTheDisplay
   }
 }
 } // namespace KorvaExt::VST3Plugin
+
+namespace KorvaExt::VST3Plugin {
+// With no X display to be had the view cannot open: its size is refused,
+// as for any view that cannot open, and so is attaching.
+TEST(CVST3PlugEditorServers, WithNoDisplayTheViewsSizeIsRefused)
+{
+  unsetenv("DISPLAY");
+  CBundleView bundle;
+  ASSERT_NO_FATAL_FAILURE(OpenBundleView(bundle));
+  ViewRect size(1, 2, 3, 4);
+  EXPECT_EQ(bundle.view->getSize(&size), kResultFalse);
+  EXPECT_EQ(bundle.view->attached(reinterpret_cast<void*>(uintptr_t{0x400001}), "X11EmbedWindowID"), kResultFalse);
+  EXPECT_EQ(bundle.view->getSize(&size), kResultFalse) << "asked again";
+}
+} // namespace KorvaExt::VST3Plugin

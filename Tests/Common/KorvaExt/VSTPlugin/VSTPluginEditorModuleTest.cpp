@@ -326,6 +326,31 @@ TEST(VSTPluginEditorModuleTest, ABareHostLearnsTheEditorsSizeBeforeAndAfterOpeni
   XCloseDisplay(display);
 }
 
+// With no X display to be had, the editor cannot open: its size is refused
+// as an effect without an editor refuses it (the host's rectangle pointer
+// left alone), and so is effEditOpen.
+TEST(VSTPluginEditorModuleTest, WithNoDisplayTheEditorsSizeIsRefused)
+{
+  unsetenv("DISPLAY");
+  void* module = dlopen(KORVA_VST_EFFECT_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  using CEntry = VST2::AEffect* (*)(VST2::HostCallback);
+  auto entry = reinterpret_cast<CEntry>(dlsym(module, "VSTPluginMain"));
+  ASSERT_NE(entry, nullptr);
+  VST2::AEffect* effect = entry(&SBareHost::Callback);
+  ASSERT_NE(effect, nullptr);
+  const auto dispatch = [effect](int32_t opcode, void* ptr) {
+    return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+  };
+  dispatch(VST2::effOpen, nullptr);
+  VST2::ERect* rect = nullptr;
+  EXPECT_EQ(dispatch(VST2::effEditGetRect, &rect), 0);
+  EXPECT_EQ(rect, nullptr);
+  EXPECT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(uintptr_t{0x400001})), 0);
+  EXPECT_EQ(dispatch(VST2::effEditGetRect, &rect), 0) << "asked again";
+  EXPECT_EQ(rect, nullptr);
+  dispatch(VST2::effClose, nullptr);
+}
 
 // A host changes the rate and the block size (44.1 kHz in blocks of 512,
 // 96 kHz in blocks of 64, 48 kHz in blocks of 256) while the editor is open
