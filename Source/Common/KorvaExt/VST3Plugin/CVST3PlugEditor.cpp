@@ -5,7 +5,6 @@
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/GUI/Application/PluginHostGUI.h"
-#include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
 
 #include <string>
@@ -86,9 +85,7 @@ tresult PLUGIN_API CVST3PlugEditor::attached(void* parent, FIDString type)
   // An editor opened for an early getSize stays open: Open moves it.
   if (m_attached)
     Detach();
-  if (Korva::GUI::EnsurePluginHostGUI())
-    m_parentView = Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(reinterpret_cast<uintptr_t>(parent));
-  m_attached = m_parentView != nullptr && m_editor.Open(m_parentView);
+  m_attached = m_parentView.Adopt(reinterpret_cast<uintptr_t>(parent)) && m_editor.Open(m_parentView.GetView());
   if (!m_attached)
   {
     Detach();
@@ -141,9 +138,7 @@ void CVST3PlugEditor::Detach()
     m_editor.Close();
   m_attached = false;
   m_inPlaceholder = false;
-  if (m_parentView != nullptr)
-    m_parentView->Destroy();
-  m_parentView = nullptr;
+  m_parentView.Release();
   Korva::GUI::FlushPluginHostGUI();
 }
 

@@ -4,6 +4,7 @@
 #include "Korva/Core/Geometry/C2DSize.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/Application/CEditorPlaceholder.h"
+#include "Korva/GUI/Application/CHostParentView.h"
 
 #include <atomic>
 
@@ -104,7 +105,9 @@ private:
   // Opened in the placeholder for a getSize before attached.
   bool m_inPlaceholder = false;
   Korva::GUI::CEditorPlaceholder m_placeholder;
-  Korva::Platform::NativeGUI::INativeView* m_parentView = nullptr;
+  // Our view over the host's window while attached (gone with the window
+  // when the host destroys it first).
+  Korva::GUI::CHostParentView m_parentView;
   // The frame's run loop (a reference held) and our handler registered in it.
   Steinberg::Linux::IRunLoop* m_runLoop = nullptr;
   CRunLoopHandler* m_handler = nullptr;

@@ -3,7 +3,6 @@
 #include "Korva/Audio/Plugin/Editor/ICustomPluginGUI.h"
 #include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/GUI/Application/PluginHostGUI.h"
-#include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
 
 #include <algorithm>
@@ -56,9 +55,7 @@ bool CVSTPlugEditor::Open(void* parentWindow)
     return false;
   if (m_open)
     Close();
-  m_parentView =
-      Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(reinterpret_cast<uintptr_t>(parentWindow));
-  if (m_parentView == nullptr || !m_editor.Open(m_parentView))
+  if (!m_parentView.Adopt(reinterpret_cast<uintptr_t>(parentWindow)) || !m_editor.Open(m_parentView.GetView()))
   {
     if (m_inPlaceholder)
       Close();
@@ -91,9 +88,7 @@ void CVSTPlugEditor::Idle()
 
 void CVSTPlugEditor::ReleaseParentView()
 {
-  if (m_parentView != nullptr)
-    m_parentView->Destroy();
-  m_parentView = nullptr;
+  m_parentView.Release();
   Korva::GUI::FlushPluginHostGUI();
 }
 

@@ -224,10 +224,10 @@ struct CBundleView
   IPlugView* view = nullptr;
 };
 
-void OpenBundleView(CBundleView& bundle)
+void OpenBundleView(CBundleView& bundle, const char* path = KORVA_VST3_EFFECT_BUNDLE)
 {
   std::string error;
-  bundle.module = Korva::Audio::VST3Host::CVST3Module::Open(KORVA_VST3_EFFECT_BUNDLE, &error);
+  bundle.module = Korva::Audio::VST3Host::CVST3Module::Open(path, &error);
   ASSERT_NE(bundle.module, nullptr) << error;
   TUID classId{};
   ASSERT_TRUE(bundle.module->FindClass(kVstAudioEffectClass, classId));
@@ -462,6 +462,105 @@ TEST(CVST3PlugEditorServers, TheNextInstanceAfterTheLastShowsItsViewOnTheDisplay
 } // namespace KorvaExt::VST3Plugin
 
 namespace KorvaExt::VST3Plugin {
+namespace {
+// What a host does with the view in one of the orders hosts close in.
+enum class EHostStep
+{
+  kDestroyWindow, // the host destroys the window it gave to attached
+  kServe,         // the host's run loop calls our timer and handlers
+  kRemoved,       // removed
+  kReleaseView,   // setFrame (null), and the host's reference to the view goes
+  kTerminate,     // the component terminated and every reference let go
+};
+
+struct SCloseOrder
+{
+  const char* name;
+  std::vector<EHostStep> steps;
+};
+} // namespace
+
+// Hosts close in any order. The host's window destroyed first (its
+// DestroyNotify reaching the view when the host's run loop serves it, or
+// not before the view goes), the view removed first, or no removed at all
+// before the view is released or the component terminated: for each
+// deliverable and each order the process lives on and nothing is left in
+// the host's window.
+TEST_F(CVST3PlugEditorX11, EveryOrderAHostClosesItsWindowTheViewAndTheComponentInLeavesTheHostRunning)
+{
+  using enum EHostStep;
+  const SCloseOrder orders[] = {
+      {"window, served, removed, released, terminated", {kDestroyWindow, kServe, kRemoved, kReleaseView, kTerminate}},
+      {"window, served, released, terminated", {kDestroyWindow, kServe, kReleaseView, kTerminate}},
+      {"window, served, terminated, released", {kDestroyWindow, kServe, kTerminate, kReleaseView}},
+      {"window, removed, released, terminated", {kDestroyWindow, kRemoved, kReleaseView, kTerminate}},
+      {"window, terminated, released", {kDestroyWindow, kTerminate, kReleaseView}},
+      {"removed, window, served, released, terminated", {kRemoved, kDestroyWindow, kServe, kReleaseView, kTerminate}},
+      {"released, window, terminated", {kReleaseView, kDestroyWindow, kTerminate}},
+  };
+  Display* const display = XOpenDisplay(s_server->GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  for (const char* path : {KORVA_VST3_EFFECT_BUNDLE, KORVA_VST3_INSTRUMENT_BUNDLE})
+    for (const SCloseOrder& order : orders)
+    {
+      SCOPED_TRACE(std::string(path) + ": " + order.name);
+      auto bundle = std::make_unique<CBundleView>();
+      ASSERT_NO_FATAL_FAILURE(OpenBundleView(*bundle, path));
+      Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 600, 0, 0, 0xffffff);
+      XMapWindow(display, parent);
+      XSync(display, False);
+      Korva::Audio::VST3Host::TVST3Ptr<CRunLoopFrame> frame(new CRunLoopFrame());
+      ASSERT_EQ(bundle->view->setFrame(frame.Get()), kResultOk);
+      ASSERT_EQ(bundle->view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+      const auto serve = [&] {
+        for (int turn = 0; turn < 5; ++turn)
+        {
+          XSync(display, False);
+          if (frame->timer != nullptr)
+            frame->timer->onTimer();
+          for (size_t index = 0; index < frame->handlers.size(); ++index)
+            frame->handlers[index]->onFDIsSet(frame->fds[index]);
+        }
+      };
+      serve();
+      ASSERT_EQ(CountChildren(display, parent), 1) << "the view in the host's window";
+      for (const EHostStep step : order.steps)
+        switch (step)
+        {
+        case kDestroyWindow:
+          XDestroyWindow(display, parent);
+          XSync(display, False);
+          parent = 0;
+          break;
+        case kServe:
+          serve();
+          break;
+        case kRemoved:
+          EXPECT_EQ(bundle->view->removed(), kResultOk);
+          break;
+        case kReleaseView:
+          bundle->view->setFrame(nullptr);
+          bundle->view->release();
+          bundle->view = nullptr;
+          break;
+        case kTerminate:
+          bundle->controller.Reset();
+          bundle->component->terminate();
+          bundle->component.Reset();
+          break;
+        }
+      bundle.reset();
+      XSync(display, False);
+      if (parent != 0)
+      {
+        EXPECT_EQ(CountChildren(display, parent), 0) << "left in the host's window";
+        XDestroyWindow(display, parent);
+      }
+      XSync(display, False);
+    }
+  XCloseDisplay(display);
+}
+
 // With no X display to be had the view cannot open: its size is refused,
 // as for any view that cannot open, and so is attaching.
 TEST(CVST3PlugEditorServers, WithNoDisplayTheViewsSizeIsRefused)
