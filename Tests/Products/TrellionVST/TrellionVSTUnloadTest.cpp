@@ -83,6 +83,17 @@ int ThreadCount()
   return EntryCount("/proc/self/task");
 }
 
+int ChildCount(Display* display, Window window)
+{
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display, window, &root, &parent, &children, &count);
+  if (children != nullptr)
+    XFree(children);
+  return static_cast<int>(count);
+}
+
 int FileDescriptorCount()
 {
   return EntryCount("/proc/self/fd");
@@ -259,6 +270,66 @@ TEST_P(TrellionVSTUnloadTest, EachRoundWithTheEditorOpenedLeavesNoDescriptorAndU
     EXPECT_FALSE(IsLoaded(module)) << "the module stays in the process after its last dlclose";
     EXPECT_EQ(FileDescriptorCount(), descriptorsBefore) << "a descriptor of the module outlives it";
     EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
+  }
+  XDestroyWindow(display, parent);
+  XCloseDisplay(display);
+}
+
+// A host that unloads the module with an instance still open (no
+// effClose: a host ending a session in a hurry, or one that lost track of
+// an instance): resumed and playing, or with its editor open in the host's
+// window too. The module's threads stop at the unload instead of running on
+// in code that is gone, the module really goes, and the next load works.
+TEST_P(TrellionVSTUnloadTest, UnloadingWithAnInstanceLeftOpenStopsTheModulesThreads)
+{
+  const char* module = GetParam();
+  ASSERT_FALSE(IsLoaded(module));
+  const Korva::Testing::CXvfb server("1600x900x24");
+  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
+  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+  Display* display = XOpenDisplay(server.GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 700, 0, 0, 0);
+  XMapWindow(display, parent);
+  XSync(display, False);
+  const int threadsBefore = ThreadCount();
+  for (const bool editorOpen : {false, true, false})
+  {
+    SCOPED_TRACE(editorOpen ? "with its editor open" : "playing");
+    void* handle = nullptr;
+    VST2::AEffect* effect = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadInstance(module, handle, effect));
+    const auto dispatch = [effect](int32_t opcode, intptr_t value, void* ptr, float opt) {
+      return effect->dispatcher(effect, opcode, 0, value, ptr, opt);
+    };
+    dispatch(VST2::effOpen, 0, nullptr, 0.0f);
+    dispatch(VST2::effSetSampleRate, 0, nullptr, 48000.0f);
+    dispatch(VST2::effSetBlockSize, kBlock, nullptr, 0.0f);
+    dispatch(VST2::effMainsChanged, 1, nullptr, 0.0f);
+    dispatch(VST2::effStartProcess, 0, nullptr, 0.0f);
+    std::vector<std::vector<float>> in(effect->numInputs, std::vector<float>(kBlock, 0.25f));
+    std::vector<std::vector<float>> out(effect->numOutputs, std::vector<float>(kBlock));
+    std::vector<float*> inPointers, outPointers;
+    for (auto& channel : in)
+      inPointers.push_back(channel.data());
+    for (auto& channel : out)
+      outPointers.push_back(channel.data());
+    for (int block = 0; block < kBlocks; ++block)
+      effect->processReplacing(effect, inPointers.data(), outPointers.data(), kBlock);
+    if (editorOpen)
+    {
+      EXPECT_EQ(dispatch(VST2::effEditOpen, 0, reinterpret_cast<void*>(parent), 0.0f), 1);
+      for (int idle = 0; idle < 5; ++idle)
+        dispatch(VST2::effEditIdle, 0, nullptr, 0.0f);
+    }
+    EXPECT_GT(ThreadCount(), threadsBefore) << "the instance runs threads of the module";
+    EXPECT_EQ(dlclose(handle), 0) << dlerror();
+    EXPECT_FALSE(IsLoaded(module)) << "the module stays in the process after its last dlclose";
+    EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
+    // A thread left in unmapped code would fault by now.
+    usleep(100 * 1000);
+    XSync(display, False);
+    EXPECT_EQ(ChildCount(display, parent), 0) << "the editor's view stays in the host's window";
   }
   XDestroyWindow(display, parent);
   XCloseDisplay(display);

@@ -6,6 +6,7 @@
 #include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/GUI/Application/PluginHostGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
+#include "Platform/Lifetime/ClosedAtUnload.h"
 
 #include <string>
 #include <atomic>
@@ -42,15 +43,25 @@ CVST3PlugEditor::CVST3PlugEditor(Korva::Audio::Plugin::ICustomPluginGUI& editor,
   m_editor.GetSizeChangedEvent().AddListener(&m_sizeChanged);
   if (m_owner != nullptr)
     m_owner->addRef();
+  Korva::Platform::RegisterOpenObject(this, &CloseLeftOpen);
 }
 
 CVST3PlugEditor::~CVST3PlugEditor()
 {
+  Korva::Platform::UnregisterOpenObject(this);
   m_editor.GetSizeChangedEvent().RemoveListener(&m_sizeChanged);
   Detach();
   (void)setFrame(nullptr);
   if (m_owner != nullptr)
     m_owner->release();
+}
+
+void CVST3PlugEditor::CloseLeftOpen(void* view)
+{
+  auto* editor = static_cast<CVST3PlugEditor*>(view);
+  while (editor->release() > 0)
+  {
+  }
 }
 
 tresult PLUGIN_API CVST3PlugEditor::queryInterface(const TUID iid, void** object)

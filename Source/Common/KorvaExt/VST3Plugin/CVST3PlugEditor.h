@@ -81,6 +81,9 @@ public:
 
   // How often the host's run loop runs our due timers.
   static constexpr Steinberg::uint64 kTimerIntervalMs = 10;
+  // At the module's unload, a view the host never let go: closed as by its
+  // last release.
+  static void CloseLeftOpen(void* view);
 
 private:
   class CRunLoopHandler;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -66,6 +68,52 @@ TEST(AAXPluginModule, ExportsAnswerAndRegisterTheDeliverablesDescription)
               static_cast<int32_t>(deliverable.product));
     EXPECT_EQ(module.Get<ACFRegisterPluginProc>("ACFRegisterPlugin")(nullptr, nullptr), AAX_ERROR_NULL_OBJECT);
     EXPECT_EQ(module.Get<ACFShutdownProc>("ACFShutdown")(), 0);
+  }
+}
+int ThreadCount()
+{
+  int count = 0;
+  if (DIR* entries = opendir("/proc/self/task"))
+  {
+    while (const dirent* entry = readdir(entries))
+      if (entry->d_name[0] != '.')
+        ++count;
+    closedir(entries);
+  }
+  return count;
+}
+
+// A host that unloads the module with an instance's parameters object left
+// undeleted: the module's threads stop at the unload instead of running on
+// in code that is gone, and the module really goes.
+TEST(AAXPluginModule, UnloadingWithAnInstanceLeftOpenStopsTheModulesThreads)
+{
+  const int threadsBefore = ThreadCount();
+  for (const char* path : {KORVA_AAX_EFFECT_MODULE, KORVA_AAX_INSTRUMENT_MODULE})
+  {
+    SCOPED_TRACE(path);
+    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    SRecordingHost host;
+    const auto registerPlugin = reinterpret_cast<ACFRegisterPluginProc>(dlsym(handle, "ACFRegisterPlugin"));
+    ASSERT_NE(registerPlugin, nullptr);
+    ASSERT_EQ(registerPlugin(nullptr, &host), AAX_SUCCESS);
+    void* create = nullptr;
+    for (size_t index = 0; index < host.effect->procs.size(); ++index)
+      if (host.effect->procs[index] == kProcPtr_EffectParameters)
+        create = host.effect->procPointers[index];
+    ASSERT_NE(create, nullptr);
+    auto* parameters = reinterpret_cast<KorvaExt::AAXPlugin::CAAXPluginParameters* (*)()>(create)();
+    ASSERT_NE(parameters, nullptr);
+    EXPECT_GT(ThreadCount(), threadsBefore) << "the instance runs threads of the module";
+    EXPECT_EQ(dlclose(handle), 0) << dlerror();
+    void* still = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(still, nullptr) << "the module stays in the process after its last dlclose";
+    if (still != nullptr)
+      dlclose(still);
+    EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
+    // A thread left in unmapped code would fault by now.
+    usleep(100 * 1000);
   }
 }
 } // namespace
