@@ -4,13 +4,14 @@
 // in, its state saved and loaded back, closed,
 // and the module closed again, round after round. After each round nothing
 // of the module is left in the process: it is really unloaded, no thread of
-// its own runs on, and the heap is where the round before left it. This
+// its own runs on, and the heap is where the round before left it. A host
+// that unloads the module with an instance left open is met too. This
 // program links nothing of ours, so what it finds is the module's alone.
 #include "Platform/VST2/VST2Interface.h"
 #include "Support/AddressSanitizer.h"
 #include "Support/CXvfb.h"
+#include "Support/ModuleUnloading.h"
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -26,9 +27,12 @@
 #include <vector>
 
 // After GoogleTest: Xlib's macros (None, Bool) would rename its types.
-#include <X11/Xlib.h>
+#include "Support/X11ChildWindows.h"
 
 namespace {
+using Korva::Testing::CountChildWindows;
+using Korva::Testing::IsModuleLoaded;
+using Korva::Testing::ProcessThreadCount;
 
 constexpr int kBlock = 256;
 constexpr int kBlocks = 16;
@@ -65,52 +69,14 @@ intptr_t HostCallback(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, 
   }
 }
 
-int EntryCount(const char* folder)
-{
-  int count = 0;
-  if (DIR* entries = opendir(folder))
-  {
-    while (const dirent* entry = readdir(entries))
-      if (entry->d_name[0] != '.')
-        ++count;
-    closedir(entries);
-  }
-  return count;
-}
-
-int ThreadCount()
-{
-  return EntryCount("/proc/self/task");
-}
-
-int ChildCount(Display* display, Window window)
-{
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  XQueryTree(display, window, &root, &parent, &children, &count);
-  if (children != nullptr)
-    XFree(children);
-  return static_cast<int>(count);
-}
-
 int FileDescriptorCount()
 {
-  return EntryCount("/proc/self/fd");
+  return Korva::Testing::ProcEntryCount("/proc/self/fd");
 }
 
 size_t HeapInUse()
 {
   return mallinfo2().uordblks;
-}
-
-bool IsLoaded(const char* module)
-{
-  void* handle = dlopen(module, RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr)
-    return false;
-  dlclose(handle);
-  return true;
 }
 
 // What one round saw; the audio is checked to show the instance really ran.
@@ -199,8 +165,8 @@ class TrellionVSTUnloadTest : public testing::TestWithParam<const char*>
 TEST_P(TrellionVSTUnloadTest, EachRoundUnloadsTheModuleWithNoThreadLeftAndNoHeapGrowth)
 {
   const char* module = GetParam();
-  ASSERT_FALSE(IsLoaded(module));
-  const int threadsBefore = ThreadCount();
+  ASSERT_FALSE(IsModuleLoaded(module));
+  const int threadsBefore = ProcessThreadCount();
   size_t heapAfterWarmUp = 0;
   for (int index = 0; index < kRounds; ++index)
   {
@@ -213,8 +179,8 @@ TEST_P(TrellionVSTUnloadTest, EachRoundUnloadsTheModuleWithNoThreadLeftAndNoHeap
     {
       EXPECT_GT(round.energy, 1.0) << "the default grid lets sound through";
     }
-    EXPECT_FALSE(IsLoaded(module)) << "the module stays in the process after its last dlclose";
-    EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
+    EXPECT_FALSE(IsModuleLoaded(module)) << "the module stays in the process after its last dlclose";
+    EXPECT_EQ(ProcessThreadCount(), threadsBefore) << "a thread of the module outlives it";
     if (index == kWarmUpRounds - 1)
       heapAfterWarmUp = HeapInUse();
   }
@@ -240,7 +206,7 @@ TEST_P(TrellionVSTUnloadTest, EachRoundUnloadsTheModuleWithNoThreadLeftAndNoHeap
 TEST_P(TrellionVSTUnloadTest, EachRoundWithTheEditorOpenedLeavesNoDescriptorAndUnloads)
 {
   const char* module = GetParam();
-  ASSERT_FALSE(IsLoaded(module));
+  ASSERT_FALSE(IsModuleLoaded(module));
   const Korva::Testing::CXvfb server("1600x900x24");
   ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
   setenv("DISPLAY", server.GetDisplay().c_str(), 1);
@@ -250,7 +216,7 @@ TEST_P(TrellionVSTUnloadTest, EachRoundWithTheEditorOpenedLeavesNoDescriptorAndU
   XMapWindow(display, parent);
   XSync(display, False);
   const int descriptorsBefore = FileDescriptorCount();
-  const int threadsBefore = ThreadCount();
+  const int threadsBefore = ProcessThreadCount();
   for (int index = 0; index < 4; ++index)
   {
     SCOPED_TRACE("round " + std::to_string(index));
@@ -267,9 +233,9 @@ TEST_P(TrellionVSTUnloadTest, EachRoundWithTheEditorOpenedLeavesNoDescriptorAndU
     dispatch(VST2::effEditClose, nullptr);
     dispatch(VST2::effClose, nullptr);
     EXPECT_EQ(dlclose(handle), 0) << dlerror();
-    EXPECT_FALSE(IsLoaded(module)) << "the module stays in the process after its last dlclose";
+    EXPECT_FALSE(IsModuleLoaded(module)) << "the module stays in the process after its last dlclose";
     EXPECT_EQ(FileDescriptorCount(), descriptorsBefore) << "a descriptor of the module outlives it";
-    EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
+    EXPECT_EQ(ProcessThreadCount(), threadsBefore) << "a thread of the module outlives it";
   }
   XDestroyWindow(display, parent);
   XCloseDisplay(display);
@@ -283,7 +249,7 @@ TEST_P(TrellionVSTUnloadTest, EachRoundWithTheEditorOpenedLeavesNoDescriptorAndU
 TEST_P(TrellionVSTUnloadTest, UnloadingWithAnInstanceLeftOpenStopsTheModulesThreads)
 {
   const char* module = GetParam();
-  ASSERT_FALSE(IsLoaded(module));
+  ASSERT_FALSE(IsModuleLoaded(module));
   const Korva::Testing::CXvfb server("1600x900x24");
   ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
   setenv("DISPLAY", server.GetDisplay().c_str(), 1);
@@ -292,7 +258,7 @@ TEST_P(TrellionVSTUnloadTest, UnloadingWithAnInstanceLeftOpenStopsTheModulesThre
   const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 700, 0, 0, 0);
   XMapWindow(display, parent);
   XSync(display, False);
-  const int threadsBefore = ThreadCount();
+  const int threadsBefore = ProcessThreadCount();
   for (const bool editorOpen : {false, true, false})
   {
     SCOPED_TRACE(editorOpen ? "with its editor open" : "playing");
@@ -322,14 +288,10 @@ TEST_P(TrellionVSTUnloadTest, UnloadingWithAnInstanceLeftOpenStopsTheModulesThre
       for (int idle = 0; idle < 5; ++idle)
         dispatch(VST2::effEditIdle, 0, nullptr, 0.0f);
     }
-    EXPECT_GT(ThreadCount(), threadsBefore) << "the instance runs threads of the module";
-    EXPECT_EQ(dlclose(handle), 0) << dlerror();
-    EXPECT_FALSE(IsLoaded(module)) << "the module stays in the process after its last dlclose";
-    EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
-    // A thread left in unmapped code would fault by now.
-    usleep(100 * 1000);
+    EXPECT_GT(ProcessThreadCount(), threadsBefore) << "the instance runs threads of the module";
+    Korva::Testing::ExpectUnloadedWithItsThreads(handle, module, threadsBefore);
     XSync(display, False);
-    EXPECT_EQ(ChildCount(display, parent), 0) << "the editor's view stays in the host's window";
+    EXPECT_EQ(CountChildWindows(display, parent), 0) << "the editor's view stays in the host's window";
   }
   XDestroyWindow(display, parent);
   XCloseDisplay(display);

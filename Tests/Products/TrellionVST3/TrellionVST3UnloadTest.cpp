@@ -10,11 +10,10 @@
 // alone.
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 #include "Support/CXvfb.h"
+#include "Support/ModuleUnloading.h"
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -23,46 +22,16 @@
 #include <vector>
 
 // After GoogleTest: Xlib's macros (None, Bool) would rename its types.
-#include <X11/Xlib.h>
+#include "Support/X11ChildWindows.h"
 
 namespace {
 using namespace Steinberg;
+using Korva::Testing::CountChildWindows;
+using Korva::Testing::IsModuleLoaded;
+using Korva::Testing::ProcessThreadCount;
 
 constexpr int kBlock = 256;
 constexpr int kBlocks = 16;
-
-int ThreadCount()
-{
-  int count = 0;
-  if (DIR* entries = opendir("/proc/self/task"))
-  {
-    while (const dirent* entry = readdir(entries))
-      if (entry->d_name[0] != '.')
-        ++count;
-    closedir(entries);
-  }
-  return count;
-}
-
-bool IsLoaded(const char* module)
-{
-  void* handle = dlopen(module, RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr)
-    return false;
-  dlclose(handle);
-  return true;
-}
-
-int ChildCount(Display* display, Window window)
-{
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  XQueryTree(display, window, &root, &parent, &children, &count);
-  if (children != nullptr)
-    XFree(children);
-  return static_cast<int>(count);
-}
 
 // The host's frame, without the Linux run loop (the view then serves its
 // own loop as it is attached); it outlives every module.
@@ -173,7 +142,7 @@ class TrellionVST3UnloadTest : public testing::TestWithParam<const char*>
 TEST_P(TrellionVST3UnloadTest, UnloadingWithAnInstanceLeftOpenStopsTheModulesThreads)
 {
   const char* module = GetParam();
-  ASSERT_FALSE(IsLoaded(module));
+  ASSERT_FALSE(IsModuleLoaded(module));
   const Korva::Testing::CXvfb server("1600x900x24");
   ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
   setenv("DISPLAY", server.GetDisplay().c_str(), 1);
@@ -183,7 +152,7 @@ TEST_P(TrellionVST3UnloadTest, UnloadingWithAnInstanceLeftOpenStopsTheModulesThr
   XMapWindow(display, parent);
   XSync(display, False);
   CHostFrame frame;
-  const int threadsBefore = ThreadCount();
+  const int threadsBefore = ProcessThreadCount();
   for (const bool editorOpen : {false, true, false})
   {
     SCOPED_TRACE(editorOpen ? "with its editor's view attached" : "playing");
@@ -192,19 +161,15 @@ TEST_P(TrellionVST3UnloadTest, UnloadingWithAnInstanceLeftOpenStopsTheModulesThr
     ASSERT_NO_FATAL_FAILURE(LeaveAnInstanceOpen(handle, frame, editorOpen ? parent : 0));
     XSync(display, False);
     if (editorOpen)
-      EXPECT_EQ(ChildCount(display, parent), 1) << "the view in the host's window";
-    EXPECT_GT(ThreadCount(), threadsBefore) << "the instance runs threads of the module";
+      EXPECT_EQ(CountChildWindows(display, parent), 1) << "the view in the host's window";
+    EXPECT_GT(ProcessThreadCount(), threadsBefore) << "the instance runs threads of the module";
     using CModuleExit = bool (*)();
     auto moduleExit = reinterpret_cast<CModuleExit>(dlsym(handle, "ModuleExit"));
     ASSERT_NE(moduleExit, nullptr);
     EXPECT_TRUE(moduleExit());
-    EXPECT_EQ(dlclose(handle), 0) << dlerror();
-    EXPECT_FALSE(IsLoaded(module)) << "the module stays in the process after its last dlclose";
-    EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
-    // A thread left in unmapped code would fault by now.
-    usleep(100 * 1000);
+    Korva::Testing::ExpectUnloadedWithItsThreads(handle, module, threadsBefore);
     XSync(display, False);
-    EXPECT_EQ(ChildCount(display, parent), 0) << "the view stays in the host's window";
+    EXPECT_EQ(CountChildWindows(display, parent), 0) << "the view stays in the host's window";
   }
   XDestroyWindow(display, parent);
   XCloseDisplay(display);

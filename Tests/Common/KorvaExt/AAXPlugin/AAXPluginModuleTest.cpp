@@ -6,11 +6,11 @@
 #include "Platform/AAX/AAXEntryPoints.h"
 #include "RecordingDescriptionHost.h"
 
+#include "Support/ModuleUnloading.h"
+
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -70,25 +70,12 @@ TEST(AAXPluginModule, ExportsAnswerAndRegisterTheDeliverablesDescription)
     EXPECT_EQ(module.Get<ACFShutdownProc>("ACFShutdown")(), 0);
   }
 }
-int ThreadCount()
-{
-  int count = 0;
-  if (DIR* entries = opendir("/proc/self/task"))
-  {
-    while (const dirent* entry = readdir(entries))
-      if (entry->d_name[0] != '.')
-        ++count;
-    closedir(entries);
-  }
-  return count;
-}
-
 // A host that unloads the module with an instance's parameters object left
 // undeleted: the module's threads stop at the unload instead of running on
 // in code that is gone, and the module really goes.
 TEST(AAXPluginModule, UnloadingWithAnInstanceLeftOpenStopsTheModulesThreads)
 {
-  const int threadsBefore = ThreadCount();
+  const int threadsBefore = Korva::Testing::ProcessThreadCount();
   for (const char* path : {KORVA_AAX_EFFECT_MODULE, KORVA_AAX_INSTRUMENT_MODULE})
   {
     SCOPED_TRACE(path);
@@ -105,15 +92,8 @@ TEST(AAXPluginModule, UnloadingWithAnInstanceLeftOpenStopsTheModulesThreads)
     ASSERT_NE(create, nullptr);
     auto* parameters = reinterpret_cast<KorvaExt::AAXPlugin::CAAXPluginParameters* (*)()>(create)();
     ASSERT_NE(parameters, nullptr);
-    EXPECT_GT(ThreadCount(), threadsBefore) << "the instance runs threads of the module";
-    EXPECT_EQ(dlclose(handle), 0) << dlerror();
-    void* still = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_EQ(still, nullptr) << "the module stays in the process after its last dlclose";
-    if (still != nullptr)
-      dlclose(still);
-    EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
-    // A thread left in unmapped code would fault by now.
-    usleep(100 * 1000);
+    EXPECT_GT(Korva::Testing::ProcessThreadCount(), threadsBefore) << "the instance runs threads of the module";
+    Korva::Testing::ExpectUnloadedWithItsThreads(handle, path, threadsBefore);
   }
 }
 } // namespace

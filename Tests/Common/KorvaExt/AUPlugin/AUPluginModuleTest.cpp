@@ -4,11 +4,11 @@
 #include "Platform/AudioUnit/AudioComponentPlugIn.h"
 #include "Platform/AudioUnit/ComponentManager.h"
 
+#include "Support/ModuleUnloading.h"
+
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <utility>
 #include <vector>
@@ -140,25 +140,12 @@ TEST(AUPluginModule, EachDeliverableOpensInitialisesAndRenders)
 } // namespace
 
 namespace {
-int ThreadCount()
-{
-  int count = 0;
-  if (DIR* entries = opendir("/proc/self/task"))
-  {
-    while (const dirent* entry = readdir(entries))
-      if (entry->d_name[0] != '.')
-        ++count;
-    closedir(entries);
-  }
-  return count;
-}
-
 // A host that unloads the module with a unit left open (initialised and
 // rendered, never closed): the module's threads stop at the unload instead
 // of running on in code that is gone, and the module really goes.
 TEST(AUPluginModule, UnloadingWithAUnitLeftOpenStopsTheModulesThreads)
 {
-  const int threadsBefore = ThreadCount();
+  const int threadsBefore = Korva::Testing::ProcessThreadCount();
   for (const char* path : {KORVA_AU_EFFECT_MODULE, KORVA_AU_INSTRUMENT_MODULE})
   {
     SCOPED_TRACE(path);
@@ -172,15 +159,8 @@ TEST(AUPluginModule, UnloadingWithAUnitLeftOpenStopsTheModulesThreads)
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(block->Open(block, nullptr), noErr);
     ASSERT_EQ(Method<AUInitializeMethod>(block, kAudioUnitInitializeSelect)(block), noErr);
-    EXPECT_GT(ThreadCount(), threadsBefore) << "the unit runs threads of the module";
-    EXPECT_EQ(dlclose(handle), 0) << dlerror();
-    void* still = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_EQ(still, nullptr) << "the module stays in the process after its last dlclose";
-    if (still != nullptr)
-      dlclose(still);
-    EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
-    // A thread left in unmapped code would fault by now.
-    usleep(100 * 1000);
+    EXPECT_GT(Korva::Testing::ProcessThreadCount(), threadsBefore) << "the unit runs threads of the module";
+    Korva::Testing::ExpectUnloadedWithItsThreads(handle, path, threadsBefore);
   }
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Support/CX11WindowPicture.h"
 #include "Support/CXvfb.h"
+#include "Support/X11ChildWindows.h"
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 namespace KorvaExt::VST3Plugin {
 namespace {
 using namespace Steinberg;
+using Korva::Testing::CountChildWindows;
 
 class CWindowEditor : public Korva::Audio::Plugin::Testing::CFakeEditor
 {
@@ -167,17 +169,6 @@ public:
   tresult PLUGIN_API terminate() override { return kResultOk; }
 };
 
-int CountChildren(Display* display, Window parent)
-{
-  Window root = 0;
-  Window up = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  XQueryTree(display, parent, &root, &up, &children, &count);
-  if (children != nullptr)
-    XFree(children);
-  return static_cast<int>(count);
-}
 } // namespace
 
 // One server for the whole program, stopped at its exit, as a host's display
@@ -267,7 +258,7 @@ TEST_F(CVST3PlugEditorX11, AttachesIntoTheHostWindowAndReportsItsSizes)
       EXPECT_EQ(rect.getHeight(), 200);
       ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
       EXPECT_TRUE(editor.HasWindow());
-      EXPECT_EQ(CountChildren(display, parent), 1);
+      EXPECT_EQ(CountChildWindows(display, parent), 1);
       editor.Resize(500, 250);
       ASSERT_FALSE(frame->sizes.empty());
       EXPECT_EQ(frame->sizes.back().getWidth(), 500);
@@ -278,7 +269,7 @@ TEST_F(CVST3PlugEditorX11, AttachesIntoTheHostWindowAndReportsItsSizes)
       EXPECT_EQ(view->onSize(&rect), kNotImplemented);
       EXPECT_EQ(view->checkSizeConstraint(&rect), kNotImplemented);
       EXPECT_EQ(view->removed(), kResultOk);
-      EXPECT_EQ(CountChildren(display, parent), 0);
+      EXPECT_EQ(CountChildWindows(display, parent), 0);
       view->setFrame(nullptr);
       const size_t reported = frame->sizes.size();
       editor.Resize(320, 200);
@@ -523,7 +514,7 @@ TEST_F(CVST3PlugEditorX11, EveryOrderAHostClosesItsWindowTheViewAndTheComponentI
         }
       };
       serve();
-      ASSERT_EQ(CountChildren(display, parent), 1) << "the view in the host's window";
+      ASSERT_EQ(CountChildWindows(display, parent), 1) << "the view in the host's window";
       for (const EHostStep step : order.steps)
         switch (step)
         {
@@ -553,7 +544,7 @@ TEST_F(CVST3PlugEditorX11, EveryOrderAHostClosesItsWindowTheViewAndTheComponentI
       XSync(display, False);
       if (parent != 0)
       {
-        EXPECT_EQ(CountChildren(display, parent), 0) << "left in the host's window";
+        EXPECT_EQ(CountChildWindows(display, parent), 0) << "left in the host's window";
         XDestroyWindow(display, parent);
       }
       XSync(display, False);

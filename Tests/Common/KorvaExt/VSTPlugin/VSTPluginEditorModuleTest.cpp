@@ -12,6 +12,7 @@
 #include "Support/CX11WindowPicture.h"
 #include "Support/CHostWindow.h"
 #include "Support/CXvfb.h"
+#include "Support/X11ChildWindows.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -34,6 +35,7 @@
 
 namespace KorvaExt::VSTPlugin {
 namespace {
+using Korva::Testing::CountChildWindows;
 
 // An Xvfb of the test's own, $DISPLAY naming it (where the module opens its
 // editor), and a host's window of 1200 x 600 on it.
@@ -52,17 +54,6 @@ struct SHostScreen
   Korva::Testing::CXvfb server{"1600x900x24"};
   std::optional<Korva::Testing::CHostWindow> host;
 };
-
-int ChildCount(Display* display, Window window)
-{
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  XQueryTree(display, window, &root, &parent, &children, &count);
-  if (children != nullptr)
-    XFree(children);
-  return static_cast<int>(count);
-}
 
 // Resident memory of the process in kB.
 long ResidentKB()
@@ -95,7 +86,7 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
     };
     // A window id the server does not know is refused, and nothing opens.
     EXPECT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(uintptr_t{0x7ffffff1})), 0);
-    EXPECT_EQ(ChildCount(display, parent), 0);
+    EXPECT_EQ(CountChildWindows(display, parent), 0);
     long afterSecondRound = 0;
     for (int round = 0; round < 20; ++round)
     {
@@ -107,7 +98,7 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
         usleep(2000);
       }
       XSync(display, False);
-      ASSERT_EQ(ChildCount(display, parent), 1) << "the editor's view in the host's window";
+      ASSERT_EQ(CountChildWindows(display, parent), 1) << "the editor's view in the host's window";
       if (round == 0)
       {
         VST2::ERect* rect = nullptr;
@@ -121,7 +112,7 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
       }
       EXPECT_EQ(dispatch(VST2::effEditClose, nullptr), 1);
       XSync(display, False);
-      ASSERT_EQ(ChildCount(display, parent), 0);
+      ASSERT_EQ(CountChildWindows(display, parent), 0);
       if (round == 1)
         afterSecondRound = ResidentKB();
     }
@@ -205,13 +196,13 @@ TEST(VSTPluginEditorModuleTest, TheLastInstanceTakesItsDisplayConnectionAndTheNe
         effect->dispatcher(effect, VST2::effEditIdle, 0, 0, nullptr, 0.0f);
       XSync(display, False);
       const Korva::Testing::CX11WindowPicture picture(display, parent);
-      return ChildCount(display, parent) == 1 && picture.GetPixel(4, 4) == 0x1c1f26u;
+      return CountChildWindows(display, parent) == 1 && picture.GetPixel(4, 4) == 0x1c1f26u;
     };
     const auto close = [&](Korva::Audio::VSTHost::CVSTPluginAdapter& plugin) {
       VST2::AEffect* effect = plugin.GetEffect();
       EXPECT_EQ(effect->dispatcher(effect, VST2::effEditClose, 0, 0, nullptr, 0.0f), 1);
       XSync(display, False);
-      EXPECT_EQ(ChildCount(display, parent), 0);
+      EXPECT_EQ(CountChildWindows(display, parent), 0);
     };
     {
       std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> first(
@@ -301,7 +292,7 @@ TEST(VSTPluginEditorModuleTest, ABareHostLearnsTheEditorsSizeBeforeAndAfterOpeni
     for (int idle = 0; idle < 5; ++idle)
       dispatch(VST2::effEditIdle, nullptr);
     XSync(display, False);
-    EXPECT_EQ(ChildCount(display, parent), 1) << "the editor's view in the host's window";
+    EXPECT_EQ(CountChildWindows(display, parent), 1) << "the editor's view in the host's window";
     VST2::ERect* open = nullptr;
     ASSERT_EQ(dispatch(VST2::effEditGetRect, &open), 1);
     if (askFirst)
@@ -320,7 +311,7 @@ TEST(VSTPluginEditorModuleTest, ABareHostLearnsTheEditorsSizeBeforeAndAfterOpeni
     dispatch(VST2::effEditClose, nullptr);
     dispatch(VST2::effClose, nullptr);
     XSync(display, False);
-    EXPECT_EQ(ChildCount(display, parent), 0);
+    EXPECT_EQ(CountChildWindows(display, parent), 0);
   }
   XDestroyWindow(display, parent);
   XCloseDisplay(display);
@@ -400,7 +391,7 @@ TEST(VSTPluginEditorModuleTest, EveryOrderAHostClosesItsWindowTheEditorAndTheEff
       Window second = 0;
       ASSERT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(parent)), 1);
       idle();
-      ASSERT_EQ(ChildCount(display, parent), 1);
+      ASSERT_EQ(CountChildWindows(display, parent), 1);
       for (const EHostStep step : order.steps)
         switch (step)
         {
@@ -419,7 +410,7 @@ TEST(VSTPluginEditorModuleTest, EveryOrderAHostClosesItsWindowTheEditorAndTheEff
           second = newWindow();
           EXPECT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(second)), 1);
           idle();
-          EXPECT_EQ(ChildCount(display, second), 1) << "the editor in the new window";
+          EXPECT_EQ(CountChildWindows(display, second), 1) << "the editor in the new window";
           break;
         case kClose:
           dispatch(VST2::effClose, nullptr);
@@ -429,7 +420,7 @@ TEST(VSTPluginEditorModuleTest, EveryOrderAHostClosesItsWindowTheEditorAndTheEff
       for (const Window window : {parent, second})
         if (window != 0)
         {
-          EXPECT_EQ(ChildCount(display, window), 0) << "left in the host's window";
+          EXPECT_EQ(CountChildWindows(display, window), 0) << "left in the host's window";
           XDestroyWindow(display, window);
         }
       XSync(display, False);
@@ -553,10 +544,10 @@ TEST(VSTPluginEditorModuleTest, RatesAndBlockSizesChangeUnderAnOpenEditorWhileAu
   player.join();
   EXPECT_EQ(wrongBlocks.load(), 0) << "blocks that did not pass the input";
   XSync(host.display, False);
-  EXPECT_EQ(ChildCount(host.display, host.parent), 1) << "the editor's view is still there";
+  EXPECT_EQ(CountChildWindows(host.display, host.parent), 1) << "the editor's view is still there";
   EXPECT_EQ(dispatch(VST2::effEditClose), 1);
   XSync(host.display, False);
-  EXPECT_EQ(ChildCount(host.display, host.parent), 0);
+  EXPECT_EQ(CountChildWindows(host.display, host.parent), 0);
 }
 
 } // namespace
