@@ -457,7 +457,8 @@ namespace {
 // What a host does with the view in one of the orders hosts close in.
 enum class EHostStep
 {
-  kDestroyWindow, // the host destroys the window it gave to attached
+  kAttach,        // a new view of the controller attached in a new window
+  kDestroyWindow, // the host destroys the window it gave last
   kServe,         // the host's run loop calls our timer and handlers
   kRemoved,       // removed
   kReleaseView,   // setFrame (null), and the host's reference to the view goes
@@ -476,81 +477,107 @@ struct SCloseOrder
 // not before the view goes), the view removed first, or no removed at all
 // before the view is released or the component terminated: for each
 // deliverable and each order the process lives on and nothing is left in
-// the host's window.
-TEST_F(CVST3PlugEditorX11, EveryOrderAHostClosesItsWindowTheViewAndTheComponentInLeavesTheHostRunning)
+// the host's windows. A component lives through several views (a skin loads
+// slowly under the sanitizers).
+class CVST3PlugEditorCloseOrder : public CVST3PlugEditorX11, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(CVST3PlugEditorCloseOrder, EveryOrderAHostClosesItsWindowTheViewAndTheComponentInLeavesTheHostRunning)
 {
   using enum EHostStep;
   const SCloseOrder orders[] = {
-      {"window, served, removed, released, terminated", {kDestroyWindow, kServe, kRemoved, kReleaseView, kTerminate}},
-      {"window, served, released, terminated", {kDestroyWindow, kServe, kReleaseView, kTerminate}},
-      {"window, served, terminated, released", {kDestroyWindow, kServe, kTerminate, kReleaseView}},
-      {"window, removed, released, terminated", {kDestroyWindow, kRemoved, kReleaseView, kTerminate}},
-      {"window, terminated, released", {kDestroyWindow, kTerminate, kReleaseView}},
-      {"removed, window, served, released, terminated", {kRemoved, kDestroyWindow, kServe, kReleaseView, kTerminate}},
-      {"released, window, terminated", {kReleaseView, kDestroyWindow, kTerminate}},
+      {"window, served, removed, released; window, removed, released; removed, window, served, released; "
+       "released, window; window, served, released, terminated",
+       {kAttach, kDestroyWindow, kServe, kRemoved, kReleaseView, kAttach, kDestroyWindow, kRemoved, kReleaseView,
+        kAttach, kRemoved, kDestroyWindow, kServe, kReleaseView, kAttach, kReleaseView, kDestroyWindow, kAttach,
+        kDestroyWindow, kServe, kReleaseView, kTerminate}},
+      {"window, served, terminated, released", {kAttach, kDestroyWindow, kServe, kTerminate, kReleaseView}},
+      {"window, terminated, released", {kAttach, kDestroyWindow, kTerminate, kReleaseView}},
   };
   Display* const display = XOpenDisplay(s_server->GetDisplay().c_str());
   ASSERT_NE(display, nullptr);
-  for (const char* path : {KORVA_VST3_EFFECT_BUNDLE, KORVA_VST3_INSTRUMENT_BUNDLE})
-    for (const SCloseOrder& order : orders)
-    {
-      SCOPED_TRACE(std::string(path) + ": " + order.name);
-      auto bundle = std::make_unique<CBundleView>();
-      ASSERT_NO_FATAL_FAILURE(OpenBundleView(*bundle, path));
-      Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 600, 0, 0, 0xffffff);
-      XMapWindow(display, parent);
-      XSync(display, False);
-      Korva::Audio::VST3Host::TVST3Ptr<CRunLoopFrame> frame(new CRunLoopFrame());
-      ASSERT_EQ(bundle->view->setFrame(frame.Get()), kResultOk);
-      ASSERT_EQ(bundle->view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
-      const auto serve = [&] {
-        for (int turn = 0; turn < 5; ++turn)
-        {
-          XSync(display, False);
-          if (frame->timer != nullptr)
-            frame->timer->onTimer();
-          for (size_t index = 0; index < frame->handlers.size(); ++index)
-            frame->handlers[index]->onFDIsSet(frame->fds[index]);
-        }
-      };
-      serve();
-      ASSERT_EQ(CountChildWindows(display, parent), 1) << "the view in the host's window";
-      for (const EHostStep step : order.steps)
-        switch (step)
-        {
-        case kDestroyWindow:
-          XDestroyWindow(display, parent);
-          XSync(display, False);
-          parent = 0;
-          break;
-        case kServe:
-          serve();
-          break;
-        case kRemoved:
-          EXPECT_EQ(bundle->view->removed(), kResultOk);
-          break;
-        case kReleaseView:
-          bundle->view->setFrame(nullptr);
-          bundle->view->release();
-          bundle->view = nullptr;
-          break;
-        case kTerminate:
-          bundle->controller.Reset();
-          bundle->component->terminate();
-          bundle->component.Reset();
-          break;
-        }
-      bundle.reset();
-      XSync(display, False);
-      if (parent != 0)
+  const char* path = GetParam();
+  for (const SCloseOrder& order : orders)
+  {
+    SCOPED_TRACE(std::string(path) + ": " + order.name);
+    auto bundle = std::make_unique<CBundleView>();
+    ASSERT_NO_FATAL_FAILURE(OpenBundleView(*bundle, path));
+    // The first view goes unused: each attach makes its own.
+    bundle->view->release();
+    bundle->view = nullptr;
+    Korva::Audio::VST3Host::TVST3Ptr<CRunLoopFrame> frame(new CRunLoopFrame());
+    // The host's windows still standing; the last one given to a view.
+    std::vector<Window> windows;
+    const auto serve = [&] {
+      for (int turn = 0; turn < 5; ++turn)
       {
-        EXPECT_EQ(CountChildWindows(display, parent), 0) << "left in the host's window";
-        XDestroyWindow(display, parent);
+        XSync(display, False);
+        if (frame->timer != nullptr)
+          frame->timer->onTimer();
+        for (size_t index = 0; index < frame->handlers.size(); ++index)
+          frame->handlers[index]->onFDIsSet(frame->fds[index]);
       }
-      XSync(display, False);
+    };
+    for (const EHostStep step : order.steps)
+      switch (step)
+      {
+      case kAttach:
+      {
+        const Window window =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 600, 0, 0, 0xffffff);
+        XMapWindow(display, window);
+        XSync(display, False);
+        windows.push_back(window);
+        bundle->view = bundle->controller->createView(Vst::ViewType::kEditor);
+        ASSERT_NE(bundle->view, nullptr);
+        ASSERT_EQ(bundle->view->setFrame(frame.Get()), kResultOk);
+        ASSERT_EQ(bundle->view->attached(reinterpret_cast<void*>(window), "X11EmbedWindowID"), kResultOk);
+        serve();
+        EXPECT_EQ(CountChildWindows(display, window), 1) << "the view in the host's window";
+        break;
+      }
+      case kDestroyWindow:
+        XDestroyWindow(display, windows.back());
+        XSync(display, False);
+        windows.pop_back();
+        break;
+      case kServe:
+        serve();
+        break;
+      case kRemoved:
+        EXPECT_EQ(bundle->view->removed(), kResultOk);
+        break;
+      case kReleaseView:
+        bundle->view->setFrame(nullptr);
+        bundle->view->release();
+        bundle->view = nullptr;
+        break;
+      case kTerminate:
+        bundle->controller.Reset();
+        bundle->component->terminate();
+        bundle->component.Reset();
+        break;
+      }
+    bundle.reset();
+    XSync(display, False);
+    for (const Window window : windows)
+    {
+      EXPECT_EQ(CountChildWindows(display, window), 0) << "left in the host's window";
+      XDestroyWindow(display, window);
     }
+    XSync(display, False);
+  }
   XCloseDisplay(display);
 }
+
+// Each deliverable in a test of its own: under the sanitizers a skin loads
+// slowly, once per instance.
+INSTANTIATE_TEST_SUITE_P(Deliverables, CVST3PlugEditorCloseOrder,
+                         testing::Values(KORVA_VST3_EFFECT_BUNDLE, KORVA_VST3_INSTRUMENT_BUNDLE),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "Effect" : "Instrument");
+                         });
 
 // With no X display to be had the view cannot open: its size is refused,
 // as for any view that cannot open, and so is attaching.

@@ -322,14 +322,16 @@ TEST(VSTPluginEditorModuleTest, ABareHostLearnsTheEditorsSizeBeforeAndAfterOpeni
 // DestroyNotify reaching the editor at the next effEditIdle, or not before
 // the close), the editor closed first, or no effEditClose at all before
 // effClose: for each deliverable and each order, the process lives on,
-// nothing is left in the host's window, and an editor opened after the
-// window went shows in the new window.
+// nothing is left in the host's windows, and an editor opened after a
+// window went shows in the new window. An instance lives through several
+// of the orders that do not end it (a skin loads slowly under the
+// sanitizers).
 enum class EHostStep
 {
-  kDestroyWindow, // the host destroys the window it gave to effEditOpen
+  kOpen,          // effEditOpen in a new window of the host, then idle
+  kDestroyWindow, // the host destroys the window it gave last
   kIdle,          // effEditIdle, five times
   kEditClose,     // effEditClose
-  kOpenAgain,     // effEditOpen in a new window of the host, then idle
   kClose,         // effClose
 };
 
@@ -339,96 +341,99 @@ struct SCloseOrder
   std::vector<EHostStep> steps;
 };
 
-TEST(VSTPluginEditorModuleTest, EveryOrderAHostClosesItsWindowTheEditorAndTheEffectInLeavesTheHostRunning)
+class VSTPluginEditorCloseOrderTest : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(VSTPluginEditorCloseOrderTest, EveryOrderAHostClosesItsWindowTheEditorAndTheEffectInLeavesTheHostRunning)
 {
   using enum EHostStep;
   const SCloseOrder orders[] = {
-      {"window, idle, effEditClose, effClose", {kDestroyWindow, kIdle, kEditClose, kClose}},
-      {"window, idle, effClose", {kDestroyWindow, kIdle, kClose}},
-      {"window, effEditClose, effClose", {kDestroyWindow, kEditClose, kClose}},
-      {"window, effClose", {kDestroyWindow, kClose}},
-      {"window, idle, reopened elsewhere, effEditClose, effClose",
-       {kDestroyWindow, kIdle, kOpenAgain, kEditClose, kClose}},
-      {"window, idle, reopened elsewhere, effClose", {kDestroyWindow, kIdle, kOpenAgain, kClose}},
-      {"effEditClose, window, idle, effClose", {kEditClose, kDestroyWindow, kIdle, kClose}},
-      {"effClose, window", {kClose, kDestroyWindow}},
+      {"window, idle, effEditClose; window, effEditClose; window, idle, reopened elsewhere, effEditClose, "
+       "window, idle; window, idle, effClose",
+       {kOpen, kDestroyWindow, kIdle, kEditClose, kOpen, kDestroyWindow, kEditClose, kOpen, kDestroyWindow, kIdle,
+        kOpen, kEditClose, kDestroyWindow, kIdle, kOpen, kDestroyWindow, kIdle, kClose}},
+      {"window, effClose", {kOpen, kDestroyWindow, kClose}},
+      {"effClose, window", {kOpen, kClose, kDestroyWindow}},
   };
   Korva::Testing::CXvfb server("1600x900x24");
   ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
   setenv("DISPLAY", server.GetDisplay().c_str(), 1);
   Display* display = XOpenDisplay(server.GetDisplay().c_str());
   ASSERT_NE(display, nullptr);
-  const auto newWindow = [display] {
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 600, 0, 0, 0xffffff);
-    XMapWindow(display, window);
-    XSync(display, False);
-    return window;
-  };
-  for (const char* path : {KORVA_VST_EFFECT_MODULE, KORVA_VST_INSTRUMENT_MODULE})
+  const char* path = GetParam();
+  void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  using CEntry = VST2::AEffect* (*)(VST2::HostCallback);
+  auto entry = reinterpret_cast<CEntry>(dlsym(module, "VSTPluginMain"));
+  ASSERT_NE(entry, nullptr);
+  for (const SCloseOrder& order : orders)
   {
-    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    using CEntry = VST2::AEffect* (*)(VST2::HostCallback);
-    auto entry = reinterpret_cast<CEntry>(dlsym(module, "VSTPluginMain"));
-    ASSERT_NE(entry, nullptr);
-    for (const SCloseOrder& order : orders)
+    SCOPED_TRACE(std::string(path) + ": " + order.name);
+    VST2::AEffect* effect = entry(&SBareHost::Callback);
+    ASSERT_NE(effect, nullptr);
+    const auto dispatch = [effect](int32_t opcode, void* ptr) {
+      return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+    };
+    const auto idle = [&] {
+      for (int turn = 0; turn < 5; ++turn)
+      {
+        XSync(display, False);
+        dispatch(VST2::effEditIdle, nullptr);
+      }
+    };
+    dispatch(VST2::effOpen, nullptr);
+    // The host's windows still standing; the last one given to the editor.
+    std::vector<Window> windows;
+    for (const EHostStep step : order.steps)
+      switch (step)
+      {
+      case kOpen:
+      {
+        const Window window =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 600, 0, 0, 0xffffff);
+        XMapWindow(display, window);
+        XSync(display, False);
+        windows.push_back(window);
+        EXPECT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(window)), 1);
+        idle();
+        EXPECT_EQ(CountChildWindows(display, window), 1) << "the editor in the host's window";
+        break;
+      }
+      case kDestroyWindow:
+        XDestroyWindow(display, windows.back());
+        XSync(display, False);
+        windows.pop_back();
+        break;
+      case kIdle:
+        idle();
+        break;
+      case kEditClose:
+        EXPECT_EQ(dispatch(VST2::effEditClose, nullptr), 1);
+        break;
+      case kClose:
+        dispatch(VST2::effClose, nullptr);
+        break;
+      }
+    XSync(display, False);
+    for (const Window window : windows)
     {
-      SCOPED_TRACE(std::string(path) + ": " + order.name);
-      VST2::AEffect* effect = entry(&SBareHost::Callback);
-      ASSERT_NE(effect, nullptr);
-      const auto dispatch = [effect](int32_t opcode, void* ptr) {
-        return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
-      };
-      const auto idle = [&] {
-        for (int turn = 0; turn < 5; ++turn)
-        {
-          XSync(display, False);
-          dispatch(VST2::effEditIdle, nullptr);
-        }
-      };
-      dispatch(VST2::effOpen, nullptr);
-      Window parent = newWindow();
-      Window second = 0;
-      ASSERT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(parent)), 1);
-      idle();
-      ASSERT_EQ(CountChildWindows(display, parent), 1);
-      for (const EHostStep step : order.steps)
-        switch (step)
-        {
-        case kDestroyWindow:
-          XDestroyWindow(display, parent);
-          XSync(display, False);
-          parent = 0;
-          break;
-        case kIdle:
-          idle();
-          break;
-        case kEditClose:
-          EXPECT_EQ(dispatch(VST2::effEditClose, nullptr), 1);
-          break;
-        case kOpenAgain:
-          second = newWindow();
-          EXPECT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(second)), 1);
-          idle();
-          EXPECT_EQ(CountChildWindows(display, second), 1) << "the editor in the new window";
-          break;
-        case kClose:
-          dispatch(VST2::effClose, nullptr);
-          break;
-        }
-      XSync(display, False);
-      for (const Window window : {parent, second})
-        if (window != 0)
-        {
-          EXPECT_EQ(CountChildWindows(display, window), 0) << "left in the host's window";
-          XDestroyWindow(display, window);
-        }
-      XSync(display, False);
+      EXPECT_EQ(CountChildWindows(display, window), 0) << "left in the host's window";
+      XDestroyWindow(display, window);
     }
-    EXPECT_EQ(dlclose(module), 0);
+    XSync(display, False);
   }
+  EXPECT_EQ(dlclose(module), 0);
   XCloseDisplay(display);
 }
+
+// Each deliverable in a test of its own: under the sanitizers a skin loads
+// slowly, once per instance.
+INSTANTIATE_TEST_SUITE_P(Deliverables, VSTPluginEditorCloseOrderTest,
+                         testing::Values(KORVA_VST_EFFECT_MODULE, KORVA_VST_INSTRUMENT_MODULE),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "Effect" : "Instrument");
+                         });
 
 
 // With no X display to be had, the editor cannot open: its size is refused
