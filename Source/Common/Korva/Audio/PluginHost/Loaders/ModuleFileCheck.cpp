@@ -29,6 +29,75 @@ uint64_t End(uint64_t offset, uint64_t size)
   return offset > UINT64_MAX - size ? UINT64_MAX : offset + size;
 }
 
+constexpr const char* kDamaged = "the file is damaged: its program headers name memory its segments do not map";
+
+// Whether the memory from start, size bytes long, lies inside what one
+// loadable segment maps.
+bool IsMapped(const std::vector<Elf64_Phdr>& table, uint64_t start, uint64_t size)
+{
+  for (const Elf64_Phdr& segment : table)
+    if (segment.p_type == PT_LOAD && start >= segment.p_vaddr && size <= segment.p_memsz &&
+        start - segment.p_vaddr <= segment.p_memsz - size)
+      return true;
+  return false;
+}
+
+// Whether a loadable segment maps the file's bytes from offset, size bytes
+// long, at the address given.
+bool IsMappedAt(const std::vector<Elf64_Phdr>& table, uint64_t offset, uint64_t size, uint64_t address)
+{
+  for (const Elf64_Phdr& segment : table)
+    if (segment.p_type == PT_LOAD && offset >= segment.p_offset && size <= segment.p_filesz &&
+        offset - segment.p_offset <= segment.p_filesz - size &&
+        address == segment.p_vaddr + (offset - segment.p_offset))
+      return true;
+  return false;
+}
+
+// Whether the headers the loader reads through, once the segments are
+// mapped, name what the segments map: the header table itself (PT_PHDR),
+// the dynamic section (one, whatever the count of its headers), the TLS
+// initial image, and the notes it parses (those of 8-byte alignment, and
+// the ABI note it reads from the file). A damaged header count makes headers
+// of whatever follows the table, and such a header would send the loader
+// into memory nothing maps.
+bool NamesOnlyMappedMemory(const Elf64_Ehdr& header, const std::vector<Elf64_Phdr>& table, uint64_t fileSize)
+{
+  const uint64_t tableSize = uint64_t{header.e_phnum} * sizeof(Elf64_Phdr);
+  const Elf64_Phdr* dynamic = nullptr;
+  for (const Elf64_Phdr& segment : table)
+    switch (segment.p_type)
+    {
+    case PT_PHDR:
+      if (!IsMappedAt(table, header.e_phoff, tableSize, segment.p_vaddr))
+        return false;
+      break;
+    case PT_DYNAMIC:
+      if (segment.p_filesz == 0)
+        break; // refused by the loader itself
+      if ((dynamic != nullptr && segment.p_vaddr != dynamic->p_vaddr) ||
+          !IsMapped(table, segment.p_vaddr, segment.p_memsz))
+        return false;
+      dynamic = &segment;
+      break;
+    case PT_TLS:
+      if (segment.p_memsz != 0 && !IsMapped(table, segment.p_vaddr, segment.p_filesz))
+        return false;
+      break;
+    case PT_NOTE:
+    case PT_GNU_PROPERTY:
+      if (segment.p_align == 8 && !IsMapped(table, segment.p_vaddr, segment.p_memsz))
+        return false;
+      if (segment.p_type == PT_NOTE && segment.p_filesz >= 32 && (segment.p_align == 4 || segment.p_align == 8) &&
+          (segment.p_offset > fileSize || segment.p_filesz > fileSize - segment.p_offset))
+        return false;
+      break;
+    default:
+      break;
+    }
+  return true;
+}
+
 // What the checks read of a file: readAt(offset, out, size) copies size
 // bytes from offset, false when the file does not hold them all.
 template <typename TReadAt>
@@ -70,6 +139,11 @@ bool CheckModuleHeaders(TReadAt&& readAt, uint64_t fileSize, std::string& proble
       problem = CutShort(End(segment.p_offset, segment.p_filesz), fileSize);
       return false;
     }
+  }
+  if (!NamesOnlyMappedMemory(header, table, fileSize))
+  {
+    problem = kDamaged;
+    return false;
   }
   return true;
 }

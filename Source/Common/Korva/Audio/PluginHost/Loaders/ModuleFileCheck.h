@@ -11,12 +11,16 @@ namespace Korva::Audio::PluginHost {
 // (a program header count or table offset gone wrong), and the process dies
 // of SIGBUS when the loader touches the missing pages; so a module is
 // checked before it is loaded: its whole program header table, wherever it
-// lies, and every loadable segment in it. A file that is no ELF of this
+// lies, and every loadable segment in it. A damaged count also makes
+// headers of whatever follows the table; those the loader reads through
+// once the segments are mapped (the table's own, the dynamic section's, the
+// TLS image's, the notes it parses) must name memory the segments map, or
+// the loader would read wild memory. A file that is no ELF of this
 // machine's class and byte order, or whose headers the loader itself
 // refuses, passes: the loader reports those before it maps anything.
 //
-// file: all of the file's bytes. False, with the problem said, for a file
-// cut short. Any thread.
+// file: all of the file's bytes. False, with the problem said ("cut short"
+// or "damaged"), for a file cut short or damaged so. Any thread.
 bool IsWholeModuleImage(const uint8_t* file, size_t fileSize, std::string& problem);
 
 // The same for the file at the UTF-8 path, of which it reads the ELF

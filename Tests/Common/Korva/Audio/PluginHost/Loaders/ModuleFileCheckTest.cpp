@@ -4,9 +4,10 @@
 // Against the system's loader: copies of real modules (Debian's 3BandEQ,
 // our own VST2 and VST3 deliverables, the test module) cut short, with their
 // program header table moved past the first 64 KiB, with their header count
-// damaged into a longer table, or both, each loaded by the loader in a child
-// process of its own. What the check lets through never crashes the loader,
-// and what the loader loads whole is never refused.
+// damaged into a longer table (whose extra headers are whatever follows the
+// real ones), or both, each loaded by the loader in a child process of its
+// own. What the check lets through never crashes the loader, and what the
+// loader loads whole is never refused.
 #include "Korva/Audio/PluginHost/Loaders/ModuleFileCheck.h"
 
 #include "Support/TestFolder.h"
@@ -118,6 +119,65 @@ TEST(ModuleFileCheck, TheProgramHeaderTableIsCheckedWhereverItLies)
   SetHeader(image, header);
   EXPECT_FALSE(IsWhole(image, image.size(), problem));
   EXPECT_NE(problem.find("cut short"), std::string::npos) << problem;
+}
+
+// The headers the loader reads through once the segments are mapped must
+// name memory the segments map; those it does not read may name anything.
+// Each case adds one header to the test module's table (moved to the end).
+TEST(ModuleFileCheck, HeadersTheLoaderReadsThroughNameMemoryTheSegmentsMap)
+{
+  const std::vector<uint8_t> image = ReadModule();
+  const Elf64_Ehdr header = HeaderOf(image);
+  std::vector<Elf64_Phdr> table(header.e_phnum);
+  std::memcpy(table.data(), image.data() + header.e_phoff, table.size() * sizeof(Elf64_Phdr));
+  uint64_t dynamicAddress = 0;
+  for (const Elf64_Phdr& segment : table)
+    if (segment.p_type == PT_DYNAMIC)
+      dynamicAddress = segment.p_vaddr;
+  ASSERT_NE(dynamicAddress, 0u);
+  constexpr uint64_t kFar = uint64_t{1} << 40;
+  const auto phdr = [&](uint32_t type, uint64_t address, uint64_t size, uint64_t align) {
+    Elf64_Phdr added{};
+    added.p_type = type;
+    added.p_vaddr = address;
+    added.p_filesz = size;
+    added.p_memsz = size;
+    added.p_align = align;
+    return added;
+  };
+  const struct
+  {
+    const char* what;
+    Elf64_Phdr added;
+    bool passes;
+  } cases[] = {
+      {"a second dynamic header at the first's place", phdr(PT_DYNAMIC, dynamicAddress, 16, 8), true},
+      {"a second dynamic header elsewhere", phdr(PT_DYNAMIC, 0, 16, 8), false},
+      {"a dynamic header past the segments", phdr(PT_DYNAMIC, kFar, 16, 8), false},
+      {"a header table header where nothing maps the table", phdr(PT_PHDR, kFar, 56, 8), false},
+      {"a TLS image past the segments", phdr(PT_TLS, kFar, 16, 8), false},
+      {"an empty TLS", phdr(PT_TLS, kFar, 0, 8), true},
+      {"a note of 8-byte alignment past the segments", phdr(PT_NOTE, kFar, 16, 8), false},
+      {"a note of 4-byte alignment past the segments (read from the file)", phdr(PT_NOTE, kFar, 16, 4), true},
+      {"a property note past the segments", phdr(PT_GNU_PROPERTY, kFar, 16, 8), false},
+      {"a stack header", phdr(PT_GNU_STACK, kFar, 16, 16), true},
+  };
+  for (const auto& c : cases)
+  {
+    std::vector<uint8_t> changed = image;
+    Elf64_Ehdr moved = header;
+    moved.e_phoff = changed.size();
+    moved.e_phnum = static_cast<uint16_t>(header.e_phnum + 1);
+    SetHeader(changed, moved);
+    std::vector<Elf64_Phdr> longer = table;
+    longer.push_back(c.added);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(longer.data());
+    changed.insert(changed.end(), bytes, bytes + longer.size() * sizeof(Elf64_Phdr));
+    std::string problem;
+    EXPECT_EQ(IsWhole(changed, changed.size(), problem), c.passes) << c.what << ": " << problem;
+    if (!c.passes)
+      EXPECT_NE(problem.find("damaged"), std::string::npos) << c.what << ": " << problem;
+  }
 }
 
 TEST(ModuleFileCheck, FilesTheLoaderRefusesByItselfAreLeftToIt)
@@ -232,8 +292,9 @@ std::vector<SCraftedModule> CraftedCopies(const std::vector<uint8_t>& original)
   // whole and cut, ending before 64 KiB and past it.
   const uint64_t pastHead = (kHead - header.e_phoff) / sizeof(Elf64_Phdr) + 1;
   const uint64_t longest = (original.size() - header.e_phoff) / sizeof(Elf64_Phdr);
-  for (const uint64_t count : {uint64_t{header.e_phnum} + 1, uint64_t{header.e_phnum} * 2, uint64_t{40}, pastHead,
-                               pastHead + 500, longest})
+  for (const uint64_t count : {uint64_t{header.e_phnum} + 1, uint64_t{header.e_phnum} + 2, uint64_t{header.e_phnum} + 8,
+                               uint64_t{header.e_phnum} * 2, uint64_t{40}, uint64_t{100}, uint64_t{300}, pastHead,
+                               pastHead + 500, pastHead + 3000, longest})
   {
     if (count > longest)
       continue;
@@ -287,7 +348,8 @@ TEST(ModuleFileCheck, WhatItLetsThroughTheLoaderLoadsOrRefusesWithoutCrashingAnd
         EXPECT_NE(loader, ELoaderOutcome::kCrashed) << "let through, and the loader crashed";
       else
       {
-        EXPECT_NE(problem.find("cut short"), std::string::npos) << problem;
+        EXPECT_TRUE(problem.find("cut short") != std::string::npos || problem.find("damaged") != std::string::npos)
+            << problem;
         refusedCrashes += loader == ELoaderOutcome::kCrashed ? 1 : 0;
       }
       if (loader == ELoaderOutcome::kLoaded && !copy.lacking)
