@@ -9,7 +9,6 @@
 // program links nothing of ours, so what it finds is the module's alone.
 #include "Platform/VST2/VST2Interface.h"
 #include "Support/AddressSanitizer.h"
-#include "Support/CXvfb.h"
 #include "Support/ModuleUnloading.h"
 
 #include <dlfcn.h>
@@ -27,6 +26,7 @@
 #include <vector>
 
 // After GoogleTest: Xlib's macros (None, Bool) would rename its types.
+#include "Support/CHostScreen.h"
 #include "Support/X11ChildWindows.h"
 
 namespace {
@@ -207,14 +207,10 @@ TEST_P(TrellionVSTUnloadTest, EachRoundWithTheEditorOpenedLeavesNoDescriptorAndU
 {
   const char* module = GetParam();
   ASSERT_FALSE(IsModuleLoaded(module));
-  const Korva::Testing::CXvfb server("1600x900x24");
-  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
-  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-  Display* display = XOpenDisplay(server.GetDisplay().c_str());
-  ASSERT_NE(display, nullptr);
-  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 700, 0, 0, 0);
-  XMapWindow(display, parent);
-  XSync(display, False);
+  const Korva::Testing::CHostScreen screen(1200, 700);
+  ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
+  Display* const display = screen.host->display;
+  const Window parent = screen.host->parent;
   const int descriptorsBefore = FileDescriptorCount();
   const int threadsBefore = ProcessThreadCount();
   for (int index = 0; index < 4; ++index)
@@ -237,8 +233,6 @@ TEST_P(TrellionVSTUnloadTest, EachRoundWithTheEditorOpenedLeavesNoDescriptorAndU
     EXPECT_EQ(FileDescriptorCount(), descriptorsBefore) << "a descriptor of the module outlives it";
     EXPECT_EQ(ProcessThreadCount(), threadsBefore) << "a thread of the module outlives it";
   }
-  XDestroyWindow(display, parent);
-  XCloseDisplay(display);
 }
 
 // A host that unloads the module with an instance still open (no
@@ -250,14 +244,10 @@ TEST_P(TrellionVSTUnloadTest, UnloadingWithAnInstanceLeftOpenStopsTheModulesThre
 {
   const char* module = GetParam();
   ASSERT_FALSE(IsModuleLoaded(module));
-  const Korva::Testing::CXvfb server("1600x900x24");
-  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
-  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-  Display* display = XOpenDisplay(server.GetDisplay().c_str());
-  ASSERT_NE(display, nullptr);
-  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 700, 0, 0, 0);
-  XMapWindow(display, parent);
-  XSync(display, False);
+  const Korva::Testing::CHostScreen screen(1200, 700);
+  ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
+  Display* const display = screen.host->display;
+  const Window parent = screen.host->parent;
   const int threadsBefore = ProcessThreadCount();
   for (const bool editorOpen : {false, true, false})
   {
@@ -293,8 +283,6 @@ TEST_P(TrellionVSTUnloadTest, UnloadingWithAnInstanceLeftOpenStopsTheModulesThre
     XSync(display, False);
     EXPECT_EQ(CountChildWindows(display, parent), 0) << "the editor's view stays in the host's window";
   }
-  XDestroyWindow(display, parent);
-  XCloseDisplay(display);
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, TrellionVSTUnloadTest,

@@ -9,7 +9,6 @@
 // ours but the interfaces' identifiers, so what it finds is the module's
 // alone.
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
-#include "Support/CXvfb.h"
 #include "Support/ModuleUnloading.h"
 
 #include <dlfcn.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 // After GoogleTest: Xlib's macros (None, Bool) would rename its types.
+#include "Support/CHostScreen.h"
 #include "Support/X11ChildWindows.h"
 
 namespace {
@@ -143,14 +143,10 @@ TEST_P(TrellionVST3UnloadTest, UnloadingWithAnInstanceLeftOpenStopsTheModulesThr
 {
   const char* module = GetParam();
   ASSERT_FALSE(IsModuleLoaded(module));
-  const Korva::Testing::CXvfb server("1600x900x24");
-  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
-  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-  Display* display = XOpenDisplay(server.GetDisplay().c_str());
-  ASSERT_NE(display, nullptr);
-  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 700, 0, 0, 0);
-  XMapWindow(display, parent);
-  XSync(display, False);
+  const Korva::Testing::CHostScreen screen(1200, 700);
+  ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
+  Display* const display = screen.host->display;
+  const Window parent = screen.host->parent;
   CHostFrame frame;
   const int threadsBefore = ProcessThreadCount();
   for (const bool editorOpen : {false, true, false})
@@ -171,8 +167,6 @@ TEST_P(TrellionVST3UnloadTest, UnloadingWithAnInstanceLeftOpenStopsTheModulesThr
     XSync(display, False);
     EXPECT_EQ(CountChildWindows(display, parent), 0) << "the view stays in the host's window";
   }
-  XDestroyWindow(display, parent);
-  XCloseDisplay(display);
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, TrellionVST3UnloadTest,

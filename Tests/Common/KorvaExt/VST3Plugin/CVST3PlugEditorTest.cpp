@@ -524,10 +524,7 @@ TEST_P(CVST3PlugEditorCloseOrder, EveryOrderAHostClosesItsWindowTheViewAndTheCom
       {
       case kAttach:
       {
-        const Window window =
-            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 600, 0, 0, 0xffffff);
-        XMapWindow(display, window);
-        XSync(display, False);
+        const Window window = Korva::Testing::MapHostWindow(display);
         windows.push_back(window);
         bundle->view = bundle->controller->createView(Vst::ViewType::kEditor);
         ASSERT_NE(bundle->view, nullptr);
@@ -560,13 +557,7 @@ TEST_P(CVST3PlugEditorCloseOrder, EveryOrderAHostClosesItsWindowTheViewAndTheCom
         break;
       }
     bundle.reset();
-    XSync(display, False);
-    for (const Window window : windows)
-    {
-      EXPECT_EQ(CountChildWindows(display, window), 0) << "left in the host's window";
-      XDestroyWindow(display, window);
-    }
-    XSync(display, False);
+    Korva::Testing::ExpectEmptyAndDestroy(display, windows);
   }
   XCloseDisplay(display);
 }

@@ -10,7 +10,7 @@
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
 #include "Support/AddressSanitizer.h"
 #include "Support/CX11WindowPicture.h"
-#include "Support/CHostWindow.h"
+#include "Support/CHostScreen.h"
 #include "Support/CXvfb.h"
 #include "Support/X11ChildWindows.h"
 
@@ -32,28 +32,9 @@
 #include <unistd.h>
 #include <vector>
 
-
 namespace KorvaExt::VSTPlugin {
 namespace {
 using Korva::Testing::CountChildWindows;
-
-// An Xvfb of the test's own, $DISPLAY naming it (where the module opens its
-// editor), and a host's window of 1200 x 600 on it.
-struct SHostScreen
-{
-  SHostScreen()
-  {
-    if (!server.IsRunning())
-      return;
-    setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-    host.emplace(server.GetDisplay(), 1200, 600);
-  }
-  // Whether the server runs and the host's window stands on it.
-  bool IsReady() const { return host.has_value() && host->display != nullptr; }
-
-  Korva::Testing::CXvfb server{"1600x900x24"};
-  std::optional<Korva::Testing::CHostWindow> host;
-};
 
 // Resident memory of the process in kB.
 long ResidentKB()
@@ -70,7 +51,7 @@ long ResidentKB()
 
 TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimesWithoutALeak)
 {
-  const SHostScreen screen;
+  const Korva::Testing::CHostScreen screen(1200, 600);
   ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
   const Korva::Testing::CHostWindow& host = *screen.host;
   Display* const display = host.display;
@@ -133,7 +114,7 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
 // reaches the host's window, as its transport expects.
 TEST(VSTPluginEditorModuleTest, TheSpaceBarOnTheEditorsBackgroundReachesTheHost)
 {
-  const SHostScreen screen;
+  const Korva::Testing::CHostScreen screen(1200, 600);
   ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
   const Korva::Testing::CHostWindow& host = *screen.host;
   Display* const display = host.display;
@@ -181,7 +162,7 @@ TEST(VSTPluginEditorModuleTest, TheLastInstanceTakesItsDisplayConnectionAndTheNe
   for (const char* serverName : {"the first server", "the server after it"})
   {
     SCOPED_TRACE(serverName);
-    const SHostScreen screen;
+    const Korva::Testing::CHostScreen screen(1200, 600);
     ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
     const Korva::Testing::CHostWindow& host = *screen.host;
     Display* const display = host.display;
@@ -390,10 +371,7 @@ TEST_P(VSTPluginEditorCloseOrderTest, EveryOrderAHostClosesItsWindowTheEditorAnd
       {
       case kOpen:
       {
-        const Window window =
-            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 600, 0, 0, 0xffffff);
-        XMapWindow(display, window);
-        XSync(display, False);
+        const Window window = Korva::Testing::MapHostWindow(display);
         windows.push_back(window);
         EXPECT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(window)), 1);
         idle();
@@ -415,13 +393,7 @@ TEST_P(VSTPluginEditorCloseOrderTest, EveryOrderAHostClosesItsWindowTheEditorAnd
         dispatch(VST2::effClose, nullptr);
         break;
       }
-    XSync(display, False);
-    for (const Window window : windows)
-    {
-      EXPECT_EQ(CountChildWindows(display, window), 0) << "left in the host's window";
-      XDestroyWindow(display, window);
-    }
-    XSync(display, False);
+    Korva::Testing::ExpectEmptyAndDestroy(display, windows);
   }
   EXPECT_EQ(dlclose(module), 0);
   XCloseDisplay(display);
@@ -469,7 +441,7 @@ TEST(VSTPluginEditorModuleTest, WithNoDisplayTheEditorsSizeIsRefused)
 // and closing leaves no window behind.
 TEST(VSTPluginEditorModuleTest, RatesAndBlockSizesChangeUnderAnOpenEditorWhileAudioPlays)
 {
-  const SHostScreen screen;
+  const Korva::Testing::CHostScreen screen(1200, 600);
   ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
   const Korva::Testing::CHostWindow& host = *screen.host;
   std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> plugin(
