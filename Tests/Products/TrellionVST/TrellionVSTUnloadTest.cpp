@@ -4,13 +4,13 @@
 // in, its state saved and loaded back, closed,
 // and the module closed again, round after round. After each round nothing
 // of the module is left in the process: it is really unloaded, no thread of
-// its own runs on, and the heap is where the round before left it. This
+// its own runs on, and the heap is where the round before left it. A host
+// that unloads the module with an instance left open is met too. This
 // program links nothing of ours, so what it finds is the module's alone.
 #include "Platform/VST2/VST2Interface.h"
 #include "Support/AddressSanitizer.h"
-#include "Support/CXvfb.h"
+#include "Support/ModuleUnloading.h"
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -26,9 +26,13 @@
 #include <vector>
 
 // After GoogleTest: Xlib's macros (None, Bool) would rename its types.
-#include <X11/Xlib.h>
+#include "Support/CHostScreen.h"
+#include "Support/X11ChildWindows.h"
 
 namespace {
+using Korva::Testing::CountChildWindows;
+using Korva::Testing::IsModuleLoaded;
+using Korva::Testing::ProcessThreadCount;
 
 constexpr int kBlock = 256;
 constexpr int kBlocks = 16;
@@ -65,41 +69,14 @@ intptr_t HostCallback(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, 
   }
 }
 
-int EntryCount(const char* folder)
-{
-  int count = 0;
-  if (DIR* entries = opendir(folder))
-  {
-    while (const dirent* entry = readdir(entries))
-      if (entry->d_name[0] != '.')
-        ++count;
-    closedir(entries);
-  }
-  return count;
-}
-
-int ThreadCount()
-{
-  return EntryCount("/proc/self/task");
-}
-
 int FileDescriptorCount()
 {
-  return EntryCount("/proc/self/fd");
+  return Korva::Testing::ProcEntryCount("/proc/self/fd");
 }
 
 size_t HeapInUse()
 {
   return mallinfo2().uordblks;
-}
-
-bool IsLoaded(const char* module)
-{
-  void* handle = dlopen(module, RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr)
-    return false;
-  dlclose(handle);
-  return true;
 }
 
 // What one round saw; the audio is checked to show the instance really ran.
@@ -188,8 +165,8 @@ class TrellionVSTUnloadTest : public testing::TestWithParam<const char*>
 TEST_P(TrellionVSTUnloadTest, EachRoundUnloadsTheModuleWithNoThreadLeftAndNoHeapGrowth)
 {
   const char* module = GetParam();
-  ASSERT_FALSE(IsLoaded(module));
-  const int threadsBefore = ThreadCount();
+  ASSERT_FALSE(IsModuleLoaded(module));
+  const int threadsBefore = ProcessThreadCount();
   size_t heapAfterWarmUp = 0;
   for (int index = 0; index < kRounds; ++index)
   {
@@ -202,8 +179,8 @@ TEST_P(TrellionVSTUnloadTest, EachRoundUnloadsTheModuleWithNoThreadLeftAndNoHeap
     {
       EXPECT_GT(round.energy, 1.0) << "the default grid lets sound through";
     }
-    EXPECT_FALSE(IsLoaded(module)) << "the module stays in the process after its last dlclose";
-    EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
+    EXPECT_FALSE(IsModuleLoaded(module)) << "the module stays in the process after its last dlclose";
+    EXPECT_EQ(ProcessThreadCount(), threadsBefore) << "a thread of the module outlives it";
     if (index == kWarmUpRounds - 1)
       heapAfterWarmUp = HeapInUse();
   }
@@ -229,17 +206,13 @@ TEST_P(TrellionVSTUnloadTest, EachRoundUnloadsTheModuleWithNoThreadLeftAndNoHeap
 TEST_P(TrellionVSTUnloadTest, EachRoundWithTheEditorOpenedLeavesNoDescriptorAndUnloads)
 {
   const char* module = GetParam();
-  ASSERT_FALSE(IsLoaded(module));
-  const Korva::Testing::CXvfb server("1600x900x24");
-  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
-  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-  Display* display = XOpenDisplay(server.GetDisplay().c_str());
-  ASSERT_NE(display, nullptr);
-  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1200, 700, 0, 0, 0);
-  XMapWindow(display, parent);
-  XSync(display, False);
+  ASSERT_FALSE(IsModuleLoaded(module));
+  const Korva::Testing::CHostScreen screen(1200, 700);
+  ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
+  Display* const display = screen.host->display;
+  const Window parent = screen.host->parent;
   const int descriptorsBefore = FileDescriptorCount();
-  const int threadsBefore = ThreadCount();
+  const int threadsBefore = ProcessThreadCount();
   for (int index = 0; index < 4; ++index)
   {
     SCOPED_TRACE("round " + std::to_string(index));
@@ -256,12 +229,60 @@ TEST_P(TrellionVSTUnloadTest, EachRoundWithTheEditorOpenedLeavesNoDescriptorAndU
     dispatch(VST2::effEditClose, nullptr);
     dispatch(VST2::effClose, nullptr);
     EXPECT_EQ(dlclose(handle), 0) << dlerror();
-    EXPECT_FALSE(IsLoaded(module)) << "the module stays in the process after its last dlclose";
+    EXPECT_FALSE(IsModuleLoaded(module)) << "the module stays in the process after its last dlclose";
     EXPECT_EQ(FileDescriptorCount(), descriptorsBefore) << "a descriptor of the module outlives it";
-    EXPECT_EQ(ThreadCount(), threadsBefore) << "a thread of the module outlives it";
+    EXPECT_EQ(ProcessThreadCount(), threadsBefore) << "a thread of the module outlives it";
   }
-  XDestroyWindow(display, parent);
-  XCloseDisplay(display);
+}
+
+// A host that unloads the module with an instance still open (no
+// effClose: a host ending a session in a hurry, or one that lost track of
+// an instance): resumed and playing, or with its editor open in the host's
+// window too. The module's threads stop at the unload instead of running on
+// in code that is gone, the module really goes, and the next load works.
+TEST_P(TrellionVSTUnloadTest, UnloadingWithAnInstanceLeftOpenStopsTheModulesThreads)
+{
+  const char* module = GetParam();
+  ASSERT_FALSE(IsModuleLoaded(module));
+  const Korva::Testing::CHostScreen screen(1200, 700);
+  ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
+  Display* const display = screen.host->display;
+  const Window parent = screen.host->parent;
+  const int threadsBefore = ProcessThreadCount();
+  for (const bool editorOpen : {false, true, false})
+  {
+    SCOPED_TRACE(editorOpen ? "with its editor open" : "playing");
+    void* handle = nullptr;
+    VST2::AEffect* effect = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadInstance(module, handle, effect));
+    const auto dispatch = [effect](int32_t opcode, intptr_t value, void* ptr, float opt) {
+      return effect->dispatcher(effect, opcode, 0, value, ptr, opt);
+    };
+    dispatch(VST2::effOpen, 0, nullptr, 0.0f);
+    dispatch(VST2::effSetSampleRate, 0, nullptr, 48000.0f);
+    dispatch(VST2::effSetBlockSize, kBlock, nullptr, 0.0f);
+    dispatch(VST2::effMainsChanged, 1, nullptr, 0.0f);
+    dispatch(VST2::effStartProcess, 0, nullptr, 0.0f);
+    std::vector<std::vector<float>> in(effect->numInputs, std::vector<float>(kBlock, 0.25f));
+    std::vector<std::vector<float>> out(effect->numOutputs, std::vector<float>(kBlock));
+    std::vector<float*> inPointers, outPointers;
+    for (auto& channel : in)
+      inPointers.push_back(channel.data());
+    for (auto& channel : out)
+      outPointers.push_back(channel.data());
+    for (int block = 0; block < kBlocks; ++block)
+      effect->processReplacing(effect, inPointers.data(), outPointers.data(), kBlock);
+    if (editorOpen)
+    {
+      EXPECT_EQ(dispatch(VST2::effEditOpen, 0, reinterpret_cast<void*>(parent), 0.0f), 1);
+      for (int idle = 0; idle < 5; ++idle)
+        dispatch(VST2::effEditIdle, 0, nullptr, 0.0f);
+    }
+    EXPECT_GT(ProcessThreadCount(), threadsBefore) << "the instance runs threads of the module";
+    Korva::Testing::ExpectUnloadedWithItsThreads(handle, module, threadsBefore);
+    XSync(display, False);
+    EXPECT_EQ(CountChildWindows(display, parent), 0) << "the editor's view stays in the host's window";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, TrellionVSTUnloadTest,

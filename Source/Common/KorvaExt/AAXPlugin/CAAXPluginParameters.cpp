@@ -11,6 +11,7 @@
 #include "Korva/Math/Functions/IFunction.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "KorvaExt/AAXPlugin/AAXStateChunk.h"
+#include "Platform/Lifetime/ClosedAtUnload.h"
 
 #include <string>
 #include <algorithm>
@@ -62,10 +63,13 @@ CAAXPluginParameters::CAAXPluginParameters(const Korva::Audio::Plugin::PluginCre
     m_names.push_back(name);
     m_identifiers.push_back(i == 0 ? kBypassIdentifier : name);
   }
+  // One the host never deletes is deleted at the module's unload.
+  Korva::Platform::RegisterOpenObject(this, [](void* self) { delete static_cast<CAAXPluginParameters*>(self); });
 }
 
 CAAXPluginParameters::~CAAXPluginParameters()
 {
+  Korva::Platform::UnregisterOpenObject(this);
   m_loop.Get()->RemoveTimer(&m_timer, /*deleteIt=*/false);
   m_adapters.clear();
   m_plugin.reset();

@@ -2,6 +2,7 @@
 #include "Korva/System/Threads/CThread.h"
 
 #include "KorvaExt/AUPlugin/CAUPlug.h"
+#include "Platform/Lifetime/ClosedAtUnload.h"
 
 #include <string>
 #include <cstddef>
@@ -69,6 +70,7 @@ OSStatus Open(void* self, AudioComponentInstance)
 OSStatus Close(void* self)
 {
   SPlugInBlock* block = &BlockOf(self);
+  Korva::Platform::UnregisterOpenObject(block);
   delete block->unit;
   delete block;
   return noErr;
@@ -242,6 +244,8 @@ AudioComponentPlugInInterface* MakeAUPlugInInterface(const AudioComponentDescrip
   block->create = create;
   block->interface.Open = &Open;
   block->interface.Close = &Close;
+  // A block the host never closes is closed at the module's unload.
+  Korva::Platform::RegisterOpenObject(block, [](void* self) { (void)Close(self); });
   switch (LookupKindOfType(description->componentType))
   {
   case ELookupKind::kMIDIEffect: block->interface.Lookup = &MIDIEffectLookup; break;

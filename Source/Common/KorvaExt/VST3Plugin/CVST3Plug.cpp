@@ -22,6 +22,7 @@
 #include "KorvaExt/VST3Plugin/VST3AddedParamEvents.h"
 #include "KorvaExt/VST3Plugin/VST3IOMatching.h"
 #include "KorvaExt/VST3Plugin/VST3StateStream.h"
+#include "Platform/Lifetime/ClosedAtUnload.h"
 
 #include <string>
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace KorvaExt::VST3Plugin {
 using namespace Steinberg;
@@ -177,16 +179,42 @@ CVST3Plug::CVST3Plug(const Korva::Audio::Plugin::PluginCreationRecord& record)
   m_tail.store(m_processor.GetTailSize());
   SizeStreams();
   m_loop.Get()->AddTimer(kTimerPeriodMs, &m_timer);
+  Korva::Platform::RegisterOpenObject(this, &CloseLeftOpen);
 }
 
 CVST3Plug::~CVST3Plug()
 {
+  Korva::Platform::UnregisterOpenObject(this);
   m_loop.Get()->RemoveTimer(&m_timer, /*deleteIt=*/false);
-  m_controller->SetUpdateNotifier(nullptr);
-  m_controller->DetachComponentHandler();
-  m_controller->release();
+  ReleaseController(false);
   m_extension.ReleaseHeldLock();
   m_plugin.reset();
+}
+
+void CVST3Plug::ReleaseController(bool everyReference)
+{
+  CVST3Controller* controller = std::exchange(m_controller, nullptr);
+  if (controller == nullptr)
+    return;
+  controller->SetUpdateNotifier(nullptr);
+  controller->DetachComponentHandler();
+  if (everyReference)
+    while (controller->release() > 0)
+    {
+    }
+  else
+    controller->release();
+}
+
+void CVST3Plug::CloseLeftOpen(void* component)
+{
+  auto* plug = static_cast<CVST3Plug*>(component);
+  // The timer first: it reaches the controller from its thread.
+  plug->m_loop.Get()->RemoveTimer(&plug->m_timer, /*deleteIt=*/false);
+  plug->ReleaseController(true);
+  while (plug->release() > 0)
+  {
+  }
 }
 
 tresult PLUGIN_API CVST3Plug::queryInterface(const TUID iid, void** object)

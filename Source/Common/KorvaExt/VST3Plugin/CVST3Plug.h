@@ -127,6 +127,10 @@ public:
 
   // The default speaker arrangement of a bus of that many channels.
   static Steinberg::Vst::SpeakerArrangement DefaultArrangement(int channels);
+  // At the module's unload, a component the host never let go: closed as by
+  // its last release, and its controller with every reference the host
+  // still holds to it.
+  static void CloseLeftOpen(void* component);
 
 private:
   struct SBusRecord
@@ -137,6 +141,10 @@ private:
   };
 
   ~CVST3Plug();
+  // Lets go of the controller; every reference to it, host's too, for one
+  // the host left open. Its adapters go while the parameters they listen
+  // to are still there.
+  void ReleaseController(bool everyReference);
 
   // IThreadUpdateNotifier (any thread): the host's main thread is the one
   // that created the component; edits made there reach the host at once.

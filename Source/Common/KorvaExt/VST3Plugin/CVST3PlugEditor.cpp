@@ -5,8 +5,8 @@
 #include "Korva/Audio/VST3Host/Module/TVST3Object.h"
 #include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/GUI/Application/PluginHostGUI.h"
-#include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
+#include "Platform/Lifetime/ClosedAtUnload.h"
 
 #include <string>
 #include <atomic>
@@ -43,15 +43,25 @@ CVST3PlugEditor::CVST3PlugEditor(Korva::Audio::Plugin::ICustomPluginGUI& editor,
   m_editor.GetSizeChangedEvent().AddListener(&m_sizeChanged);
   if (m_owner != nullptr)
     m_owner->addRef();
+  Korva::Platform::RegisterOpenObject(this, &CloseLeftOpen);
 }
 
 CVST3PlugEditor::~CVST3PlugEditor()
 {
+  Korva::Platform::UnregisterOpenObject(this);
   m_editor.GetSizeChangedEvent().RemoveListener(&m_sizeChanged);
   Detach();
   (void)setFrame(nullptr);
   if (m_owner != nullptr)
     m_owner->release();
+}
+
+void CVST3PlugEditor::CloseLeftOpen(void* view)
+{
+  auto* editor = static_cast<CVST3PlugEditor*>(view);
+  while (editor->release() > 0)
+  {
+  }
 }
 
 tresult PLUGIN_API CVST3PlugEditor::queryInterface(const TUID iid, void** object)
@@ -86,9 +96,7 @@ tresult PLUGIN_API CVST3PlugEditor::attached(void* parent, FIDString type)
   // An editor opened for an early getSize stays open: Open moves it.
   if (m_attached)
     Detach();
-  if (Korva::GUI::EnsurePluginHostGUI())
-    m_parentView = Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(reinterpret_cast<uintptr_t>(parent));
-  m_attached = m_parentView != nullptr && m_editor.Open(m_parentView);
+  m_attached = m_parentView.Adopt(reinterpret_cast<uintptr_t>(parent)) && m_editor.Open(m_parentView.GetView());
   if (!m_attached)
   {
     Detach();
@@ -141,9 +149,7 @@ void CVST3PlugEditor::Detach()
     m_editor.Close();
   m_attached = false;
   m_inPlaceholder = false;
-  if (m_parentView != nullptr)
-    m_parentView->Destroy();
-  m_parentView = nullptr;
+  m_parentView.Release();
   Korva::GUI::FlushPluginHostGUI();
 }
 
@@ -183,6 +189,9 @@ tresult PLUGIN_API CVST3PlugEditor::getSize(ViewRect* size)
   {
     Korva::Platform::NativeGUI::INativeView* view = m_placeholder.GetView();
     m_inPlaceholder = view != nullptr && m_editor.Open(view);
+    // Opened nowhere (no display to be had), the editor has no size to tell.
+    if (!m_inPlaceholder)
+      return kResultFalse;
   }
   const Korva::Core::C2DSize editorSize = m_editor.GetSize();
   m_reportedSize = editorSize;

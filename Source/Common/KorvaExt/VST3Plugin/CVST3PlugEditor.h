@@ -4,6 +4,7 @@
 #include "Korva/Core/Geometry/C2DSize.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/Application/CEditorPlaceholder.h"
+#include "Korva/GUI/Application/CHostParentView.h"
 
 #include <atomic>
 
@@ -80,6 +81,9 @@ public:
 
   // How often the host's run loop runs our due timers.
   static constexpr Steinberg::uint64 kTimerIntervalMs = 10;
+  // At the module's unload, a view the host never let go: closed as by its
+  // last release.
+  static void CloseLeftOpen(void* view);
 
 private:
   class CRunLoopHandler;
@@ -104,7 +108,9 @@ private:
   // Opened in the placeholder for a getSize before attached.
   bool m_inPlaceholder = false;
   Korva::GUI::CEditorPlaceholder m_placeholder;
-  Korva::Platform::NativeGUI::INativeView* m_parentView = nullptr;
+  // Our view over the host's window while attached (gone with the window
+  // when the host destroys it first).
+  Korva::GUI::CHostParentView m_parentView;
   // The frame's run loop (a reference held) and our handler registered in it.
   Steinberg::Linux::IRunLoop* m_runLoop = nullptr;
   CRunLoopHandler* m_handler = nullptr;

@@ -5,6 +5,7 @@
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "KorvaExt/VST3Plugin/CVST3Plug.h"
 #include "KorvaExt/VST3Plugin/VST3PluginFactory.h"
+#include "Platform/Lifetime/ClosedAtUnload.h"
 
 #include <string>
 #include <cstdio>
@@ -27,9 +28,18 @@ FillCreationRecord g_fill = nullptr;
 // releases while it holds the lock.
 void ForgetFactory(CVST3PluginFactory* factory)
 {
+  Korva::Platform::UnregisterOpenObject(factory);
   std::lock_guard<std::mutex> guard(FactoryLock());
   if (g_factory == factory)
     g_factory = nullptr;
+}
+
+// At the module's unload, the factory a host never let go.
+void CloseFactoryLeftOpen(void* factory)
+{
+  while (static_cast<CVST3PluginFactory*>(factory)->release() > 0)
+  {
+  }
 }
 
 Steinberg::FUnknown* CreateInstance()
@@ -66,6 +76,7 @@ Steinberg::IPluginFactory* GetVST3PluginFactory(const uint8_t (&classId)[16],
     static const SVST3ClassRecord record = MakeClassRecord(classId, product);
     g_fill = fill;
     g_factory = new CVST3PluginFactory(record, &CreateInstance, &ForgetFactory);
+    Korva::Platform::RegisterOpenObject(g_factory, &CloseFactoryLeftOpen);
     return g_factory;
   }
   catch (const std::exception& error)

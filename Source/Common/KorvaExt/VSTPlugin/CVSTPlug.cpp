@@ -339,10 +339,15 @@ intptr_t CVSTPlug::DispatchEditor(int32_t opcode, void* ptr)
   switch (opcode)
   {
   case VST2::effEditGetRect:
-    if (ptr == nullptr)
+  {
+    // Refused as by an effect without an editor, the host's pointer left
+    // as it set it.
+    VST2::ERect* rect = ptr != nullptr ? m_editor->GetRect() : nullptr;
+    if (rect == nullptr)
       return 0;
-    *static_cast<VST2::ERect**>(ptr) = m_editor->GetRect();
+    *static_cast<VST2::ERect**>(ptr) = rect;
     return 1;
+  }
   case VST2::effEditOpen:
     return m_editor->Open(ptr) ? 1 : 0;
   case VST2::effEditClose:

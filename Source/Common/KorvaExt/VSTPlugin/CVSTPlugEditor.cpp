@@ -3,7 +3,6 @@
 #include "Korva/Audio/Plugin/Editor/ICustomPluginGUI.h"
 #include "Korva/Core/Events/IEventProvider.h"
 #include "Korva/GUI/Application/PluginHostGUI.h"
-#include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeView.h"
 
 #include <algorithm>
@@ -35,6 +34,9 @@ VST2::ERect* CVSTPlugEditor::GetRect()
   // Before the host's window the editor opens where it can learn its size.
   if (!m_open && !m_inPlaceholder)
     OpenInPlaceholder();
+  // Opened nowhere (no display to be had), the editor has no size to tell.
+  if (!m_open && !m_inPlaceholder)
+    return nullptr;
   const Korva::Core::C2DSize size = m_editor.GetSize();
   m_reportedSize = size;
   m_rect = VST2::ERect{0, 0, ToRectField(static_cast<int>(size.height)), ToRectField(static_cast<int>(size.width))};
@@ -53,9 +55,7 @@ bool CVSTPlugEditor::Open(void* parentWindow)
     return false;
   if (m_open)
     Close();
-  m_parentView =
-      Korva::Platform::NativeGUI::GetNativeGUI().AdoptForeignView(reinterpret_cast<uintptr_t>(parentWindow));
-  if (m_parentView == nullptr || !m_editor.Open(m_parentView))
+  if (!m_parentView.Adopt(reinterpret_cast<uintptr_t>(parentWindow)) || !m_editor.Open(m_parentView.GetView()))
   {
     if (m_inPlaceholder)
       Close();
@@ -88,9 +88,7 @@ void CVSTPlugEditor::Idle()
 
 void CVSTPlugEditor::ReleaseParentView()
 {
-  if (m_parentView != nullptr)
-    m_parentView->Destroy();
-  m_parentView = nullptr;
+  m_parentView.Release();
   Korva::GUI::FlushPluginHostGUI();
 }
 

@@ -3,6 +3,7 @@
 #include "Korva/Core/Geometry/C2DSize.h"
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/GUI/Application/CEditorPlaceholder.h"
+#include "Korva/GUI/Application/CHostParentView.h"
 #include "Platform/VST2/VST2Interface.h"
 
 namespace Korva::Audio::Plugin {
@@ -33,7 +34,8 @@ public:
   ~CVSTPlugEditor();
 
   // The editor's size; top and left are 0. The record stays valid until
-  // the next call.
+  // the next call. Null when the editor cannot open (no display), as
+  // effEditOpen then fails.
   VST2::ERect* GetRect();
   bool Open(void* parentWindow);
   void Close();
@@ -55,8 +57,9 @@ private:
   Korva::GUI::CEditorPlaceholder m_placeholder;
   // The size the host last got (answered or sent).
   Korva::Core::C2DSize m_reportedSize{0, 0};
-  // Our view over the host's window while open.
-  Korva::Platform::NativeGUI::INativeView* m_parentView = nullptr;
+  // Our view over the host's window while open (gone with the window when
+  // the host destroys it first).
+  Korva::GUI::CHostParentView m_parentView;
   VST2::ERect m_rect{};
   Korva::Core::TCommand<CVSTPlugEditor> m_sizeChanged{this, &CVSTPlugEditor::OnSizeChanged};
 };

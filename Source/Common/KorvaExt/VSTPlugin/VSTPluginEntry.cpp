@@ -4,6 +4,7 @@
 #include "Korva/Audio/Plugin/Editor/ICustomPluginGUI.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
 #include "KorvaExt/VSTPlugin/CVSTPlug.h"
+#include "Platform/Lifetime/ClosedAtUnload.h"
 
 #include <memory>
 
@@ -19,6 +20,7 @@ intptr_t Dispatcher(VST2::AEffect* effect, int32_t opcode, int32_t index, intptr
   {
     if (opcode == VST2::effClose)
     {
+      Korva::Platform::UnregisterOpenObject(plug);
       delete plug;
       return 1;
     }
@@ -63,6 +65,12 @@ float GetParameter(VST2::AEffect* effect, int32_t index)
   }
 }
 
+// An instance the host never closed, at the module's unload: as effClose.
+void CloseLeftOpen(void* plug)
+{
+  delete static_cast<CVSTPlug*>(plug);
+}
+
 // Takes back what the record hands over when no effect was built.
 void DeleteRecordObjects(Korva::Audio::Plugin::PluginCreationRecord& record)
 {
@@ -88,6 +96,7 @@ VST2::AEffect* CreateVSTPlugInstance(VST2::HostCallback host, int32_t uniqueId, 
       DeleteRecordObjects(record);
       return nullptr;
     }
+    Korva::Platform::RegisterOpenObject(plug, &CloseLeftOpen);
     VST2::AEffect* effect = plug->GetEffect();
     effect->dispatcher = &Dispatcher;
     effect->process = &ProcessAccumulating;

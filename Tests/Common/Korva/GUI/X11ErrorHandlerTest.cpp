@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,30 @@ int HostHandler(Display* display, XErrorEvent*)
   return 0;
 }
 
-// A request on a window no one made: the server answers BadWindow.
+// A request on a window no one made: the server answers BadWindow, read
+// while the connection waits for XSync's reply.
 void FailARequest(Display* display)
 {
   XMapWindow(display, static_cast<Window>(0x7ffffff1));
   XSync(display, False);
+}
+
+// The same error read with the events (as a drawing into a window another
+// client destroyed comes back while the loop reads events): Xlib then
+// takes another road to the handler.
+void FailARequestReadWithEvents(Display* display)
+{
+  XMapWindow(display, static_cast<Window>(0x7ffffff1));
+  XFlush(display);
+  for (int turn = 0; turn < 50; ++turn)
+  {
+    usleep(2000);
+    while (XPending(display) > 0)
+    {
+      XEvent event;
+      XNextEvent(display, &event);
+    }
+  }
 }
 
 TEST(X11ErrorHandler, AHostsHandlerKeepsItsErrorsWhileOurToolkitIsOpen)
@@ -45,7 +65,8 @@ TEST(X11ErrorHandler, AHostsHandlerKeepsItsErrorsWhileOurToolkitIsOpen)
   FailARequest(host);
   EXPECT_EQ(g_hostErrors, std::vector<Display*>{host}) << "the host's error reached the host's handler";
   FailARequest(gui->GetDisplay());
-  EXPECT_EQ(g_hostErrors.size(), 1u) << "our own error is not the host's";
+  FailARequestReadWithEvents(gui->GetDisplay());
+  EXPECT_EQ(g_hostErrors.size(), 1u) << "our own errors are not the host's";
   EXPECT_EQ(XSetErrorHandler(HostHandler), &HostHandler) << "the host's handler was never replaced";
   delete gui;
   EXPECT_EQ(XSetErrorHandler(before), &HostHandler) << "the host's handler is still in place";
@@ -55,6 +76,7 @@ TEST(X11ErrorHandler, AHostsHandlerKeepsItsErrorsWhileOurToolkitIsOpen)
   gui = Korva::Platform::X11::CX11GUI::Open(server.GetDisplay().c_str(), error);
   ASSERT_NE(gui, nullptr) << error;
   FailARequest(gui->GetDisplay());
+  FailARequestReadWithEvents(gui->GetDisplay());
   delete gui;
   XSetErrorHandler(before);
   XCloseDisplay(host);

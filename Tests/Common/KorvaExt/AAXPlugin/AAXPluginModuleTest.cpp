@@ -6,6 +6,8 @@
 #include "Platform/AAX/AAXEntryPoints.h"
 #include "RecordingDescriptionHost.h"
 
+#include "Support/ModuleUnloading.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -66,6 +68,32 @@ TEST(AAXPluginModule, ExportsAnswerAndRegisterTheDeliverablesDescription)
               static_cast<int32_t>(deliverable.product));
     EXPECT_EQ(module.Get<ACFRegisterPluginProc>("ACFRegisterPlugin")(nullptr, nullptr), AAX_ERROR_NULL_OBJECT);
     EXPECT_EQ(module.Get<ACFShutdownProc>("ACFShutdown")(), 0);
+  }
+}
+// A host that unloads the module with an instance's parameters object left
+// undeleted: the module's threads stop at the unload instead of running on
+// in code that is gone, and the module really goes.
+TEST(AAXPluginModule, UnloadingWithAnInstanceLeftOpenStopsTheModulesThreads)
+{
+  const int threadsBefore = Korva::Testing::ProcessThreadCount();
+  for (const char* path : {KORVA_AAX_EFFECT_MODULE, KORVA_AAX_INSTRUMENT_MODULE})
+  {
+    SCOPED_TRACE(path);
+    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    SRecordingHost host;
+    const auto registerPlugin = reinterpret_cast<ACFRegisterPluginProc>(dlsym(handle, "ACFRegisterPlugin"));
+    ASSERT_NE(registerPlugin, nullptr);
+    ASSERT_EQ(registerPlugin(nullptr, &host), AAX_SUCCESS);
+    void* create = nullptr;
+    for (size_t index = 0; index < host.effect->procs.size(); ++index)
+      if (host.effect->procs[index] == kProcPtr_EffectParameters)
+        create = host.effect->procPointers[index];
+    ASSERT_NE(create, nullptr);
+    auto* parameters = reinterpret_cast<KorvaExt::AAXPlugin::CAAXPluginParameters* (*)()>(create)();
+    ASSERT_NE(parameters, nullptr);
+    EXPECT_GT(Korva::Testing::ProcessThreadCount(), threadsBefore) << "the instance runs threads of the module";
+    Korva::Testing::ExpectUnloadedWithItsThreads(handle, path, threadsBefore);
   }
 }
 } // namespace

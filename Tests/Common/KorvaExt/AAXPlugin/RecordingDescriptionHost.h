@@ -48,6 +48,7 @@ struct SRecordedEffect final : AAX_IEffectDescriptor
   std::vector<std::string> names;
   std::vector<uint32_t> categories;
   std::vector<EProcPointerId> procs;
+  std::vector<void*> procPointers;
   std::vector<std::unique_ptr<SRecordedMap>> maps;
   SRecordedMap* properties = nullptr;
   std::vector<std::pair<EResourceType, std::string>> resources;
@@ -55,7 +56,11 @@ struct SRecordedEffect final : AAX_IEffectDescriptor
   std::vector<SRecordedComponent*> components;
   Result AddName(const char* name) override { return names.emplace_back(name), 0; }
   Result AddCategory(uint32_t category) override { return categories.push_back(category), 0; }
-  Result AddProcPtr(void*, EProcPointerId id) override { return procs.push_back(id), 0; }
+  Result AddProcPtr(void* pointer, EProcPointerId id) override
+  {
+    procPointers.push_back(pointer);
+    return procs.push_back(id), 0;
+  }
   AAX_IPropertyMap* NewPropertyMap() override { return maps.emplace_back(new SRecordedMap).get(); }
   Result SetProperties(AAX_IPropertyMap* map) override { return properties = static_cast<SRecordedMap*>(map), 0; }
   Result AddResourceInfo(EResourceType type, const char* info) override { return resources.emplace_back(type, info), 0; }

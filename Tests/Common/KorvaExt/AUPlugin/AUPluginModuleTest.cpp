@@ -4,6 +4,8 @@
 #include "Platform/AudioUnit/AudioComponentPlugIn.h"
 #include "Platform/AudioUnit/ComponentManager.h"
 
+#include "Support/ModuleUnloading.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -133,6 +135,32 @@ TEST(AUPluginModule, EachDeliverableOpensInitialisesAndRenders)
     }
     EXPECT_EQ(Method<AUUninitializeMethod>(block, kAudioUnitUninitializeSelect)(block), noErr);
     EXPECT_EQ(block->Close(block), noErr);
+  }
+}
+} // namespace
+
+namespace {
+// A host that unloads the module with a unit left open (initialised and
+// rendered, never closed): the module's threads stop at the unload instead
+// of running on in code that is gone, and the module really goes.
+TEST(AUPluginModule, UnloadingWithAUnitLeftOpenStopsTheModulesThreads)
+{
+  const int threadsBefore = Korva::Testing::ProcessThreadCount();
+  for (const char* path : {KORVA_AU_EFFECT_MODULE, KORVA_AU_INSTRUMENT_MODULE})
+  {
+    SCOPED_TRACE(path);
+    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    const auto entry = reinterpret_cast<AudioComponentFactoryFunction>(dlsym(handle, "AudioUnitPlugFactoryEntry"));
+    ASSERT_NE(entry, nullptr);
+    const AudioComponentDescription description =
+        Description(path == KORVA_AU_EFFECT_MODULE ? kAudioUnitType_Effect : kAudioUnitType_MusicDevice);
+    AudioComponentPlugInInterface* block = entry(&description);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->Open(block, nullptr), noErr);
+    ASSERT_EQ(Method<AUInitializeMethod>(block, kAudioUnitInitializeSelect)(block), noErr);
+    EXPECT_GT(Korva::Testing::ProcessThreadCount(), threadsBefore) << "the unit runs threads of the module";
+    Korva::Testing::ExpectUnloadedWithItsThreads(handle, path, threadsBefore);
   }
 }
 } // namespace

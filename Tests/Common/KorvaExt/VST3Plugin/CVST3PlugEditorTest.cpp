@@ -14,6 +14,7 @@
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
 #include "Support/CX11WindowPicture.h"
 #include "Support/CXvfb.h"
+#include "Support/X11ChildWindows.h"
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 namespace KorvaExt::VST3Plugin {
 namespace {
 using namespace Steinberg;
+using Korva::Testing::CountChildWindows;
 
 class CWindowEditor : public Korva::Audio::Plugin::Testing::CFakeEditor
 {
@@ -167,17 +169,6 @@ public:
   tresult PLUGIN_API terminate() override { return kResultOk; }
 };
 
-int CountChildren(Display* display, Window parent)
-{
-  Window root = 0;
-  Window up = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  XQueryTree(display, parent, &root, &up, &children, &count);
-  if (children != nullptr)
-    XFree(children);
-  return static_cast<int>(count);
-}
 } // namespace
 
 // One server for the whole program, stopped at its exit, as a host's display
@@ -224,10 +215,10 @@ struct CBundleView
   IPlugView* view = nullptr;
 };
 
-void OpenBundleView(CBundleView& bundle)
+void OpenBundleView(CBundleView& bundle, const char* path = KORVA_VST3_EFFECT_BUNDLE)
 {
   std::string error;
-  bundle.module = Korva::Audio::VST3Host::CVST3Module::Open(KORVA_VST3_EFFECT_BUNDLE, &error);
+  bundle.module = Korva::Audio::VST3Host::CVST3Module::Open(path, &error);
   ASSERT_NE(bundle.module, nullptr) << error;
   TUID classId{};
   ASSERT_TRUE(bundle.module->FindClass(kVstAudioEffectClass, classId));
@@ -267,7 +258,7 @@ TEST_F(CVST3PlugEditorX11, AttachesIntoTheHostWindowAndReportsItsSizes)
       EXPECT_EQ(rect.getHeight(), 200);
       ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
       EXPECT_TRUE(editor.HasWindow());
-      EXPECT_EQ(CountChildren(display, parent), 1);
+      EXPECT_EQ(CountChildWindows(display, parent), 1);
       editor.Resize(500, 250);
       ASSERT_FALSE(frame->sizes.empty());
       EXPECT_EQ(frame->sizes.back().getWidth(), 500);
@@ -278,7 +269,7 @@ TEST_F(CVST3PlugEditorX11, AttachesIntoTheHostWindowAndReportsItsSizes)
       EXPECT_EQ(view->onSize(&rect), kNotImplemented);
       EXPECT_EQ(view->checkSizeConstraint(&rect), kNotImplemented);
       EXPECT_EQ(view->removed(), kResultOk);
-      EXPECT_EQ(CountChildren(display, parent), 0);
+      EXPECT_EQ(CountChildWindows(display, parent), 0);
       view->setFrame(nullptr);
       const size_t reported = frame->sizes.size();
       editor.Resize(320, 200);
@@ -458,5 +449,137 @@ TEST(CVST3PlugEditorServers, TheNextInstanceAfterTheLastShowsItsViewOnTheDisplay
       view->setFrame(nullptr);
     }
   }
+}
+} // namespace KorvaExt::VST3Plugin
+
+namespace KorvaExt::VST3Plugin {
+namespace {
+// What a host does with the view in one of the orders hosts close in.
+enum class EHostStep
+{
+  kAttach,        // a new view of the controller attached in a new window
+  kDestroyWindow, // the host destroys the window it gave last
+  kServe,         // the host's run loop calls our timer and handlers
+  kRemoved,       // removed
+  kReleaseView,   // setFrame (null), and the host's reference to the view goes
+  kTerminate,     // the component terminated and every reference let go
+};
+
+struct SCloseOrder
+{
+  const char* name;
+  std::vector<EHostStep> steps;
+};
+} // namespace
+
+// Hosts close in any order. The host's window destroyed first (its
+// DestroyNotify reaching the view when the host's run loop serves it, or
+// not before the view goes), the view removed first, or no removed at all
+// before the view is released or the component terminated: for each
+// deliverable and each order the process lives on and nothing is left in
+// the host's windows. A component lives through several views (a skin loads
+// slowly under the sanitizers).
+class CVST3PlugEditorCloseOrder : public CVST3PlugEditorX11, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(CVST3PlugEditorCloseOrder, EveryOrderAHostClosesItsWindowTheViewAndTheComponentInLeavesTheHostRunning)
+{
+  using enum EHostStep;
+  const SCloseOrder orders[] = {
+      {"window, served, removed, released; window, removed, released; removed, window, served, released; "
+       "released, window; window, served, released, terminated",
+       {kAttach, kDestroyWindow, kServe, kRemoved, kReleaseView, kAttach, kDestroyWindow, kRemoved, kReleaseView,
+        kAttach, kRemoved, kDestroyWindow, kServe, kReleaseView, kAttach, kReleaseView, kDestroyWindow, kAttach,
+        kDestroyWindow, kServe, kReleaseView, kTerminate}},
+      {"window, served, terminated, released", {kAttach, kDestroyWindow, kServe, kTerminate, kReleaseView}},
+      {"window, terminated, released", {kAttach, kDestroyWindow, kTerminate, kReleaseView}},
+  };
+  Display* const display = XOpenDisplay(s_server->GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  const char* path = GetParam();
+  for (const SCloseOrder& order : orders)
+  {
+    SCOPED_TRACE(std::string(path) + ": " + order.name);
+    auto bundle = std::make_unique<CBundleView>();
+    ASSERT_NO_FATAL_FAILURE(OpenBundleView(*bundle, path));
+    // The first view goes unused: each attach makes its own.
+    bundle->view->release();
+    bundle->view = nullptr;
+    Korva::Audio::VST3Host::TVST3Ptr<CRunLoopFrame> frame(new CRunLoopFrame());
+    // The host's windows still standing; the last one given to a view.
+    std::vector<Window> windows;
+    const auto serve = [&] {
+      for (int turn = 0; turn < 5; ++turn)
+      {
+        XSync(display, False);
+        if (frame->timer != nullptr)
+          frame->timer->onTimer();
+        for (size_t index = 0; index < frame->handlers.size(); ++index)
+          frame->handlers[index]->onFDIsSet(frame->fds[index]);
+      }
+    };
+    for (const EHostStep step : order.steps)
+      switch (step)
+      {
+      case kAttach:
+      {
+        const Window window = Korva::Testing::MapHostWindow(display);
+        windows.push_back(window);
+        bundle->view = bundle->controller->createView(Vst::ViewType::kEditor);
+        ASSERT_NE(bundle->view, nullptr);
+        ASSERT_EQ(bundle->view->setFrame(frame.Get()), kResultOk);
+        ASSERT_EQ(bundle->view->attached(reinterpret_cast<void*>(window), "X11EmbedWindowID"), kResultOk);
+        serve();
+        EXPECT_EQ(CountChildWindows(display, window), 1) << "the view in the host's window";
+        break;
+      }
+      case kDestroyWindow:
+        XDestroyWindow(display, windows.back());
+        XSync(display, False);
+        windows.pop_back();
+        break;
+      case kServe:
+        serve();
+        break;
+      case kRemoved:
+        EXPECT_EQ(bundle->view->removed(), kResultOk);
+        break;
+      case kReleaseView:
+        bundle->view->setFrame(nullptr);
+        bundle->view->release();
+        bundle->view = nullptr;
+        break;
+      case kTerminate:
+        bundle->controller.Reset();
+        bundle->component->terminate();
+        bundle->component.Reset();
+        break;
+      }
+    bundle.reset();
+    Korva::Testing::ExpectEmptyAndDestroy(display, windows);
+  }
+  XCloseDisplay(display);
+}
+
+// Each deliverable in a test of its own: under the sanitizers a skin loads
+// slowly, once per instance.
+INSTANTIATE_TEST_SUITE_P(Deliverables, CVST3PlugEditorCloseOrder,
+                         testing::Values(KORVA_VST3_EFFECT_BUNDLE, KORVA_VST3_INSTRUMENT_BUNDLE),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "Effect" : "Instrument");
+                         });
+
+// With no X display to be had the view cannot open: its size is refused,
+// as for any view that cannot open, and so is attaching.
+TEST(CVST3PlugEditorServers, WithNoDisplayTheViewsSizeIsRefused)
+{
+  unsetenv("DISPLAY");
+  CBundleView bundle;
+  ASSERT_NO_FATAL_FAILURE(OpenBundleView(bundle));
+  ViewRect size(1, 2, 3, 4);
+  EXPECT_EQ(bundle.view->getSize(&size), kResultFalse);
+  EXPECT_EQ(bundle.view->attached(reinterpret_cast<void*>(uintptr_t{0x400001}), "X11EmbedWindowID"), kResultFalse);
+  EXPECT_EQ(bundle.view->getSize(&size), kResultFalse) << "asked again";
 }
 } // namespace KorvaExt::VST3Plugin

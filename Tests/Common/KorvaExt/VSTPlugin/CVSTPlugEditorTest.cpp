@@ -13,6 +13,7 @@
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Support/CFakePluginEditor.h"
 #include "Support/CXvfb.h"
+#include "Support/X11ChildWindows.h"
 #include "Platform/NativeGUI/INativeView.h"
 
 #include <X11/Xlib.h>
@@ -24,6 +25,7 @@
 
 namespace KorvaExt::VSTPlugin {
 namespace {
+using Korva::Testing::CountChildWindows;
 using Testing::CFakeAudioMaster;
 
 // Opens a child window of its size into the parent view it is given (our
@@ -80,17 +82,6 @@ void FillWithEditor(Korva::Audio::Plugin::PluginCreationRecord& record)
   record.editor = g_editor;
 }
 
-int ChildCount(Display* display, Window window)
-{
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  XQueryTree(display, window, &root, &parent, &children, &count);
-  if (children != nullptr)
-    XFree(children);
-  return static_cast<int>(count);
-}
-
 TEST(CVSTPlugEditorTest, OpensIntoTheHostWindowDrawsAndClosesTwentyTimes)
 {
   Korva::Testing::CXvfb server("640x480x24");
@@ -126,7 +117,7 @@ TEST(CVSTPlugEditorTest, OpensIntoTheHostWindowDrawsAndClosesTwentyTimes)
   for (int round = 0; round < 20; ++round)
   {
     ASSERT_EQ(effect->dispatcher(effect, VST2::effEditOpen, 0, 0, reinterpret_cast<void*>(parent), 0.0f), 1);
-    ASSERT_EQ(ChildCount(g_display, parent), 1);
+    ASSERT_EQ(CountChildWindows(g_display, parent), 1);
     if (round == 0)
     {
       const std::string shot = std::string(KORVA_TEST_BINARY_DIR) + "/VSTPlugEditor-open.png";
@@ -148,14 +139,14 @@ TEST(CVSTPlugEditorTest, OpensIntoTheHostWindowDrawsAndClosesTwentyTimes)
     }
     effect->dispatcher(effect, VST2::effEditIdle, 0, 0, nullptr, 0.0f);
     EXPECT_EQ(effect->dispatcher(effect, VST2::effEditClose, 0, 0, nullptr, 0.0f), 1);
-    ASSERT_EQ(ChildCount(g_display, parent), 0) << "round " << round;
+    ASSERT_EQ(CountChildWindows(g_display, parent), 0) << "round " << round;
   }
   // Closed with the editor open: the editor goes first, then the plug-in.
   effect->dispatcher(effect, VST2::effEditOpen, 0, 0, reinterpret_cast<void*>(parent), 0.0f);
   const int deletedBefore = g_log.deleted;
   effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
   EXPECT_EQ(g_log.deleted, deletedBefore + 1);
-  EXPECT_EQ(ChildCount(g_display, parent), 0);
+  EXPECT_EQ(CountChildWindows(g_display, parent), 0);
   XDestroyWindow(g_display, parent);
   XCloseDisplay(g_display);
   g_display = nullptr;

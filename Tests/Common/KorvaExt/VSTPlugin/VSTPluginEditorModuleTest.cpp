@@ -10,8 +10,9 @@
 #include "Korva/Audio/VSTHost/VSTPluginLoading.h"
 #include "Support/AddressSanitizer.h"
 #include "Support/CX11WindowPicture.h"
-#include "Support/CHostWindow.h"
+#include "Support/CHostScreen.h"
 #include "Support/CXvfb.h"
+#include "Support/X11ChildWindows.h"
 #include "Support/X11TopLevels.h"
 
 #include <X11/Xlib.h>
@@ -33,38 +34,9 @@
 #include <unistd.h>
 #include <vector>
 
-
 namespace KorvaExt::VSTPlugin {
 namespace {
-
-// An Xvfb of the test's own, $DISPLAY naming it (where the module opens its
-// editor), and a host's window of 1200 x 600 on it.
-struct SHostScreen
-{
-  SHostScreen()
-  {
-    if (!server.IsRunning())
-      return;
-    setenv("DISPLAY", server.GetDisplay().c_str(), 1);
-    host.emplace(server.GetDisplay(), 1200, 600);
-  }
-  // Whether the server runs and the host's window stands on it.
-  bool IsReady() const { return host.has_value() && host->display != nullptr; }
-
-  Korva::Testing::CXvfb server{"1600x900x24"};
-  std::optional<Korva::Testing::CHostWindow> host;
-};
-
-int ChildCount(Display* display, Window window)
-{
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  XQueryTree(display, window, &root, &parent, &children, &count);
-  if (children != nullptr)
-    XFree(children);
-  return static_cast<int>(count);
-}
+using Korva::Testing::CountChildWindows;
 
 // Resident memory of the process in kB.
 long ResidentKB()
@@ -81,7 +53,7 @@ long ResidentKB()
 
 TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimesWithoutALeak)
 {
-  const SHostScreen screen;
+  const Korva::Testing::CHostScreen screen(1200, 600);
   ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
   const Korva::Testing::CHostWindow& host = *screen.host;
   Display* const display = host.display;
@@ -97,7 +69,7 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
     };
     // A window id the server does not know is refused, and nothing opens.
     EXPECT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(uintptr_t{0x7ffffff1})), 0);
-    EXPECT_EQ(ChildCount(display, parent), 0);
+    EXPECT_EQ(CountChildWindows(display, parent), 0);
     long afterSecondRound = 0;
     for (int round = 0; round < 20; ++round)
     {
@@ -109,7 +81,7 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
         usleep(2000);
       }
       XSync(display, False);
-      ASSERT_EQ(ChildCount(display, parent), 1) << "the editor's view in the host's window";
+      ASSERT_EQ(CountChildWindows(display, parent), 1) << "the editor's view in the host's window";
       if (round == 0)
       {
         VST2::ERect* rect = nullptr;
@@ -123,7 +95,7 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
       }
       EXPECT_EQ(dispatch(VST2::effEditClose, nullptr), 1);
       XSync(display, False);
-      ASSERT_EQ(ChildCount(display, parent), 0);
+      ASSERT_EQ(CountChildWindows(display, parent), 0);
       if (round == 1)
         afterSecondRound = ResidentKB();
     }
@@ -144,7 +116,7 @@ TEST(VSTPluginEditorModuleTest, TheEffectsEditorOpensInTheHostsWindowTwentyTimes
 // reaches the host's window, as its transport expects.
 TEST(VSTPluginEditorModuleTest, TheSpaceBarOnTheEditorsBackgroundReachesTheHost)
 {
-  const SHostScreen screen;
+  const Korva::Testing::CHostScreen screen(1200, 600);
   ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
   const Korva::Testing::CHostWindow& host = *screen.host;
   Display* const display = host.display;
@@ -277,7 +249,7 @@ private:
 // the desktop keeps them above the host's window.
 TEST(VSTPluginEditorModuleTest, TheEditorsDialogsAndAlertsBelongToTheHostsTopLevelWindow)
 {
-  const SHostScreen screen;
+  const Korva::Testing::CHostScreen screen(1200, 600);
   ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
   const Korva::Testing::CHostWindow& host = *screen.host;
   Display* const display = host.display;
@@ -379,7 +351,7 @@ TEST(VSTPluginEditorModuleTest, TheLastInstanceTakesItsDisplayConnectionAndTheNe
   for (const char* serverName : {"the first server", "the server after it"})
   {
     SCOPED_TRACE(serverName);
-    const SHostScreen screen;
+    const Korva::Testing::CHostScreen screen(1200, 600);
     ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
     const Korva::Testing::CHostWindow& host = *screen.host;
     Display* const display = host.display;
@@ -394,13 +366,13 @@ TEST(VSTPluginEditorModuleTest, TheLastInstanceTakesItsDisplayConnectionAndTheNe
         effect->dispatcher(effect, VST2::effEditIdle, 0, 0, nullptr, 0.0f);
       XSync(display, False);
       const Korva::Testing::CX11WindowPicture picture(display, parent);
-      return ChildCount(display, parent) == 1 && picture.GetPixel(4, 4) == 0x1c1f26u;
+      return CountChildWindows(display, parent) == 1 && picture.GetPixel(4, 4) == 0x1c1f26u;
     };
     const auto close = [&](Korva::Audio::VSTHost::CVSTPluginAdapter& plugin) {
       VST2::AEffect* effect = plugin.GetEffect();
       EXPECT_EQ(effect->dispatcher(effect, VST2::effEditClose, 0, 0, nullptr, 0.0f), 1);
       XSync(display, False);
-      EXPECT_EQ(ChildCount(display, parent), 0);
+      EXPECT_EQ(CountChildWindows(display, parent), 0);
     };
     {
       std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> first(
@@ -490,7 +462,7 @@ TEST(VSTPluginEditorModuleTest, ABareHostLearnsTheEditorsSizeBeforeAndAfterOpeni
     for (int idle = 0; idle < 5; ++idle)
       dispatch(VST2::effEditIdle, nullptr);
     XSync(display, False);
-    EXPECT_EQ(ChildCount(display, parent), 1) << "the editor's view in the host's window";
+    EXPECT_EQ(CountChildWindows(display, parent), 1) << "the editor's view in the host's window";
     VST2::ERect* open = nullptr;
     ASSERT_EQ(dispatch(VST2::effEditGetRect, &open), 1);
     if (askFirst)
@@ -509,12 +481,147 @@ TEST(VSTPluginEditorModuleTest, ABareHostLearnsTheEditorsSizeBeforeAndAfterOpeni
     dispatch(VST2::effEditClose, nullptr);
     dispatch(VST2::effClose, nullptr);
     XSync(display, False);
-    EXPECT_EQ(ChildCount(display, parent), 0);
+    EXPECT_EQ(CountChildWindows(display, parent), 0);
   }
   XDestroyWindow(display, parent);
   XCloseDisplay(display);
 }
 
+
+// Hosts close in any order. The host's window destroyed first (its
+// DestroyNotify reaching the editor at the next effEditIdle, or not before
+// the close), the editor closed first, or no effEditClose at all before
+// effClose: for each deliverable and each order, the process lives on,
+// nothing is left in the host's windows, and an editor opened after a
+// window went shows in the new window. An instance lives through several
+// of the orders that do not end it (a skin loads slowly under the
+// sanitizers).
+enum class EHostStep
+{
+  kOpen,          // effEditOpen in a new window of the host, then idle
+  kDestroyWindow, // the host destroys the window it gave last
+  kIdle,          // effEditIdle, five times
+  kEditClose,     // effEditClose
+  kClose,         // effClose
+};
+
+struct SCloseOrder
+{
+  const char* name;
+  std::vector<EHostStep> steps;
+};
+
+class VSTPluginEditorCloseOrderTest : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(VSTPluginEditorCloseOrderTest, EveryOrderAHostClosesItsWindowTheEditorAndTheEffectInLeavesTheHostRunning)
+{
+  using enum EHostStep;
+  const SCloseOrder orders[] = {
+      {"window, idle, effEditClose; window, effEditClose; window, idle, reopened elsewhere, effEditClose, "
+       "window, idle; window, idle, effClose",
+       {kOpen, kDestroyWindow, kIdle, kEditClose, kOpen, kDestroyWindow, kEditClose, kOpen, kDestroyWindow, kIdle,
+        kOpen, kEditClose, kDestroyWindow, kIdle, kOpen, kDestroyWindow, kIdle, kClose}},
+      {"window, effClose", {kOpen, kDestroyWindow, kClose}},
+      {"effClose, window", {kOpen, kClose, kDestroyWindow}},
+  };
+  Korva::Testing::CXvfb server("1600x900x24");
+  ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
+  setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+  Display* display = XOpenDisplay(server.GetDisplay().c_str());
+  ASSERT_NE(display, nullptr);
+  const char* path = GetParam();
+  void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  using CEntry = VST2::AEffect* (*)(VST2::HostCallback);
+  auto entry = reinterpret_cast<CEntry>(dlsym(module, "VSTPluginMain"));
+  ASSERT_NE(entry, nullptr);
+  for (const SCloseOrder& order : orders)
+  {
+    SCOPED_TRACE(std::string(path) + ": " + order.name);
+    VST2::AEffect* effect = entry(&SBareHost::Callback);
+    ASSERT_NE(effect, nullptr);
+    const auto dispatch = [effect](int32_t opcode, void* ptr) {
+      return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+    };
+    const auto idle = [&] {
+      for (int turn = 0; turn < 5; ++turn)
+      {
+        XSync(display, False);
+        dispatch(VST2::effEditIdle, nullptr);
+      }
+    };
+    dispatch(VST2::effOpen, nullptr);
+    // The host's windows still standing; the last one given to the editor.
+    std::vector<Window> windows;
+    for (const EHostStep step : order.steps)
+      switch (step)
+      {
+      case kOpen:
+      {
+        const Window window = Korva::Testing::MapHostWindow(display);
+        windows.push_back(window);
+        EXPECT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(window)), 1);
+        idle();
+        EXPECT_EQ(CountChildWindows(display, window), 1) << "the editor in the host's window";
+        break;
+      }
+      case kDestroyWindow:
+        XDestroyWindow(display, windows.back());
+        XSync(display, False);
+        windows.pop_back();
+        break;
+      case kIdle:
+        idle();
+        break;
+      case kEditClose:
+        EXPECT_EQ(dispatch(VST2::effEditClose, nullptr), 1);
+        break;
+      case kClose:
+        dispatch(VST2::effClose, nullptr);
+        break;
+      }
+    Korva::Testing::ExpectEmptyAndDestroy(display, windows);
+  }
+  EXPECT_EQ(dlclose(module), 0);
+  XCloseDisplay(display);
+}
+
+// Each deliverable in a test of its own: under the sanitizers a skin loads
+// slowly, once per instance.
+INSTANTIATE_TEST_SUITE_P(Deliverables, VSTPluginEditorCloseOrderTest,
+                         testing::Values(KORVA_VST_EFFECT_MODULE, KORVA_VST_INSTRUMENT_MODULE),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "Effect" : "Instrument");
+                         });
+
+
+// With no X display to be had, the editor cannot open: its size is refused
+// as an effect without an editor refuses it (the host's rectangle pointer
+// left alone), and so is effEditOpen.
+TEST(VSTPluginEditorModuleTest, WithNoDisplayTheEditorsSizeIsRefused)
+{
+  unsetenv("DISPLAY");
+  void* module = dlopen(KORVA_VST_EFFECT_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  using CEntry = VST2::AEffect* (*)(VST2::HostCallback);
+  auto entry = reinterpret_cast<CEntry>(dlsym(module, "VSTPluginMain"));
+  ASSERT_NE(entry, nullptr);
+  VST2::AEffect* effect = entry(&SBareHost::Callback);
+  ASSERT_NE(effect, nullptr);
+  const auto dispatch = [effect](int32_t opcode, void* ptr) {
+    return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+  };
+  dispatch(VST2::effOpen, nullptr);
+  VST2::ERect* rect = nullptr;
+  EXPECT_EQ(dispatch(VST2::effEditGetRect, &rect), 0);
+  EXPECT_EQ(rect, nullptr);
+  EXPECT_EQ(dispatch(VST2::effEditOpen, reinterpret_cast<void*>(uintptr_t{0x400001})), 0);
+  EXPECT_EQ(dispatch(VST2::effEditGetRect, &rect), 0) << "asked again";
+  EXPECT_EQ(rect, nullptr);
+  dispatch(VST2::effClose, nullptr);
+}
 
 // A host changes the rate and the block size (44.1 kHz in blocks of 512,
 // 96 kHz in blocks of 64, 48 kHz in blocks of 256) while the editor is open
@@ -523,7 +630,7 @@ TEST(VSTPluginEditorModuleTest, ABareHostLearnsTheEditorsSizeBeforeAndAfterOpeni
 // and closing leaves no window behind.
 TEST(VSTPluginEditorModuleTest, RatesAndBlockSizesChangeUnderAnOpenEditorWhileAudioPlays)
 {
-  const SHostScreen screen;
+  const Korva::Testing::CHostScreen screen(1200, 600);
   ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
   const Korva::Testing::CHostWindow& host = *screen.host;
   std::unique_ptr<Korva::Audio::VSTHost::CVSTPluginAdapter> plugin(
@@ -603,10 +710,10 @@ TEST(VSTPluginEditorModuleTest, RatesAndBlockSizesChangeUnderAnOpenEditorWhileAu
   player.join();
   EXPECT_EQ(wrongBlocks.load(), 0) << "blocks that did not pass the input";
   XSync(host.display, False);
-  EXPECT_EQ(ChildCount(host.display, host.parent), 1) << "the editor's view is still there";
+  EXPECT_EQ(CountChildWindows(host.display, host.parent), 1) << "the editor's view is still there";
   EXPECT_EQ(dispatch(VST2::effEditClose), 1);
   XSync(host.display, False);
-  EXPECT_EQ(ChildCount(host.display, host.parent), 0);
+  EXPECT_EQ(CountChildWindows(host.display, host.parent), 0);
 }
 
 } // namespace

@@ -7,23 +7,25 @@
 namespace Korva::Audio::PluginHost {
 // Whether a plug-in's module file holds every byte its ELF headers ask the
 // system's loader to map. The loader maps a program segment that runs past
-// the end of a file cut short (a copy or download that stopped), and the
-// process dies of SIGBUS when the loader touches the missing pages; so a
-// module is checked before it is loaded. A file that is no ELF of this
+// the end of a file cut short (a copy or download that stopped) or damaged
+// (a program header count or table offset gone wrong), and the process dies
+// of SIGBUS when the loader touches the missing pages; so a module is
+// checked before it is loaded: its whole program header table, wherever it
+// lies, and every loadable segment in it. A damaged count also makes
+// headers of whatever follows the table; those the loader reads through
+// once the segments are mapped (the table's own, the dynamic section's, the
+// TLS image's, the notes it parses) must name memory the segments map, or
+// the loader would read wild memory. A file that is no ELF of this
 // machine's class and byte order, or whose headers the loader itself
 // refuses, passes: the loader reports those before it maps anything.
 //
-// head: the file's first headSize bytes (all that was read of it);
-// fileSize: the file's whole size. False, with the problem said, for a file
-// cut short. Any thread.
-bool IsWholeModuleImage(const uint8_t* head, size_t headSize, uint64_t fileSize, std::string& problem);
+// file: all of the file's bytes. False, with the problem said ("cut short"
+// or "damaged"), for a file cut short or damaged so. Any thread.
+bool IsWholeModuleImage(const uint8_t* file, size_t fileSize, std::string& problem);
 
-// The same for the file at the UTF-8 path, of which it reads the headers:
-// false, with the problem said, for a file cut short or one that cannot be
-// read. Any thread but the audio thread.
+// The same for the file at the UTF-8 path, of which it reads the ELF
+// header and the program header table only: false, with the problem said,
+// for a file cut short or one that cannot be read. Any thread but the audio
+// thread.
 bool IsWholeModuleFile(const std::string& path, std::string& problem);
-
-// How much of a module file IsWholeModuleFile reads: the ELF header and the
-// program headers that follow it fit many times over.
-constexpr size_t kModuleHeadBytes = 64 * 1024;
 } // namespace Korva::Audio::PluginHost
