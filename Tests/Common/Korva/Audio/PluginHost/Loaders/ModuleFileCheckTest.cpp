@@ -7,7 +7,7 @@
 // damaged into a longer table (whose extra headers are whatever follows the
 // real ones), or both, each loaded by the loader in a child process of its
 // own. What the check lets through never crashes the loader, and what the
-// loader loads whole is never refused.
+// loader loads whole is never refused unless its header count was damaged.
 #include "Korva/Audio/PluginHost/Loaders/ModuleFileCheck.h"
 
 #include "Support/TestFolder.h"
@@ -218,6 +218,13 @@ struct SCraftedModule
   std::string name;
   std::vector<uint8_t> bytes;
   bool lacking = false;
+  // Its header count damaged, the file whole: its extra headers are whatever
+  // bytes follow the table, so whether the loader minds them depends on the
+  // build. The loader reads some only after the load (a header table named
+  // elsewhere is what an unwinder walks through dl_iterate_phdr when the host
+  // throws): refusing such a copy for the damage is right even when the
+  // loader's own load went through.
+  bool damaged = false;
 };
 
 // What the loader did with a file in a child process of its own.
@@ -298,7 +305,7 @@ std::vector<SCraftedModule> CraftedCopies(const std::vector<uint8_t>& original)
   {
     if (count > longest)
       continue;
-    copies.push_back({"count " + std::to_string(count), withCount(original, count), false});
+    copies.push_back({"count " + std::to_string(count), withCount(original, count), false, true});
     for (const double share : {0.3, 0.7})
     {
       const uint64_t kept = static_cast<uint64_t>(mapped * share);
@@ -352,7 +359,7 @@ TEST(ModuleFileCheck, WhatItLetsThroughTheLoaderLoadsOrRefusesWithoutCrashingAnd
             << problem;
         refusedCrashes += loader == ELoaderOutcome::kCrashed ? 1 : 0;
       }
-      if (loader == ELoaderOutcome::kLoaded && !copy.lacking)
+      if (loader == ELoaderOutcome::kLoaded && !copy.lacking && !copy.damaged)
         EXPECT_TRUE(passed) << "the loader loads it, refused: " << problem;
       if (copy.lacking)
         EXPECT_FALSE(passed) << "its segments are not whole";
