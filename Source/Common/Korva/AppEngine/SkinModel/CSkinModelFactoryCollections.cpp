@@ -14,7 +14,9 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/Containers/IConstNamedAttributes.h"
 #include "Korva/Core/IMessageLog.h"
+#include "Korva/DataModel/Objects/Params/CMTSharedMetadata.h"
 #include "Korva/DataModel/Objects/Params/CParamInfo.h"
+#include "Korva/DataModel/Objects/Text/CEnumToText.h"
 #include "Korva/DataModel/Capture/TCaptureValueWrapper.h"
 
 #include <algorithm>
@@ -112,6 +114,21 @@ bool CSkinModelFactory::StartCollection(const Attributes& attributes)
   return result;
 }
 
+namespace {
+// A state's collection count is read in the first pass, before the values of
+// the items it makes: they are read into items that exist.
+void MarkCountLoadedFirst(CParamInfo& info)
+{
+  DataModel::Objects::CMTSharedMetadata metadata;
+  if (const auto* attributed = info.GetMetadata())
+    metadata.AddFactory(*attributed);
+  (void)metadata.AddConstParam("persistence_priority",
+                               CParamInfo(DataModel::Objects::kBoolean, "Priority", "", nullptr,
+                                          new DataModel::Objects::CEnumToText("Off;On", 0, false), 0.0, 1.0, 1.0));
+  info.SetMetadata(&metadata);
+}
+} // namespace
+
 bool CSkinModelFactory::ExposeCollectionCount(CSkinCollection& collection, const Attributes& attributes,
                                               const std::string& countId, int initial)
 {
@@ -125,6 +142,7 @@ bool CSkinModelFactory::ExposeCollectionCount(CSkinCollection& collection, const
   info.SetMax(collection.LimitCount(INT_MAX));
   info.SetDefault(initial);
   const bool described = ReadSubParamInfoAttributes(info, attributes, "count");
+  MarkCountLoadedFirst(info);
   info.SetType(DataModel::Objects::kInteger);
   const bool added =
       GetModel().AddParam(countId.c_str(), static_cast<DataModel::ICaptureParam*>(param), &GetExposure(), 1);

@@ -1,3 +1,4 @@
+#include "Korva/AppEngine/ModelState/CModelState.h"
 #include "Korva/AppEngine/SkinModel/CSkinCollection.h"
 #include "Korva/AppEngine/SkinModel/CSkinModel.h"
 #include "Korva/AppEngine/SkinModel/CSkinModelFactory.h"
@@ -6,6 +7,7 @@
 #include "Korva/Containers/CNamedAttributes.h"
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/DataModel/ICollection.h"
+#include "Korva/DataModel/MetadataItems.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,31 @@ TEST_F(CSkinModelFactoryCollectionsTest, ACollectionBuildsItsItemsAndRebuildsByD
   count.SetValue(-2.0);
   EXPECT_DOUBLE_EQ(count.GetValue(), 0.0);
   EXPECT_FALSE(Has("c[0].gain"));
+}
+
+// A state's count is read before the item values it makes room for: its
+// metadata asks for the first pass, and a state with more items than the
+// model has restores every item's value.
+TEST_F(CSkinModelFactoryCollectionsTest, ACountIsReadFirstSoTheItemsItMakesGetTheirSavedValues)
+{
+  const std::string text = "<COLLECTION id='c' count='1' max_count='8' persistent='true' exposed='true'>"
+                           "<PARAM id='$item_id$.gain' max='1' persistent='true'/></COLLECTION>";
+  ASSERT_TRUE(Build(text)) << ::testing::PrintToString(Errors());
+  double priority = 0.0;
+  ASSERT_TRUE(DataModel::ReadMetadataParam(Param("c.count").GetInfo().GetMetadata(), "persistence_priority", priority));
+  EXPECT_DOUBLE_EQ(priority, 1.0);
+  Param("c.count").SetValue(4.0);
+  Param("c[3].gain").SetValue(0.75);
+  CModelState state;
+  model.SaveState(state, nullptr);
+
+  CSkinModel fresh{nullptr, nullptr, nullptr, &log};
+  CSkinModelFactory factory(&log, &parser, &fresh, nullptr);
+  ASSERT_TRUE(factory.ParseModelText(("<MODEL>" + text + "</MODEL>").c_str(), false));
+  fresh.LoadState(state);
+  auto* gain = GetTypedObject<DataModel::ICaptureParam>(fresh.GetObjects(), "c[3].gain", false);
+  ASSERT_NE(gain, nullptr);
+  EXPECT_DOUBLE_EQ(gain->GetValue(), 0.75);
 }
 
 TEST_F(CSkinModelFactoryCollectionsTest, AnUnboundedCountIsCapped)
