@@ -449,8 +449,12 @@ tresult PLUGIN_API CVST3Controller::getProgramListInfo(int32 index, ProgramListI
   return kResultOk;
 }
 
-tresult PLUGIN_API CVST3Controller::getProgramName(ProgramListID list, int32, String128)
+tresult PLUGIN_API CVST3Controller::getProgramName(ProgramListID list, int32 index, String128 name)
 {
-  return list == kProgramListId ? kResultOk : kResultFalse;
+  if (list != kProgramListId)
+    return kResultFalse;
+  if (name != nullptr && m_factoryPresets != nullptr && index >= 0 && index < m_factoryPresets->GetCount())
+    CopyText("Program", name);
+  return kResultOk;
 }
 } // namespace KorvaExt::VST3Plugin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korva/Audio/Plugin/Internals/CHostParamAdapter.h"
+#include "Korva/Containers/IConstCount.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/VST3Host/Interfaces/VST3Interfaces.h"
 #include "Korva/Core/Locks/ThreadAnnotations.h"
@@ -73,6 +74,9 @@ public:
   {
     Korva::Audio::Plugin::CHostParamAdapter::SetCoreDisplayInfos(m_adapters, core, m_layout.GetInputCount());
   }
+  // The internals' factory presets, whose entries the program list names
+  // (null: none). Read on the host's main thread, where they change.
+  void SetFactoryPresets(const Korva::Containers::IConstCount* presets) { m_factoryPresets = presets; }
   // Given to every adapter (null: every flush waits for the timer).
   void SetUpdateNotifier(Korva::Audio::Plugin::IThreadUpdateNotifier* notifier);
   // Any thread: the next flush sends what is owed.
@@ -194,6 +198,7 @@ private:
   // Main thread.
   Korva::Audio::Plugin::ICustomPluginGUI* m_editor = nullptr;
   Steinberg::FUnknown* m_owner = nullptr;
+  const Korva::Containers::IConstCount* m_factoryPresets = nullptr;
   // Any thread: the stored values of the added parameters.
   std::unique_ptr<std::atomic<double>[]> m_addedValues;
   std::atomic<Steinberg::uint32> m_references{1};

@@ -171,6 +171,7 @@ CVST3Plug::CVST3Plug(const Korva::Audio::Plugin::PluginCreationRecord& record)
       new CVST3Controller(m_processor, &m_plugin->GetInternals().GetMIDIController().GetOutputCCSettings());
   m_controller->SetUpdateNotifier(this);
   m_controller->SetDisplayInfos(m_plugin->GetInternals().GetCore());
+  m_controller->SetFactoryPresets(&m_plugin->GetInternals().GetFactoryPresets());
   m_controller->SetEditor(m_plugin->GetInternals().GetEditor(), static_cast<IComponent*>(this));
   m_events.SetCapacity(Korva::Audio::MIDI::kFewestBlockEvents);
   m_latency.store(m_processor.GetLatency());

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -233,4 +234,31 @@ TEST_F(CVST3ControllerEdits, MIDIMappingParametersKeepNormalizedValues)
       EXPECT_EQ(controller.setParamNormalized(id, c.given), c.answer) << id << " " << c.given;
       EXPECT_DOUBLE_EQ(controller.getParamNormalized(id), c.kept) << id << " " << c.given;
     }
+}
+
+// The program list names each of the internals' factory presets "Program";
+// indices outside them, and other lists, leave the host's text as it was.
+TEST_F(CVST3ControllerEdits, TheProgramListNamesEachFactoryPreset)
+{
+  struct STwoPresets final : Korva::Containers::IConstCount
+  {
+    int GetCount() const override { return 2; }
+  } presets;
+  auto& controller = plug->GetController();
+  controller.SetFactoryPresets(&presets);
+  const ProgramListID list = CVST3Controller::kProgramListId;
+  const auto nameAt = [&](ProgramListID asked, int32 index, tresult expected) {
+    String128 name{};
+    name[0] = u'x';
+    EXPECT_EQ(controller.getProgramName(asked, index, name), expected) << index;
+    std::u16string text;
+    for (int i = 0; name[i] != 0; ++i)
+      text += static_cast<char16_t>(name[i]);
+    return text;
+  };
+  EXPECT_EQ(nameAt(list, 0, kResultOk), u"Program");
+  EXPECT_EQ(nameAt(list, 1, kResultOk), u"Program");
+  EXPECT_EQ(nameAt(list, 2, kResultOk), u"x");
+  EXPECT_EQ(nameAt(list, -1, kResultOk), u"x");
+  EXPECT_EQ(nameAt(list + 1, 0, kResultFalse), u"x");
 }
