@@ -53,8 +53,7 @@ CPitchBender::CPitchBender(int channelsCount)
 CPitchBender::CPitchBender(const CPitchBender& source)
     : IFilter(), CBaseCoreDSPFilter(source), m_io(source.m_io), m_processInfo(source.m_processInfo),
       m_oversampler(source.m_oversampler), m_engine(source.m_engine), m_channels(source.m_channels),
-      m_dryLines(source.m_dryLines), m_ramp(source.m_ramp), m_smoothing(source.m_smoothing),
-      m_zeroBendLevel(source.m_zeroBendLevel), m_dryDelay(source.m_dryDelay)
+      m_ramp(source.m_ramp), m_smoothing(source.m_smoothing), m_zeroBendLevel(source.m_zeroBendLevel)
 {
   std::copy(source.m_values, source.m_values + kParamsCount, m_values);
 }
@@ -70,9 +69,6 @@ void CPitchBender::UpdateWindow(const double* values)
   const double lookahead = values[kLookahead] * 0.001 * m_sampleRate;
   const double length = (m_engine.GetExtraTaps() + 1) * (lookahead * kFactor);
   m_engine.SetWindowLength(length);
-  // The taps' weighted delays centre on half the window.
-  m_dryDelay = RoundHalfAway(length / (2.0 * kFactor));
-  m_latency = m_dryDelay;
 }
 
 void CPitchBender::ClearChannels()
@@ -91,7 +87,8 @@ void CPitchBender::OnInputParamsChanged(const Containers::IConstValueVector<doub
   if (m_engine.SetMode(static_cast<int>(m_values[kMode] + 0.5)))
     ClearChannels();
   UpdateWindow(m_values);
-  // The longest tap delay, at the host rate.
+  // The longest tap delay, at the host rate: the wet taps still sound that
+  // long after the input stops, and a host that took no tail would cut them.
   m_tailSize = RoundHalfAway(m_engine.GetWindowLength() / kFactor);
 }
 
@@ -100,17 +97,11 @@ void CPitchBender::OnInitializeProcessing(const FilterInitRecord&, bool)
   m_io.SetChannels(m_inputsInUse, m_outputsInUse);
   const int channels = std::max(std::min(m_inputsInUse, m_outputsInUse), 0);
   m_channels.SetSize(channels);
-  m_dryLines.SetSize(channels);
   m_oversampler.SetChannelsCount(channels, 2);
   m_oversampler.SetStages(2, 3, true);
   const int lineSize = PitchDelayLineSize(m_sampleRate, 0.32);
-  // Half the longest window: three taps of 80 ms.
-  const int drySize = static_cast<int>(0.12 * m_sampleRate + 0.5) + 2;
   for (int channel = 0; channel < channels; ++channel)
-  {
     m_channels[channel].SetLineSize(lineSize);
-    m_dryLines[channel].SetSize(drySize);
-  }
   m_smoothing = m_sampleRate > 0.0 ? std::exp(-46.051701859880914 / m_sampleRate) : 0.0;
   m_zeroBendLevel = 0.0;
   m_ramp.Prepare(kParamsCount, 2);
@@ -122,7 +113,6 @@ void CPitchBender::OnReset()
 {
   ClearChannels();
   m_oversampler.Reset();
-  ClearDelayLines(m_dryLines);
 }
 
 void CPitchBender::ProcessFrame(double* frame, const double* values, int channels)
@@ -138,7 +128,7 @@ void CPitchBender::ProcessFrame(double* frame, const double* values, int channel
   for (int channel = 0; channel < channels; ++channel)
   {
     const double x = frame[channel];
-    const double dry = DelayThrough(m_dryLines[channel], x, m_dryDelay);
+    const double dry = x;
     Algorithm::CPitchShiftEngine::ChannelState& state = m_channels[channel];
     auto shift = [this, &state](double value) {
       m_engine.ProcessSample(state, value);

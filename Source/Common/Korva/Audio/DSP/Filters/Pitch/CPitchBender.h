@@ -7,7 +7,6 @@
 #include "Korva/Audio/DSP/Streams/CPerSampleIO.h"
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Core/Buffers/Array.h"
-#include "Korva/Core/Buffers/TCircularBuffer.h"
 
 namespace Korva::Audio::DSP::Filters {
 
@@ -17,9 +16,11 @@ namespace Korva::Audio::DSP::Filters {
 // every channel alike. While the bend is zero the wet signal fades out
 // (time constant 21.7 ms), so an unbent signal passes dry.
 //
-// The dry signal is delayed by the wet path's delay (half the window, the
-// centre of the taps' sweep), which is reported as latency: the host then
-// lines the output up whether it is wet, dry or a mix.
+// The dry path is not delayed and no latency is reported: an unbent signal
+// comes out as it went in, in time. The wet path lags by half its window (the
+// centre of the taps' sweep), which only a bent, so differently pitched,
+// signal carries, so the two do not comb at partial mix. The tail is the
+// longest tap delay, which the wet taps still sound after the input stops.
 class CPitchBender : public CBaseCoreDSPFilter
 {
 public:
@@ -59,13 +60,11 @@ private:
   Algorithm::COversampler m_oversampler;
   Algorithm::CPitchShiftEngine m_engine;
   Core::Array<Algorithm::CPitchShiftEngine::ChannelState> m_channels;
-  Core::Array<Core::TCircularBuffer<double>> m_dryLines;
   double m_values[kParamsCount] = {0.0, 0.0, 0.0, 50.0, 30.0, 1.0};
   CParamsRamp m_ramp;
   double m_smoothing = 0.0;
   // Towards 1 while the bend is zero; the wet share is mix x (1 - level).
   double m_zeroBendLevel = 0.0;
-  int m_dryDelay = 0;
 };
 
 } // namespace Korva::Audio::DSP::Filters

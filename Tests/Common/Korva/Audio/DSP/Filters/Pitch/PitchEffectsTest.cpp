@@ -201,23 +201,23 @@ TEST(CPitchBender, PositionBendsBetweenTheTwoShifts)
   EXPECT_NEAR(measured[1], 800.0, 2.5);
 }
 
-// The wet path lags by half its window (the centre of the taps' sweep), the
-// dry path is delayed to match, and that delay is the reported latency: an
-// impulse comes out centred on the latency, wet or dry. Half of 2 x 30 ms x 4
-// at the fourfold rate is 1323 host samples in Regular, where the unbent wet
-// path is one tap at that delay; in Smooth two equal taps at 1323 and 2646
-// centre on 1.5 times it, rounded.
-TEST(CPitchBender, ReportsTheDelayOfItsWetPathAndDelaysTheDryToMatch)
+// No latency is reported and the dry path is not delayed: with no mix an
+// impulse comes out where it went in. The wet path still lags by half its
+// window (the centre of the taps' sweep): half of 2 x 30 ms x 4 at the
+// fourfold rate is 1323 host samples in Regular, where the unbent wet path is
+// one tap at that delay; in Smooth two equal taps at 1323 and 2646 centre on
+// 1.5 times it. The tail is the longest tap delay.
+TEST(CPitchBender, ReportsNoLatencyAndPassesTheDryPathUndelayed)
 {
   struct Case
   {
     int mode;
     double mix;
     double shift;
-    int latency;
+    double centre;
   };
-  for (const Case& example : {Case{1, 100.0, 0.001, 1323}, Case{1, 0.0, 0.0, 1323}, Case{2, 100.0, 0.001, 1985},
-                              Case{1, 50.0, 0.001, 1323}})
+  for (const Case& example : {Case{1, 100.0, 0.001, 1323.0}, Case{1, 0.0, 0.0, 0.0}, Case{2, 100.0, 0.001, 1985.0},
+                              Case{1, 0.0, 0.001, 0.0}})
   {
     SCOPED_TRACE(testing::Message() << "mode " << example.mode << " mix " << example.mix);
     PB bender(1);
@@ -226,36 +226,37 @@ TEST(CPitchBender, ReportsTheDelayOfItsWetPathAndDelaysTheDryToMatch)
     bench.SetParam(PB::kMix, example.mix);
     bench.SetParam(PB::kLoShift, example.shift);
     bench.SetParam(PB::kHiShift, example.shift);
-    EXPECT_EQ(bender.GetLatency(), example.latency);
+    EXPECT_EQ(bender.GetLatency(), 0);
     EXPECT_EQ(bender.GetTailSize(), (example.mode == 2 ? 3 : 2) * 1323);
     const Signal output = bench.Run(MakeImpulse(1, 8192));
     // The half-band stages add a few samples to the wet path, as in the
     // pitch shifter's compensation.
-    EXPECT_NEAR(EnergyCentre(output[0]), example.latency, 8.0);
+    EXPECT_NEAR(EnergyCentre(output[0]), example.centre, 8.0);
+    if (example.mix == 0.0)
+      EXPECT_FLOAT_EQ(output[0][0], 1.0f) << "the dry impulse comes out undelayed";
   }
 }
 
 // "Lo Shift" = "Hi Shift" = 0: the wet share fades from "Mix" to 0 over a
 // few tens of milliseconds, after which the output is the dry signal alone,
-// delayed by the reported latency. (The fade settles within 1e-13 of its
+// in time with the input. (The fade settles within 1e-13 of its
 // end, far below single precision.)
 TEST(CPitchBender, AZeroBendFadesToTheDrySignal)
 {
   PB bender(2);
   CEffectBench bench(bender, kRate, 256);
   bench.SetParam(PB::kMix, 100.0);
-  const int latency = bender.GetLatency();
   const Signal input = MakeSine(2, 88200, 300.0, kRate, 0.5);
   const Signal output = bench.Run(input);
   EXPECT_NEAR(bender.GetZeroBendLevel(), 1.0, 1e-13);
   // Early on the wet signal is still audible.
   double early = 0.0;
-  for (int index = latency; index < latency + 400; ++index)
-    early = std::max(early, std::fabs(static_cast<double>(output[0][index]) - input[0][index - latency]));
+  for (int index = 0; index < 400; ++index)
+    early = std::max(early, std::fabs(static_cast<double>(output[0][index]) - input[0][index]));
   EXPECT_GT(early, 0.01);
   for (int channel = 0; channel < 2; ++channel)
     for (int index = 66150; index < 88200; ++index)
-      ASSERT_NEAR(output[channel][index], input[channel][index - latency], 1e-9) << channel << " at " << index;
+      ASSERT_NEAR(output[channel][index], input[channel][index], 1e-9) << channel << " at " << index;
 }
 
 TEST(CPitchBender, ProcessesTheChannelsThatHaveBothAnInputAndAnOutput)
