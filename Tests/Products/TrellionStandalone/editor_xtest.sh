@@ -391,7 +391,10 @@ setup_was_saved || fail "the close box used while a cell's menu was open quit wi
 # its close box and quits in order ---
 skins="$HOME/Vantrel Audio/Vantrel's Trellion/Skins"
 mkdir -p "$skins"
-cp -r "$(dirname "${BASH_SOURCE[0]}")/../../../Resources/Trellion/Skins/." "$skins/"
+# The default skin and its drawings only: the generic editor's folder would
+# be one more user skin in the list.
+cp -r "$(dirname "${BASH_SOURCE[0]}")/../../../Resources/Trellion/Skins/default.xml" \
+  "$(dirname "${BASH_SOURCE[0]}")/../../../Resources/Trellion/Skins/images" "$skins/"
 sed -e 's|<PARAM id="alive"|<TIMER id="tick" refresh_time_ms="30"/><ACTION_TRIGGER event_id="tick.elapsed" script="while (true) {}"/>\n  &|' \
   "$skins/default.xml" >"$skins/Looping.xml"
 start_program fourth
