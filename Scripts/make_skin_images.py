@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """Writes the drawings of the product's default skin (Resources/Trellion/Skins/images):
 knob film strips, two-state switches and the meter bars, as SVG files that the
-skin rasterizes at its scale. Run it again after changing a colour or a size."""
+skin rasterizes at its scale; and the knob of the generic editor's skin
+(Skins/Generic/images), which reads files of its own folder only. Run it again
+after changing a colour or a size."""
 import math
 import os
 import sys
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources", "Trellion", "Skins", "images")
+SKINS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources", "Trellion", "Skins")
+OUT = os.path.join(SKINS, "images")
+GENERIC_OUT = os.path.join(SKINS, "Generic", "images")
 FRAMES = 49
 
 
-def write(name, width, height, body):
-    with open(os.path.join(OUT, name), "w") as out:
+def write(name, width, height, body, folder=OUT):
+    with open(os.path.join(folder, name), "w") as out:
         out.write(f"<svg xmlns='http://www.w3.org/2000/svg' width='{width}' height='{height}' "
                   f"viewBox='0 0 {width} {height}'>\n{body}</svg>\n")
 
@@ -27,7 +31,7 @@ def arc(cx, cy, r, start, end):
     return f"M{x0:.2f},{y0:.2f} A{r:.2f},{r:.2f} 0 {large} 1 {x1:.2f},{y1:.2f}"
 
 
-def knob(name, size, accent, bipolar=False):
+def knob(name, size, accent, bipolar=False, folder=OUT):
     """A strip of FRAMES faces, one above the other: a ring lit from its start
     (or, bipolar, from its top) to the value, and a pointer."""
     body = ""
@@ -48,7 +52,7 @@ def knob(name, size, accent, bipolar=False):
         x0, y0 = cx + (r - 11) * math.cos(rad) * 0.3, cy + (r - 11) * math.sin(rad) * 0.3
         body += (f"<line x1='{x0:.2f}' y1='{y0:.2f}' x2='{x1:.2f}' y2='{y1:.2f}' stroke='#eceff4' "
                  f"stroke-width='2' stroke-linecap='round'/>\n")
-    write(name, size, size * FRAMES, body)
+    write(name, size, size * FRAMES, body, folder)
 
 
 def icon(kind, cx, cy, colour):
@@ -117,6 +121,8 @@ def main():
     panel("cell.svg", 100, 28, "#2b303b", "#3b4252")
     panel("button.svg", 78, 24, "#3b4252", "#4c566a")
     veil("cell_unused.svg", 100, 28, "#1c1f26", 0.7)
+    os.makedirs(GENERIC_OUT, exist_ok=True)
+    knob("knob.svg", 36, "#4fc3c8", folder=GENERIC_OUT)
     return 0
 
 

@@ -11,8 +11,10 @@
 #include "Korva/AppEngine/CustomActions/CCustomActionWrapper.h"
 #include "Korva/AppEngine/HostingActions/Cells/CCellMenuModel.h"
 #include "Korva/AppEngine/HostingActions/LoadPlugin/CLoadAudioPluginAction.h"
+#include "Korva/AppEngine/HostingGUI/CCellEditorWindow.h"
 #include "Korva/AppEngine/HostingGUI/CPluginEditorWidgetFactory.h"
 #include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
+#include "Korva/AppEngine/PluginEditor/CPluginSkinEditor.h"
 #include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
 #include "Korva/AppEngine/SkinUI/CustomWidgets/ICustomWidget.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
@@ -30,6 +32,9 @@
 #include "Support/CRecordingPluginHostDialogs.h"
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/DataModelIds.h"
+#include "Korva/DataModel/GUIWidgets/Knobs/CGUIImageParamKnob.h"
+#include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextWidget.h"
+#include "Korva/DataModel/Objects/Params/MetadataReaders.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Platform/NativeGUI/INativeGUI.h"
@@ -294,6 +299,113 @@ Korva::AppEngine::HostingActions::CLoadAudioPluginAction* CellAction(CSkinWidget
   return wrapper != nullptr
              ? dynamic_cast<Korva::AppEngine::HostingActions::CLoadAudioPluginAction*>(&wrapper->GetCustomAction())
              : nullptr;
+}
+
+// A light widget tree in drawing order, its root first.
+void CollectWidgets(Korva::GUI::ILightWidget* widget, std::vector<Korva::GUI::ILightWidget*>& out)
+{
+  if (widget == nullptr)
+    return;
+  out.push_back(widget);
+  std::unique_ptr<Korva::Containers::I2WaysIterator<Korva::GUI::ILightWidget>> children(widget->GetChildren());
+  for (children->Start(); !children->IsDone(); children->Next())
+    CollectWidgets(children->GetCurrent(), out);
+}
+
+// "Show Editor" of a built-in effect (the EQ, which like every built-in has
+// no editor of its own) opens the generic editor the default skin names; that
+// skin shows each of the effect's parameters as a knob between its name and
+// its value, and a knob moves the effect's own parameter.
+TEST(TrellionGenericEditor, ABuiltInEffectsEditorShowsEveryParameterWithItsNameAndValue)
+{
+  namespace NG = Korva::Platform::NativeGUI;
+  // The product's editor in a window of its own, as the standalone shows it:
+  // the cells' editor windows stand above that window.
+  SEditedPlugin edited(EDeliverable::kStandalone);
+  NG::INativeWindow* frame = NG::GetNativeGUI().CreateWindow({0, 0, 1200, 700}, NG::kWindowTitleBar);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(edited.plugin->GetEditor()->Open(&frame->GetContentView()));
+  Korva::Runtime::IDynamicObject* object = edited.host->GetWidget().GetModel().GetObjects().GetObject("dsp.input_property8");
+  ASSERT_NE(object, nullptr);
+  auto* cell = static_cast<Korva::DataModel::ICaptureCustomProperty*>(object->GetInterface(
+      Korva::Runtime::TInterfaceTraits<Korva::DataModel::ICaptureCustomProperty>::GetInterfaceId()));
+  ASSERT_NE(cell, nullptr);
+  const std::filesystem::path eqFile = std::filesystem::path(KORVA_TRELLION_SKINS_DIR).parent_path() / "Cells/EQ/EQ.cell";
+  cell->BeginCapture();
+  ASSERT_TRUE(Korva::AppEngine::LoadObjectFromFile(*object, eqFile.c_str(), "", "", nullptr));
+  cell->EndCapture();
+  const auto* value = static_cast<const Korva::Audio::PluginHost::IAudioPluginPropertyValue*>(cell->GetValue().GetInterface(
+      Korva::Audio::PluginHost::IAudioPluginPropertyValue::GetInterfaceId()));
+  ASSERT_NE(value, nullptr);
+  ASSERT_NE(value->GetPlugin(), nullptr);
+  Korva::Audio::Plugin::IAudioPlugin* eq = value->GetPlugin()->Get();
+  ASSERT_NE(eq, nullptr);
+  ASSERT_EQ(eq->GetEditor(), nullptr) << "a built-in effect with an editor of its own";
+
+  Korva::AppEngine::HostingActions::CLoadAudioPluginAction* action = CellAction(*edited.host, "cell8_menu");
+  ASSERT_NE(action, nullptr);
+  action->ShowEditor(true, true);
+  auto* window = dynamic_cast<Korva::Audio::PluginHost::CCellEditorWindow*>(action->GetEditorWindow());
+  ASSERT_NE(window, nullptr);
+  Korva::Audio::Plugin::IPluginEditor* shown = window->GetWindow().GetEditor();
+  ASSERT_NE(shown, nullptr) << "Show Editor of a built-in effect shows no editor";
+
+  // The same skin over the same effect, whose widgets the test reads.
+  auto owned = std::make_unique<CTestSkinHost>();
+  CTestSkinHost* host = owned.get();
+  host->GetWidget().SetShowMessages(false);
+  Korva::Audio::Plugin::CPluginSkinEditor generic(eq, 1.0, std::move(owned));
+  generic.SetSkinFile((std::string(KORVA_TRELLION_SKINS_DIR) + "/Generic/generic.xml").c_str());
+  NG::INativeWindow* genericFrame = NG::GetNativeGUI().CreateWindow({0, 0, 800, 600}, NG::kWindowTitleBar);
+  ASSERT_NE(genericFrame, nullptr);
+  ASSERT_TRUE(generic.GetEditor()->Open(&genericFrame->GetContentView()));
+  EXPECT_TRUE(host->alerts.empty()) << host->alerts.front();
+  for (const auto& [type, text] : host->GetLastLoadMessages())
+    EXPECT_TRUE(type != Korva::Core::IMessageLog::kError && type != Korva::Core::IMessageLog::kWarning) << text;
+  EXPECT_EQ(generic.GetEditor()->GetSize(), shown->GetSize()) << "the cell's window shows another skin";
+
+  std::vector<Korva::GUI::ILightWidget*> widgets;
+  CollectWidgets(host->GetWidget().GetLightWidget(), widgets);
+  std::vector<Korva::DataModel::GUIWidgets::CGUIParamTextWidget*> texts;
+  std::vector<Korva::DataModel::GUIWidgets::CGUIImageParamKnob*> knobs;
+  for (Korva::GUI::ILightWidget* widget : widgets)
+  {
+    if (auto* text = dynamic_cast<Korva::DataModel::GUIWidgets::CGUIParamTextWidget*>(widget))
+      texts.push_back(text);
+    if (auto* knob = dynamic_cast<Korva::DataModel::GUIWidgets::CGUIImageParamKnob*>(widget))
+      knobs.push_back(knob);
+  }
+  const auto& params = eq->GetAudioProcessor().GetConstParameters();
+  ASSERT_GT(params.GetCount(), 10);
+  ASSERT_EQ(knobs.size(), static_cast<size_t>(params.GetCount())) << "one knob for each parameter";
+  ASSERT_EQ(texts.size(), 2 * knobs.size()) << "a name and a value for each parameter";
+  for (int i = 0; i < params.GetCount(); ++i)
+  {
+    const Korva::DataModel::Objects::CDynamicDisplayName name(params.GetAt(i)->GetObjectInfo());
+    SCOPED_TRACE("parameter " + std::to_string(i) + ": " + name.Get());
+    EXPECT_STREQ(texts[2 * static_cast<size_t>(i)]->GetViewer().GetValue(), name.Get());
+    EXPECT_STRNE(texts[2 * static_cast<size_t>(i) + 1]->GetViewer().GetValue(), "") << "no value shown";
+  }
+
+  // A knob of the skin moves the effect's parameter, and its value follows.
+  const int moved = params.GetCount() - 1;
+  Korva::DataModel::ICaptureParam* skinParam = knobs[static_cast<size_t>(moved)]->GetControl().GetControlledParam();
+  ASSERT_NE(skinParam, nullptr);
+  Korva::Audio::Plugin::IAudioProcessor::CParam* hosted = eq->GetAudioProcessor().GetParameters().GetAt(moved);
+  const std::string before = texts[2 * static_cast<size_t>(moved) + 1]->GetViewer().GetValue();
+  const double target = hosted->GetObjectInfo().GetMax();
+  ASSERT_NE(hosted->GetValue(), target);
+  skinParam->BeginCapture();
+  skinParam->SetValue(target);
+  skinParam->EndCapture();
+  EXPECT_EQ(hosted->GetValue(), target) << "the knob did not reach the effect";
+  EXPECT_NE(texts[2 * static_cast<size_t>(moved) + 1]->GetViewer().GetValue(), before) << "the value text did not follow";
+
+  generic.GetEditor()->Close();
+  genericFrame->Close();
+  action->ShowEditor(false, true);
+  edited.plugin->GetEditor()->Close();
+  frame->Close();
 }
 
 // Every cell of the default skin takes the files dropped on it through its

@@ -280,6 +280,20 @@ drop_uris() {
 drop_file() {
   drop_uris "file://$1"$'\r\n' "$2" "$3"
 }
+# A player loaded from a file shows its (generic) editor at once, over the
+# cells and with the keys: its close box takes it away again.
+close_player_editor() {
+  local editor
+  editor="$(shown_window "(Built-In)")"
+  [ -n "$editor" ] || fail "the player loaded from a dropped file showed no editor"
+  wmctrl -i -c "$editor"
+  for _ in $(seq 50); do
+    xwininfo -id "$editor" 2>/dev/null | grep -q IsViewable || break
+    sleep 0.1
+  done
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 0.3
+}
 row2_pre=(195 190)
 row2_first=(300 190)
 cell_at() { convert "$work/shot.png" -crop "60x14+$((OX + $2 - 30))+$((OY + $3 - 7))" "$work/$1.png"; }
@@ -293,6 +307,7 @@ cell_at first-empty "${row2_first[@]}"
 # the other, which went nowhere.
 [ "$(drop_uris "file://$work/take.aiff"$'\r\n'"file://$work/take.ogg"$'\r\n' "${row2_pre[@]}")" = \
   "finished XdndActionCopy" ] || fail "the AIFF drop was refused"
+close_player_editor
 grep -aq 'Only "take.aiff" of the files dropped was taken (one file a drop); 1 other was not used: "take.ogg".' \
   "$setup_dir/session.log" || fail "the file left of two dropped is not named in the session log"
 # A file dropped on a bypassed cell is loaded as the cell's menu loads one:
@@ -305,6 +320,7 @@ shoot row2-bypassed
 bypass_on="$(pixel "${row2_bypass[@]}")"
 [ "$bypass_on" != "$bypass_off" ] || fail "the second row's bypass switch did not follow the click"
 [ "$(drop_file "$work/take.ogg" "${row2_first[@]}")" = "finished XdndActionCopy" ] || fail "the Ogg drop was refused"
+close_player_editor
 shoot dropped
 cell_at pre-dropped "${row2_pre[@]}"
 cell_at first-dropped "${row2_first[@]}"
@@ -391,7 +407,10 @@ setup_was_saved || fail "the close box used while a cell's menu was open quit wi
 # its close box and quits in order ---
 skins="$HOME/Vantrel Audio/Vantrel's Trellion/Skins"
 mkdir -p "$skins"
-cp -r "$(dirname "${BASH_SOURCE[0]}")/../../../Resources/Trellion/Skins/." "$skins/"
+# The default skin and its drawings only: the generic editor's folder would
+# be one more user skin in the list.
+cp -r "$(dirname "${BASH_SOURCE[0]}")/../../../Resources/Trellion/Skins/default.xml" \
+  "$(dirname "${BASH_SOURCE[0]}")/../../../Resources/Trellion/Skins/images" "$skins/"
 sed -e 's|<PARAM id="alive"|<TIMER id="tick" refresh_time_ms="30"/><ACTION_TRIGGER event_id="tick.elapsed" script="while (true) {}"/>\n  &|' \
   "$skins/default.xml" >"$skins/Looping.xml"
 start_program fourth

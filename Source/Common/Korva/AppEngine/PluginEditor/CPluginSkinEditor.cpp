@@ -41,6 +41,9 @@ void CPluginSkinEditor::SetPlugin(IAudioPlugin* plugin)
   m_connections.Reset();
   m_connections.productInfo = &plugin->GetProductInfo();
   m_connections.processInfo = &plugin->GetAudioProcessor().GetProcessInfo();
+  // The skin's "dsp.input<n>" are the processor's parameters, its Bypass
+  // first: without them a generic skin has nothing to show or to move.
+  m_connections.inputParams = &plugin->GetAudioProcessor().GetParameters();
   m_editor.Connect(&m_connections);
 }
 

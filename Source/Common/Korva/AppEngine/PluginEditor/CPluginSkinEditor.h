@@ -11,8 +11,9 @@ namespace Korva::Audio::Plugin {
 class IAudioPlugin;
 
 // The skin editor of a hosted plug-in that has no editor of its own: a skin
-// editor bound to the plug-in's product and processing information, whose
-// zoom always follows its host's, shown through an IPluginEditor facet.
+// editor bound to the plug-in's product and processing information and to
+// its processor's parameters, whose zoom always follows its host's, shown
+// through an IPluginEditor facet.
 // The plug-in is not owned and must outlive its binding.
 class CPluginSkinEditor
 {
