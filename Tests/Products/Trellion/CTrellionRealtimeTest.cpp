@@ -353,6 +353,46 @@ TEST(CTrellionRealtimeTest, SteadyBlocksOfAnyNumberOfBuiltInCellsWaitForNoLock)
   }
 }
 
+// A state load replaces the grid's built-in effects with new ones: the
+// block that takes them starts each new effect and stops each one it
+// replaces without waiting for a lock of theirs (the processing lock their
+// preparation and timers take, the output lock their publishing holds), and
+// allocates nothing; the new effects then do their work.
+TEST(CTrellionRealtimeTest, TheBlockThatReplacesBuiltInCellsWaitsForNoLockOfTheirs)
+{
+  if (!Korva::Testing::CBlockingLockCounter::IsAvailable())
+    GTEST_SKIP() << "sanitizer builds intercept the lock calls themselves";
+  Korva::Testing::CBuiltInTestGain registration;
+  ASSERT_TRUE(registration.IsRegistered());
+  CTestGrid grid(2, 2);
+  grid.Initialize();
+  grid.Param(Param::kRows, 2.0);
+  grid.Param(Param::kColumns, 5.0);
+  grid.SetSignal([](int channel, int64_t k) { return 0.25f + 0.001f * static_cast<float>((k + channel) % 100); });
+  for (int change = 0; change < 3; ++change)
+  {
+    SCOPED_TRACE(change);
+    for (int row = 0; row < 2; ++row)
+      for (int column = 1; column <= 3; ++column)
+        grid.Property(Grid::GridCell(CRow(row), CColumn(column)), MakeBuiltInGain(-2.0));
+    // Framed as the plug-in internals frame the grid's blocks.
+    Korva::Testing::CBlockingLockCounter locks;
+    Korva::System::EnterRealtimeScope();
+    for (int block = 0; block < 4; ++block)
+      grid.Block();
+    Korva::System::LeaveRealtimeScope();
+    EXPECT_EQ(locks.GetThreadLocks(), 0);
+    grid.Core().ReleaseRetiredValues();
+  }
+  for (int block = 0; block < 4; ++block)
+    grid.Block();
+  // Three cells of -2 dB in each row; the rows average.
+  const float gain = static_cast<float>(std::pow(10.0, -6.0 / 20.0));
+  const int64_t start = grid.GetPosition() - 256;
+  for (int channel = 0; channel < 2; ++channel)
+    EXPECT_NEAR(grid.output.Get(channel, 17), grid.Input(channel, start + 17) * gain, 1e-5f) << channel;
+}
+
 // A new grid of hosted VST2 plug-ins, opened and set up as the model sets
 // up new cell values: the block that installs them (asking each value for
 // its plug-in, options and channel map, stopping the plug-ins it replaces)

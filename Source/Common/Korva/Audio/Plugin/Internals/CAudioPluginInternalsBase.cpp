@@ -515,10 +515,16 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, dou
 
 void CAudioPluginInternalsBase::SetSuspended(bool suspended)
 {
+  if (IsInsideBlock())
+  {
+    SetSuspendedInsideBlock(suspended);
+    return;
+  }
   m_idleWatch.NoteActivity();
   m_processingLock.Lock();
   m_idleWatch.NoteHostProcessing();
   ForgetSteadyState();
+  m_pendingSuspension.store(kNoSuspensionPending, std::memory_order_relaxed);
   {
     const Core::CScopedLock output(m_outputs.GetLock());
     const Core::CScopedLock dspState(m_hasDSPState ? &m_dspStateLock : nullptr);
@@ -527,6 +533,41 @@ void CAudioPluginInternalsBase::SetSuspended(bool suspended)
   UpdateLatency();
   m_processingLock.Unlock();
   m_idleWatch.NoteActivity();
+}
+
+// No other block of this plug-in runs meanwhile: its blocks run on this
+// thread. A preparation or a suspension outside processing may hold the
+// processing lock; the change then waits for the next block, as it does
+// while a reader holds the output lock.
+void CAudioPluginInternalsBase::SetSuspendedInsideBlock(bool suspended) KORVA_NO_THREAD_SAFETY_ANALYSIS
+{
+  m_pendingSuspension.store(suspended ? 1 : 0, std::memory_order_relaxed);
+  if (m_processingLock.TryEnterBlock())
+  {
+    ApplyPendingSuspension();
+    m_processingLock.LeaveBlock();
+  }
+  if (m_pendingSuspension.load(std::memory_order_relaxed) != kNoSuspensionPending)
+    m_changes.Raise();
+}
+
+void CAudioPluginInternalsBase::ApplyPendingSuspension() KORVA_NO_THREAD_SAFETY_ANALYSIS
+{
+  const int pending = m_pendingSuspension.load(std::memory_order_relaxed);
+  if (pending == kNoSuspensionPending || !m_outputs.TryEnterLock())
+    return;
+  if (m_hasDSPState && !m_dspStateLock.TryLock())
+  {
+    m_outputs.LeaveLock();
+    return;
+  }
+  ForgetSteadyState();
+  m_pendingSuspension.store(kNoSuspensionPending, std::memory_order_relaxed);
+  m_core->SetSuspended(pending == 1);
+  if (m_hasDSPState)
+    m_dspStateLock.Unlock();
+  m_outputs.LeaveLock();
+  UpdateLatency();
 }
 
 bool CAudioPluginInternalsBase::UpdateOutputs(bool wait)
@@ -598,6 +639,8 @@ void CAudioPluginInternalsBase::ApplyPendingChanges(bool wait)
 const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::TakeParameterChanges(int samples)
 {
   m_transfer.BeginBlock();
+  if (m_pendingSuspension.load(std::memory_order_relaxed) != kNoSuspensionPending)
+    ApplyPendingSuspension();
   // A steady block (no parameter marked, no ramp held back, no object
   // inputs whose changes only the lock shows, no state to restore) has
   // nothing to collect: it leaves the lock alone.
@@ -644,7 +687,7 @@ bool CAudioPluginInternalsBase::CheckSteadyBlock(uint32_t changes)
   // later raises a count the next block reads.
   const bool steady =
       !m_hasObjectInputs && !(m_hasDSPState && m_restoreDSPState.load(std::memory_order_relaxed)) &&
-      m_latency.load(std::memory_order_relaxed) == 0 && !m_transfer.HasPendingChanges() &&
+      m_pendingSuspension.load(std::memory_order_relaxed) == kNoSuspensionPending && m_latency.load(std::memory_order_relaxed) == 0 && !m_transfer.HasPendingChanges() &&
       !m_midiQueue.MayHoldEvents() && m_transfer.AreBlockMarksSettled() && !m_midiHandler.HasRunningCountdowns() &&
       std::isnan(m_pendingRefreshRate.load(std::memory_order_relaxed)) && m_bypassManager.PassesSteadyBlocksThrough();
   m_steadyKnown = steady;
@@ -678,6 +721,7 @@ bool CAudioPluginInternalsBase::TickIdleTimer()
 void CAudioPluginInternalsBase::RunIdleStep(int samples)
 {
   ForgetSteadyState();
+  ApplyPendingSuspension();
   PostBlockStep(samples);
   // The processing lock is held: the state and DSP-state locks are only
   // tried, as on the audio thread.

@@ -207,6 +207,13 @@ public:
     const int m_samples;
   };
   void Prepare(const ProcessingSettings& settings, double sampleRate);
+  // Outside processing it waits for the processing lock. A host's block
+  // that starts a plug-in it just installed, or stops one it took out (the
+  // grid's cells), runs this plug-in's blocks on its own thread: there it
+  // waits for nothing, taking the processing lock as a block does and only
+  // trying the output and DSP-state locks (their readers and the timers
+  // hold them); when one is busy, the change is left to this plug-in's next
+  // block or idle step, and a later call outside processing replaces it.
   void SetSuspended(bool suspended);
   // False only when wait is false and another thread holds the output lock.
   // Lets the core refresh its output data and notes the private output
@@ -509,6 +516,12 @@ private:
       NoteLatencyChanged(latency);
   }
   void NoteLatencyChanged(int latency);
+  // SetSuspended from inside a host's block (audio thread).
+  void SetSuspendedInsideBlock(bool suspended);
+  // The processing side (a block, or the idle step under the processing
+  // lock): the suspension a host's block asked for, unless the output or
+  // DSP-state lock is busy.
+  void ApplyPendingSuspension();
   // The framing after a block's work (processing lock held, and let go).
   void EndBlock(const DSP::IFilter& core, int samples) KORVA_NO_THREAD_SAFETY_ANALYSIS
   {
@@ -561,6 +574,12 @@ private:
   // Raised by every writer of those flags, on any thread.
   CChangeSignal m_changes;
   uint32_t m_steadySince = 0; // processing lock
+  // The suspension a host's block asked for and could not apply yet (0:
+  // resume, 1: suspend), or kNoSuspensionPending. Set by that block, taken
+  // by the processing side, cleared by SetSuspended outside processing
+  // under the processing lock.
+  static constexpr int kNoSuspensionPending = -1;
+  std::atomic<int> m_pendingSuspension{kNoSuspensionPending};
   DSP::COutputDataSync m_outputSync;
 
   std::unique_ptr<DSP::IFilter> m_core;

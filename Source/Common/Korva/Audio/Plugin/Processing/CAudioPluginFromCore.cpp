@@ -276,8 +276,14 @@ void CAudioPluginFromCore::CAudioProcessor::SendBypass()
 
 void CAudioPluginFromCore::CAudioProcessor::SetBypass(bool bypassed)
 {
-  // The copy's change runs UpdateBypass, which raises the event once.
-  m_copies[0]->SetValue(bypassed ? 1.0 : 0.0);
+  // The copy's change runs UpdateBypass, which raises the event once. A
+  // grid sets the bypass of every cell it installs, from its block, mostly
+  // to what the plug-in already has: that changes nothing, and its value
+  // event would have the block wait for the event's lock.
+  const double value = bypassed ? 1.0 : 0.0;
+  if (m_copies[0]->GetValue() == value)
+    return;
+  m_copies[0]->SetValue(value);
 }
 
 void CAudioPluginFromCore::CAudioProcessor::SetParameterValueAt(int index, int, double value)

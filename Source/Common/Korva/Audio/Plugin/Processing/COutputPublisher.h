@@ -43,6 +43,10 @@ public:
   COutputPublisher& operator=(const COutputPublisher&) = delete;
 
   Core::ILock& GetLock() const KORVA_RETURN_CAPABILITY(m_lock) { return m_lock; }
+  // The processing side's hold of the output lock as a block: false,
+  // changing nothing, while a reader holds or wants it. Never waits.
+  bool TryEnterLock() KORVA_TRY_ACQUIRE(true, m_lock) { return m_lock.TryEnterBlock(); }
+  void LeaveLock() KORVA_RELEASE(m_lock) { m_lock.LeaveBlock(); }
 
   // False only when wait is false and another thread holds the output lock.
   // Notes the core's private output values and lets the core refresh its
