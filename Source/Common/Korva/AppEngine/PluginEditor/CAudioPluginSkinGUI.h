@@ -108,7 +108,8 @@ public:
   void* GetNativeView() override;
   Core::IEventProvider& GetStateChangedEvent() override { return m_stateChanged; }
   Core::IEventProvider& GetSkinModelEvent() override { return m_skinModelEvent; }
-  AppEngine::ISkinUI* GetSkinUI() override { return nullptr; }
+  // The skin data of the skin's widget.
+  AppEngine::ISkinUI* GetSkinUI() override { return m_host->GetSkinUI(); }
   // On the GUI thread at once, from any other thread posted there: the
   // live model is never touched off the GUI thread.
   void PauseSkinModel() override;
