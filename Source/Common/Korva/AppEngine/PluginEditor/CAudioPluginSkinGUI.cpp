@@ -106,6 +106,7 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
   m_host->UnloadSkin();
   m_host->SetObjectsBuilder(nullptr);
   ClearSetupCommands();
+  MakeTriggerSetups(nullptr);
   m_undoAction.reset();
   m_redoAction.reset();
   m_host->RemoveActionFactory("LoadPresetFile");
@@ -131,6 +132,11 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
     m_host->UnloadSkin();
   }
   ClearSetupCommands();
+  // Their dialogs and the learn source follow the old controller: gone
+  // with it, made again over the new one.
+  MakeTriggerSetups(nullptr);
+  m_learnSource.reset();
+  m_learnController = nullptr;
   // The editor keeps its own copy: the caller's record may be a temporary.
   m_connectionsCopy.CopyFrom(connections);
   m_connections = connections != nullptr ? &m_connectionsCopy : nullptr;
@@ -162,6 +168,7 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
   if (IAudioPluginDefaultSettings* globals = Globals())
     m_values.skinFile = CEditorGUIState::GetEffectiveGlobalSkin(*globals);
   MakeHistoryActions();
+  MakeTriggerSetups(connections != nullptr ? connections->GetMIDIController() : nullptr);
 }
 
 SkinPathFolders CAudioPluginSkinGUI::Folders() const

@@ -21,6 +21,7 @@
 #include "Korva/System/Invokers/IThreadInvoker.h"
 #include "Korva/System/Processes/COpenReport.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,6 +51,7 @@ class CEditorActions;
 class IMIDISetupHost;
 class IAudioPluginDefaultSettings;
 class IMIDIController;
+class IMIDIActionTriggerSetting;
 
 // The options of the plug-in that the editor follows.
 struct EditorOptions
@@ -108,7 +110,8 @@ public:
   void* GetNativeView() override;
   Core::IEventProvider& GetStateChangedEvent() override { return m_stateChanged; }
   Core::IEventProvider& GetSkinModelEvent() override { return m_skinModelEvent; }
-  AppEngine::ISkinUI* GetSkinUI() override { return nullptr; }
+  // The skin data of the skin's widget.
+  AppEngine::ISkinUI* GetSkinUI() override { return m_host->GetSkinUI(); }
   // On the GUI thread at once, from any other thread posted there: the
   // live model is never touched off the GUI thread.
   void PauseSkinModel() override;
@@ -215,6 +218,19 @@ public:
   // previous load go: the previous skin must be unloaded first.
   void BuildEditorObjects(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* exposure);
   int GetSetupCommandCount() const { return static_cast<int>(m_setupCommands.size()); }
+  // The actions that open the trigger setup dialogs of the MIDI
+  // controller's navigation ("Next Preset MIDI Settings...", and so on), in
+  // this order; made by Connect while the plug-in has a MIDI controller,
+  // else null. The presets menu lists them.
+  enum ETriggerSetup
+  {
+    kNextPresetSetup,
+    kPreviousPresetSetup,
+    kNextBankSetup,
+    kPreviousBankSetup,
+    kTriggerSetupCount
+  };
+  DataModel::Objects::IConstAction* GetTriggerSetupAction(ETriggerSetup which) const;
   // "Undo" and "Redo" while the plug-in has a history, else null.
   DataModel::Objects::IConstAction* GetUndoAction() const { return m_undoAction.get(); }
   DataModel::Objects::IConstAction* GetRedoAction() const { return m_redoAction.get(); }
@@ -281,6 +297,9 @@ private:
   void ClearSetupCommands();
   // "Undo" and "Redo" of the connected plug-in's history, when it has one.
   void MakeHistoryActions();
+  // The trigger setup actions over the controller (none without one).
+  void MakeTriggerSetups(IMIDIController* controller);
+  void AddNavigationMenu(GUI::IMenu& menu);
 
   SkinPathFolders Folders() const;
   IAudioPluginDefaultSettings* Globals() const;
@@ -384,6 +403,14 @@ private:
   std::unique_ptr<CConstMIDICCMessageTimerProxy> m_learnSource;
   // Where the setup commands open their menus and dialogs: over the skin.
   std::unique_ptr<IMIDISetupHost> m_setupHost;
+  // Each owns its dialog command over the trigger setting (of the
+  // controller connected, which outlives them: Connect deletes them first).
+  struct STriggerSetup
+  {
+    std::unique_ptr<DataModel::Objects::CAction> action;
+    IMIDIActionTriggerSetting* setting = nullptr;
+  };
+  std::array<STriggerSetup, kTriggerSetupCount> m_triggerSetups;
   using CHistoryAction = DataModel::Objects::TConstAsyncActionWrapper<Serialization::IHistoryManager>;
   std::unique_ptr<CHistoryAction> m_undoAction;
   std::unique_ptr<CHistoryAction> m_redoAction;

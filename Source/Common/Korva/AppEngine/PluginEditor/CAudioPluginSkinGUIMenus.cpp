@@ -9,6 +9,7 @@
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDataPath.h"
 #include "Korva/Audio/Plugin/Settings/IAudioPluginDefaultSettings.h"
 #include "Korva/Audio/Plugin/MIDI/IMIDIController.h"
+#include "Korva/DataModel/Objects/Actions/CAction.h"
 #include "Korva/Audio/Plugin/Editor/IPluginGUIConnections.h"
 #include "Korva/Audio/Plugin/State/IPresetsManager.h"
 #include "Korva/Core/IMessageLog.h"
@@ -133,16 +134,37 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu) KORVA_NO_THREAD_SAF
     }
     menu.AddSeparator();
   }
-  if (Core::TIValue<bool>* cycle = m_connections->GetPresetNavigationSettings())
-  {
-    GUI::IMenu* navigation = m_host->MakeMenu("Next/Previous Navigation");
-    AddMenuEntry(*navigation, "Next/Prev Preset Cycle In Current Bank", [cycle] { cycle->SetValue(!cycle->GetValue()); },
-                 true, cycle->GetValue());
-    menu.AddSubMenu(navigation, kOwnedByMenu);
-    menu.AddSeparator();
-  }
+  AddNavigationMenu(menu);
   if (m_presets.GetObjects().state != nullptr)
     AddPresetCommands(menu);
+}
+
+// The cycling of next and previous preset, and the setups of the MIDI
+// messages that step presets and banks, each checked while its message is
+// followed.
+void CAudioPluginSkinGUI::AddNavigationMenu(GUI::IMenu& menu) KORVA_NO_THREAD_SAFETY_ANALYSIS
+{
+  Core::TIValue<bool>* cycle = m_connections->GetPresetNavigationSettings();
+  const bool presetTriggers = m_triggerSetups[kNextPresetSetup].action != nullptr ||
+                              m_triggerSetups[kPreviousPresetSetup].action != nullptr;
+  if (cycle == nullptr && !presetTriggers)
+    return;
+  GUI::IMenu* navigation = m_host->MakeMenu("Next/Previous Navigation");
+  if (cycle != nullptr)
+  {
+    AddMenuEntry(*navigation, "Next/Prev Preset Cycle In Current Bank",
+                 [cycle] { cycle->SetValue(!cycle->GetValue()); }, true, cycle->GetValue());
+    navigation->AddSeparator();
+  }
+  for (const STriggerSetup& setup : m_triggerSetups)
+    if (setup.action != nullptr)
+    {
+      // Kept by the editor until the next connection; the menu ends first.
+      const int entry = navigation->AddAction(setup.action.get(), 0, nullptr);
+      navigation->SetItemChecked(entry, setup.setting->IsMIDIEnabled());
+    }
+  menu.AddSubMenu(navigation, kOwnedByMenu);
+  menu.AddSeparator();
 }
 
 // The desktop opens the page, file or folder (inside a host through its

@@ -74,6 +74,45 @@ void CAudioPluginSkinGUI::MakeHistoryActions()
   m_redoAction->GetWritableInfo().SetName("Redo");
 }
 
+DataModel::Objects::IConstAction* CAudioPluginSkinGUI::GetTriggerSetupAction(ETriggerSetup which) const
+{
+  return which >= 0 && which < kTriggerSetupCount ? m_triggerSetups[which].action.get() : nullptr;
+}
+
+// The setups of the triggers the controller follows (MIDI input handling
+// steps presets and banks by them): the presets menu's only way to them
+// when the skin offers none.
+void CAudioPluginSkinGUI::MakeTriggerSetups(IMIDIController* controller)
+{
+  for (STriggerSetup& setup : m_triggerSetups)
+    setup = {};
+  if (controller == nullptr || m_setupHost == nullptr)
+    return;
+  IConstMIDICCMessage& message = GetLearnSource(*controller);
+  const struct
+  {
+    ETriggerSetup which;
+    IMIDIActionTriggerSetting& setting;
+    const char* caption;
+    const char* title;
+  } triggers[] = {
+    {kNextPresetSetup, controller->GetNextPresetTrigger(), "Next Preset MIDI Settings...", "Next Preset"},
+    {kPreviousPresetSetup, controller->GetPrevPresetTrigger(), "Previous Preset MIDI Settings...", "Previous Preset"},
+    {kNextBankSetup, controller->GetNextBankTrigger(), "Next Bank MIDI Settings...", "Next Bank"},
+    {kPreviousBankSetup, controller->GetPrevBankTrigger(), "Previous Bank MIDI Settings...", "Previous Bank"},
+  };
+  for (const auto& trigger : triggers)
+  {
+    auto* command = new CMIDITriggerSetupDialogCommand(*m_setupHost, trigger.setting,
+                                                       const_cast<IConstMIDICCMessage&>(message), trigger.title,
+                                                       m_host->GetCapture(), nullptr);
+    STriggerSetup& setup = m_triggerSetups[trigger.which];
+    setup.action = std::make_unique<DataModel::Objects::CAction>(command, true);
+    setup.action->GetWritableInfo().SetName(trigger.caption);
+    setup.setting = &trigger.setting;
+  }
+}
+
 void CAudioPluginSkinGUI::BuildEditorObjects(AppEngine::CSkinModel& model,
                                              const AppEngine::ISkinModelExposure* exposure) KORVA_NO_THREAD_SAFETY_ANALYSIS
 {

@@ -37,6 +37,7 @@ public:
   void SetModelActive(bool active) override { m_widget.GetModel().SetActive(active); }
   void EnableModel(bool enabled) override { m_widget.GetModel().EnableAll(enabled); }
   SkinInformation GetSkinInformation() override;
+  AppEngine::ISkinUI* GetSkinUI() override { return &m_widget.GetSkinUI(); }
   void RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned) override;
   void RemoveActionFactory(const char* name) override;
   void AddSkinObject(const char* name, Runtime::IDynamicObject* object, bool owned) override;

@@ -15,6 +15,7 @@ class CSkinModel;
 class ICustomActionFactory;
 class ICustomWidgetFactory;
 class ISkinModelExposure;
+class ISkinUI;
 } // namespace Korva::AppEngine
 
 namespace Korva::Containers {
@@ -81,6 +82,9 @@ public:
   virtual void SetModelActive(bool active) = 0;
   virtual void EnableModel(bool enabled) = 0;
   virtual SkinInformation GetSkinInformation() = 0;
+  // The skin data of the widget: its model, captures and light widgets
+  // (null for a host without a skin widget).
+  virtual AppEngine::ISkinUI* GetSkinUI() = 0;
   // Skin vocabulary: action types (owned when owned is set) and objects.
   virtual void RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned) = 0;
   virtual void RemoveActionFactory(const char* name) = 0;

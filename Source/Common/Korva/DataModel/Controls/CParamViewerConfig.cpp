@@ -202,8 +202,7 @@ void CParamViewerConfig::OnMetadataCountChanged()
   m_dirty.store(true, std::memory_order_release);
   if (m_scheduler == nullptr || m_refreshPending.exchange(true, std::memory_order_acq_rel))
     return;
-  if (!m_scheduler->Post(m_refreshCommand))
-    m_refreshPending.store(false, std::memory_order_release);
+  (void)m_scheduler->PostRequest(m_refreshCommand, m_refreshPending);
 }
 
 // Cleared before the count is read, so that a change arriving during the

@@ -14,6 +14,14 @@ bool CGatedInvoker::Post(Core::ICommand& command)
   return m_target != nullptr && m_gate.Post(*m_target, command);
 }
 
+bool CGatedInvoker::PostRequest(Core::ICommand& command, std::atomic<bool>& pending)
+{
+  if (m_target != nullptr)
+    return m_gate.PostRequest(*m_target, command, pending);
+  pending.store(false, std::memory_order_release);
+  return false;
+}
+
 void CGatedInvoker::Close()
 {
   m_gate.Close();

@@ -4,6 +4,8 @@
 #include "Korva/System/Locks/CPostGate.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 
+#include <atomic>
+
 namespace Korva::DataModel {
 // Posts an object's member commands to another thread when the object may be
 // gone before they run: a target thread and the gate (System::CPostGate)
@@ -22,6 +24,11 @@ public:
   // Queues command (not owned; it must live until Close) for the target
   // thread. False without a target, after Close, or when the target refuses.
   bool Post(Core::ICommand& command);
+  // A request queued once until it runs (System::CPostGate::PostRequest):
+  // the caller exchanges pending to true and posts only when it was false;
+  // command clears it first thing when it runs, and a post refused or
+  // dropped by the target clears it here. False as Post.
+  bool PostRequest(Core::ICommand& command, std::atomic<bool>& pending);
   // Idempotent. Must not be called from the source of a delivery that the
   // target is running and that waits for the caller.
   void Close();

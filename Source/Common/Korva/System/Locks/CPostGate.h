@@ -37,6 +37,12 @@ public:
   // The same for a command of the post's own, deleted with its record (also
   // when the post is refused).
   bool Post(IThreadInvoker& target, std::unique_ptr<Core::ICommand> command);
+  // A request that is queued once until it runs: command clears pending
+  // when it runs; a post the target drops without running it (a queue
+  // cancelled with its view) clears it too, while the gate is open, so
+  // that the next request is posted instead of waiting for a run that
+  // never comes. The caller sets pending before posting.
+  bool PostRequest(IThreadInvoker& target, Core::ICommand& command, std::atomic<bool>& pending);
   // Idempotent. Must not be called from a command the gate runs, nor from
   // the source of a delivery that the target is running and that waits for
   // the caller.
@@ -53,7 +59,8 @@ private:
   class CGatedRun;
 
   // ownership: a mode of Core::TOwnership.
-  bool PostRun(IThreadInvoker& target, Core::ICommand* command, int32_t ownership);
+  bool PostRun(IThreadInvoker& target, Core::ICommand* command, int32_t ownership,
+               std::atomic<bool>* pending = nullptr);
 
   std::shared_ptr<SState> m_state;
 };

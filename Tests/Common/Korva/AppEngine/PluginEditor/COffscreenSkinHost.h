@@ -111,6 +111,7 @@ public:
   void SetModelActive(bool active) override { modelActive = active; }
   void EnableModel(bool enabled) override { modelEnabled = enabled; }
   Audio::Plugin::SkinInformation GetSkinInformation() override { return {"Test", "", "", "3"}; }
+  AppEngine::ISkinUI* GetSkinUI() override { return nullptr; }
   void RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned) override
   {
     factories.push_back(name);

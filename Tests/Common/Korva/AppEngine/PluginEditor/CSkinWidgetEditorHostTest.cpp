@@ -1,8 +1,12 @@
 #include "Korva/AppEngine/PluginEditor/CSkinWidgetEditorHost.h"
+
+#include "Korva/AppEngine/PluginEditor/CAudioPluginSkinGUI.h"
+#include "Korva/AppEngine/SkinUI/ISkinUI.h"
 #include "Support/CInstalledThreadLog.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,5 +27,23 @@ TEST(CSkinWidgetEditorHost, WhatTheEditorReportsWhileItRunsReachesTheProcesssLog
   EXPECT_EQ(processLog.LastType(), Core::IMessageLog::kError);
   ASSERT_EQ(host.GetWidget().GetMessageLog().GetMessageCount(Core::IMessageLog::kError), 1);
   EXPECT_STREQ(host.GetWidget().GetMessageLog().GetMessageText(0), text);
+}
+
+// What a plug-in reaches through its editor's skin data is the skin
+// widget's own: the model its skins load into and the captures of their
+// gestures.
+TEST(CSkinWidgetEditorHost, TheEditorsSkinDataIsTheWidgets)
+{
+  auto owned = std::make_unique<CSkinWidgetEditorHost>();
+  CSkinWidgetEditorHost& host = *owned;
+  CAudioPluginSkinGUI editor(std::move(owned));
+  IPluginGUI& gui = editor;
+  AppEngine::ISkinUI* skin = gui.GetSkinUI();
+  ASSERT_EQ(skin, &host.GetWidget().GetSkinUI());
+  EXPECT_EQ(&skin->GetModel(), &host.GetWidget().GetModel());
+  skin->BeginCapture();
+  EXPECT_TRUE(editor.GetSkinCapture().IsCapturing());
+  skin->EndCapture();
+  EXPECT_FALSE(editor.GetSkinCapture().IsCapturing());
 }
 } // namespace Korva::Audio::Plugin

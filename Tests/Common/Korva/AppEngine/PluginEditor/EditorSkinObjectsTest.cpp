@@ -480,5 +480,60 @@ TEST_F(EditorSkinObjectsTest, TransportControlSetupsComeWithTheHostsControls)
   model.reset();
   editor->Connect(&connections);
 }
+
+// With a MIDI controller the presets menu's "Next/Previous Navigation"
+// lists the setups of the four triggers the controller follows, each
+// checked while its trigger is on, each opening its trigger's dialog; they
+// go with the controller.
+TEST_F(EditorSkinObjectsTest, ThePresetsMenuListsTheFourTriggerSetupsWithTheController)
+{
+  controller.GetNextBankTrigger().SetMIDIEnabled(true);
+  editor->Connect(&connections);
+  editor->OpenPresetsMenu();
+  ASSERT_NE(host->shownMenu, nullptr);
+  const std::vector<std::string> lines = host->shownMenu->Lines();
+  const auto navigation = std::find(lines.begin(), lines.end(), "Next/Previous Navigation >");
+  ASSERT_NE(navigation, lines.end());
+  ASSERT_GE(lines.end() - navigation, 5);
+  EXPECT_EQ(std::vector<std::string>(navigation + 1, navigation + 5),
+            (std::vector<std::string>{"  Next Preset MIDI Settings...", "  Previous Preset MIDI Settings...",
+                                      "  [x] Next Bank MIDI Settings...", "  Previous Bank MIDI Settings..."}));
+
+  const struct
+  {
+    CAudioPluginSkinGUI::ETriggerSetup which;
+    const char* title;
+    IMIDIActionTriggerSetting& setting;
+  } setups[] = {
+    {CAudioPluginSkinGUI::kNextPresetSetup, "\"Next Preset\" - MIDI Control Settings", controller.GetNextPresetTrigger()},
+    {CAudioPluginSkinGUI::kPreviousPresetSetup, "\"Previous Preset\" - MIDI Control Settings",
+     controller.GetPrevPresetTrigger()},
+    {CAudioPluginSkinGUI::kNextBankSetup, "\"Next Bank\" - MIDI Control Settings", controller.GetNextBankTrigger()},
+    {CAudioPluginSkinGUI::kPreviousBankSetup, "\"Previous Bank\" - MIDI Control Settings",
+     controller.GetPrevBankTrigger()},
+  };
+  for (const auto& setup : setups)
+  {
+    DataModel::Objects::IConstAction* action = editor->GetTriggerSetupAction(setup.which);
+    ASSERT_NE(action, nullptr) << setup.title;
+    action->Execute();
+    EXPECT_EQ(KeyWindowTitle(), setup.title);
+  }
+  // The previous bank's trigger switched on shows checked at the next opening.
+  controller.GetPrevBankTrigger().SetMIDIEnabled(true);
+  editor->OpenPresetsMenu();
+  const std::vector<std::string> again = host->shownMenu->Lines();
+  EXPECT_NE(std::find(again.begin(), again.end(), "  [x] Previous Bank MIDI Settings..."), again.end());
+
+  connections.midiController = nullptr;
+  editor->Connect(&connections);
+  for (const auto& setup : setups)
+    EXPECT_EQ(editor->GetTriggerSetupAction(setup.which), nullptr);
+  editor->OpenPresetsMenu();
+  const std::vector<std::string> without = host->shownMenu->Lines();
+  EXPECT_EQ(std::find(without.begin(), without.end(), "Next/Previous Navigation >"), without.end())
+      << "no controller and no navigation settings: no navigation menu";
+  editor->Connect(nullptr);
+}
 } // namespace
 } // namespace Korva::Audio::Plugin

@@ -252,6 +252,26 @@ TEST(CParamViewerConfig, MetadataCountChangeMovesTheViewerAtTheScheduledRefresh)
   EXPECT_EQ(viewer.GetPosition(), 0.0);
 }
 
+// The widget thread's queue cancelled with its view drops the refresh
+// unrun: the next change posts again instead of waiting for it.
+TEST(CParamViewerConfig, ARefreshDroppedUnrunLeavesNothingPending)
+{
+  CTwoPositionMacro macro;
+  Korva::Testing::CManualInvoker widgetThread;
+  CParamViewer viewer(&macro.param);
+  viewer.SetRefreshScheduler(&widgetThread);
+  CEventCounter moved(viewer.GetPositionChangedEvent());
+  ICaptureParam& entry = macro.CountEntry();
+  entry.SetValue(-1);
+  ASSERT_EQ(widgetThread.GetQueuedCount(), 1u);
+  widgetThread.DropQueued();
+  entry.SetValue(4);
+  ASSERT_EQ(widgetThread.GetQueuedCount(), 1u);
+  widgetThread.RunQueued();
+  EXPECT_EQ(moved.Take(), 1);
+  EXPECT_EQ(viewer.GetPositionsCount(), 4);
+}
+
 TEST(CParamViewerConfig, RefusedOrLateRefreshesLeaveTheViewerSound)
 {
   CTwoPositionMacro macro;

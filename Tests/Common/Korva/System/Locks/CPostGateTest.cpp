@@ -89,3 +89,36 @@ TEST(CPostGateTest, CloseWaitsForTheRunInProgress)
   runner.join();
   EXPECT_EQ(command.GetRuns(), 1);
 }
+
+// A request is queued once until it runs; the target dropping it unrun, or
+// refusing it, clears the flag, and a drop after Close leaves it alone
+// (the owner may be gone).
+TEST(CPostGateTest, ARequestDroppedOrRefusedIsNoLongerPending)
+{
+  CManualInvoker target;
+  std::atomic<bool> pending{false};
+  CProbeCommand command([&] { pending = false; });
+  System::CPostGate gate;
+  const auto request = [&] { return !pending.exchange(true) && gate.PostRequest(target, command, pending); };
+
+  EXPECT_TRUE(request());
+  EXPECT_FALSE(request());
+  EXPECT_EQ(target.GetQueuedCount(), 1u);
+  target.DropQueued();
+  EXPECT_FALSE(pending);
+  EXPECT_TRUE(request());
+  target.RunQueued();
+  EXPECT_EQ(command.GetRuns(), 1);
+  EXPECT_FALSE(pending);
+
+  target.SetRefuse(true);
+  EXPECT_FALSE(request());
+  EXPECT_FALSE(pending);
+  target.SetRefuse(false);
+
+  EXPECT_TRUE(request());
+  gate.Close();
+  target.DropQueued();
+  EXPECT_TRUE(pending);
+  EXPECT_EQ(command.GetRuns(), 1);
+}

@@ -5,6 +5,8 @@
 #include "Korva/GUI/Interfaces/IMenu.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/System/GUISystemFunctions.h"
+#include "Korva/GUI/System/NativeUtilities.h"
+#include "Platform/NativeGUI/INativeWindow.h"
 #include "Platform/NativeGUI/INativeView.h"
 
 namespace Korva::Audio::Plugin {
@@ -51,10 +53,20 @@ public:
 
   Core::C2DPoint GetMouseScreenPosition() override { return GUI::GetMouseScreenPosition(m_skin.GetNativeView()); }
 
+  // The dialog belongs to the editor's window (the desktop keeps it above
+  // that window and moves it with it): the standalone's own window, or,
+  // inside a host, the host's top-level window holding the view.
   bool CreateDialogWindow(GUI::CWindow& dialog) override
   {
     auto* view = static_cast<Platform::NativeGUI::INativeView*>(m_skin.GetNativeView());
-    return dialog.Create(view != nullptr ? view->GetWindow() : nullptr);
+    Platform::NativeGUI::INativeWindow* window = view != nullptr ? view->GetWindow() : nullptr;
+    Platform::NativeGUI::INativeView* host =
+      view != nullptr && window == nullptr ? GUI::NativeUtilities::GetEnclosingForeignView(view) : nullptr;
+    if (!dialog.Create(window))
+      return false;
+    if (host != nullptr && dialog.GetNativeWindow() != nullptr)
+      dialog.GetNativeWindow()->SetForeignOwner(*host);
+    return true;
   }
 
 private:

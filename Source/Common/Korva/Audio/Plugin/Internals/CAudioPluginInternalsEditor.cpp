@@ -839,8 +839,9 @@ bool CAudioPluginInternalsBase::CEditorSide::PostMainThreadWork()
     return false;
   if (m_mainThreadWorkPosted.exchange(true))
     return true;
-  if (!m_mainThread->Post(mainThreadCommand))
-    m_mainThreadWorkPosted.store(false);
+  // A request the main thread drops unrun (its queue cancelled with the
+  // editor's view) clears the flag too: later requests are posted again.
+  (void)m_mainThread->PostRequest(mainThreadCommand, m_mainThreadWorkPosted);
   return true;
 }
 

@@ -122,8 +122,7 @@ void CParamDataToText::OnMetadataChanged()
 {
   if (m_pending.exchange(true, std::memory_order_acq_rel))
     return;
-  if (!m_scheduler.Post(m_changedCommand))
-    m_pending.store(false, std::memory_order_release);
+  (void)m_scheduler.PostRequest(m_changedCommand, m_pending);
 }
 
 void CParamDataToText::OnChanged()
