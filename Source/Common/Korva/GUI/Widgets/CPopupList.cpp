@@ -1,6 +1,7 @@
 #include "Korva/GUI/Widgets/CPopupList.h"
 
 #include "Korva/GUI/CMouseTarget.h"
+#include "Korva/GUI/INativeEvent.h"
 #include "Korva/GUI/Native/CWidget.h"
 #include "Korva/GUI/Menus/KeyEquivalentLabel.h"
 #include "Korva/GUI/Native/CWindowBase.h"
@@ -58,7 +59,10 @@ public:
     std::unique_ptr<CListView> list;
   };
 
-  CTracker(CPopupWindow& rootWindow, const Graphics::IFont* font) : m_rootWindow(rootWindow), m_font(font) {}
+  CTracker(CPopupWindow& rootWindow, const Graphics::IFont* font, bool sideways)
+      : m_rootWindow(rootWindow), m_font(font), m_sideways(sideways)
+  {
+  }
   ~CTracker();
 
   void SetRoot(CListView& root) { m_root = &root; }
@@ -72,6 +76,10 @@ public:
   // the switches they were holding back for a pointer on its way in.
   void OnPointerIn(int depth);
   void Finish(NG::INativeMenu* menu, int index);
+  // Left or Right that no list takes: the lists end, choosing nothing, when
+  // the caller has a menu beside this one to open instead.
+  void StepSideways(int direction);
+  int GetSideStep() const { return m_sideStep; }
   // Whether a screen point falls on one of the open lists.
   bool IsOnAList(const Core::C2DPoint& screenPoint) const;
   NG::INativeMenu* GetChosenMenu() const { return m_chosenMenu; }
@@ -84,6 +92,8 @@ private:
   std::vector<SLevel> m_subLevels;
   NG::INativeMenu* m_chosenMenu = nullptr;
   int m_chosen = -1;
+  bool m_sideways;
+  int m_sideStep = 0;
 };
 
 CTracker* g_tracker = nullptr;
@@ -148,8 +158,18 @@ public:
     m_highlighted = -1;
     Step(1);
   }
-  void OnKeyDown(int keyCode, const char* characters)
+  void HighlightLast()
   {
+    m_highlighted = -1;
+    Step(-1);
+  }
+  void OnKeyDown(int keyCode, const char* characters, NG::ELineKey lineKey)
+  {
+    if (lineKey != NG::ELineKey::kNone)
+    {
+      lineKey == NG::ELineKey::kHome ? HighlightFirst() : HighlightLast();
+      return;
+    }
     switch (keyCode)
     {
     case Keys::kKeyEsc:
@@ -161,10 +181,14 @@ public:
     case Keys::kKeyArrowLeft:
       if (m_depth > 0)
         m_tracker.CloseDeeperThan(m_depth - 1);
+      else
+        m_tracker.StepSideways(-1);
       break;
     case Keys::kKeyArrowRight:
       if (HasSubMenu(m_highlighted))
         OpenSub(m_highlighted, true);
+      else
+        m_tracker.StepSideways(1);
       break;
     case Keys::kKeyEnter:
     case Keys::kKeySpace:
@@ -454,7 +478,10 @@ private:
     // Keys reach the list with the focus; the innermost open list acts.
     void OnKeyDown(const IKeyEvent& event) override
     {
-      m_list.m_tracker.Innermost().OnKeyDown(event.GetKeyCode(), event.GetCharacters());
+      const INativeEvent* native = event.GetNativeEvent();
+      const NG::SKeyEvent* key = native != nullptr ? native->GetKeyData() : nullptr;
+      m_list.m_tracker.Innermost().OnKeyDown(event.GetKeyCode(), event.GetCharacters(),
+                                             key != nullptr ? key->lineKey : NG::ELineKey::kNone);
     }
 
   private:
@@ -564,6 +591,14 @@ void CTracker::Finish(NG::INativeMenu* menu, int index)
   m_rootWindow.EndModal();
 }
 
+void CTracker::StepSideways(int direction)
+{
+  if (!m_sideways)
+    return;
+  m_sideStep = direction;
+  Finish(nullptr, -1);
+}
+
 bool CTracker::IsOnAList(const Core::C2DPoint& screenPoint) const
 {
   for (int depth = 0; depth < GetDepth(); ++depth)
@@ -591,14 +626,16 @@ int CPopupList::GetOpenDepth()
 }
 
 int CPopupList::Track(NG::INativeMenu& menu, const Core::C2DPoint& screenPosition, int highlighted, int minWidth,
-                      const Graphics::IFont* font, NG::INativeMenu** chosenMenu)
+                      const Graphics::IFont* font, NG::INativeMenu** chosenMenu, int* sideStep)
 {
   if (chosenMenu != nullptr)
     *chosenMenu = nullptr;
+  if (sideStep != nullptr)
+    *sideStep = 0;
   if (menu.GetItemCount() == 0 || g_tracker != nullptr)
     return -1;
   CPopupWindow window;
-  CTracker tracker(window, font);
+  CTracker tracker(window, font, sideStep != nullptr);
   CListView list(tracker, 0, menu, highlighted, font);
   tracker.SetRoot(list);
   Core::C2DSize size = list.MeasureSize(std::max(minWidth, kMinWidth));
@@ -630,6 +667,8 @@ int CPopupList::Track(NG::INativeMenu& menu, const Core::C2DPoint& screenPositio
   }
   if (chosenMenu != nullptr)
     *chosenMenu = tracker.GetChosenMenu();
+  if (sideStep != nullptr)
+    *sideStep = tracker.GetSideStep();
   return tracker.GetChosen();
 }
 
