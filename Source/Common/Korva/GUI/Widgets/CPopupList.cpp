@@ -426,11 +426,27 @@ private:
   {
   public:
     explicit CMouse(CListView& list) : m_list(list) {}
+    // The grab tells where the pointer already was when the list opened:
+    // outside the list that takes nothing from the item the keys lit, only
+    // a move of the pointer does.
     void OnMouseMove(const IMouseEvent& event) override
     {
       const Core::C2DPoint at = event.GetPosition();
       const Core::C2DPoint screen = m_list.GetScreenPosition();
-      m_list.PointAt(m_list.ItemAt(at), Core::C2DPoint(screen.x + at.x, screen.y + at.y));
+      const Core::C2DPoint point(screen.x + at.x, screen.y + at.y);
+      const int index = m_list.ItemAt(at);
+      if (!m_moved)
+      {
+        if (!m_seen)
+        {
+          m_seen = true;
+          m_first = point;
+        }
+        if (index < 0 && point.x == m_first.x && point.y == m_first.y)
+          return;
+        m_moved = true;
+      }
+      m_list.PointAt(index, point);
     }
     void OnMouseEnter(const IMouseEvent& event) override { OnMouseMove(event); }
     void OnLeftButtonDown(const IMouseEvent& event) override { Press(event); }
@@ -469,6 +485,9 @@ private:
     }
     CListView& m_list;
     bool m_pressedInside = false;
+    bool m_seen = false;
+    bool m_moved = false;
+    Core::C2DPoint m_first;
   };
   class CKeys : public CKeyboardTarget
   {
