@@ -80,6 +80,9 @@ public:
   // the caller has a menu beside this one to open instead.
   void StepSideways(int direction);
   int GetSideStep() const { return m_sideStep; }
+  // A menu bar's menu: Left and Right step sideways, and the item the keys
+  // lit at its opening stays lit while the pointer rests off the list.
+  bool IsOfAMenuBar() const { return m_sideways; }
   // Whether a screen point falls on one of the open lists.
   bool IsOnAList(const Core::C2DPoint& screenPoint) const;
   NG::INativeMenu* GetChosenMenu() const { return m_chosenMenu; }
@@ -103,8 +106,8 @@ class CListView : public CWidget
 {
 public:
   CListView(CTracker& tracker, int depth, NG::INativeMenu& menu, int highlighted, const Graphics::IFont* font)
-      : m_tracker(tracker), m_depth(depth), m_menu(menu), m_font(font), m_highlighted(highlighted), m_mouse(*this),
-        m_keys(*this)
+      : m_tracker(tracker), m_depth(depth), m_menu(menu), m_font(font), m_highlighted(highlighted),
+        m_keepOpeningHighlight(highlighted >= 0 && tracker.IsOfAMenuBar()), m_mouse(*this), m_keys(*this)
   {
   }
   ~CListView() override { CancelPending(); }
@@ -165,6 +168,7 @@ public:
   }
   void OnKeyDown(int keyCode, const char* characters, NG::ELineKey lineKey)
   {
+    m_keepOpeningHighlight = false;
     if (lineKey != NG::ELineKey::kNone)
     {
       lineKey == NG::ELineKey::kHome ? HighlightFirst() : HighlightLast();
@@ -389,6 +393,13 @@ private:
   {
     m_tracker.OnPointerIn(m_depth);
     m_pointer = screenPoint;
+    // Off the list the pointer leaves the item a menu bar's keys lit at the
+    // opening until a key or the pointer over an item moves on: the grab
+    // reports where the pointer already rested when the list opened, and
+    // Return after F10 chose nothing.
+    if (index < 0 && m_keepOpeningHighlight)
+      return;
+    m_keepOpeningHighlight = false;
     if (IsSubOpen() && index == m_openSub)
     {
       CancelPending();
@@ -426,27 +437,11 @@ private:
   {
   public:
     explicit CMouse(CListView& list) : m_list(list) {}
-    // The grab tells where the pointer already was when the list opened:
-    // outside the list that takes nothing from the item the keys lit, only
-    // a move of the pointer does.
     void OnMouseMove(const IMouseEvent& event) override
     {
       const Core::C2DPoint at = event.GetPosition();
       const Core::C2DPoint screen = m_list.GetScreenPosition();
-      const Core::C2DPoint point(screen.x + at.x, screen.y + at.y);
-      const int index = m_list.ItemAt(at);
-      if (!m_moved)
-      {
-        if (!m_seen)
-        {
-          m_seen = true;
-          m_first = point;
-        }
-        if (index < 0 && point.x == m_first.x && point.y == m_first.y)
-          return;
-        m_moved = true;
-      }
-      m_list.PointAt(index, point);
+      m_list.PointAt(m_list.ItemAt(at), Core::C2DPoint(screen.x + at.x, screen.y + at.y));
     }
     void OnMouseEnter(const IMouseEvent& event) override { OnMouseMove(event); }
     void OnLeftButtonDown(const IMouseEvent& event) override { Press(event); }
@@ -485,9 +480,6 @@ private:
     }
     CListView& m_list;
     bool m_pressedInside = false;
-    bool m_seen = false;
-    bool m_moved = false;
-    Core::C2DPoint m_first;
   };
   class CKeys : public CKeyboardTarget
   {
@@ -513,6 +505,9 @@ private:
   NG::INativeMenu& m_menu;
   const Graphics::IFont* m_font;
   int m_highlighted;
+  // The item the menu bar's keys lit at the opening stays lit while the
+  // pointer is off the list.
+  bool m_keepOpeningHighlight;
   // The item whose sub-list is open, -1 for none.
   int m_openSub = -1;
   // Where the pointer last was over the list, and on the item of the open
