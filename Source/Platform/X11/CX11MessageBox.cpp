@@ -20,7 +20,12 @@ constexpr double kLineHeight = 18;
 constexpr int kTitleHeight = 24;
 constexpr int kTitleLineHeight = 20;
 constexpr int kEnter = 1;
+constexpr int kSpace = 2;
+constexpr int kTab = 3;
 constexpr int kEscape = 4;
+constexpr int kLeft = 11;
+constexpr int kRight = 12;
+constexpr uint32_t kShift = NativeGUI::ModifierBit(1);
 
 // Cairo refuses ill-formed UTF-8 by putting the whole context in an error
 // state, which would leave the rest of the box (its buttons) undrawn: a
@@ -187,10 +192,42 @@ void CX11MessageBox::OnNativeKey(NativeGUI::INativeView&, const NativeGUI::SKeyE
 {
   if (event.kind != NativeGUI::EKeyEventKind::kKeyDown)
     return;
-  if (event.keyCode == kEnter)
-    Answer(0);
-  else if (event.keyCode == kEscape)
+  switch (event.keyCode)
+  {
+  case kEnter:
+    Answer(m_focused >= 0 ? m_focused : 0);
+    break;
+  case kSpace:
+    if (m_focused >= 0)
+      Answer(m_focused);
+    break;
+  case kEscape:
     Answer(-1);
+    break;
+  case kTab:
+    // The buttons read from the left: the last one first.
+    MoveFocus((event.modifiers & kShift) != 0);
+    break;
+  case kLeft:
+  case kRight:
+    MoveFocus(event.keyCode == kLeft);
+    break;
+  default:
+    break;
+  }
+}
+
+void CX11MessageBox::MoveFocus(bool towardsLeft)
+{
+  const int count = static_cast<int>(m_buttons.size());
+  if (count == 0)
+    return;
+  if (m_focused < 0)
+    m_focused = towardsLeft ? 0 : count - 1;
+  else
+    m_focused = (m_focused + (towardsLeft ? 1 : count - 1)) % count;
+  if (m_window != nullptr)
+    m_window->GetContentView().InvalidateAll();
 }
 
 void CX11MessageBox::OnNativeWindowKey(NativeGUI::INativeWindow&, const NativeGUI::SKeyEvent& event)
@@ -255,6 +292,14 @@ void CX11MessageBox::OnNativeDraw(NativeGUI::INativeView&, cairo_t* cr, const SR
       cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     cairo_move_to(cr, rect.x + (rect.width - extents.x_advance) / 2, rect.y + rect.height / 2.0 + kTextSize / 2 - 2);
     cairo_show_text(cr, m_buttons[static_cast<size_t>(i)].c_str());
+    if (i == m_focused)
+    {
+      // The focus ring of the toolkit's controls, just outside the button.
+      cairo_rectangle(cr, rect.x - 1.5, rect.y - 1.5, rect.width + 3, rect.height + 3);
+      cairo_set_source_rgb(cr, 53 / 255.0, 132 / 255.0, 228 / 255.0);
+      cairo_set_line_width(cr, 2);
+      cairo_stroke(cr);
+    }
   }
 }
 } // namespace Korva::Platform::X11

@@ -13,7 +13,9 @@ class CX11Window;
 // A message box of our own: a dialog window with the title as its message
 // text (wrapped, in bold), the message below it, and up to four buttons (the first, on the
 // right, is the default and answers Return; Escape and the close box answer
-// -1). It runs a modal session in the loop's modal-panel mode until a
+// -1). Tab and Shift+Tab (or Left and Right) move the focus along the
+// buttons, drawn as a ring, and Space or Return answers the button that has
+// it. It runs a modal session in the loop's modal-panel mode until a
 // button, Escape, the close box or the time-out ends it; the time-out ends
 // the session for real (the window closes and Run returns -1). A box
 // without buttons shows one "OK" button that answers 0. GUI thread only.
@@ -49,6 +51,8 @@ public:
 
 private:
   void Answer(int answer);
+  // Along the row as it reads, left (+1 in index) or right, round the ends.
+  void MoveFocus(bool towardsLeft);
   void LayOut();
   int TitleHeight() const;
 
@@ -65,5 +69,7 @@ private:
   int m_answer = -1;
   bool m_done = false;
   int m_pressed = -1;
+  // The button Tab or the arrows gave the focus; -1 before any key did.
+  int m_focused = -1;
 };
 } // namespace Korva::Platform::X11

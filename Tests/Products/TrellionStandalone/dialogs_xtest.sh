@@ -110,7 +110,8 @@ dialog="$(shown_window "Load Preset")"
 [ -n "$dialog" ] || fail "Load... opened no dialog"
 sleep 0.5
 check_belongs "$dialog" "\"Load Preset\"" load
-xdotool key Tab ctrl+a
+# It opens in its name field, so the path is typed at once.
+xdotool key ctrl+a
 xdotool type --delay 20 "$work/Broken.preset"
 xdotool key Return
 alert="$(shown_window "Load Preset Error")"

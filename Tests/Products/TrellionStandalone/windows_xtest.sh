@@ -125,12 +125,13 @@ sleep 0.5
 [ "$(md5sum <"$saved")" = "$before" ] || fail "the preset was replaced though the question was cancelled"
 xdotool key Escape
 sleep 0.5
-# "Load..." (163 pixels down): Tab goes from the list to the name field.
+# "Load..." (163 pixels down) opens in its name field: the path is typed
+# at once.
 printf 'not a preset' >"$work/Broken.preset"
 choose_preset_row 163
 [ -n "$(shown_window "Load Preset")" ] || fail "Load... opened no dialog"
 sleep 0.5
-xdotool key Tab ctrl+a
+xdotool key ctrl+a
 xdotool type --delay 20 "$work/Broken.preset"
 xdotool key Return
 [ -n "$(shown_window "Load Preset Error")" ] || fail "a preset that cannot be read was not said"

@@ -146,7 +146,7 @@ void CPluginEditorWindow::LayOutContent(const C2DSize& editorSize)
 
 void CPluginEditorWindow::OnNativeKeyEvent(const NG::SKeyEvent& event)
 {
-  if (!m_menuBar.HandleKeyEquivalent(event))
+  if (!m_menuBar.HandleMenuKey(event) && !m_menuBar.HandleKeyEquivalent(event))
     CWindow::OnNativeKeyEvent(event);
 }
 

@@ -50,7 +50,8 @@ public:
 protected:
   bool CreateNative(Korva::Platform::NativeGUI::INativeWindow* parent) override;
   void OnNativeDestroy() override;
-  // Keys no view took: the menu's key equivalents first.
+  // Keys no view took: the menu bar's keys (F10, Alt and its mnemonics)
+  // and the menu's key equivalents first.
   void OnNativeKeyEvent(const Korva::Platform::NativeGUI::SKeyEvent& event) override;
 
 private:

@@ -195,6 +195,9 @@ TEST_F(Controls, AButtonClicksOnceAfterOnClickedByMouseSpaceReturnAndCode)
        },
        {}},
       {"space", [&] { ViewOf(button).DispatchKey(KeyDown(Keys::kKeySpace, " ")); }, {"OnClicked", "clicked"}},
+      {"return with the focus, not the default",
+       [&] { ViewOf(button).DispatchKey(KeyDown(Keys::kKeyEnter, "\r")); },
+       {"OnClicked", "clicked"}},
       {"code", [&] { button.Click(); }, {"OnClicked", "clicked"}},
       {"return as default",
        [&] {
@@ -251,6 +254,10 @@ TEST_F(Controls, ACheckBoxTogglesBeforeItsHandlerAndEventHearOfTheClick)
     EXPECT_EQ(m_log, (CLog{"handler:on", "clicked", "handler:off", "clicked"})) << push;
     box.SetChecked(true);
     EXPECT_EQ(m_log.size(), 4u) << "SetChecked from code tells nobody";
+    m_log.clear();
+    ViewOf(box).DispatchKey(KeyDown(Keys::kKeySpace, " "));
+    ViewOf(box).DispatchKey(KeyDown(Keys::kKeyEnter, "\r"));
+    EXPECT_EQ(m_log, (CLog{"handler:off", "clicked", "handler:on", "clicked"})) << push << ": Space, then Return";
     SavePicture(box, push ? "Controls-toggle.png" : "Controls-checkbox.png");
     box.GetClickedEvent().RemoveListener(&clicked);
   }
@@ -752,6 +759,100 @@ TEST_F(Controls, AMenuBarTitleOpensItsMenuAndTheChosenItemRuns)
   bar.OpenMenu(1);
   EXPECT_EQ(copy.count, 2) << "the second item starting with C";
   EXPECT_EQ(cut.count, 0);
+}
+
+// The menu bar from the keys: F10, a lone Alt and Alt with a title's
+// mnemonic open a menu with its first item lit; in it Left and Right go to
+// the menus beside, round the ends, and Home and End to its first and last
+// item. Alt with a letter no title has, a lone Alt after another key and
+// Ctrl+F10 open nothing and go on.
+TEST_F(Controls, TheMenuBarOpensFromTheKeysAndItsArrowsWalkTheMenus)
+{
+  struct CRun : Core::ICommand
+  {
+    int count = 0;
+    void Execute() override { ++count; }
+  } about, cut, copy;
+  DataModel::Objects::CAction aboutAction(&about, false), cutAction(&cut, false), copyAction(&copy, false);
+  aboutAction.GetWritableInfo().SetName("About");
+  cutAction.GetWritableInfo().SetName("Cut");
+  copyAction.GetWritableInfo().SetName("Copy");
+  CMenu application("");
+  CMenu edit("Edit");
+  CMenu main("MainMenu");
+  application.AddAction(&aboutAction, 0, "");
+  edit.AddAction(&cutAction, 0, "x");
+  edit.AddAction(&copyAction, 0, "c");
+  main.AddSubMenu(&application, 0);
+  main.AddSubMenu(&edit, 0);
+  CMenuBarWidget bar;
+  bar.SetSize(C2DSize(300, CMenuBarWidget::kHeight));
+  bar.SetMenu(&main, "Program");
+  Add(bar, 0, 0);
+  EXPECT_EQ(bar.GetMnemonic(0), 'p');
+  EXPECT_EQ(bar.GetMnemonic(1), 'e');
+
+  constexpr uint32_t kAlt = NG::ModifierBit(0), kCtrl = NG::ModifierBit(3);
+  const auto alt = [](bool down) {
+    NG::SKeyEvent event;
+    event.kind = NG::EKeyEventKind::kModifiersChanged;
+    event.keyCode = Keys::kKeyAlt;
+    event.modifiers = down ? kAlt : 0;
+    return event;
+  };
+  const auto key = [](int code, NG::ELineKey line = NG::ELineKey::kNone) {
+    NG::SKeyEvent event = KeyDown(code);
+    event.lineKey = line;
+    return event;
+  };
+  const NG::SKeyEvent f10 = KeyDown(Keys::kKeyF1 + 9);
+  using CKeys = std::vector<NG::SKeyEvent>;
+  const struct
+  {
+    const char* how;
+    CKeys toBar;
+    // What each list opened in turn is given.
+    std::vector<CKeys> toLists;
+    int about, cut, copy;
+  } cases[] = {
+      {"F10, Return", {f10}, {{key(Keys::kKeyEnter)}}, 1, 0, 0},
+      {"a lone Alt, Return", {alt(true), alt(false)}, {{key(Keys::kKeyEnter)}}, 1, 0, 0},
+      {"Alt+E, Return", {KeyDown(0, "e", kAlt)}, {{key(Keys::kKeyEnter)}}, 0, 1, 0},
+      {"F10, Right, Down, Return", {f10}, {{key(Keys::kKeyArrowRight)}, {key(Keys::kKeyArrowDown), key(Keys::kKeyEnter)}}, 0, 0, 1},
+      {"F10, Left round to Edit, End, Return", {f10}, {{key(Keys::kKeyArrowLeft)}, {key(0, NG::ELineKey::kEnd), key(Keys::kKeyEnter)}}, 0, 0, 1},
+      {"Alt+E, End, Home, Right round to the first, Return",
+       {KeyDown(0, "e", kAlt)},
+       {{key(0, NG::ELineKey::kEnd), key(0, NG::ELineKey::kHome), key(Keys::kKeyArrowRight)}, {key(Keys::kKeyEnter)}},
+       1, 0, 0},
+      {"Escape", {f10}, {{key(Keys::kKeyEsc)}}, 0, 0, 0},
+  };
+  for (const auto& c : cases)
+  {
+    about.count = cut.count = copy.count = 0;
+    for (const CKeys& keys : c.toLists)
+      InOpenList([keys](NG::COffscreenView& items) {
+        for (const NG::SKeyEvent& event : keys)
+          items.DispatchKey(event);
+      });
+    for (const NG::SKeyEvent& event : c.toBar)
+      bar.HandleMenuKey(event);
+    EXPECT_EQ(Testing::Offscreen().RunPosted(), 0) << c.how << ": every list opened";
+    EXPECT_EQ(CPopupList::GetOpenWindow(), nullptr) << c.how;
+    EXPECT_EQ(about.count, c.about) << c.how;
+    EXPECT_EQ(cut.count, c.cut) << c.how;
+    EXPECT_EQ(copy.count, c.copy) << c.how;
+    EXPECT_FALSE(bar.ShowsMnemonics()) << c.how;
+  }
+
+  EXPECT_FALSE(bar.HandleMenuKey(alt(true)));
+  EXPECT_TRUE(bar.ShowsMnemonics()) << "while Alt is held";
+  SavePicture(bar, "Controls-menubar-mnemonics.png");
+  EXPECT_FALSE(bar.HandleMenuKey(KeyDown(0, "x", kAlt))) << "no title's mnemonic";
+  EXPECT_FALSE(bar.HandleMenuKey(alt(false))) << "Alt after another key opens nothing";
+  EXPECT_FALSE(bar.ShowsMnemonics());
+  EXPECT_FALSE(bar.HandleMenuKey(KeyDown(Keys::kKeyF1 + 9, "", kCtrl)));
+  EXPECT_FALSE(bar.HandleMenuKey(KeyDown(0, "e")));
+  EXPECT_EQ(about.count + cut.count + copy.count, 0);
 }
 } // namespace
 } // namespace Korva::GUI

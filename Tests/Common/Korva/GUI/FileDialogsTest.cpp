@@ -5,6 +5,7 @@
 #include "Korva/GUI/Dialogs/CFileChooserWindow.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
 #include "Korva/GUI/Dialogs/CFolderSelectDialog.h"
+#include "Korva/GUI/System/NativeUtilities.h"
 #include "OffscreenWidgets.h"
 #include "Support/TestFolder.h"
 
@@ -267,25 +268,69 @@ TEST_F(FileDialogWindow, TheListShowsItHasTheFocus)
                                                     y * cairo_image_surface_get_stride(picture))[x] &
                         0xFFFFFFu);
       cairo_surface_destroy(picture);
-      Press(window, Keys::kKeyTab);
+      Press(window, Keys::kKeyTab, "\t", NG::ModifierBit(Keys::kModifierShift));
     }
     window.Cancel();
   });
   char* path = nullptr;
   EXPECT_FALSE(dialog.Run(path));
   ASSERT_EQ(borders.size(), 2u);
-  EXPECT_EQ(borders[0], 0x3584E4u) << "the list, focused at the start";
-  EXPECT_EQ(borders[1], 0x969696u) << "the list, after Tab to the name field";
+  EXPECT_EQ(borders[0], 0x969696u) << "the list, with the name field focused at the start";
+  EXPECT_EQ(borders[1], 0x3584E4u) << "the list, after Shift+Tab from the name field";
 }
 
-// A folder dialog hides its name field: Tab leaves the focus on the list,
-// whose arrows still walk it.
+// The open dialog starts in its name field as the save dialog does, so
+// that letters typed name the file and Return opens it; a proposed file
+// that is not there is not proposed, one that is there is selected so that
+// typing replaces it. Tab and Shift+Tab walk every control: "Up", the
+// list, the name field, "Cancel" and "Ok".
+TEST_F(FileDialogWindow, TheOpenDialogStartsInTheNameFieldAndTabWalksEveryControl)
+{
+  const struct
+  {
+    const char* proposed;
+    const char* shown;
+  } cases[] = {{"Preset File", ""}, {"b.aif", "b.aif"}};
+  for (const auto& c : cases)
+  {
+    CFileOpenDialog dialog;
+    dialog.SetInitialDirectory(m_root.c_str());
+    dialog.SetInitialFileName(c.proposed);
+    std::string shown;
+    std::vector<std::string> stops;
+    WhileRunning([&](CFileChooserWindow& window) {
+      shown = window.GetName();
+      NG::INativeWindow& native = *window.GetNativeWindow();
+      const auto focused = [&] { return Korva::GUI::NativeUtilities::GetWidgetOfView(native.GetFocusedView()); };
+      const Korva::GUI::IWidget* field = focused();
+      for (int press = 0; press < 5; ++press)
+      {
+        const auto* button = dynamic_cast<const Korva::GUI::Widgets::CButton*>(focused());
+        stops.push_back(focused() == field ? "name" : button != nullptr ? button->GetText() : "list");
+        Press(window, Keys::kKeyTab, "\t");
+      }
+      EXPECT_EQ(focused(), field) << "round the end";
+      Type(window, "a.wav");
+      Press(window, Keys::kKeyEnter, "\r");
+    });
+    char* path = nullptr;
+    ASSERT_TRUE(dialog.Run(path)) << c.proposed;
+    const std::unique_ptr<char[]> owned(path);
+    EXPECT_EQ(shown, c.shown) << c.proposed;
+    EXPECT_EQ(stops, (std::vector<std::string>{"name", "Cancel", "Ok", "Up", "list"})) << c.proposed;
+    EXPECT_EQ(std::string(path), (m_root / "a.wav").string()) << c.proposed << ": typing replaced the name";
+  }
+}
+
+// A folder dialog hides its name field: Tab goes round the list and the
+// three buttons only, back to the list, whose arrows still walk it.
 TEST_F(FileDialogWindow, TheFolderDialogsTabSkipsItsHiddenNameField)
 {
   CFolderSelectDialog dialog;
   dialog.SetInitialFolder(m_root.c_str());
   WhileRunning([&](CFileChooserWindow& window) {
-    Press(window, Keys::kKeyTab);
+    for (int press = 0; press < 4; ++press)
+      Press(window, Keys::kKeyTab);
     Press(window, Keys::kKeyArrowDown);
     Press(window, Keys::kKeyArrowDown);
     EXPECT_EQ(window.GetSelected(), 1);
@@ -301,7 +346,9 @@ TEST_F(FileDialogWindow, TheOpenDialogIsDrivenByTheKeys)
   dialog.SetInitialDirectory(m_root.c_str());
   dialog.SetFileTypes("Wave", "*.wav");
   WhileRunning([&](CFileChooserWindow& window) {
-    // The list has the focus: the arrows walk it, Return goes into a folder.
+    // Shift+Tab from the name field to the list: the arrows walk it, Return
+    // goes into a folder.
+    Press(window, Keys::kKeyTab, "\t", NG::ModifierBit(Keys::kModifierShift));
     Press(window, Keys::kKeyArrowDown);
     Press(window, Keys::kKeyArrowDown);
     EXPECT_EQ(window.GetSelected(), 1);
@@ -321,9 +368,8 @@ TEST_F(FileDialogWindow, TheOpenDialogIsDrivenByTheKeys)
   const std::unique_ptr<char[]> owned(path);
   EXPECT_EQ(std::string(path), (m_root / "a.wav").string());
 
-  // Tab to the name field, a name typed and Return; Escape cancels.
+  // A name typed in the name field and Return; Escape cancels.
   WhileRunning([&](CFileChooserWindow& window) {
-    Press(window, Keys::kKeyTab);
     Type(window, "c.txt");
     Press(window, Keys::kKeyEnter);
     EXPECT_NE(window.GetMessage().find("not of the types"), std::string::npos) << window.GetMessage();

@@ -918,6 +918,53 @@ TEST_F(X11Window, AMessageBoxAnswersTheButtonPressed)
   EXPECT_EQ(m_gui->ShowMessageBox(box), 1);
 }
 
+// The keys reach every button: Tab gives the focus to the leftmost, the
+// arrows move it along the row, a ring shows it, and Space answers the
+// button that has it, as Return does.
+TEST_F(X11Window, AMessageBoxsButtonsAreReachedByTabAndTheArrows)
+{
+  NG::SMessageBox box;
+  box.title = "Save changes?";
+  box.message = "The preset has changed.";
+  box.buttons[0] = "Save";
+  box.buttons[1] = "Discard";
+  box.buttons[2] = "Cancel";
+  box.buttonCount = 3;
+  box.timeoutSeconds = 5;
+  const auto press = [this](KeySym keysym) {
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, keysym), True, 0);
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, keysym), False, 0);
+    XSync(m_user, False);
+  };
+  const struct
+  {
+    std::vector<KeySym> keys;
+    int answer;
+  } cases[] = {{{XK_Tab, XK_Right, XK_space}, 1}, {{XK_Tab, XK_Return}, 2}, {{XK_Left, XK_Left, XK_Return}, 1}};
+  uint32_t ring = 0;
+  for (const auto& c : cases)
+  {
+    NG::CRunLoop& loop = NG::CRunLoop::GetMain();
+    loop.AddTimer([&] {
+      for (size_t index = 0; index + 1 < c.keys.size(); ++index)
+        press(c.keys[index]);
+    }, NG::CRunLoop::NowMs() + 300, 0, NG::kRunLoopCommonModes);
+    loop.AddTimer([&] {
+      if (c.answer == 1 && ring == 0)
+      {
+        cairo_surface_t* shot = CaptureFocus("X11Window-messagebox-focus.png");
+        // Just left of "Discard" (the middle button), half-way down it.
+        const int left = 420 - 16 - 96 - 88;
+        ring = PixelAt(shot, left - 2, cairo_image_surface_get_height(shot) - 16 - 14) & 0xFFFFFFu;
+        cairo_surface_destroy(shot);
+      }
+      press(c.keys.back());
+    }, NG::CRunLoop::NowMs() + 800, 0, NG::kRunLoopCommonModes);
+    EXPECT_EQ(m_gui->ShowMessageBox(box), c.answer) << c.keys.size() << " keys";
+  }
+  EXPECT_EQ(ring, 0x3584E4u) << "the ring round the focused button";
+}
+
 // A title longer than the box is wide (the question that names a file, the
 // name itself wider than a line) wraps: no ink reaches the box's right
 // margin, and the box still answers Escape.

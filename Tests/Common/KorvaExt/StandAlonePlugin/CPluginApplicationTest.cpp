@@ -24,6 +24,8 @@
 #include "Korva/CoreUtilities/CMemMessageLog.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
 #include "Korva/GUI/Menus/CMenuBase.h"
+#include "Korva/GUI/Widgets/CPopupList.h"
+#include "Platform/NativeGUI/Offscreen/COffscreenView.h"
 #include "Korva/Serialization/History/CIncrementalHistoryManager.h"
 #include "KorvaExt/StandAlonePlugin/CPluginApplication.h"
 #include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
@@ -273,6 +275,58 @@ TEST_F(CPluginApplicationTest, TheMainWindowShowsTheMenuAndItsKeysOpenThePrefere
   EXPECT_TRUE(application->GetPrefsWindow()->IsVisible()) << "Ctrl+, (the application menu's Preferences...)";
   EXPECT_EQ(application->Quit(), 0);
   EXPECT_EQ(bar.GetTitleCount(), 0) << "the menu goes with the application's quit";
+}
+
+// The menu bar by the keys alone: F10 opens the application menu with its
+// first item lit, and a lone Alt does so whichever view of the window has
+// the focus (the view hands the modifier on to its window).
+TEST_F(CPluginApplicationTest, TheMainWindowsMenusOpenFromF10AndALoneAltWhereverTheFocusIs)
+{
+  auto application = MakeApplication();
+  ASSERT_TRUE(Launch(*application, 1));
+  Korva::GUI::CMenuBarWidget& bar = application->GetMainWindow().GetMenuBar();
+  auto& window = *static_cast<NG::COffscreenWindow*>(application->GetMainWindow().GetNativeWindow());
+  const auto key = [](NG::EKeyEventKind kind, int code, uint32_t modifiers = 0) {
+    NG::SKeyEvent event;
+    event.kind = kind;
+    event.keyCode = code;
+    event.modifiers = modifiers;
+    return event;
+  };
+  // In the application menu (About, Preferences..., Hide, Quit): Down and
+  // Return choose "Preferences...".
+  const auto choosePreferences = [&] {
+    NG::COffscreenGUI::GetInstance().Post([&] {
+      NG::INativeWindow* list = Korva::GUI::Widgets::CPopupList::GetOpenWindow();
+      ASSERT_NE(list, nullptr);
+      auto& items = static_cast<NG::COffscreenView&>(*list->GetContentView().GetSubview(0));
+      items.DispatchKey(key(NG::EKeyEventKind::kKeyDown, Korva::GUI::Keys::kKeyArrowDown));
+      items.DispatchKey(key(NG::EKeyEventKind::kKeyDown, Korva::GUI::Keys::kKeyEnter));
+    });
+  };
+  const struct
+  {
+    const char* how;
+    bool focusInAView;
+    std::vector<NG::SKeyEvent> keys;
+  } cases[] = {
+      {"F10", false, {key(NG::EKeyEventKind::kKeyDown, Korva::GUI::Keys::kKeyF1 + 9)}},
+      {"a lone Alt, a view focused",
+       true,
+       {key(NG::EKeyEventKind::kModifiersChanged, Korva::GUI::Keys::kKeyAlt, NG::ModifierBit(0)),
+        key(NG::EKeyEventKind::kModifiersChanged, Korva::GUI::Keys::kKeyAlt)}},
+  };
+  for (const auto& c : cases)
+  {
+    window.SetFocusedView(c.focusInAView ? bar.GetNativeView() : nullptr);
+    choosePreferences();
+    for (const NG::SKeyEvent& event : c.keys)
+      window.DispatchKey(event);
+    EXPECT_EQ(NG::COffscreenGUI::GetInstance().RunPosted(), 0) << c.how << ": no menu opened";
+    EXPECT_TRUE(application->GetPrefsWindow()->IsVisible()) << c.how;
+    application->GetPrefsWindow()->Close();
+  }
+  EXPECT_EQ(application->Quit(), 0);
 }
 
 TEST_F(CPluginApplicationTest, OnlyPresetDocumentsAreOpened)

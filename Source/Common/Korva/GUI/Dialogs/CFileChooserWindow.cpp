@@ -246,11 +246,13 @@ CFileChooserWindow::CFileChooserWindow(const SFileChoice& choice, const std::str
   std::error_code error;
   m_folder = !choice.folder.empty() ? choice.folder : fs::current_path(error).string();
   m_folder = WithSlash(m_folder);
+  // A name proposed for opening that is not there would only be refused.
+  if (!choice.save && !foldersOnly && !choice.name.empty() && !fs::is_regular_file(m_folder + choice.name, error))
+    m_nameValue.SetValue("");
   SetTitle(title.empty() ? (foldersOnly ? "Choose a Folder" : choice.save ? "Save" : "Open") : title.c_str());
   SetSize(Core::C2DSize(kWidth, kHeight));
   SetCloseOnEscape(true);
   m_list = std::make_unique<CListView>(*this);
-  m_tabs = std::make_unique<CTabFocusCycle>(std::vector<CWidget*>{m_list.get(), &m_name});
   m_content = std::make_unique<CPlainContent>();
   m_up.SetText("Up");
   m_ok.SetText("Ok");
@@ -309,9 +311,9 @@ bool CFileChooserWindow::Run(std::string& path)
   ReadFolder();
   CenterWindow(*this);
   Show(true);
-  // A name to type first when saving, the one proposed selected so that
-  // typing replaces it; otherwise a file to pick.
-  if (m_choice.save && !m_foldersOnly)
+  // A name to type first, the one proposed selected so that typing
+  // replaces it; a folder to pick in the list.
+  if (!m_foldersOnly)
   {
     m_name.SetFocus(true);
     m_name.SelectAll();

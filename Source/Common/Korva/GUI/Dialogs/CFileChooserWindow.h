@@ -3,7 +3,6 @@
 #include "Korva/Core/Events/TCommand.h"
 #include "Korva/DataModel/Capture/CCaptureText.h"
 #include "Korva/GUI/Dialogs/CFileDialog.h"
-#include "Korva/GUI/Native/CTabFocusCycle.h"
 #include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/Widgets/CButton.h"
 #include "Korva/GUI/Widgets/CTextEditBoxBase.h"
@@ -17,12 +16,15 @@ namespace Korva::GUI::Dialogs {
 // The window of the file and folder dialogs, drawn by the toolkit: the
 // folder shown, its sub-folders and the files of the allowed types (hidden
 // entries left out), a name field (files), "Up", "Ok" and "Cancel". A
-// double click opens a folder or confirms a file. Keys: Tab goes between
-// the list and the name field; in the list the arrows and the page keys
-// move the selection, Return opens the folder or confirms the file
-// selected (with nothing selected, what Ok does) and Backspace goes up;
-// Return in the name field confirms; Escape and the close box cancel. The
-// open dialog starts in the list, the save dialog in the name field.
+// double click opens a folder or confirms a file. Keys: Tab and Shift+Tab
+// walk "Up", the list, the name field, "Cancel" and "Ok"; in the list the
+// arrows and the page keys move the selection, Return opens the folder or
+// confirms the file selected (with nothing selected, what Ok does) and
+// Backspace goes up; Return in the name field confirms, Space or Return on
+// a button presses it; Escape and the close box cancel. The file dialogs
+// start in the name field, its name selected so that typing replaces it;
+// the open dialog proposes only a file that is there (none otherwise), the
+// folder dialog starts in the list.
 //
 // What is refused is said in the window's message line and the dialog
 // stays: an empty name, a name with "/", a file to open that is not there
@@ -68,9 +70,6 @@ public:
   // allowed one) added when it is not of the allowed types.
   static std::string NameToSave(const std::string& name, const SFileChoice& choice);
 
-  // Tab between the list and the name field.
-  IKeyboardTarget& GetKeyboardTarget() override { return *m_tabs; }
-
 protected:
   bool CreateNative(Platform::NativeGUI::INativeWindow* parent) override;
 
@@ -103,7 +102,6 @@ private:
   Widgets::CButton m_up;
   Widgets::CButton m_ok;
   Widgets::CButton m_cancel;
-  std::unique_ptr<CTabFocusCycle> m_tabs;
   Core::TCommand<CFileChooserWindow> m_upCommand{this, &CFileChooserWindow::GoUp};
   Core::TCommand<CFileChooserWindow> m_okCommand{this, &CFileChooserWindow::Confirm};
   Core::TCommand<CFileChooserWindow> m_cancelCommand{this, &CFileChooserWindow::Cancel};

@@ -1,12 +1,16 @@
 #include "Korva/GUI/Menus/CMenuBarWidget.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
+#include "Korva/GUI/InputEvents.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
 #include "Korva/GUI/Widgets/CPopupList.h"
 #include "Korva/GUI/Widgets/ControlPainter.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
+#include "Korva/Graphics/Text/IFont.h"
+#include "Platform/NativeGUI/INativeGUI.h"
 #include "Platform/NativeGUI/INativeMenu.h"
 #include "Platform/NativeGUI/INativeView.h"
 #include "Platform/NativeGUI/NativeGUITypes.h"
@@ -17,8 +21,25 @@ namespace NG = Platform::NativeGUI;
 
 namespace {
 constexpr int kTitlePadding = 10;
+constexpr uint32_t kAlt = NG::ModifierBit(0);
 constexpr uint32_t kShift = NG::ModifierBit(1);
+constexpr uint32_t kCommand = NG::ModifierBit(2);
 constexpr uint32_t kControl = NG::ModifierBit(3);
+constexpr int kKeyF10 = Keys::kKeyF1 + 9;
+
+char Lower(char c)
+{
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// The item the keys light first: the first that can be chosen or opened.
+int FirstSelectable(const NG::INativeMenu& menu)
+{
+  for (int index = 0; index < menu.GetItemCount(); ++index)
+    if (!menu.IsSeparator(index) && menu.IsItemEnabled(index))
+      return index;
+  return -1;
+}
 
 // The item of the menu or its sub-menus whose key equivalent is the key.
 bool ChooseByKey(NG::INativeMenu& menu, char key, bool shift)
@@ -77,30 +98,124 @@ void CMenuBarWidget::LayOutTitles()
     left += title.width;
     m_titles.push_back(std::move(title));
   }
+  ChooseMnemonics();
 }
 
-void CMenuBarWidget::OpenMenu(int index)
+// Each title's first letter or digit that no title before it took.
+void CMenuBarWidget::ChooseMnemonics()
+{
+  std::string taken;
+  for (STitle& title : m_titles)
+    for (size_t at = 0; at < title.text.size(); ++at)
+    {
+      const auto c = static_cast<unsigned char>(title.text[at]);
+      if (c >= 0x80 || std::isalnum(c) == 0 || taken.find(Lower(title.text[at])) != std::string::npos)
+        continue;
+      title.mnemonic = Lower(title.text[at]);
+      title.mnemonicAt = at;
+      taken += title.mnemonic;
+      break;
+    }
+}
+
+int CMenuBarWidget::FindMnemonic(char letter) const
+{
+  for (int index = 0; index < GetTitleCount(); ++index)
+    if (m_titles[static_cast<size_t>(index)].mnemonic != 0 && m_titles[static_cast<size_t>(index)].mnemonic == Lower(letter))
+      return index;
+  return -1;
+}
+
+void CMenuBarWidget::SetShowMnemonics(bool show)
+{
+  if (show == m_showMnemonics)
+    return;
+  m_showMnemonics = show;
+  Invalidate();
+}
+
+// Left and Right in the open menu end its list and open the one beside,
+// with its first item lit as the keys got there.
+void CMenuBarWidget::OpenMenu(int index, bool byKeys)
 {
   NG::INativeView* view = GetNativeView();
   if (view == nullptr || index < 0 || index >= GetTitleCount())
     return;
-  const STitle& title = m_titles[static_cast<size_t>(index)];
-  NG::INativeMenu& menu = *title.menu;
-  const NG::SPoint below = view->ConvertToScreen({title.left, GetSize().height});
-  m_open = index;
-  Invalidate();
   const std::shared_ptr<bool> alive = GetAliveFlag();
+  NG::INativeMenu* menu = nullptr;
   NG::INativeMenu* chosenMenu = nullptr;
-  const int chosen =
-    Widgets::CPopupList::Track(menu, Core::C2DPoint(below.x, below.y), -1, title.width, nullptr, &chosenMenu);
-  if (!*alive)
-    return;
+  int chosen = -1;
+  int sideStep = 0;
+  do
+  {
+    const STitle& title = m_titles[static_cast<size_t>(index)];
+    menu = title.menu;
+    const NG::SPoint below = view->ConvertToScreen({title.left, GetSize().height});
+    m_open = index;
+    SetShowMnemonics(m_showMnemonics || byKeys);
+    Invalidate();
+    chosen = Widgets::CPopupList::Track(*menu, Core::C2DPoint(below.x, below.y), byKeys ? FirstSelectable(*menu) : -1,
+                                        title.width, nullptr, &chosenMenu, &sideStep);
+    if (!*alive)
+      return;
+    const int count = GetTitleCount();
+    if (count == 0 || index >= count)
+      break;
+    index = (index + sideStep + count) % count;
+    byKeys = true;
+  } while (sideStep != 0);
   m_open = -1;
+  SetShowMnemonics(false);
   Invalidate();
   // A choice in a sub-list belongs to that list's menu.
-  NG::INativeMenu* owner = chosenMenu != nullptr ? chosenMenu : &menu;
-  if (chosen >= 0 && owner->GetClient() != nullptr)
+  NG::INativeMenu* owner = chosenMenu != nullptr ? chosenMenu : menu;
+  if (chosen >= 0 && owner != nullptr && owner->GetClient() != nullptr)
     owner->GetClient()->OnNativeMenuItemChosen(*owner, chosen);
+}
+
+// Alt shows the mnemonics while it is held; released with no key pressed
+// meanwhile (and no button held: an Alt-drag is no tap) it opens the first
+// menu.
+bool CMenuBarWidget::HandleMenuKey(const NG::SKeyEvent& event)
+{
+  if (GetTitleCount() == 0 || GetNativeView() == nullptr || !IsVisible())
+    return false;
+  if (event.kind == NG::EKeyEventKind::kModifiersChanged)
+  {
+    if (event.keyCode != Keys::kKeyAlt)
+    {
+      m_altAlone = false;
+      return false;
+    }
+    if ((event.modifiers & kAlt) != 0)
+    {
+      m_altAlone = event.modifiers == kAlt;
+      SetShowMnemonics(true);
+      return false;
+    }
+    SetShowMnemonics(false);
+    const bool tapped = m_altAlone && event.modifiers == 0 && !NG::GetNativeGUI().IsMouseButtonDown(0) &&
+                        !NG::GetNativeGUI().IsMouseButtonDown(1) && !NG::GetNativeGUI().IsMouseButtonDown(2);
+    m_altAlone = false;
+    if (tapped)
+      OpenMenu(0, true);
+    return tapped;
+  }
+  if (event.kind != NG::EKeyEventKind::kKeyDown)
+    return false;
+  m_altAlone = false;
+  if (event.keyCode == kKeyF10 && (event.modifiers & (kAlt | kShift | kCommand | kControl)) == 0)
+  {
+    OpenMenu(0, true);
+    return true;
+  }
+  if (event.modifiers != kAlt || event.characters.size() != 1)
+    return false;
+  const int index = FindMnemonic(event.characters[0]);
+  if (index < 0)
+    return false;
+  OpenMenu(index, true);
+  return true;
 }
 
 bool CMenuBarWidget::HandleKeyEquivalent(const NG::SKeyEvent& event)
@@ -136,6 +251,23 @@ void CMenuBarWidget::DrawNative(cairo_t* context, const NG::SRect&)
     if (index == m_open)
       CP::FillRect(surface, area, Core::CColor(200, 215, 235));
     CP::DrawText(surface, title.text.c_str(), area, CP::EAlign::kCenter, CP::SystemColor(0));
+    if (m_showMnemonics)
+      DrawMnemonic(surface, title, size.height - 1);
   }
+}
+
+// A line under the mnemonic's letter, where DrawText put it.
+void CMenuBarWidget::DrawMnemonic(Graphics::IDrawSurface& surface, const STitle& title, int height) const
+{
+  if (title.mnemonicAt == std::string::npos)
+    return;
+  const double textWidth = CP::MeasureTextWidth(title.text.c_str());
+  const double before = CP::MeasureTextWidth(title.text.substr(0, title.mnemonicAt).c_str());
+  const double letter = CP::MeasureTextWidth(title.text.substr(title.mnemonicAt, 1).c_str());
+  const double x = title.left + (title.width - textWidth) / 2 + before;
+  const double baseline = (height + CP::GetControlFont().GetNativeSize(nullptr) * 0.72) / 2;
+  const Core::C2DRectangle line(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(baseline)) + 2,
+                                std::max(1, static_cast<int>(std::lround(letter))), 1);
+  CP::FillRect(surface, line, CP::SystemColor(0));
 }
 } // namespace Korva::GUI

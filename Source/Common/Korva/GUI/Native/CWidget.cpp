@@ -3,6 +3,7 @@
 #include "Korva/GUI/CMouseTarget.h"
 #include "Korva/GUI/Interfaces/ICursor.h"
 #include "Korva/GUI/Interfaces/IWindow.h"
+#include "Korva/GUI/Native/CWindowBase.h"
 #include "Korva/GUI/System/NativeUtilities.h"
 #include "Korva/GUI/System/PlatformEvents.h"
 #include "Korva/Graphics/Surfaces/CairoDrawSurface.h"
@@ -379,8 +380,16 @@ void CWidget::DispatchKey(const SKeyEvent& event)
       HandleNativeEvent(key.GetNativeEvent());
     break;
   case NG::EKeyEventKind::kModifiersChanged:
+  {
+    const std::shared_ptr<bool> alive = m_alive;
     DispatchModifiers(event);
+    // Our window hears of them too, whichever view has the focus: a lone
+    // Alt is its menu bar's. A host's window is not told.
+    if (auto* window = dynamic_cast<CWindowBase*>(NU::GetWindowObject(GetParentWindow()));
+        *alive && window != nullptr)
+      window->OnNativeKeyEvent(event);
     break;
+  }
   }
 }
 

@@ -126,9 +126,11 @@ void CButton::CMouse::OnLeftButtonUp(const IMouseEvent& event)
     m_button.NotifyClicked();
 }
 
+// Return on the button with the focus presses that button, not the
+// window's default one, as a desktop's dialogs do once Tab reached it.
 bool CButton::CKeys::HandlesKey(const IKeyEvent& event)
 {
-  return event.GetKeyCode() == Keys::kKeySpace;
+  return event.GetKeyCode() == Keys::kKeySpace || event.GetKeyCode() == Keys::kKeyEnter;
 }
 
 void CButton::CKeys::OnKeyDown(const IKeyEvent&)

@@ -63,7 +63,11 @@ private:
   {
   public:
     explicit CKeys(CCheckBoxBase& box) : m_box(box) {}
-    bool HandlesKey(const IKeyEvent& event) override { return event.GetKeyCode() == Keys::kKeySpace; }
+    // Space or Return toggles the box with the focus.
+    bool HandlesKey(const IKeyEvent& event) override
+    {
+      return event.GetKeyCode() == Keys::kKeySpace || event.GetKeyCode() == Keys::kKeyEnter;
+    }
     void OnKeyDown(const IKeyEvent&) override { m_box.Click(); }
 
   private:

@@ -163,7 +163,7 @@ void CDropDownListWidgetBase::CMouse::OnLeftButtonDown(const IMouseEvent&)
 bool CDropDownListWidgetBase::CKeys::HandlesKey(const IKeyEvent& event)
 {
   const Keys::EVirtualKey key = event.GetKeyCode();
-  return key == Keys::kKeySpace || key == Keys::kKeyArrowDown || key == Keys::kKeyArrowUp;
+  return key == Keys::kKeySpace || key == Keys::kKeyEnter || key == Keys::kKeyArrowDown || key == Keys::kKeyArrowUp;
 }
 
 void CDropDownListWidgetBase::CKeys::OnKeyDown(const IKeyEvent&)

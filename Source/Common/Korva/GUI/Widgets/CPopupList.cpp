@@ -1,6 +1,7 @@
 #include "Korva/GUI/Widgets/CPopupList.h"
 
 #include "Korva/GUI/CMouseTarget.h"
+#include "Korva/GUI/INativeEvent.h"
 #include "Korva/GUI/Native/CWidget.h"
 #include "Korva/GUI/Menus/KeyEquivalentLabel.h"
 #include "Korva/GUI/Native/CWindowBase.h"
@@ -58,7 +59,10 @@ public:
     std::unique_ptr<CListView> list;
   };
 
-  CTracker(CPopupWindow& rootWindow, const Graphics::IFont* font) : m_rootWindow(rootWindow), m_font(font) {}
+  CTracker(CPopupWindow& rootWindow, const Graphics::IFont* font, bool sideways)
+      : m_rootWindow(rootWindow), m_font(font), m_sideways(sideways)
+  {
+  }
   ~CTracker();
 
   void SetRoot(CListView& root) { m_root = &root; }
@@ -72,6 +76,13 @@ public:
   // the switches they were holding back for a pointer on its way in.
   void OnPointerIn(int depth);
   void Finish(NG::INativeMenu* menu, int index);
+  // Left or Right that no list takes: the lists end, choosing nothing, when
+  // the caller has a menu beside this one to open instead.
+  void StepSideways(int direction);
+  int GetSideStep() const { return m_sideStep; }
+  // A menu bar's menu: Left and Right step sideways, and the item the keys
+  // lit at its opening stays lit while the pointer rests off the list.
+  bool IsOfAMenuBar() const { return m_sideways; }
   // Whether a screen point falls on one of the open lists.
   bool IsOnAList(const Core::C2DPoint& screenPoint) const;
   NG::INativeMenu* GetChosenMenu() const { return m_chosenMenu; }
@@ -84,6 +95,8 @@ private:
   std::vector<SLevel> m_subLevels;
   NG::INativeMenu* m_chosenMenu = nullptr;
   int m_chosen = -1;
+  bool m_sideways;
+  int m_sideStep = 0;
 };
 
 CTracker* g_tracker = nullptr;
@@ -93,8 +106,8 @@ class CListView : public CWidget
 {
 public:
   CListView(CTracker& tracker, int depth, NG::INativeMenu& menu, int highlighted, const Graphics::IFont* font)
-      : m_tracker(tracker), m_depth(depth), m_menu(menu), m_font(font), m_highlighted(highlighted), m_mouse(*this),
-        m_keys(*this)
+      : m_tracker(tracker), m_depth(depth), m_menu(menu), m_font(font), m_highlighted(highlighted),
+        m_keepOpeningHighlight(highlighted >= 0 && tracker.IsOfAMenuBar()), m_mouse(*this), m_keys(*this)
   {
   }
   ~CListView() override { CancelPending(); }
@@ -148,8 +161,19 @@ public:
     m_highlighted = -1;
     Step(1);
   }
-  void OnKeyDown(int keyCode, const char* characters)
+  void HighlightLast()
   {
+    m_highlighted = -1;
+    Step(-1);
+  }
+  void OnKeyDown(int keyCode, const char* characters, NG::ELineKey lineKey)
+  {
+    m_keepOpeningHighlight = false;
+    if (lineKey != NG::ELineKey::kNone)
+    {
+      lineKey == NG::ELineKey::kHome ? HighlightFirst() : HighlightLast();
+      return;
+    }
     switch (keyCode)
     {
     case Keys::kKeyEsc:
@@ -161,10 +185,14 @@ public:
     case Keys::kKeyArrowLeft:
       if (m_depth > 0)
         m_tracker.CloseDeeperThan(m_depth - 1);
+      else
+        m_tracker.StepSideways(-1);
       break;
     case Keys::kKeyArrowRight:
       if (HasSubMenu(m_highlighted))
         OpenSub(m_highlighted, true);
+      else
+        m_tracker.StepSideways(1);
       break;
     case Keys::kKeyEnter:
     case Keys::kKeySpace:
@@ -365,6 +393,13 @@ private:
   {
     m_tracker.OnPointerIn(m_depth);
     m_pointer = screenPoint;
+    // Off the list the pointer leaves the item a menu bar's keys lit at the
+    // opening until a key or the pointer over an item moves on: the grab
+    // reports where the pointer already rested when the list opened, and
+    // Return after F10 chose nothing.
+    if (index < 0 && m_keepOpeningHighlight)
+      return;
+    m_keepOpeningHighlight = false;
     if (IsSubOpen() && index == m_openSub)
     {
       CancelPending();
@@ -454,7 +489,10 @@ private:
     // Keys reach the list with the focus; the innermost open list acts.
     void OnKeyDown(const IKeyEvent& event) override
     {
-      m_list.m_tracker.Innermost().OnKeyDown(event.GetKeyCode(), event.GetCharacters());
+      const INativeEvent* native = event.GetNativeEvent();
+      const NG::SKeyEvent* key = native != nullptr ? native->GetKeyData() : nullptr;
+      m_list.m_tracker.Innermost().OnKeyDown(event.GetKeyCode(), event.GetCharacters(),
+                                             key != nullptr ? key->lineKey : NG::ELineKey::kNone);
     }
 
   private:
@@ -467,6 +505,9 @@ private:
   NG::INativeMenu& m_menu;
   const Graphics::IFont* m_font;
   int m_highlighted;
+  // The item the menu bar's keys lit at the opening stays lit while the
+  // pointer is off the list.
+  bool m_keepOpeningHighlight;
   // The item whose sub-list is open, -1 for none.
   int m_openSub = -1;
   // Where the pointer last was over the list, and on the item of the open
@@ -564,6 +605,14 @@ void CTracker::Finish(NG::INativeMenu* menu, int index)
   m_rootWindow.EndModal();
 }
 
+void CTracker::StepSideways(int direction)
+{
+  if (!m_sideways)
+    return;
+  m_sideStep = direction;
+  Finish(nullptr, -1);
+}
+
 bool CTracker::IsOnAList(const Core::C2DPoint& screenPoint) const
 {
   for (int depth = 0; depth < GetDepth(); ++depth)
@@ -591,14 +640,16 @@ int CPopupList::GetOpenDepth()
 }
 
 int CPopupList::Track(NG::INativeMenu& menu, const Core::C2DPoint& screenPosition, int highlighted, int minWidth,
-                      const Graphics::IFont* font, NG::INativeMenu** chosenMenu)
+                      const Graphics::IFont* font, NG::INativeMenu** chosenMenu, int* sideStep)
 {
   if (chosenMenu != nullptr)
     *chosenMenu = nullptr;
+  if (sideStep != nullptr)
+    *sideStep = 0;
   if (menu.GetItemCount() == 0 || g_tracker != nullptr)
     return -1;
   CPopupWindow window;
-  CTracker tracker(window, font);
+  CTracker tracker(window, font, sideStep != nullptr);
   CListView list(tracker, 0, menu, highlighted, font);
   tracker.SetRoot(list);
   Core::C2DSize size = list.MeasureSize(std::max(minWidth, kMinWidth));
@@ -630,6 +681,8 @@ int CPopupList::Track(NG::INativeMenu& menu, const Core::C2DPoint& screenPositio
   }
   if (chosenMenu != nullptr)
     *chosenMenu = tracker.GetChosenMenu();
+  if (sideStep != nullptr)
+    *sideStep = tracker.GetSideStep();
   return tracker.GetChosen();
 }
 

@@ -13,8 +13,9 @@ namespace Korva::GUI::Widgets {
 // The items of a native menu in a pop-up window drawn by the toolkit (an
 // override-redirect window on X11) that holds the pointer and the keys
 // while it is open: the pointer highlights, a release on an enabled item
-// chooses it, Up and Down move the highlight, Return chooses, Escape or a
-// press outside the list dismisses it. Separators and disabled items are
+// chooses it, Up and Down move the highlight (Home and End to the first and
+// the last item), Return chooses, Escape or a press outside the list
+// dismisses it. Separators and disabled items are
 // never chosen. An item with a sub-menu opens it in a list beside it when
 // the pointer has rested on it for a moment (kSubMenuOpenDelayMs), or at
 // once on Right or Return; Left and Escape close the innermost sub-list,
@@ -36,10 +37,13 @@ public:
   // the screen), the item at highlighted lit, and returns when it closes:
   // the index chosen, -1 when dismissed. The window is at least minWidth
   // wide. A choice in a sub-menu is that menu's: chosenMenu (when given)
-  // tells which menu the index is of.
+  // tells which menu the index is of. With sideStep given (a menu bar's
+  // menu), Left in the menu's own list and Right on an item that opens no
+  // sub-menu end the list with -1 and set it to -1 or 1, so that the
+  // caller opens the menu beside; it is 0 for any other end.
   static int Track(Platform::NativeGUI::INativeMenu& menu, const Core::C2DPoint& screenPosition, int highlighted,
                    int minWidth, const Graphics::IFont* font,
-                   Platform::NativeGUI::INativeMenu** chosenMenu = nullptr);
+                   Platform::NativeGUI::INativeMenu** chosenMenu = nullptr, int* sideStep = nullptr);
   // The window of the list that is open, or of its sub-list at a depth (for
   // tests and benchmarks); null while none is.
   static Platform::NativeGUI::INativeWindow* GetOpenWindow(int depth = 0);

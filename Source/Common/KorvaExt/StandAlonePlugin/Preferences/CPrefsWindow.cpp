@@ -1,6 +1,5 @@
 #include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
 
-#include "Korva/GUI/Native/CTabFocusCycle.h"
 #include "KorvaExt/StandAlonePlugin/Engine/AudioMIDISetupFile.h"
 #include "Platform/NativeGUI/INativeWindow.h"
 #include "Platform/NativeGUI/NativeGUITypes.h"
@@ -118,38 +117,5 @@ void CPrefsWindow::OnNativeDestroy()
   m_tabs.RemoveAllTabs();
   CWindow::OnNativeDestroy();
   (void)SaveSetup();
-}
-std::vector<Korva::GUI::CWidget*> CPrefsWindow::CFieldsTab::Fields() const
-{
-  std::vector<Korva::GUI::CWidget*> fields;
-  if (m_window.m_tabs.GetSelectedTab() != kGeneralTab)
-    return fields;
-  const std::pair<const char*, int> rows[] = {{"Buffer Size:", 0}, {"Tempo:", 0}, {"Time Signature:", 0}, {"Time Signature:", 1}};
-  for (const auto& [label, index] : rows)
-    if (auto* field = dynamic_cast<Korva::GUI::CWidget*>(m_window.m_generalPage.GetEditBox(label, index));
-        field != nullptr && field->GetNativeView() != nullptr)
-      fields.push_back(field);
-  return fields;
-}
-
-bool CPrefsWindow::CFieldsTab::HandlesKey(const Korva::GUI::IKeyEvent& event)
-{
-  if (event.GetKeyCode() == Korva::GUI::Keys::kKeyTab)
-    return !Fields().empty();
-  return Others().HandlesKey(event);
-}
-
-void CPrefsWindow::CFieldsTab::OnKeyDown(const Korva::GUI::IKeyEvent& event)
-{
-  if (event.GetKeyCode() == Korva::GUI::Keys::kKeyTab)
-    Korva::GUI::CTabFocusCycle(Fields()).OnKeyDown(event);
-  else
-    Others().OnKeyDown(event);
-}
-
-void CPrefsWindow::CFieldsTab::OnKeyUp(const Korva::GUI::IKeyEvent& event)
-{
-  if (event.GetKeyCode() != Korva::GUI::Keys::kKeyTab)
-    Others().OnKeyUp(event);
 }
 } // namespace KorvaExt::StandAlonePlugin

@@ -56,7 +56,6 @@ public:
   CGeneralPrefsPane& GetGeneralPane() { return m_generalPage; }
   CMIDIDevicesSelectPane& GetMIDIInPane() { return m_midiInPage; }
   CMIDIDevicesSelectPane& GetMIDIOutPane() { return m_midiOutPage; }
-  Korva::GUI::IKeyboardTarget& GetKeyboardTarget() override { return m_fieldsTab; }
 
 protected:
   bool CreateNative(Korva::Platform::NativeGUI::INativeWindow* parent) override;
@@ -64,28 +63,6 @@ protected:
   void OnNativeDestroy() override;
 
 private:
-  // Tab (Shift+Tab back) walks the text fields of the page shown, as in any
-  // dialog; every other key goes where the window sends it.
-  class CFieldsTab : public Korva::GUI::IKeyboardTarget
-  {
-  public:
-    explicit CFieldsTab(CPrefsWindow& window) : m_window(window) {}
-    void OnKeyDown(const Korva::GUI::IKeyEvent& event) override;
-    void OnKeyUp(const Korva::GUI::IKeyEvent& event) override;
-    void OnCharacters(const Korva::GUI::IKeyEvent& event) override { Others().OnCharacters(event); }
-    bool HandlesKey(const Korva::GUI::IKeyEvent& event) override;
-    void OnFocusGained(const Korva::GUI::IEvent& event) override { Others().OnFocusGained(event); }
-    void OnFocusLost(const Korva::GUI::IEvent& event) override { Others().OnFocusLost(event); }
-
-  private:
-    Korva::GUI::IKeyboardTarget& Others() { return m_window.CWindow::GetKeyboardTarget(); }
-    // The General page's fields, top to bottom; none while another page is
-    // shown (the other pages have none).
-    std::vector<Korva::GUI::CWidget*> Fields() const;
-
-    CPrefsWindow& m_window;
-  };
-
   bool CreateContent();
   // Posted by the click, so the window is not closed from inside its own
   // button's click notification.
@@ -103,6 +80,5 @@ private:
   Korva::GUI::Widgets::CButton m_ok;
   Korva::Core::TCommand<CPrefsWindow> m_okClick{this, &CPrefsWindow::OnOkClicked};
   Korva::Core::TCommand<CPrefsWindow> m_okCommand{this, &CPrefsWindow::OnOk};
-  CFieldsTab m_fieldsTab{*this};
 };
 } // namespace KorvaExt::StandAlonePlugin

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Korva/GUI/InputEvents.h"
 #include "Korva/GUI/Native/CWidget.h"
+#include "Korva/GUI/System/NativeUtilities.h"
 #include "KorvaExt/StandAlonePlugin/Engine/CAudioMIDIEngine.h"
 #include "KorvaExt/StandAlonePlugin/Preferences/CPrefsWindow.h"
 #include "Platform/NativeGUI/RunLoop/CRunLoop.h"
@@ -99,17 +102,13 @@ TEST_F(CPrefsWindowTest, EveryWayOfClosingSavesAndTheNextOpeningShowsTheLastTab)
   }
 }
 
-// Tab walks the General page's text fields, Shift+Tab back, round the ends;
+// Tab walks every control of the page shown, the tab row and Ok in reading
+// order, Shift+Tab back, round the ends: the drop-downs, buttons and check
+// boxes as well as the text fields, never a control of a hidden page.
 // Escape still closes the window from a field.
-TEST_F(CPrefsWindowTest, TabWalksTheGeneralPagesFieldsAndEscapeStillCloses)
+TEST_F(CPrefsWindowTest, TabWalksEveryControlOfThePageShownAndEscapeStillCloses)
 {
   m_window.Show();
-  auto& general = m_window.GetGeneralPane();
-  const std::vector<Korva::GUI::IWidget*> fields = {general.GetEditBox("Buffer Size:"), general.GetEditBox("Tempo:"),
-                                                    general.GetEditBox("Time Signature:", 0),
-                                                    general.GetEditBox("Time Signature:", 1)};
-  for (Korva::GUI::IWidget* field : fields)
-    ASSERT_NE(field, nullptr);
   auto press = [this](int key, uint32_t modifiers = 0) {
     NG::SKeyEvent event;
     event.keyCode = key;
@@ -120,23 +119,71 @@ TEST_F(CPrefsWindowTest, TabWalksTheGeneralPagesFieldsAndEscapeStillCloses)
     if (m_window.HasNativeWindow())
       Native().DispatchKey(event);
   };
-  auto focused = [&] {
-    for (size_t index = 0; index < fields.size(); ++index)
-      if (dynamic_cast<Korva::GUI::CWidget*>(fields[index])->HasFocus())
-        return static_cast<int>(index);
-    return -1;
+  auto focused = [this]() -> const Korva::GUI::IWidget* {
+    return Korva::GUI::NativeUtilities::GetWidgetOfView(Native().GetFocusedView());
   };
-  const uint32_t shift = NG::ModifierBit(Korva::GUI::Keys::kModifierShift);
-  const struct
+  // One round of Tab from no focus, back at the first control.
+  auto walk = [&](uint32_t modifiers) {
+    std::vector<const Korva::GUI::IWidget*> visited;
+    for (int step = 0; step < 200; ++step)
+    {
+      press(Korva::GUI::Keys::kKeyTab, modifiers);
+      if (!visited.empty() && focused() == visited.front())
+        break;
+      visited.push_back(focused());
+    }
+    return visited;
+  };
+  auto at = [](const std::vector<const Korva::GUI::IWidget*>& order, const Korva::GUI::IWidget* widget) {
+    return static_cast<int>(std::find(order.begin(), order.end(), widget) - order.begin());
+  };
+  auto& general = m_window.GetGeneralPane();
+  const std::vector<const Korva::GUI::IWidget*> forward = walk(0);
+  ASSERT_FALSE(forward.empty());
+  EXPECT_EQ(forward.front(), &m_window.GetTabs()) << "the tab row first";
+  EXPECT_EQ(forward.back(), &m_window.GetOkButton()) << "Ok last";
+  // The fake system has one driver and no devices: no driver or device
+  // lists, no channel maps.
+  const std::vector<const Korva::GUI::IWidget*> inOrder = {&m_window.GetTabs(),
+                                                           &general.GetSampleRateList(),
+                                                           general.GetEditBox("Buffer Size:"),
+                                                           general.GetEditBox("Tempo:"),
+                                                           general.GetEditBox("Time Signature:", 0),
+                                                           general.GetEditBox("Time Signature:", 1),
+                                                           &general.GetTapTempoButton(),
+                                                           &general.GetRestartButton(),
+                                                           &m_window.GetOkButton()};
+  for (size_t index = 0; index < inOrder.size(); ++index)
   {
-    uint32_t modifiers;
-    int focused;
-  } steps[] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 0}, {shift, 3}, {shift, 2}};
-  for (const auto& step : steps)
-  {
-    press(Korva::GUI::Keys::kKeyTab, step.modifiers);
-    EXPECT_EQ(focused(), step.focused) << (step.modifiers != 0 ? "Shift+Tab" : "Tab");
+    ASSERT_NE(inOrder[index], nullptr) << index;
+    EXPECT_LT(at(forward, inOrder[index]), static_cast<int>(forward.size())) << "control " << index << " is reached";
+    if (index > 0)
+    {
+      EXPECT_LT(at(forward, inOrder[index - 1]), at(forward, inOrder[index])) << "control " << index << " in order";
+    }
   }
+  EXPECT_EQ(std::set<const Korva::GUI::IWidget*>(forward.begin(), forward.end()).size(), forward.size())
+      << "each control once a round";
+
+  const uint32_t shift = NG::ModifierBit(Korva::GUI::Keys::kModifierShift);
+  press(Korva::GUI::Keys::kKeyTab, shift);
+  EXPECT_EQ(focused(), &m_window.GetOkButton()) << "Shift+Tab from the first goes round to the last";
+  // From Ok back round to Ok: the same controls the other way.
+  std::vector<const Korva::GUI::IWidget*> backward = walk(shift);
+  std::reverse(backward.begin(), backward.end());
+  std::vector<const Korva::GUI::IWidget*> okFirst = forward;
+  std::rotate(okFirst.begin(), okFirst.end() - 1, okFirst.end());
+  EXPECT_EQ(backward, okFirst);
+
+  // The MIDI In page's controls replace the General page's.
+  m_window.GetTabs().SelectTab(CPrefsWindow::kMIDIInTab);
+  const std::vector<const Korva::GUI::IWidget*> midi = walk(0);
+  EXPECT_LT(at(midi, &m_window.GetMIDIInPane().GetModeList()), static_cast<int>(midi.size()));
+  EXPECT_EQ(at(midi, &general.GetSampleRateList()), static_cast<int>(midi.size())) << "a hidden page's control";
+
+  m_window.GetTabs().SelectTab(CPrefsWindow::kGeneralTab);
+  for (int step = 0; step < 200 && focused() != general.GetEditBox("Tempo:"); ++step)
+    press(Korva::GUI::Keys::kKeyTab);
   press(Korva::GUI::Keys::kKeyEsc);
   EXPECT_FALSE(m_window.HasNativeWindow()) << "Escape from a field closes the window";
 }
