@@ -515,6 +515,19 @@ void CAudioPluginInternalsBase::Prepare(const ProcessingSettings& requested, dou
 
 void CAudioPluginInternalsBase::SetSuspended(bool suspended)
 {
+  // A host starts or stops this plug-in from inside its own block (a grid
+  // installing or taking out a cell while it runs): the change is framed as
+  // a block of this plug-in, which waits only as a block waits for a
+  // preparation, and the core changes under the processing lock alone, as
+  // it does when it processes. A core's suspension touches what its blocks
+  // touch, never the outputs on their way to readers nor its DSP-state
+  // snapshot, whose locks other threads hold for as long as they copy.
+  if (IsInsideBlock())
+  {
+    const CBlockScope block(*this, 0);
+    m_core->SetSuspended(suspended);
+    return;
+  }
   m_idleWatch.NoteActivity();
   m_processingLock.Lock();
   m_idleWatch.NoteHostProcessing();
