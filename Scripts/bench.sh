@@ -5,11 +5,11 @@
 # the script then exits with 1.
 #
 # With --smoke as the first argument, each program runs once, its first
-# case only (the programs register their sizes from the smallest up) for a
-# few milliseconds' worth of iterations: a check that every program still
-# runs through, as CI makes it, not a measurement. A case that ends with an
-# error (a check of its result failed, a peer is missing) fails its program
-# then too.
+# case only (a sweep lists its smallest size first) for a few milliseconds'
+# worth of iterations, or the count or time the case sets itself: a check
+# that every program still runs through, as CI makes it, not a measurement.
+# A case that ends with an error (a check of its result failed, a peer is
+# missing) fails its program then too.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${KORVA_BUILD_DIR:-$root/build}"
