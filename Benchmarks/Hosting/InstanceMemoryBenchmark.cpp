@@ -9,6 +9,7 @@
 // (DPF, VST2) and of the JUCE-built VST3 peer, the sides in turn. The time
 // is that of making one instance.
 #include "BenchmarkMain.h"
+#include "JucePeerDisplay.h"
 #include "ProcessMemory.h"
 
 #include "Korva/Audio/VST3Host/Module/CVST3HostApplication.h"
@@ -176,7 +177,7 @@ BENCHMARK(VST3Std)->Name("Instance.VST3/Std")->Iterations(2)->UseManualTime()->U
 
 int main(int argc, char** argv)
 {
-  unsetenv("DISPLAY");
+  Korva::Benchmarks::KeepTheJucePeerHeadless();
   Korva::Benchmarking::CPairReporter reporter(
       "Korva / Std: making one more instance of our effect (VST2 in a bare host, VST3 through its factory), "
       "against one more of Debian's 3 Band EQ and of the JUCE-built VST3 peer; the memory counters are what "

@@ -12,6 +12,7 @@
 // same change.
 
 #include "InterleavedRun.h"
+#include "JucePeerDisplay.h"
 #include "RatioReporter.h"
 
 #include "VST3TestPluginControl.h"
@@ -335,5 +336,6 @@ BENCHMARK(ParamDiffStd)->Name("ParamDiff/Std")->Apply(Parameters);
 
 int main(int argc, char** argv)
 {
+  Korva::Benchmarks::KeepTheJucePeerHeadless();
   return Korva::Benchmarks::RunWithRatios(argc, argv);
 }

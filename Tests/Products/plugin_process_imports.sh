@@ -8,12 +8,21 @@
 # sees such an import. "stdout" is not in the list: the VST3 interfaces' own
 # code, which Debian ships and we compile as it is, names it for a debug
 # print of a class id that nothing of ours asks for.
+# With --assertions first (a build that keeps its assertions), stderr may
+# be named: the realtime-scope, thread-role and GUI-thread checks print why
+# they abort the process there. Builds without them leave those checks out,
+# and CI checks that build too.
 set -euo pipefail
+streams='^(stderr|printf|vprintf|puts|putchar|perror)$'
+if [ "${1:-}" = "--assertions" ]; then
+  streams='^(printf|vprintf|puts|putchar|perror)$'
+  shift
+fi
 declare -A kinds=(
   ["an X error handler call"]='^(XSetErrorHandler|XSetIOErrorHandler)$'
   ["a call that starts a program"]='^(popen|system|posix_spawnp?|fork|vfork|execl|execle|execlp|execv|execve|execvp|execvpe|fexecve)$'
   ["a signal handler call"]='^(sigaction|signal|sigset|bsd_signal|sysv_signal|__sysv_signal)$'
-  ["a standard stream"]='^(stderr|printf|vprintf|puts|putchar|perror)$'
+  ["a standard stream"]="$streams"
   ["an exit handler call"]='^(atexit|at_quick_exit|__cxa_at_quick_exit|on_exit)$'
 )
 # A shared object does not import atexit or at_quick_exit: the C library

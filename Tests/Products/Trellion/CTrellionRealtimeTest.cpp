@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -437,6 +438,39 @@ TEST(CTrellionRealtimeTest, TheBlockThatTakesANewGridOfHostedPluginsAllocatesNot
     EXPECT_EQ(allocations.GetThreadAllocations(), 0);
     grid.Core().ReleaseRetiredValues();
   }
+}
+
+// A running grid starts each built-in effect it takes into a cell inside
+// the block that installs it, and stops each one it takes out inside the
+// block that removes it: neither waits for a lock the effect's other threads
+// hold (its preparation's, its outputs'), only as a block of the effect
+// would. The realtime checks tell the waits apart; they abort on any other.
+TEST(CTrellionRealtimeDeathTest, TheBlocksThatStartAndStopBuiltInCellsWaitOnlyAsTheirBlocksWould)
+{
+  if (!Korva::System::kRealtimeChecks)
+    GTEST_SKIP() << "the realtime checks are compiled in builds with assertions only";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const Korva::Testing::CBuiltInTestGain gainClass;
+        CTestGrid grid(2, 2);
+        grid.Initialize();
+        grid.Param(Param::kRows, 2.0);
+        grid.Param(Param::kColumns, 5.0);
+        grid.Block();
+        for (const bool put : {true, false})
+        {
+          for (int row = 0; row < 2; ++row)
+            for (int column = 1; column <= 3; ++column)
+              grid.Property(Grid::GridCell(CRow(row), CColumn(column)), put ? MakeBuiltInGain(-2.0) : nullptr);
+          // Framed as the product's plug-in frames its grid's blocks.
+          Korva::System::EnterRealtimeScope();
+          grid.Block();
+          Korva::System::LeaveRealtimeScope();
+        }
+        std::_Exit(gainClass.IsRegistered() && grid.Core().IsRunning() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // Debug builds stop the entries meant for other threads when a block calls
