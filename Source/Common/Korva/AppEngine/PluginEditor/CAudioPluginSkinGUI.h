@@ -283,6 +283,8 @@ private:
   void MakeHistoryActions();
 
   SkinPathFolders Folders() const;
+  // The connection record as the GUI thread, its only writer, reads it.
+  IPluginGUIConnections* ConnectionsOnGUIThread() const;
   IAudioPluginDefaultSettings* Globals() const;
   Serialization::IHistoryManager* History() const;
   bool IsRestoring() const;
