@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace Korva::Testing {
 
 // The entries of a folder of /proc, its dot entries aside.
@@ -28,6 +30,14 @@ inline int ProcEntryCount(const char* folder)
 
 inline int ProcessThreadCount()
 {
+  // ThreadSanitizer's runtime starts a thread of its own along with the
+  // process's first one, and keeps it: started before the first count, it
+  // is in every count, not only in those after a module's threads ran.
+  static const bool runtimeThreadsStarted = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)runtimeThreadsStarted;
   return ProcEntryCount("/proc/self/task");
 }
 

@@ -116,14 +116,18 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
 
 // --- Connections ---
 
+// The lock is held only while the connection record changes: the listeners
+// and the skin are let go and set up outside it. A notification holds its
+// event's lock while it calls the editor, which may take the lock (a
+// capture's end saves the skin's state), so removing a listener under it
+// would take the two in the other order.
 void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
 {
-  const Core::CScopedLock lock(m_lock);
-  if (m_connections != nullptr)
+  if (IPluginGUIConnections* previous = ConnectionsOnGUIThread())
   {
-    if (Core::IEventProvider* edited = m_connections->GetParameterEditedEvent())
+    if (Core::IEventProvider* edited = previous->GetParameterEditedEvent())
       edited->RemoveListener(&m_onParameterEdited);
-    if (IPresetsManager* presets = m_connections->GetPresetsManager())
+    if (IPresetsManager* presets = previous->GetPresetsManager())
       presets->GetPresetChangedEvent().RemoveListener(&m_onPresetsChanged);
     if (m_idleCommand != nullptr)
       m_host->GetTimers().RemoveTimer(m_idleCommand, false);
@@ -137,10 +141,13 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
   MakeTriggerSetups(nullptr);
   m_learnSource.reset();
   m_learnController = nullptr;
-  // The editor keeps its own copy: the caller's record may be a temporary.
-  m_connectionsCopy.CopyFrom(connections);
-  m_connections = connections != nullptr ? &m_connectionsCopy : nullptr;
-  connections = m_connections;
+  {
+    const Core::CScopedLock lock(m_lock);
+    // The editor keeps its own copy: the caller's record may be a temporary.
+    m_connectionsCopy.CopyFrom(connections);
+    m_connections = connections != nullptr ? &m_connectionsCopy : nullptr;
+    connections = m_connections;
+  }
   EditorPresetObjects objects;
   if (connections != nullptr)
   {
@@ -166,7 +173,10 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
   // plug-in's history.
   m_host->SetUndoHistory(History());
   if (IAudioPluginDefaultSettings* globals = Globals())
+  {
+    const Core::CScopedLock lock(m_lock);
     m_values.skinFile = CEditorGUIState::GetEffectiveGlobalSkin(*globals);
+  }
   MakeHistoryActions();
   MakeTriggerSetups(connections != nullptr ? connections->GetMIDIController() : nullptr);
 }
@@ -176,11 +186,17 @@ SkinPathFolders CAudioPluginSkinGUI::Folders() const
   return {m_presets.GetObjects().paths, m_dataFolder.empty() ? nullptr : m_dataFolder.c_str()};
 }
 
-IAudioPluginDefaultSettings* CAudioPluginSkinGUI::Globals() const KORVA_NO_THREAD_SAFETY_ANALYSIS
+IPluginGUIConnections* CAudioPluginSkinGUI::ConnectionsOnGUIThread() const KORVA_NO_THREAD_SAFETY_ANALYSIS
 {
   // The connections change only on the GUI thread, under the lock; readers
   // on that thread need not take it.
-  return m_connections != nullptr ? m_connections->GetGlobalSettings() : nullptr;
+  return m_connections;
+}
+
+IAudioPluginDefaultSettings* CAudioPluginSkinGUI::Globals() const
+{
+  IPluginGUIConnections* connections = ConnectionsOnGUIThread();
+  return connections != nullptr ? connections->GetGlobalSettings() : nullptr;
 }
 
 Serialization::IHistoryManager* CAudioPluginSkinGUI::History() const KORVA_NO_THREAD_SAFETY_ANALYSIS

@@ -302,6 +302,8 @@ private:
   void AddNavigationMenu(GUI::IMenu& menu);
 
   SkinPathFolders Folders() const;
+  // The connection record as the GUI thread, its only writer, reads it.
+  IPluginGUIConnections* ConnectionsOnGUIThread() const;
   IAudioPluginDefaultSettings* Globals() const;
   Serialization::IHistoryManager* History() const;
   bool IsRestoring() const;

@@ -56,10 +56,13 @@ public:
   {
     if (m_current != nullptr)
       m_current->Release();
-    Core::CScopedLock lock(m_retiredLock);
-    for (Item* item : m_retired)
+    std::list<Item*> retired;
+    {
+      Core::CScopedLock lock(m_retiredLock);
+      retired.swap(m_retired);
+    }
+    for (Item* item : retired)
       item->Release();
-    m_retired.clear();
   }
 
   // A copy of the current value; null before the first value.
@@ -97,9 +100,13 @@ public:
       Item* item = new Core::MTRefCountItem<Object*>(object);
       if (IsUnchanged(*object))
       {
-        Core::CScopedLock lock(m_retiredLock);
-        m_retired.push_back(item);
-        CollectLocked();
+        std::list<Item*> unreferenced;
+        {
+          Core::CScopedLock lock(m_retiredLock);
+          m_retired.push_back(item);
+          TakeUnreferencedLocked(unreferenced);
+        }
+        ReleaseAll(unreferenced);
         return false;
       }
       Install(item);
@@ -208,41 +215,59 @@ private:
     m_current = item;
     m_changed.store(true, std::memory_order_relaxed);
     this->Unlock();
+    std::list<Item*> unreferenced;
     {
       Core::CScopedLock lock(m_retiredLock);
       if (old != nullptr)
         m_retired.push_back(old);
-      CollectLocked();
+      TakeUnreferencedLocked(unreferenced);
     }
+    ReleaseAll(unreferenced);
     this->m_valueChangedEvent.Notify();
   }
 
   void Collect()
   {
-    Core::CScopedLock lock(m_retiredLock);
-    CollectLocked();
+    std::list<Item*> unreferenced;
+    {
+      Core::CScopedLock lock(m_retiredLock);
+      TakeUnreferencedLocked(unreferenced);
+    }
+    ReleaseAll(unreferenced);
   }
 
   // References are only ever added to the current item, under the factory
   // lock: a retired item whose count fell to 1 (the list's) can be reached
-  // by nobody any more. Any thread that writes or collects frees it: a host
-  // may create the plug-in on one thread and load its states on another
-  // that it never calls again, and what only the creating thread freed
-  // would pile up there. The audio thread never comes here (every writer
-  // waits for the retired list's lock), and the core hands the references
-  // it drops to a thread of its own, so a block never frees a value.
-  void CollectLocked() KORVA_REQUIRES(m_retiredLock)
+  // by nobody any more, and is moved (spliced, allocating nothing) from the
+  // list into unreferenced. Any thread that writes or collects frees them: a
+  // host may create the plug-in on one thread and load its states on
+  // another that it never calls again, and what only the creating thread
+  // freed would pile up there. The audio thread never comes here (every
+  // writer waits for the retired list's lock), and the core hands the
+  // references it drops to a thread of its own, so a block never frees a
+  // value.
+  void TakeUnreferencedLocked(std::list<Item*>& unreferenced) KORVA_REQUIRES(m_retiredLock)
   {
     for (auto it = m_retired.begin(); it != m_retired.end();)
     {
+      auto next = std::next(it);
       if ((*it)->GetRefCount() == 1)
-      {
-        (*it)->Release();
-        it = m_retired.erase(it);
-      }
-      else
-        ++it;
+        unreferenced.splice(unreferenced.end(), m_retired, it);
+      it = next;
     }
+  }
+  // Frees the items taken from the list, after its lock was let go: a value
+  // may hold a plug-in (a grid's cell) whose destruction stops it and takes
+  // that plug-in's own locks, and other threads hold such locks while they
+  // write this factory's values (a plug-in being built under its own
+  // pending changes). Freed under the list's lock, the two orders would
+  // close a cycle between a load that frees the old cells and one that
+  // builds the new.
+  static void ReleaseAll(std::list<Item*>& unreferenced)
+  {
+    for (Item* item : unreferenced)
+      item->Release();
+    unreferenced.clear();
   }
 
   // Under the factory lock (this object, as the lock its base forwards to).

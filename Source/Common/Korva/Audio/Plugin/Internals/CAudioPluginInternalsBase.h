@@ -650,6 +650,7 @@ private:
 
 
   std::atomic<bool> m_restoreDSPState{false};
+  // Under the processing lock: a block's output copy and the idle step.
   bool m_outputUpdatePending = false;
   // NaN while no new rate waits (any thread sets one and raises the change
   // signal, the audio thread takes it).

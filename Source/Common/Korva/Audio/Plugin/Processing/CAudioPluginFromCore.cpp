@@ -358,7 +358,13 @@ void CAudioPluginFromCore::CAudioProcessor::Initialize(const ProcessingSettings&
 void CAudioPluginFromCore::CAudioProcessor::Start()
 {
   m_internals.SetSuspended(false);
-  CopyOutputs(nullptr);
+  // Framed as a block, as the preparation's copy is: the idle step copies
+  // the outputs too, under the processing lock, and a host's block that
+  // starts a cell runs that cell's blocks on its own thread, framed so.
+  {
+    const CAudioPluginInternalsBase::CBlockScope block(m_internals, 0);
+    CopyOutputs(nullptr);
+  }
   UpdateLatency();
 }
 

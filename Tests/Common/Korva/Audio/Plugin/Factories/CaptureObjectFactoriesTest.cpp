@@ -1,5 +1,8 @@
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -155,6 +158,73 @@ TEST(TMTRefCountCaptureObjectFactoryTest, RetiredValuesAreFreedOnlyWhenNobodyHol
   EXPECT_EQ(CCountedValue::s_live, liveBefore + 1);
   audio->Release();
   EXPECT_EQ(CCountedValue::s_live, liveBefore);
+}
+
+// A value whose destruction asks, from another thread, for the factory's
+// retired list, as the destruction of a plug-in in a grid's cell waits for
+// that plug-in's locks, which other threads hold while they write the
+// grid's values. The destruction must run with no lock of the factory held.
+class CProbingValue : public DataModel::Objects::CEmptyDynamicPropertyValue
+{
+public:
+  using Factory = TMTRefCountCaptureObjectFactory<IConstCustomPropertyInfo>;
+  struct CProbe
+  {
+    Factory* factory = nullptr;
+    std::atomic<int> blocked{0};
+    std::vector<std::future<int>> reads; // joined by the test, outside the factory
+  };
+
+  CProbingValue(CProbe& probe, int value) : m_probe(probe), m_value(value) {}
+  CProbingValue(const CProbingValue& source)
+      : CEmptyDynamicPropertyValue(source), m_probe(source.m_probe), m_value(source.m_value)
+  {}
+  ~CProbingValue() override
+  {
+    if (m_probe.factory == nullptr)
+      return;
+    std::future<int> read = std::async(std::launch::async, [this] { return m_probe.factory->GetRetiredCount(); });
+    if (read.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
+      ++m_probe.blocked;
+    m_probe.reads.push_back(std::move(read));
+  }
+  IDynamicPropertyValue* Clone() const override { return new CProbingValue(*this); }
+  bool IsEqual(const IDynamicPropertyValue& other) const override
+  {
+    const auto* probing = dynamic_cast<const CProbingValue*>(&other);
+    return probing != nullptr && probing->m_value == m_value;
+  }
+
+private:
+  CProbe& m_probe;
+  int m_value;
+};
+
+TEST(TMTRefCountCaptureObjectFactoryTest, RetiredValuesAreFreedWithTheListLetGo)
+{
+  CProbingValue::CProbe probe;
+  {
+    CProbingValue::Factory factory;
+    probe.factory = &factory;
+    factory.SetValue(CProbingValue(probe, 1));
+    factory.SetValue(CProbingValue(probe, 2)); // frees value 1
+    Audio::DSP::CustomPropertyItem* held = factory.TakeChangedValue();
+    factory.SetValue(CProbingValue(probe, 3)); // keeps value 2, held
+    held->Release();
+    factory.CollectRetiredValues();                      // frees value 2
+    factory.SetValueAdopt(new CProbingValue(probe, 3)); // an equal value, freed at once
+    EXPECT_EQ(factory.GetRetiredCount(), 0);
+    factory.SetValue(CProbingValue(probe, 4));
+    held = factory.TakeChangedValue();
+    factory.SetValue(CProbingValue(probe, 5));
+    held->Release(); // value 4 now waits in the list for the factory's end
+    EXPECT_EQ(factory.GetRetiredCount(), 1);
+  }
+  probe.factory = nullptr;
+  for (std::future<int>& read : probe.reads)
+    read.get();
+  EXPECT_GT(probe.reads.size(), 6u);
+  EXPECT_EQ(probe.blocked.load(), 0) << "a retired value was freed under the factory's list lock";
 }
 
 TEST(TMTRefCountCaptureObjectFactoryTest, PostCreateCommandRunsOnEveryClone)

@@ -791,6 +791,32 @@ TEST(CAudioPluginFromCore, TheIdleStepTakesOverAfterFifteenHundredMilliseconds)
   EXPECT_FALSE(host.internals.TickIdleTimer());
 }
 
+// A host that starts the plug-in again on its own thread while the timer's
+// thread runs the idle steps: both copy the core's outputs, and each copy is
+// made under the processing lock (ThreadSanitizer sees an unguarded one).
+TEST(CAudioPluginFromCore, AStartAndTheIdleStepsCopyTheOutputsInTurn)
+{
+  CTestHost host;
+  host.Run(0.0f);
+  const auto takeOver = [&host] {
+    std::thread timer([&host] {
+      int steps = 0;
+      for (int tick = 0; tick < 200 && steps < 3; ++tick)
+        steps += host.internals.TickIdleTimer() ? 1 : 0;
+      EXPECT_EQ(steps, 3);
+    });
+    timer.join();
+  };
+  for (int round = 0; round < 3; ++round)
+  {
+    takeOver();
+    host.processor.Stop();
+    host.processor.Start();
+    EXPECT_FALSE(host.internals.IsOutputUpdatePending()) << round;
+  }
+  takeOver();
+}
+
 TEST(CAudioPluginFromCore, ProcessAllocatesNothingAfterWarmUp)
 {
   CTestHost host;
