@@ -160,10 +160,13 @@ void CDropDownListWidgetBase::CMouse::OnLeftButtonDown(const IMouseEvent&)
   m_list.OpenList();
 }
 
+// Return is left to the window's default button, as a desktop's closed
+// drop-downs leave it: a dialog whose drop-down has the focus (the shell
+// choice) is confirmed by Return. Once the list is open Return chooses.
 bool CDropDownListWidgetBase::CKeys::HandlesKey(const IKeyEvent& event)
 {
   const Keys::EVirtualKey key = event.GetKeyCode();
-  return key == Keys::kKeySpace || key == Keys::kKeyEnter || key == Keys::kKeyArrowDown || key == Keys::kKeyArrowUp;
+  return key == Keys::kKeySpace || key == Keys::kKeyArrowDown || key == Keys::kKeyArrowUp;
 }
 
 void CDropDownListWidgetBase::CKeys::OnKeyDown(const IKeyEvent&)
