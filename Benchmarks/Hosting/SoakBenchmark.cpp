@@ -37,16 +37,9 @@
 // a few hundred times after a warm-up; <name>_KB_per_open is the C heap
 // each cycle leaves behind, the plug-in's own leak.
 #include "BenchmarkMain.h"
+#include "GridEffectDriver.h"
 #include "ProcessMemory.h"
 
-#include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
-#include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
-#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
-#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
-#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValue.h"
-#include "KorvaExt/VSTPlugin/CVSTPlug.h"
-#include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
-#include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionLayout.h"
 
 #include <dlfcn.h>
@@ -55,7 +48,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -65,16 +57,13 @@
 #include <vector>
 
 namespace {
-namespace Definition = PluginsFilters::TrellionDefinition;
-namespace Grid = PluginsFilters::Grid;
 namespace Param = PluginsFilters::Param;
+using Korva::Benchmarks::kGridBuiltIns;
+using Korva::Benchmarks::kGridFrames;
+using Korva::Benchmarks::kGridRate;
+using Korva::Benchmarks::SBlockFigures;
+using Korva::Benchmarks::SCellKind;
 using Clock = std::chrono::steady_clock;
-
-constexpr double kRate = 48000.0;
-constexpr int kFrames = 128;
-constexpr int kRows = 2;
-constexpr int kColumns = 3;
-const auto kBlockPeriod = std::chrono::nanoseconds(static_cast<long long>(kFrames / kRate * 1e9));
 
 int g_soakSeconds = 20;
 std::string g_soakCells = "all";
@@ -87,20 +76,6 @@ const char* const kPlugins[] = {
     "/usr/lib/vst/MaGigaverb-vst.so",    "/usr/lib/vst/MaPitchshift-vst.so", "/usr/lib/vst/amsynth_vst.so",
 };
 
-// Chorus, EQ, Compressor, Echo and Reverb.
-const char* const kBuiltIns[] = {
-    "{CB42E04B-F771-4880-82AC-57A284CDB8D0}", "{1AD8E4DB-AABD-4E69-972A-124558AB5ED3}",
-    "{8062F711-6BE7-4F6A-85CD-C0A71794F225}", "{6D7CEC42-D610-4006-AAF3-71E446A82022}",
-    "{74B23332-66DA-47B6-886D-74A832F21900}",
-};
-
-// What a cell may hold: a plug-in's path or a built-in's class id.
-struct SCellKind
-{
-  const char* name;
-  bool builtIn;
-};
-
 std::vector<SCellKind> SoakCellKinds()
 {
   std::vector<SCellKind> kinds;
@@ -109,34 +84,9 @@ std::vector<SCellKind> SoakCellKinds()
       if (g_leaveOut.empty() || std::strstr(path, g_leaveOut.c_str()) == nullptr)
         kinds.push_back({path, false});
   if (g_soakCells != "plugins")
-    for (const char* id : kBuiltIns)
+    for (const char* id : kGridBuiltIns)
       kinds.push_back({id, true});
   return kinds;
-}
-
-// A host's callback as a bare host answers it: the version, nothing
-// else, from any thread.
-intptr_t SoakHost(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-  return opcode == VST2::audioMasterVersion ? 2400 : 0;
-}
-
-void FillRecord(Korva::Audio::Plugin::PluginCreationRecord& record)
-{
-  record.core = Definition::CreateCore(PluginsFilters::EDeliverable::kEffect);
-  record.productInfo = &Definition::GetProductInfo(PluginsFilters::EDeliverable::kEffect);
-  record.packageInfo = &Definition::GetPackageInfo();
-  record.options = Definition::GetOptions(PluginsFilters::EDeliverable::kEffect);
-}
-
-VST2::AEffect* OpenEffect()
-{
-  VST2::AEffect* effect = KorvaExt::VSTPlugin::CreateVSTPlugInstance(&SoakHost, 1, &FillRecord);
-  effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
-  effect->dispatcher(effect, VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-  effect->dispatcher(effect, VST2::effSetBlockSize, 0, kFrames, nullptr, 0.0f);
-  effect->dispatcher(effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
-  return effect;
 }
 
 double ResidentMegabytes()
@@ -152,137 +102,58 @@ double HeapInUseMegabytes()
   return Korva::Benchmarks::HeapKilobytes() / 1024.0;
 }
 
-// What the audio thread saw, per phase (churn or quiet).
-struct SBlockFigures
-{
-  std::atomic<long long> blocks{0};
-  std::atomic<long long> nanoseconds{0};
-  std::atomic<long long> overBudget{0};
-  std::atomic<long long> worstNanoseconds{0};
-};
-
 class CSoak
 {
 public:
-  CSoak()
-      : m_effect(OpenEffect()), m_plug(KorvaExt::VSTPlugin::CVSTPlug::FromEffect(m_effect)), m_kinds(SoakCellKinds())
-  {
-    const int inputs = std::max(m_effect->numInputs, 2);
-    const int outputs = std::max(m_effect->numOutputs, 2);
-    m_in.assign(static_cast<size_t>(inputs), std::vector<float>(kFrames, 0.0f));
-    m_out.assign(static_cast<size_t>(outputs), std::vector<float>(kFrames, 0.0f));
-    for (auto& channel : m_in)
-      m_inPointers.push_back(channel.data());
-    for (auto& channel : m_out)
-      m_outPointers.push_back(channel.data());
-  }
-  ~CSoak() { m_effect->dispatcher(m_effect, VST2::effClose, 0, 0, nullptr, 0.0f); }
+  CSoak() : m_kinds(SoakCellKinds()) {}
 
   // A grid of new instances, each cell a plug-in or built-in picked at
   // random.
   void LoadGrid(std::mt19937& random)
   {
-    LoadGridOf([&] { return m_kinds[random() % m_kinds.size()]; });
+    m_effect.LoadGrid([&](int) { return m_kinds[random() % m_kinds.size()]; });
+    ++grids;
   }
   // The same grid each time (a built-in in every cell), loaded before the
   // memory is measured: what the random grid of the moment holds (MVerb
   // alone takes 6 MB) does not count as growth then.
   void LoadMeasuringGrid()
   {
-    LoadGridOf([] { return SCellKind{kBuiltIns[1], true}; });
-  }
-  template <class TPick>
-  void LoadGridOf(TPick pick)
-  {
-    Korva::Audio::Plugin::CAudioPluginInternalsBase& internals = m_plug->GetInternals();
-    for (int index = 0; index < kRows * kColumns; ++index)
-    {
-      const int cell =
-          Grid::GridCell(Grid::CRow(index / kColumns), Grid::CColumn(Grid::kFirstGridColumn + index % kColumns));
-      Korva::Audio::PluginHost::CAudioPluginPropertyValue* value = NewCellValue(pick());
-      if (value == nullptr)
-        continue;
-      value->ConnectMetadata(const_cast<Korva::Runtime::IClonableNamedObjectsFactory*>(
-          internals.GetCore().GetInputCustomPropertiesInfo().GetAt(cell)->GetMetadata()));
-      value->InitAudio({kRate, kFrames, 2, 2, 0, 0, false});
-      internals.GetInputCustomProperties().GetItem(cell).SetValueAdopt(value);
-    }
+    m_effect.LoadGrid([](int) { return SCellKind{kGridBuiltIns[1], true}; });
     ++grids;
   }
   // The effect's state out and back in, as a host saving and restoring.
   void SaveAndRestore()
   {
-    void* chunk = nullptr;
-    const intptr_t size = m_effect->dispatcher(m_effect, VST2::effGetChunk, 0, 0, &chunk, 0.0f);
-    if (size <= 0 || chunk == nullptr)
+    m_saved = m_effect.SaveState();
+    if (m_saved.empty())
       return;
-    m_saved.assign(static_cast<const char*>(chunk), static_cast<const char*>(chunk) + size);
-    m_effect->dispatcher(m_effect, VST2::effSetChunk, 0, static_cast<intptr_t>(m_saved.size()), m_saved.data(), 0.0f);
+    m_effect.LoadState(m_saved);
     ++states;
   }
   // One of the effect's presets, as a host's program menu picks it.
   void PickPreset(std::mt19937& random)
   {
-    if (m_effect->numPrograms <= 0)
+    const int programs = m_effect.Effect().numPrograms;
+    if (programs <= 0)
       return;
-    const auto program = static_cast<intptr_t>(random() % static_cast<unsigned>(m_effect->numPrograms));
-    m_effect->dispatcher(m_effect, VST2::effSetProgram, 0, program, nullptr, 0.0f);
+    m_effect.Dispatch(VST2::effSetProgram, static_cast<intptr_t>(random() % static_cast<unsigned>(programs)), nullptr);
     char name[64] = {};
-    m_effect->dispatcher(m_effect, VST2::effGetProgramName, 0, 0, name, 0.0f);
+    m_effect.Dispatch(VST2::effGetProgramName, 0, name);
     ++presets;
   }
-  void SetParameter(int index, float value) { m_effect->setParameter(m_effect, index, value); }
-  int ParameterCount() const { return m_effect->numParams; }
-
-  void Block(SBlockFigures& figures)
-  {
-    for (auto& channel : m_in)
-      for (int k = 0; k < kFrames; ++k)
-        channel[static_cast<size_t>(k)] = 0.3f * std::sin(0.01f * static_cast<float>(m_position + k));
-    m_position += kFrames;
-    const auto start = Clock::now();
-    m_effect->processReplacing(m_effect, m_inPointers.data(), m_outPointers.data(), kFrames);
-    const long long took = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
-    figures.blocks.fetch_add(1, std::memory_order_relaxed);
-    figures.nanoseconds.fetch_add(took, std::memory_order_relaxed);
-    if (took > kBlockPeriod.count())
-      figures.overBudget.fetch_add(1, std::memory_order_relaxed);
-    if (took > figures.worstNanoseconds.load(std::memory_order_relaxed))
-      figures.worstNanoseconds.store(took, std::memory_order_relaxed);
-    std::this_thread::sleep_until(start + kBlockPeriod);
-  }
+  void SetParameter(int index, float value) { m_effect.Effect().setParameter(&m_effect.Effect(), index, value); }
+  int ParameterCount() { return m_effect.Effect().numParams; }
+  void Block(SBlockFigures& figures) { m_effect.Block(figures); }
 
   int grids = 0;
   int states = 0;
   int presets = 0;
 
 private:
-  static Korva::Audio::PluginHost::CAudioPluginPropertyValue* NewCellValue(const SCellKind& kind)
-  {
-    if (kind.builtIn)
-    {
-      auto* value = new Korva::Audio::PluginHost::CBuiltInPluginPropertyValue();
-      if (value->LoadPluginById(kind.name))
-        return value;
-      delete value;
-      return nullptr;
-    }
-    auto* value = new Korva::Audio::VSTHost::CVSTPluginPropertyValue();
-    if (value->OpenPlugin(kind.name, 0))
-      return value;
-    delete value;
-    return nullptr;
-  }
-
-  VST2::AEffect* m_effect;
-  KorvaExt::VSTPlugin::CVSTPlug* m_plug;
+  Korva::Benchmarks::CGridEffect m_effect;
   const std::vector<SCellKind> m_kinds;
-  std::vector<std::vector<float>> m_in;
-  std::vector<std::vector<float>> m_out;
-  std::vector<float*> m_inPointers;
-  std::vector<float*> m_outPointers;
   std::vector<char> m_saved;
-  long long m_position = 0;
 };
 
 struct SMemorySample
@@ -323,8 +194,8 @@ double GrowthPerHour(const std::vector<SMemorySample>& samples, double SMemorySa
 // core's plus one, after the bypass).
 int MovedParameter(std::mt19937& random)
 {
-  const int moved[] = {Param::kRows, Param::kColumns, Param::kMix, Param::kPreGain, Param::kPostGain + 1,
-                       Param::kPower + 1, Param::kBypass + 2};
+  const int moved[] = {Param::kRows,         Param::kColumns,   Param::kMix,       Param::kPreGain,
+                       Param::kPostGain + 1, Param::kPower + 1, Param::kBypass + 2};
   return 1 + moved[random() % std::size(moved)];
 }
 
@@ -428,7 +299,7 @@ void SoakBlocks(benchmark::State& state, bool ours)
 // An instance of a plug-in opened as a grid load opens it.
 VST2::AEffect* OpenBare(VST2::EntryProc entry)
 {
-  VST2::AEffect* effect = entry(&SoakHost);
+  VST2::AEffect* effect = entry(&Korva::Benchmarks::CGridEffect::BareHost);
   if (effect == nullptr || effect->magic != VST2::kEffectMagic)
     return nullptr;
   effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
@@ -442,12 +313,12 @@ void OpenAndCloseBare(VST2::EntryProc entry, std::vector<float*>& inputs, std::v
   VST2::AEffect* effect = OpenBare(entry);
   if (effect == nullptr)
     return;
-  effect->dispatcher(effect, VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-  effect->dispatcher(effect, VST2::effSetBlockSize, 0, kFrames, nullptr, 0.0f);
+  effect->dispatcher(effect, VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kGridRate));
+  effect->dispatcher(effect, VST2::effSetBlockSize, 0, kGridFrames, nullptr, 0.0f);
   effect->dispatcher(effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
   if (effect->numInputs <= static_cast<int>(inputs.size()) && effect->numOutputs <= static_cast<int>(outputs.size()))
     for (int block = 0; block < 4; ++block)
-      effect->processReplacing(effect, inputs.data(), outputs.data(), kFrames);
+      effect->processReplacing(effect, inputs.data(), outputs.data(), kGridFrames);
   effect->dispatcher(effect, VST2::effMainsChanged, 0, 0, nullptr, 0.0f);
   effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
 }
@@ -481,7 +352,7 @@ void SoakBareHost(benchmark::State& state)
   constexpr int kWarmUpOpens = 20;
   constexpr int kMeasuredOpens = 300;
   constexpr int kChannels = 16;
-  std::vector<std::vector<float>> channels(2 * kChannels, std::vector<float>(kFrames, 0.0f));
+  std::vector<std::vector<float>> channels(2 * kChannels, std::vector<float>(kGridFrames, 0.0f));
   std::vector<float*> inputs;
   std::vector<float*> outputs;
   for (int channel = 0; channel < kChannels; ++channel)

@@ -23,16 +23,9 @@
 // Without the right to realtime scheduling the case is skipped (as root,
 // or with an rtprio limit).
 #include "BenchmarkMain.h"
+#include "GridEffectDriver.h"
 
-#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
-#include "Korva/Audio/Plugin/Internals/CAudioPluginInternalsBase.h"
-#include "Korva/Audio/PluginHost/Values/CBuiltInPluginPropertyValue.h"
-#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyValue.h"
 #include "Korva/System/Threads/CThread.h"
-#include "KorvaExt/VSTPlugin/CVSTPlug.h"
-#include "KorvaExt/VSTPlugin/VSTPluginEntry.h"
-#include "Products/Trellion/TrellionDefinition.h"
-#include "Products/Trellion/TrellionLayout.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -40,7 +33,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -50,16 +42,12 @@
 #include <vector>
 
 namespace {
-namespace Definition = PluginsFilters::TrellionDefinition;
-namespace Grid = PluginsFilters::Grid;
+using Korva::Benchmarks::kGridBuiltIns;
+using Korva::Benchmarks::SBlockFigures;
+using Korva::Benchmarks::SCellKind;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kRate = 48000.0;
-constexpr int kFrames = 128;
-constexpr int kRows = 2;
-constexpr int kColumns = 3;
 constexpr int kGridStates = 8;
-const auto kBlockPeriod = std::chrono::nanoseconds(static_cast<long long>(kFrames / kRate * 1e9));
 
 int g_seconds = 20;
 
@@ -69,58 +57,10 @@ const char* const kPlugins[] = {
     "/usr/lib/vst/3BandSplitter-vst.so", "/usr/lib/vst/MaBitcrush-vst.so",   "/usr/lib/vst/AmplitudeImposer-vst.so",
 };
 
-// Chorus, EQ, Compressor, Echo and Reverb.
-const char* const kBuiltIns[] = {
-    "{CB42E04B-F771-4880-82AC-57A284CDB8D0}", "{1AD8E4DB-AABD-4E69-972A-124558AB5ED3}",
-    "{8062F711-6BE7-4F6A-85CD-C0A71794F225}", "{6D7CEC42-D610-4006-AAF3-71E446A82022}",
-    "{74B23332-66DA-47B6-886D-74A832F21900}",
-};
-
-intptr_t BareHost(VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-  return opcode == VST2::audioMasterVersion ? 2400 : 0;
-}
-
-void FillRecord(Korva::Audio::Plugin::PluginCreationRecord& record)
-{
-  record.core = Definition::CreateCore(PluginsFilters::EDeliverable::kEffect);
-  record.productInfo = &Definition::GetProductInfo(PluginsFilters::EDeliverable::kEffect);
-  record.packageInfo = &Definition::GetPackageInfo();
-  record.options = Definition::GetOptions(PluginsFilters::EDeliverable::kEffect);
-}
-
-// What the audio thread saw on one side.
-struct SBlockFigures
-{
-  std::atomic<long long> blocks{0};
-  std::atomic<long long> nanoseconds{0};
-  std::atomic<long long> overBudget{0};
-  std::atomic<long long> worstNanoseconds{0};
-  long long loads = 0; // the host's thread's
-};
-
 // The effect, its saved states and its blocks.
 class CStateLoads
 {
 public:
-  CStateLoads() : m_effect(KorvaExt::VSTPlugin::CreateVSTPlugInstance(&BareHost, 1, &FillRecord))
-  {
-    m_effect->dispatcher(m_effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
-    m_effect->dispatcher(m_effect, VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-    m_effect->dispatcher(m_effect, VST2::effSetBlockSize, 0, kFrames, nullptr, 0.0f);
-    m_effect->dispatcher(m_effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
-    m_plug = KorvaExt::VSTPlugin::CVSTPlug::FromEffect(m_effect);
-    m_in.assign(static_cast<size_t>(std::max(m_effect->numInputs, 2)), std::vector<float>(kFrames, 0.0f));
-    m_out.assign(static_cast<size_t>(std::max(m_effect->numOutputs, 2)), std::vector<float>(kFrames, 0.0f));
-    for (auto& channel : m_in)
-      m_inPointers.push_back(channel.data());
-    for (auto& channel : m_out)
-      m_outPointers.push_back(channel.data());
-  }
-  ~CStateLoads() { m_effect->dispatcher(m_effect, VST2::effClose, 0, 0, nullptr, 0.0f); }
-  CStateLoads(const CStateLoads&) = delete;
-  CStateLoads& operator=(const CStateLoads&) = delete;
-
   // The 8 grid states and the fixed one, saved after a few blocks installed
   // each grid (on this thread, before the audio thread starts).
   void SaveStates()
@@ -130,99 +70,28 @@ public:
     for (int index = 0; index <= kGridStates; ++index)
     {
       const bool fixed = index == kGridStates;
-      LoadGrid([&](int cell) -> std::pair<const char*, bool> {
+      m_effect.LoadGrid([&](int cell) -> SCellKind {
         if (fixed)
-          return {kBuiltIns[cell % std::size(kBuiltIns)], true};
-        const size_t pick = random() % (std::size(kPlugins) + std::size(kBuiltIns));
+          return {kGridBuiltIns[cell % std::size(kGridBuiltIns)], true};
+        const size_t pick = random() % (std::size(kPlugins) + std::size(kGridBuiltIns));
         if (pick < std::size(kPlugins))
           return {kPlugins[pick], false};
-        return {kBuiltIns[pick - std::size(kPlugins)], true};
+        return {kGridBuiltIns[pick - std::size(kPlugins)], true};
       });
       for (int block = 0; block < 8; ++block)
-        Block(unused, /*paced=*/false);
-      (fixed ? m_fixedState : m_gridStates.emplace_back()) = SaveState();
+        m_effect.Block(unused, /*paced=*/false);
+      (fixed ? m_fixedState : m_gridStates.emplace_back()) = m_effect.SaveState();
     }
   }
 
-  void LoadGridState(std::mt19937& random) { LoadState(m_gridStates[random() % m_gridStates.size()]); }
-  void LoadFixedState() { LoadState(m_fixedState); }
-
-  void Block(SBlockFigures& figures, bool paced = true)
-  {
-    for (auto& channel : m_in)
-      for (int k = 0; k < kFrames; ++k)
-        channel[static_cast<size_t>(k)] = 0.3f * std::sin(0.01f * static_cast<float>(m_position + k));
-    m_position += kFrames;
-    const auto start = Clock::now();
-    m_effect->processReplacing(m_effect, m_inPointers.data(), m_outPointers.data(), kFrames);
-    const long long took = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
-    figures.blocks.fetch_add(1, std::memory_order_relaxed);
-    figures.nanoseconds.fetch_add(took, std::memory_order_relaxed);
-    if (took > kBlockPeriod.count())
-      figures.overBudget.fetch_add(1, std::memory_order_relaxed);
-    if (took > figures.worstNanoseconds.load(std::memory_order_relaxed))
-      figures.worstNanoseconds.store(took, std::memory_order_relaxed);
-    if (paced)
-      std::this_thread::sleep_until(start + kBlockPeriod);
-  }
+  void LoadGridState(std::mt19937& random) { m_effect.LoadState(m_gridStates[random() % m_gridStates.size()]); }
+  void LoadFixedState() { m_effect.LoadState(m_fixedState); }
+  void Block(SBlockFigures& figures) { m_effect.Block(figures); }
 
 private:
-  template <class TPick>
-  void LoadGrid(TPick pick)
-  {
-    Korva::Audio::Plugin::CAudioPluginInternalsBase& internals = m_plug->GetInternals();
-    for (int index = 0; index < kRows * kColumns; ++index)
-    {
-      const int cell =
-          Grid::GridCell(Grid::CRow(index / kColumns), Grid::CColumn(Grid::kFirstGridColumn + index % kColumns));
-      const auto [name, builtIn] = pick(index);
-      Korva::Audio::PluginHost::CAudioPluginPropertyValue* value = NewCellValue(name, builtIn);
-      if (value == nullptr)
-        continue;
-      value->ConnectMetadata(const_cast<Korva::Runtime::IClonableNamedObjectsFactory*>(
-          internals.GetCore().GetInputCustomPropertiesInfo().GetAt(cell)->GetMetadata()));
-      value->InitAudio({kRate, kFrames, 2, 2, 0, 0, false});
-      internals.GetInputCustomProperties().GetItem(cell).SetValueAdopt(value);
-    }
-  }
-  static Korva::Audio::PluginHost::CAudioPluginPropertyValue* NewCellValue(const char* name, bool builtIn)
-  {
-    if (builtIn)
-    {
-      auto* value = new Korva::Audio::PluginHost::CBuiltInPluginPropertyValue();
-      if (value->LoadPluginById(name))
-        return value;
-      delete value;
-      return nullptr;
-    }
-    auto* value = new Korva::Audio::VSTHost::CVSTPluginPropertyValue();
-    if (value->OpenPlugin(name, 0))
-      return value;
-    delete value;
-    return nullptr;
-  }
-  std::vector<char> SaveState()
-  {
-    void* chunk = nullptr;
-    const intptr_t size = m_effect->dispatcher(m_effect, VST2::effGetChunk, 0, 0, &chunk, 0.0f);
-    if (size <= 0 || chunk == nullptr)
-      return {};
-    return {static_cast<const char*>(chunk), static_cast<const char*>(chunk) + size};
-  }
-  void LoadState(std::vector<char>& state)
-  {
-    m_effect->dispatcher(m_effect, VST2::effSetChunk, 0, static_cast<intptr_t>(state.size()), state.data(), 0.0f);
-  }
-
-  VST2::AEffect* m_effect;
-  KorvaExt::VSTPlugin::CVSTPlug* m_plug = nullptr;
+  Korva::Benchmarks::CGridEffect m_effect;
   std::vector<std::vector<char>> m_gridStates;
   std::vector<char> m_fixedState;
-  std::vector<std::vector<float>> m_in;
-  std::vector<std::vector<float>> m_out;
-  std::vector<float*> m_inPointers;
-  std::vector<float*> m_outPointers;
-  long long m_position = 0;
 };
 
 bool SetRealtime()
@@ -311,7 +180,8 @@ void StateLoads(benchmark::State& state, bool ours)
   audio.join();
   const SBlockFigures& own = ours ? gridFigures : fixedFigures;
   const auto perLoad = [](const SBlockFigures& figures) {
-    return static_cast<double>(figures.overBudget.load() + 1) / static_cast<double>(std::max<long long>(figures.loads, 1));
+    return static_cast<double>(figures.overBudget.load() + 1) /
+           static_cast<double>(std::max<long long>(figures.loads, 1));
   };
   state.counters["ratio"] = perLoad(gridFigures) / perLoad(fixedFigures);
   state.counters["over_budget"] = static_cast<double>(own.overBudget.load());
