@@ -22,29 +22,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/xtest_lib.sh"
 
 # The windows of the instance shown now.
 shown_count() { xdotool search --all --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l; }
-# Presses the keys and waits (up to five seconds) for one more window of
-# the instance than before (a menu's list, a dialog).
-keys_open_a_window() {
-  local before
+# Presses the keys and waits (up to five seconds) for the instance's shown
+# windows to pass the count before them: -gt for one more (a menu's list, a
+# dialog), -lt for one fewer.
+keys_change_windows() {
+  local test="$1" before
+  shift
   before="$(shown_count)"
   xdotool key --delay 80 "$@"
   for _ in $(seq 50); do
-    [ "$(shown_count)" -gt "$before" ] && { sleep 0.3; return 0; }
+    [ "$(shown_count)" "$test" "$before" ] && { sleep 0.3; return 0; }
     sleep 0.1
   done
   return 1
 }
-# Presses the keys and waits (up to five seconds) for a window fewer.
-keys_close_a_window() {
-  local before
-  before="$(shown_count)"
-  xdotool key --delay 80 "$@"
-  for _ in $(seq 50); do
-    [ "$(shown_count)" -lt "$before" ] && { sleep 0.3; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+keys_open_a_window() { keys_change_windows -gt "$@"; }
+keys_close_a_window() { keys_change_windows -lt "$@"; }
 # Waits for the window to have the keys.
 wait_for_focus() {
   for _ in $(seq 50); do
