@@ -175,6 +175,15 @@ TEST_F(X11Popup, AnOpenListEndsOnEscapeAClickElsewhereOrTheFocusLeavingWhereverT
          XSync(m_user, False);
        },
        1},
+      // The list opens with the item chosen lit, and the pointer resting on
+      // the control (the grab's first report of it) leaves it lit.
+      {"Down and Return from the item chosen",
+       [&] {
+         XSetInputFocus(m_user, windowId, RevertToParent, CurrentTime);
+         key(XK_Down);
+         key(XK_Return);
+       },
+       2},
   };
   int opening = 0;
   for (const auto& step : steps)

@@ -116,7 +116,7 @@ void CDropDownListWidgetBase::OpenList()
   const NG::SPoint below = view->ConvertToScreen({0, GetSize().height});
   const std::shared_ptr<bool> alive = GetAliveFlag();
   const int chosen = CPopupList::Track(*m_items, Core::C2DPoint(below.x, below.y), m_selected, GetSize().width,
-                                       m_font.get());
+                                       m_font.get(), nullptr, nullptr, /*keepHighlight=*/true);
   if (*alive && chosen >= 0)
     OnItemChosen(chosen);
 }

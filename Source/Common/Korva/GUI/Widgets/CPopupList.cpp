@@ -59,10 +59,9 @@ public:
     std::unique_ptr<CListView> list;
   };
 
-  CTracker(CPopupWindow& rootWindow, const Graphics::IFont* font, bool sideways)
-      : m_rootWindow(rootWindow), m_font(font), m_sideways(sideways)
-  {
-  }
+  CTracker(CPopupWindow& rootWindow, const Graphics::IFont* font, bool sideways, bool keepsOpeningHighlight)
+      : m_rootWindow(rootWindow), m_font(font), m_sideways(sideways), m_keepsOpeningHighlight(keepsOpeningHighlight)
+  {}
   ~CTracker();
 
   void SetRoot(CListView& root) { m_root = &root; }
@@ -80,9 +79,9 @@ public:
   // the caller has a menu beside this one to open instead.
   void StepSideways(int direction);
   int GetSideStep() const { return m_sideStep; }
-  // A menu bar's menu: Left and Right step sideways, and the item the keys
-  // lit at its opening stays lit while the pointer rests off the list.
-  bool IsOfAMenuBar() const { return m_sideways; }
+  // The item lit at the opening (a menu bar's first from the keys, a
+  // drop-down's choice) stays lit while the pointer rests off the list.
+  bool KeepsOpeningHighlight() const { return m_keepsOpeningHighlight; }
   // Whether a screen point falls on one of the open lists.
   bool IsOnAList(const Core::C2DPoint& screenPoint) const;
   NG::INativeMenu* GetChosenMenu() const { return m_chosenMenu; }
@@ -96,6 +95,7 @@ private:
   NG::INativeMenu* m_chosenMenu = nullptr;
   int m_chosen = -1;
   bool m_sideways;
+  bool m_keepsOpeningHighlight;
   int m_sideStep = 0;
 };
 
@@ -107,9 +107,8 @@ class CListView : public CWidget
 public:
   CListView(CTracker& tracker, int depth, NG::INativeMenu& menu, int highlighted, const Graphics::IFont* font)
       : m_tracker(tracker), m_depth(depth), m_menu(menu), m_font(font), m_highlighted(highlighted),
-        m_keepOpeningHighlight(highlighted >= 0 && tracker.IsOfAMenuBar()), m_mouse(*this), m_keys(*this)
-  {
-  }
+        m_keepOpeningHighlight(highlighted >= 0 && tracker.KeepsOpeningHighlight()), m_mouse(*this), m_keys(*this)
+  {}
   ~CListView() override { CancelPending(); }
 
   Core::C2DSize MeasureSize(int minWidth) const
@@ -119,12 +118,12 @@ public:
     for (int i = 0; i < m_menu.GetItemCount(); ++i)
     {
       height += ItemHeight(i);
-    {
-      const std::string shortcut = KeyEquivalentLabel(m_menu.GetItemKeyEquivalent(i));
-      const double shortcutWidth =
-          shortcut.empty() ? 0.0 : CP::MeasureTextWidth(shortcut.c_str(), m_font) + kShortcutGap;
-      width = std::max(width, CP::MeasureTextWidth(m_menu.GetItemTitle(i).c_str(), m_font) + 40 + shortcutWidth);
-    }
+      {
+        const std::string shortcut = KeyEquivalentLabel(m_menu.GetItemKeyEquivalent(i));
+        const double shortcutWidth =
+            shortcut.empty() ? 0.0 : CP::MeasureTextWidth(shortcut.c_str(), m_font) + kShortcutGap;
+        width = std::max(width, CP::MeasureTextWidth(m_menu.GetItemTitle(i).c_str(), m_font) + 40 + shortcutWidth);
+      }
     }
     return Core::C2DSize(static_cast<int>(width + 0.5), height);
   }
@@ -201,12 +200,8 @@ public:
       else
         m_tracker.Finish(&m_menu, IsChoosable(m_highlighted) ? m_highlighted : -1);
       break;
-    case Keys::kKeyArrowDown:
-      Step(1);
-      break;
-    case Keys::kKeyArrowUp:
-      Step(-1);
-      break;
+    case Keys::kKeyArrowDown: Step(1); break;
+    case Keys::kKeyArrowUp: Step(-1); break;
     default:
       if (characters != nullptr && characters[0] != '\0' && characters[1] == '\0')
         HighlightByLetter(characters[0]);
@@ -262,8 +257,9 @@ protected:
         const bool lit = i == m_highlighted && m_menu.IsItemEnabled(i);
         if (lit)
           CP::FillRect(surface, row, Core::CColor(53, 132, 228));
-        const Core::CColor text =
-            lit ? Core::CColor(255, 255, 255) : m_menu.IsItemEnabled(i) ? CP::SystemColor(0) : Core::CColor(150, 150, 150);
+        const Core::CColor text = lit                       ? Core::CColor(255, 255, 255)
+                                  : m_menu.IsItemEnabled(i) ? CP::SystemColor(0)
+                                                            : Core::CColor(150, 150, 150);
         if (m_menu.IsItemChecked(i))
           CP::DrawText(surface, "\xE2\x9C\x93", Core::C2DRectangle(6, y, 16, h), CP::EAlign::kLeft, text, m_font);
         CP::DrawText(surface, m_menu.GetItemTitle(i).c_str(), Core::C2DRectangle(24, y, size.width - 30, h),
@@ -271,10 +267,13 @@ protected:
         // The item's keys, right-aligned where a sub-menu's arrow would be.
         if (const std::string shortcut = KeyEquivalentLabel(m_menu.GetItemKeyEquivalent(i)); !shortcut.empty())
           CP::DrawText(surface, shortcut.c_str(), Core::C2DRectangle(24, y, size.width - 36, h), CP::EAlign::kRight,
-                       lit ? text : m_menu.IsItemEnabled(i) ? Core::CColor(110, 110, 110) : text, m_font);
+                       lit                       ? text
+                       : m_menu.IsItemEnabled(i) ? Core::CColor(110, 110, 110)
+                                                 : text,
+                       m_font);
         if (m_menu.GetSubMenu(i) != nullptr)
-          CP::DrawText(surface, "\xE2\x96\xB8", Core::C2DRectangle(size.width - 20, y, 14, h), CP::EAlign::kRight,
-                       text, m_font);
+          CP::DrawText(surface, "\xE2\x96\xB8", Core::C2DRectangle(size.width - 20, y, 14, h), CP::EAlign::kRight, text,
+                       m_font);
       }
       y += h;
     }
@@ -393,10 +392,11 @@ private:
   {
     m_tracker.OnPointerIn(m_depth);
     m_pointer = screenPoint;
-    // Off the list the pointer leaves the item a menu bar's keys lit at the
-    // opening until a key or the pointer over an item moves on: the grab
-    // reports where the pointer already rested when the list opened, and
-    // Return after F10 chose nothing.
+    // Off the list the pointer leaves the item lit at the opening (a menu
+    // bar's first from the keys, a drop-down's choice) until a key or the
+    // pointer over an item moves on: the grab reports where the pointer
+    // already rested when the list opened, and Return after F10 chose
+    // nothing, Down in a drop-down went to its first item.
     if (index < 0 && m_keepOpeningHighlight)
       return;
     m_keepOpeningHighlight = false;
@@ -423,7 +423,8 @@ private:
     const int count = m_menu.GetItemCount();
     for (int i = 1; i <= count; ++i)
     {
-      const int index = ((m_highlighted < 0 ? (direction > 0 ? -1 : count) : m_highlighted) + direction * i + count * 2) % count;
+      const int index =
+          ((m_highlighted < 0 ? (direction > 0 ? -1 : count) : m_highlighted) + direction * i + count * 2) % count;
       if (IsSelectable(index))
       {
         Highlight(index);
@@ -505,8 +506,8 @@ private:
   NG::INativeMenu& m_menu;
   const Graphics::IFont* m_font;
   int m_highlighted;
-  // The item the menu bar's keys lit at the opening stays lit while the
-  // pointer is off the list.
+  // The item lit at the opening stays lit while the pointer is off the
+  // list, where the tracker keeps it.
   bool m_keepOpeningHighlight;
   // The item whose sub-list is open, -1 for none.
   int m_openSub = -1;
@@ -640,7 +641,7 @@ int CPopupList::GetOpenDepth()
 }
 
 int CPopupList::Track(NG::INativeMenu& menu, const Core::C2DPoint& screenPosition, int highlighted, int minWidth,
-                      const Graphics::IFont* font, NG::INativeMenu** chosenMenu, int* sideStep)
+                      const Graphics::IFont* font, NG::INativeMenu** chosenMenu, int* sideStep, bool keepHighlight)
 {
   if (chosenMenu != nullptr)
     *chosenMenu = nullptr;
@@ -649,7 +650,7 @@ int CPopupList::Track(NG::INativeMenu& menu, const Core::C2DPoint& screenPositio
   if (menu.GetItemCount() == 0 || g_tracker != nullptr)
     return -1;
   CPopupWindow window;
-  CTracker tracker(window, font, sideStep != nullptr);
+  CTracker tracker(window, font, sideStep != nullptr, sideStep != nullptr || keepHighlight);
   CListView list(tracker, 0, menu, highlighted, font);
   tracker.SetRoot(list);
   Core::C2DSize size = list.MeasureSize(std::max(minWidth, kMinWidth));

@@ -40,10 +40,14 @@ public:
   // tells which menu the index is of. With sideStep given (a menu bar's
   // menu), Left in the menu's own list and Right on an item that opens no
   // sub-menu end the list with -1 and set it to -1 or 1, so that the
-  // caller opens the menu beside; it is 0 for any other end.
+  // caller opens the menu beside; it is 0 for any other end. A menu bar's
+  // menu, and a list with keepHighlight (a drop-down's, lit at its choice),
+  // keeps the item lit at its opening while the pointer rests off the list;
+  // other pop-ups (a context menu at the pointer) let the pointer's first
+  // report take it.
   static int Track(Platform::NativeGUI::INativeMenu& menu, const Core::C2DPoint& screenPosition, int highlighted,
-                   int minWidth, const Graphics::IFont* font,
-                   Platform::NativeGUI::INativeMenu** chosenMenu = nullptr, int* sideStep = nullptr);
+                   int minWidth, const Graphics::IFont* font, Platform::NativeGUI::INativeMenu** chosenMenu = nullptr,
+                   int* sideStep = nullptr, bool keepHighlight = false);
   // The window of the list that is open, or of its sub-list at a depth (for
   // tests and benchmarks); null while none is.
   static Platform::NativeGUI::INativeWindow* GetOpenWindow(int depth = 0);
