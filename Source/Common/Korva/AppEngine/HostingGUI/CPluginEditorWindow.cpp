@@ -234,9 +234,11 @@ void CPluginEditorWindow::CWindowKeyEvents::Forward(const GUI::IKeyEvent& event,
   if (view == nullptr || view->GetClient() == nullptr || key == nullptr)
     return;
   const NG::SKeyEvent copy = *key;
+  const std::shared_ptr<bool> alive = m_alive;
   ++depth;
   view->GetClient()->OnNativeKey(*view, copy);
-  --depth;
+  if (*alive)
+    --depth;
 }
 
 } // namespace Korva::Audio::PluginHost

@@ -8,6 +8,7 @@
 #include "Platform/NativeGUI/NativeGUITypes.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Korva::Audio::Plugin {
 class IPluginEditor;
@@ -110,6 +111,10 @@ private:
   class CWindowKeyEvents : public GUI::IKeyboardTarget
   {
   public:
+    CWindowKeyEvents() = default;
+    CWindowKeyEvents(const CWindowKeyEvents&) = delete;
+    CWindowKeyEvents& operator=(const CWindowKeyEvents&) = delete;
+    ~CWindowKeyEvents() override { *m_alive = false; }
     void SetOwner(GUI::IWidget* owner) { m_owner = owner; }
     void OnKeyDown(const GUI::IKeyEvent& event) override { Forward(event, m_keyDownDepth); }
     void OnKeyUp(const GUI::IKeyEvent& event) override { Forward(event, m_keyUpDepth); }
@@ -122,6 +127,9 @@ private:
     void Forward(const GUI::IKeyEvent& event, int& depth);
 
     GUI::IWidget* m_owner = nullptr; // not owned
+    // False once the window went, which a forwarded key may make happen
+    // (an undo that takes the window's plug-in out of its cell).
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     int m_keyUpDepth = 0;
     int m_keyDownDepth = 0;
   };
