@@ -27,6 +27,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -85,13 +86,11 @@ std::string OrdinaryReply(EReply reply, int httpPort)
   case kStatusInfo:
     return SoapAnswer("GetStatusInfo", "<NewConnectionStatus>Connected</NewConnectionStatus><NewLastConnectionError>"
                                        "ERROR_NONE</NewLastConnectionError><NewUptime>10</NewUptime>");
-  case kAddPortMapping:
-    return SoapAnswer("AddPortMapping", "");
+  case kAddPortMapping: return SoapAnswer("AddPortMapping", "");
   case kExternalAddress:
     return SoapAnswer("GetExternalIPAddress",
                       std::string("<NewExternalIPAddress>") + kGatewayAddress + "</NewExternalIPAddress>");
-  default:
-    return {};
+  default: return {};
   }
 }
 
@@ -138,16 +137,39 @@ public:
       else
         response.set_content(ReplyFor(reply), "text/xml");
     });
+    // One request a connection: stopping then waits for no idle
+    // keep-alive connection.
+    m_http.set_keep_alive_max_count(1);
     // The namespace is this process's alone, so a fixed port is free, and
     // the discovery answers of the corpus can name it.
     m_httpPort = m_http.bind_to_port("127.0.0.1", kHttpPort) ? kHttpPort : 0;
     if (m_httpPort <= 0)
       return;
     m_httpThread = std::thread([this] { m_http.listen_after_bind(); });
+    ServeOnce();
     m_discovery = OpenDiscoverySocket();
     if (m_discovery >= 0)
       m_discoveryThread = std::thread([this] { AnswerDiscoveries(); });
   }
+
+  // Stopped and joined before the HTTP library's static objects go: the
+  // server's threads read them, and the library frees them at exit
+  // (ThreadSanitizer saw the race).
+  ~CHostileGateway()
+  {
+    m_stopping.store(true);
+    m_http.stop();
+    if (m_httpThread.joinable())
+      m_httpThread.join();
+    if (m_discovery >= 0)
+      ::shutdown(m_discovery, SHUT_RDWR);
+    if (m_discoveryThread.joinable())
+      m_discoveryThread.join();
+    if (m_discovery >= 0)
+      ::close(m_discovery);
+  }
+  CHostileGateway(const CHostileGateway&) = delete;
+  CHostileGateway& operator=(const CHostileGateway&) = delete;
 
   bool IsUp() const { return m_httpPort > 0 && m_discovery >= 0; }
   int GetHttpPort() const { return m_httpPort; }
@@ -163,6 +185,32 @@ private:
   {
     const std::lock_guard<std::mutex> held(m_lock);
     return reply == m_replaced ? m_bytes : OrdinaryReply(reply, m_httpPort);
+  }
+
+  // One request served before the gateway is whole: the HTTP library makes
+  // the static objects it parses requests with at its first request, and
+  // their destruction at exit is then registered before the gateway's, so
+  // the gateway stops its threads before those objects go.
+  void ServeOnce() const
+  {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+      return;
+    const timeval limit{5, 0};
+    (void)::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(m_httpPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    static const char kRequest[] = "GET /rootDesc.xml HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(socket, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof kRequest - 1))
+    {
+      char reply[4096];
+      while (::recv(socket, reply, sizeof reply, 0) > 0)
+      {}
+    }
+    ::close(socket);
   }
 
   static int OpenDiscoverySocket()
@@ -191,7 +239,7 @@ private:
   void AnswerDiscoveries()
   {
     char datagram[2048];
-    for (;;)
+    while (!m_stopping.load())
     {
       sockaddr_in from{};
       socklen_t fromSize = sizeof from;
@@ -211,6 +259,7 @@ private:
   int m_discovery = -1;
   std::thread m_httpThread;
   std::thread m_discoveryThread;
+  std::atomic<bool> m_stopping{false};
   std::mutex m_lock;
   EReply m_replaced = kReplyCount; // guarded by m_lock
   std::string m_bytes;             // guarded by m_lock
@@ -231,8 +280,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   static const bool isolated = EnterPrivateNetwork();
   if (!isolated || size == 0)
     return 0;
-  // Never destroyed: its threads still serve while the process ends.
-  static CHostileGateway& gateway = *new CHostileGateway();
+  // Destroyed at exit before the HTTP library's static objects (see
+  // ServeOnce).
+  static CHostileGateway gateway;
   if (!gateway.IsUp())
     return 0;
   const auto replaced = static_cast<EReply>(data[0] % kReplyCount);
