@@ -1,12 +1,16 @@
 #pragma once
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
 
 namespace Korva::Testing {
 
@@ -58,6 +62,7 @@ public:
 private:
   static constexpr int kFirstDisplay = 90;
   static constexpr int kDisplaysTried = 400;
+  static constexpr int kStartSeconds = 30;
 
   static bool IsTaken(int number)
   {
@@ -68,13 +73,27 @@ private:
 
   // Starts Xvfb on the display and waits until it says it is ready; a
   // server that could not take the display (another one came first) ends,
-  // and the object stays not running.
+  // and the object stays not running, as does one that says nothing within
+  // kStartSeconds. The child does only what is safe after a fork of a
+  // process with threads (no allocation, no stdio): its words are made
+  // before the fork.
   void Start(int number, const char* screen)
   {
     int pipeFds[2] = {-1, -1};
     if (pipe(pipeFds) != 0)
       return;
     const std::string display = ":" + std::to_string(number);
+    const std::string fd = std::to_string(pipeFds[1]);
+    const char* const plain[] = {"Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen,
+                                 "-nolisten", "tcp", "-noreset", "+extension", "XTEST", nullptr, nullptr, nullptr};
+    char* argv[std::size(plain)];
+    for (size_t k = 0; k < std::size(plain); ++k)
+      argv[k] = const_cast<char*>(plain[k]);
+    if (m_disabled != nullptr)
+    {
+      argv[std::size(plain) - 3] = const_cast<char*>("-extension");
+      argv[std::size(plain) - 2] = const_cast<char*>(m_disabled);
+    }
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0)
@@ -85,15 +104,13 @@ private:
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (getppid() != parent)
         _exit(127);
-      const std::string fd = std::to_string(pipeFds[1]);
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
-      if (m_disabled != nullptr)
-        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-               "-noreset", "+extension", "XTEST", "-extension", m_disabled, static_cast<char*>(nullptr));
-      else
-        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
-               "tcp", "-noreset", "+extension", "XTEST", static_cast<char*>(nullptr));
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0)
+      {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+      }
+      execvp("Xvfb", argv);
       _exit(127);
     }
     close(pipeFds[1]);
@@ -104,7 +121,8 @@ private:
     }
     char text[32] = {};
     ssize_t length = 0;
-    while (length < static_cast<ssize_t>(sizeof(text) - 1))
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    while (length < static_cast<ssize_t>(sizeof(text) - 1) && poll(&ready, 1, kStartSeconds * 1000) > 0)
     {
       const ssize_t got = read(pipeFds[0], text + length, sizeof(text) - 1 - static_cast<size_t>(length));
       if (got <= 0)
@@ -114,7 +132,7 @@ private:
         break;
     }
     close(pipeFds[0]);
-    if (length == 0)
+    if (length == 0 || text[length - 1] != '\n')
     {
       int status = 0;
       kill(pid, SIGTERM);
@@ -123,7 +141,7 @@ private:
       return;
     }
     m_pid = pid;
-    m_display = ":" + std::string(text, static_cast<size_t>(length - (text[length - 1] == '\n' ? 1 : 0)));
+    m_display = ":" + std::string(text, static_cast<size_t>(length - 1));
   }
 
   const char* m_disabled;

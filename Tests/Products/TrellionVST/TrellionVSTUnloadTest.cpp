@@ -209,7 +209,6 @@ TEST_P(TrellionVSTUnloadTest, EachRoundWithTheEditorOpenedLeavesNoDescriptorAndU
   ASSERT_FALSE(IsModuleLoaded(module));
   const Korva::Testing::CHostScreen screen(1200, 700);
   ASSERT_TRUE(screen.IsReady()) << "Xvfb did not start, or its host window";
-  Display* const display = screen.host->display;
   const Window parent = screen.host->parent;
   const int descriptorsBefore = FileDescriptorCount();
   const int threadsBefore = ProcessThreadCount();

@@ -157,7 +157,9 @@ TEST_P(TrellionVST3UnloadTest, UnloadingWithAnInstanceLeftOpenStopsTheModulesThr
     ASSERT_NO_FATAL_FAILURE(LeaveAnInstanceOpen(handle, frame, editorOpen ? parent : 0));
     XSync(display, False);
     if (editorOpen)
+    {
       EXPECT_EQ(CountChildWindows(display, parent), 1) << "the view in the host's window";
+    }
     EXPECT_GT(ProcessThreadCount(), threadsBefore) << "the instance runs threads of the module";
     using CModuleExit = bool (*)();
     auto moduleExit = reinterpret_cast<CModuleExit>(dlsym(handle, "ModuleExit"));
