@@ -326,28 +326,40 @@ TEST_F(Controls, APopupMenuAnswersTheItemChosenOrMinusOneWhenDismissed)
     int answer;
     CLog log;
   } cases[] = {
-      {"third item", [](NG::COffscreenView& items) {
+      {"third item",
+       [](NG::COffscreenView& items) {
          // Item 3 sits below the separator.
          const int y = 1 + 2 * CPopupList::kItemHeight + CPopupList::kSeparatorHeight + 5;
          NG::SMouseEvent up = MouseAt(NG::EMouseEventKind::kButtonUp, 20, y);
          up.clickCount = 1;
          items.DispatchMouse(up);
-       }, 3, {"selected"}},
-      {"separator", [](NG::COffscreenView& items) {
+       },
+       3,
+       {"selected"}},
+      {"separator",
+       [](NG::COffscreenView& items) {
          NG::SMouseEvent up = MouseAt(NG::EMouseEventKind::kButtonUp, 20, 1 + CPopupList::kItemHeight + 2);
          up.clickCount = 1;
          items.DispatchMouse(up);
          items.DispatchKey(KeyDown(Keys::kKeyEsc));
-       }, -1, {}},
-      {"press outside", [](NG::COffscreenView& items) {
+       },
+       -1,
+       {}},
+      {"press outside",
+       [](NG::COffscreenView& items) {
          NG::SMouseEvent down = MouseAt(NG::EMouseEventKind::kButtonDown, -30, 400, NG::ButtonBit(0));
          down.clickCount = 1;
          items.DispatchMouse(down);
-       }, -1, {}},
-      {"keys past the separator", [](NG::COffscreenView& items) {
+       },
+       -1,
+       {}},
+      {"keys past the separator",
+       [](NG::COffscreenView& items) {
          items.DispatchKey(KeyDown(Keys::kKeyArrowDown));
          items.DispatchKey(KeyDown(Keys::kKeyEnter, "\r"));
-       }, 2, {"selected"}},
+       },
+       2,
+       {"selected"}},
   };
   for (const auto& c : cases)
   {
@@ -505,11 +517,9 @@ TEST_F(Controls, AScrollPaneShowsTheBarsItsContentNeedsAndKeepsTheRestForTheView
     C2DSize content;
     bool vertical, horizontal;
   } cases[] = {
-      {{150, 100}, false, false},
-      {{200, 150}, false, false},
-      {{150, 400}, true, false},
-      {{190, 400}, true, true},  // the vertical bar leaves 188 wide
-      {{400, 140}, true, true},  // the horizontal bar leaves 138 high
+      {{150, 100}, false, false}, {{200, 150}, false, false},
+      {{150, 400}, true, false},  {{190, 400}, true, true}, // the vertical bar leaves 188 wide
+      {{400, 140}, true, true},                             // the horizontal bar leaves 138 high
       {{400, 130}, false, true},
   };
   for (const auto& c : cases)
@@ -574,9 +584,7 @@ TEST_F(Controls, AScrollPanesBarsShowAboveTheContentAndDragPageAndWheelIt)
   cairo_surface_destroy(picture);
 
   NG::COffscreenView& bar = ViewOf(vertical);
-  const auto move = [&bar](int y) {
-    bar.DispatchMouse(MouseAt(NG::EMouseEventKind::kMove, 6, y, NG::ButtonBit(0)));
-  };
+  const auto move = [&bar](int y) { bar.DispatchMouse(MouseAt(NG::EMouseEventKind::kMove, 6, y, NG::ButtonBit(0))); };
   // A drag from the thumb's middle: the thumb moves as far as the pointer.
   Press(bar, 6, 5);
   move(5 + 40);
@@ -598,13 +606,28 @@ TEST_F(Controls, AScrollPanesBarsShowAboveTheContentAndDragPageAndWheelIt)
     std::function<void()> act;
     C2DPoint scroll;
   } steps[] = {
-      {"press in the track below the thumb", [&] { Press(bar, 6, track - 3); Release(bar, 6, track - 3); },
+      {"press in the track below the thumb",
+       [&] {
+         Press(bar, 6, track - 3);
+         Release(bar, 6, track - 3);
+       },
        C2DPoint(0, track)},
-      {"again", [&] { Press(bar, 6, track - 3); Release(bar, 6, track - 3); }, C2DPoint(0, 2 * track)},
-      {"press above the thumb", [&] { Press(bar, 6, 1); Release(bar, 6, 1); }, C2DPoint(0, track)},
+      {"again",
+       [&] {
+         Press(bar, 6, track - 3);
+         Release(bar, 6, track - 3);
+       },
+       C2DPoint(0, 2 * track)},
+      {"press above the thumb",
+       [&] {
+         Press(bar, 6, 1);
+         Release(bar, 6, 1);
+       },
+       C2DPoint(0, track)},
       {"wheel down over the vertical bar", [&] { Wheel(bar, -1); }, C2DPoint(0, track + 30)},
       {"wheel over the horizontal bar", [&] { Wheel(ViewOf(horizontal), -2); }, C2DPoint(6, track + 30)},
-      {"Shift and the wheel over the pane", [&] { Wheel(ViewOf(pane), 1, NG::ModifierBit(1)); }, C2DPoint(3, track + 30)},
+      {"Shift and the wheel over the pane", [&] { Wheel(ViewOf(pane), 1, NG::ModifierBit(1)); },
+       C2DPoint(3, track + 30)},
       {"a press in the horizontal track", [&] { Press(ViewOf(horizontal), 180, 6); }, C2DPoint(3 + 188, track + 30)},
   };
   for (const auto& step : steps)
@@ -617,7 +640,8 @@ TEST_F(Controls, AScrollPanesBarsShowAboveTheContentAndDragPageAndWheelIt)
 }
 
 // Serves the main loop's timers for that long, or until done answers true.
-void RunLoopFor(double ms, const std::function<bool()>& done = [] { return false; })
+void RunLoopFor(
+    double ms, const std::function<bool()>& done = [] { return false; })
 {
   const double end = NG::CRunLoop::NowMs() + ms;
   while (!done() && NG::CRunLoop::NowMs() < end)
@@ -690,9 +714,9 @@ TEST_F(Controls, AScrollPaneFollowsItsContentsSizeAndForgetsADeletedContent)
     bool vertical, horizontal;
   } steps[] = {
       {{150, 400}, {0, 0}, true, false},
-      {{150, 200}, {0, 50}, true, false},    // 250 down is past the shorter content
+      {{150, 200}, {0, 50}, true, false}, // 250 down is past the shorter content
       {{400, 400}, {0, 50}, true, true},
-      {{400, 140}, {212, 2}, true, true},    // the horizontal bar calls for the vertical one
+      {{400, 140}, {212, 2}, true, true}, // the horizontal bar calls for the vertical one
       {{100, 100}, {0, 0}, false, false},
   };
   for (const auto& step : steps)
@@ -719,28 +743,43 @@ namespace {
 // A click on a title of the menu bar opens its menu below it; the item
 // chosen there runs. In the open list a letter highlights the next item
 // starting with it.
-TEST_F(Controls, AMenuBarTitleOpensItsMenuAndTheChosenItemRuns)
+// A program's menu bar: its application menu ("About") and "Edit" (Cut,
+// Copy), each item counting its runs.
+struct SProgramMenuBar
 {
   struct CRun : Core::ICommand
   {
     int count = 0;
     void Execute() override { ++count; }
-  } cut, copy;
-  DataModel::Objects::CAction cutAction(&cut, false), copyAction(&copy, false);
-  cutAction.GetWritableInfo().SetName("Cut");
-  copyAction.GetWritableInfo().SetName("Copy");
+  } about, cut, copy;
+  DataModel::Objects::CAction aboutAction{&about, false}, cutAction{&cut, false}, copyAction{&copy, false};
   // Sub-menus first: the main menu lets go of them when it goes.
-  CMenu application("");
-  CMenu edit("Edit");
-  CMenu main("MainMenu");
-  application.AddItem("About", "");
-  edit.AddAction(&cutAction, 0, "x");
-  edit.AddAction(&copyAction, 0, "c");
-  main.AddSubMenu(&application, 0);
-  main.AddSubMenu(&edit, 0);
+  CMenu application{""};
+  CMenu edit{"Edit"};
+  CMenu main{"MainMenu"};
   CMenuBarWidget bar;
-  bar.SetSize(C2DSize(300, CMenuBarWidget::kHeight));
-  bar.SetMenu(&main, "Program");
+
+  SProgramMenuBar()
+  {
+    aboutAction.GetWritableInfo().SetName("About");
+    cutAction.GetWritableInfo().SetName("Cut");
+    copyAction.GetWritableInfo().SetName("Copy");
+    application.AddAction(&aboutAction, 0, "");
+    edit.AddAction(&cutAction, 0, "x");
+    edit.AddAction(&copyAction, 0, "c");
+    main.AddSubMenu(&application, 0);
+    main.AddSubMenu(&edit, 0);
+    bar.SetSize(C2DSize(300, CMenuBarWidget::kHeight));
+    bar.SetMenu(&main, "Program");
+  }
+};
+
+TEST_F(Controls, AMenuBarTitleOpensItsMenuAndTheChosenItemRuns)
+{
+  SProgramMenuBar program;
+  CMenuBarWidget& bar = program.bar;
+  auto& cut = program.cut;
+  auto& copy = program.copy;
   Add(bar, 0, 0);
   SavePicture(bar, "Controls-menubar.png");
   InOpenList([](NG::COffscreenView& items) { ClickItem(items, 1); });
@@ -768,26 +807,11 @@ TEST_F(Controls, AMenuBarTitleOpensItsMenuAndTheChosenItemRuns)
 // Ctrl+F10 open nothing and go on.
 TEST_F(Controls, TheMenuBarOpensFromTheKeysAndItsArrowsWalkTheMenus)
 {
-  struct CRun : Core::ICommand
-  {
-    int count = 0;
-    void Execute() override { ++count; }
-  } about, cut, copy;
-  DataModel::Objects::CAction aboutAction(&about, false), cutAction(&cut, false), copyAction(&copy, false);
-  aboutAction.GetWritableInfo().SetName("About");
-  cutAction.GetWritableInfo().SetName("Cut");
-  copyAction.GetWritableInfo().SetName("Copy");
-  CMenu application("");
-  CMenu edit("Edit");
-  CMenu main("MainMenu");
-  application.AddAction(&aboutAction, 0, "");
-  edit.AddAction(&cutAction, 0, "x");
-  edit.AddAction(&copyAction, 0, "c");
-  main.AddSubMenu(&application, 0);
-  main.AddSubMenu(&edit, 0);
-  CMenuBarWidget bar;
-  bar.SetSize(C2DSize(300, CMenuBarWidget::kHeight));
-  bar.SetMenu(&main, "Program");
+  SProgramMenuBar program;
+  CMenuBarWidget& bar = program.bar;
+  auto& about = program.about;
+  auto& cut = program.cut;
+  auto& copy = program.copy;
   Add(bar, 0, 0);
   EXPECT_EQ(bar.GetMnemonic(0), 'p');
   EXPECT_EQ(bar.GetMnemonic(1), 'e');
@@ -818,12 +842,24 @@ TEST_F(Controls, TheMenuBarOpensFromTheKeysAndItsArrowsWalkTheMenus)
       {"F10, Return", {f10}, {{key(Keys::kKeyEnter)}}, 1, 0, 0},
       {"a lone Alt, Return", {alt(true), alt(false)}, {{key(Keys::kKeyEnter)}}, 1, 0, 0},
       {"Alt+E, Return", {KeyDown(0, "e", kAlt)}, {{key(Keys::kKeyEnter)}}, 0, 1, 0},
-      {"F10, Right, Down, Return", {f10}, {{key(Keys::kKeyArrowRight)}, {key(Keys::kKeyArrowDown), key(Keys::kKeyEnter)}}, 0, 0, 1},
-      {"F10, Left round to Edit, End, Return", {f10}, {{key(Keys::kKeyArrowLeft)}, {key(0, NG::ELineKey::kEnd), key(Keys::kKeyEnter)}}, 0, 0, 1},
+      {"F10, Right, Down, Return",
+       {f10},
+       {{key(Keys::kKeyArrowRight)}, {key(Keys::kKeyArrowDown), key(Keys::kKeyEnter)}},
+       0,
+       0,
+       1},
+      {"F10, Left round to Edit, End, Return",
+       {f10},
+       {{key(Keys::kKeyArrowLeft)}, {key(0, NG::ELineKey::kEnd), key(Keys::kKeyEnter)}},
+       0,
+       0,
+       1},
       {"Alt+E, End, Home, Right round to the first, Return",
        {KeyDown(0, "e", kAlt)},
        {{key(0, NG::ELineKey::kEnd), key(0, NG::ELineKey::kHome), key(Keys::kKeyArrowRight)}, {key(Keys::kKeyEnter)}},
-       1, 0, 0},
+       1,
+       0,
+       0},
       {"Escape", {f10}, {{key(Keys::kKeyEsc)}}, 0, 0, 0},
   };
   for (const auto& c : cases)
