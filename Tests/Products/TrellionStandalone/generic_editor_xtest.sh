@@ -30,6 +30,17 @@ drag_knob_up() {
   done
   xdotool mouseup 1
 }
+# Drags parameter $1's knob up, with the value's text read before and after
+# ($2-before, $2-after) and the editor shot in between ($3): its value must
+# change, else the test fails saying $4.
+drag_changes_value() {
+  value_shot "$1" "$2-before"
+  drag_knob_up "$1"
+  xdotool mousemove $((EX + 5)) $((EY + 5))
+  shoot "$3"
+  value_shot "$1" "$2-after"
+  differs "$2-before" "$2-after" || fail "$4"
+}
 # The editor window of the cell's plug-in: EX EY its client area.
 editor_window() {
   editor="$(shown_window "$1")"
@@ -68,12 +79,7 @@ for n in 0 5 6 21; do
 done
 
 # By the mouse: "LC Frequency" (parameter 1, 20 Hz) dragged up.
-value_shot 1 lc-before
-drag_knob_up 1
-xdotool mousemove $((EX + 5)) $((EY + 5))
-shoot eq-dragged
-value_shot 1 lc-after
-differs lc-before lc-after || fail "dragging the LC Frequency knob did not change its value"
+drag_changes_value 1 lc eq-dragged "dragging the LC Frequency knob did not change its value"
 # By the keys: a click gives "LS Gain" (parameter 4, +0.0 dB) the keys, and
 # Up steps it three times.
 value_shot 4 ls-before
@@ -139,12 +145,7 @@ if [ -f "$plugin" ]; then
   # A plug-in loaded from its file shows its editor at once.
   editor_window "^MaBitcrush \(VST\)$" "the VST2 plug-in without an editor of its own showed no editor"
   shoot vst-editor
-  value_shot 0 vst-before
-  drag_knob_up 0
-  xdotool mousemove $((EX + 5)) $((EY + 5))
-  shoot vst-dragged
-  value_shot 0 vst-after
-  differs vst-before vst-after || fail "dragging the VST2 plug-in's first knob did not change its value"
+  drag_changes_value 0 vst vst-dragged "dragging the VST2 plug-in's first knob did not change its value"
 fi
 
 mark_setup
