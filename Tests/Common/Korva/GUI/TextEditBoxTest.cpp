@@ -89,10 +89,7 @@ protected:
     m_log.clear();
   }
   NG::COffscreenView& View() { return *static_cast<NG::COffscreenView*>(m_box.GetNativeView()); }
-  void Type(const std::string& text)
-  {
-    View().DispatchKey(KeyDown(0, text.c_str()));
-  }
+  void Type(const std::string& text) { View().DispatchKey(KeyDown(0, text.c_str())); }
   void Key(int code, uint32_t modifiers = 0, const char* characters = "")
   {
     View().DispatchKey(KeyDown(code, characters, modifiers));
@@ -187,6 +184,32 @@ TEST_F(TextEditBox, ReturnTabAndEscapeLeaveTheSelectedNameAsItIs)
   EXPECT_EQ(FieldText(), "");
 }
 
+// Only the field with the keys draws its selection: Tab through a window's
+// fields selects each one's text, and all of them showed it selected.
+TEST_F(TextEditBox, TheSelectionIsDrawnOnlyWhileTheFieldHasTheKeys)
+{
+  m_value.SetValue("120.0");
+  m_box.SelectAll();
+  const auto selectionPixels = [this] {
+    cairo_surface_t* picture = View().Render(1.0);
+    cairo_surface_flush(picture);
+    int count = 0;
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (int y = 0; y < cairo_image_surface_get_height(picture); ++y)
+    {
+      const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(picture) + y * stride);
+      for (int x = 0; x < cairo_image_surface_get_width(picture); ++x)
+        count += (row[x] & 0xffffffu) == 0xb3d1fau ? 1 : 0;
+    }
+    cairo_surface_destroy(picture);
+    return count;
+  };
+  EXPECT_GT(selectionPixels(), 50) << "the focused field shows its selection";
+  LoseFocus();
+  EXPECT_TRUE(m_box.GetEditState().HasSelection()) << "the selection is kept for the next focus";
+  EXPECT_EQ(selectionPixels(), 0) << "a field without the keys draws no selection";
+}
+
 TEST_F(TextEditBox, TypingAndDeletingWorkOnWholeUTF8Characters)
 {
   m_value.SetValue("");
@@ -197,16 +220,60 @@ TEST_F(TextEditBox, TypingAndDeletingWorkOnWholeUTF8Characters)
     const char* text;
     size_t caret;
   } steps[] = {
-      {"type", [&] { Type("g"); Type("\xC3\xBC"); Type("\xC3\x9F"); Type("\xF0\x9F\x8E\xB5"); }, "g\xC3\xBC\xC3\x9F\xF0\x9F\x8E\xB5", 9},
+      {"type",
+       [&] {
+         Type("g");
+         Type("\xC3\xBC");
+         Type("\xC3\x9F");
+         Type("\xF0\x9F\x8E\xB5");
+       },
+       "g\xC3\xBC\xC3\x9F\xF0\x9F\x8E\xB5", 9},
       {"backspace", [&] { Key(Keys::kKeyBackspace, 0, "\x7F"); }, "g\xC3\xBC\xC3\x9F", 5},
-      {"left twice, delete", [&] { Key(Keys::kKeyArrowLeft); Key(Keys::kKeyArrowLeft); Key(Keys::kKeyDelete); }, "g\xC3\x9F", 1},
+      {"left twice, delete",
+       [&] {
+         Key(Keys::kKeyArrowLeft);
+         Key(Keys::kKeyArrowLeft);
+         Key(Keys::kKeyDelete);
+       },
+       "g\xC3\x9F", 1},
       {"bad bytes and control characters", [&] { Type("\xFF\x01-"); }, "g-\xC3\x9F", 2},
-      {"shift-select right, replace", [&] { Key(Keys::kKeyArrowRight, NG::ModifierBit(1)); Type("ss"); }, "g-ss", 4},
-      {"home, type", [&] { LineKey(NG::ELineKey::kHome); Type("<"); }, "<g-ss", 1},
-      {"end, type", [&] { LineKey(NG::ELineKey::kEnd); Type(">"); }, "<g-ss>", 6},
-      {"shift-home selects to the start, replace", [&] { Key(Keys::kKeyArrowLeft); LineKey(NG::ELineKey::kHome, NG::ModifierBit(1)); Type("["); }, "[>", 1},
-      {"shift-end selects to the end, delete", [&] { LineKey(NG::ELineKey::kEnd, NG::ModifierBit(1)); Key(Keys::kKeyDelete); }, "[", 1},
-      {"select all, type", [&] { Key(0, NG::ModifierBit(3), "a"); Type("\xE2\x82\xAC"); }, "\xE2\x82\xAC", 3},
+      {"shift-select right, replace",
+       [&] {
+         Key(Keys::kKeyArrowRight, NG::ModifierBit(1));
+         Type("ss");
+       },
+       "g-ss", 4},
+      {"home, type",
+       [&] {
+         LineKey(NG::ELineKey::kHome);
+         Type("<");
+       },
+       "<g-ss", 1},
+      {"end, type",
+       [&] {
+         LineKey(NG::ELineKey::kEnd);
+         Type(">");
+       },
+       "<g-ss>", 6},
+      {"shift-home selects to the start, replace",
+       [&] {
+         Key(Keys::kKeyArrowLeft);
+         LineKey(NG::ELineKey::kHome, NG::ModifierBit(1));
+         Type("[");
+       },
+       "[>", 1},
+      {"shift-end selects to the end, delete",
+       [&] {
+         LineKey(NG::ELineKey::kEnd, NG::ModifierBit(1));
+         Key(Keys::kKeyDelete);
+       },
+       "[", 1},
+      {"select all, type",
+       [&] {
+         Key(0, NG::ModifierBit(3), "a");
+         Type("\xE2\x82\xAC");
+       },
+       "\xE2\x82\xAC", 3},
   };
   for (const auto& s : steps)
   {

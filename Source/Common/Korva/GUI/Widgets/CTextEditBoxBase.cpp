@@ -280,7 +280,9 @@ void CTextEditBoxBase::DrawNative(cairo_t* context, const NG::SRect&)
   const std::string& text = m_edit.GetText();
   const double x = TextX();
   auto widthTo = [&](size_t offset) { return CP::MeasureTextWidth(text.substr(0, offset).c_str(), m_font.get()); };
-  if (m_edit.HasSelection())
+  // Only the field with the keys shows its selection, as a desktop's fields
+  // do: a window's fields walked by Tab each keep theirs selected.
+  if (HasFocus() && m_edit.HasSelection())
   {
     const double from = x + widthTo(m_edit.GetSelectionStart());
     const double to = x + widthTo(m_edit.GetSelectionEnd());
