@@ -100,13 +100,7 @@ public:
       Item* item = new Core::MTRefCountItem<Object*>(object);
       if (IsUnchanged(*object))
       {
-        std::list<Item*> unreferenced;
-        {
-          Core::CScopedLock lock(m_retiredLock);
-          m_retired.push_back(item);
-          TakeUnreferencedLocked(unreferenced);
-        }
-        ReleaseAll(unreferenced);
+        RetireAndCollect(item);
         return false;
       }
       Install(item);
@@ -215,22 +209,21 @@ private:
     m_current = item;
     m_changed.store(true, std::memory_order_relaxed);
     this->Unlock();
-    std::list<Item*> unreferenced;
-    {
-      Core::CScopedLock lock(m_retiredLock);
-      if (old != nullptr)
-        m_retired.push_back(old);
-      TakeUnreferencedLocked(unreferenced);
-    }
-    ReleaseAll(unreferenced);
+    RetireAndCollect(old);
     this->m_valueChangedEvent.Notify();
   }
 
-  void Collect()
+  void Collect() { RetireAndCollect(nullptr); }
+
+  // Puts retired (when given) on the retired list and frees what nobody
+  // references any more, after letting the list's lock go (see ReleaseAll).
+  void RetireAndCollect(Item* retired)
   {
     std::list<Item*> unreferenced;
     {
       Core::CScopedLock lock(m_retiredLock);
+      if (retired != nullptr)
+        m_retired.push_back(retired);
       TakeUnreferencedLocked(unreferenced);
     }
     ReleaseAll(unreferenced);

@@ -601,8 +601,11 @@ bool CAudioPluginInternalsBase::ApplyObjectInputsLocked()
   DSP::CFilterProperties& end = m_transfer.GetEndLocked();
   bool changed = TakeChangedItems(m_inputStrings, end.GetInputStringsValues(), end.GetFlags(DSP::kInputStringsGroup));
   changed = TakeChangedItems(m_inputCurves, end.GetInputCurves(), end.GetFlags(DSP::kInputCurvesGroup)) || changed;
-  changed = TakeChangedItems(m_inputSurfaces, end.GetInputSurfaces(), end.GetFlags(DSP::kInputSurfacesGroup)) || changed;
-  changed = TakeChangedItems(m_inputCustomProperties, end.GetInputCustomProperties(), end.GetFlags(DSP::kInputCustomPropertiesGroup)) || changed;
+  changed =
+      TakeChangedItems(m_inputSurfaces, end.GetInputSurfaces(), end.GetFlags(DSP::kInputSurfacesGroup)) || changed;
+  changed = TakeChangedItems(m_inputCustomProperties, end.GetInputCustomProperties(),
+                             end.GetFlags(DSP::kInputCustomPropertiesGroup)) ||
+            changed;
   return changed;
 }
 
@@ -687,7 +690,8 @@ bool CAudioPluginInternalsBase::CheckSteadyBlock(uint32_t changes)
   // later raises a count the next block reads.
   const bool steady =
       !m_hasObjectInputs && !(m_hasDSPState && m_restoreDSPState.load(std::memory_order_relaxed)) &&
-      m_pendingSuspension.load(std::memory_order_relaxed) == kNoSuspensionPending && m_latency.load(std::memory_order_relaxed) == 0 && !m_transfer.HasPendingChanges() &&
+      m_pendingSuspension.load(std::memory_order_relaxed) == kNoSuspensionPending &&
+      m_latency.load(std::memory_order_relaxed) == 0 && !m_transfer.HasPendingChanges() &&
       !m_midiQueue.MayHoldEvents() && m_transfer.AreBlockMarksSettled() && !m_midiHandler.HasRunningCountdowns() &&
       std::isnan(m_pendingRefreshRate.load(std::memory_order_relaxed)) && m_bypassManager.PassesSteadyBlocksThrough();
   m_steadyKnown = steady;
