@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/GUI/InputEvents.h"
 #include "Korva/GUI/Interfaces/IMenu.h"
 #include "Korva/GUI/Widgets/CPopupList.h"
@@ -26,11 +27,6 @@ constexpr uint32_t kShift = NG::ModifierBit(1);
 constexpr uint32_t kCommand = NG::ModifierBit(2);
 constexpr uint32_t kControl = NG::ModifierBit(3);
 constexpr int kKeyF10 = Keys::kKeyF1 + 9;
-
-char Lower(char c)
-{
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
 
 // The item the keys light first: the first that can be chosen or opened.
 int FirstSelectable(const NG::INativeMenu& menu)
@@ -106,22 +102,26 @@ void CMenuBarWidget::ChooseMnemonics()
 {
   std::string taken;
   for (STitle& title : m_titles)
-    for (size_t at = 0; at < title.text.size(); ++at)
+  {
+    const std::string folded = CoreUtilities::ToLowerASCII(title.text);
+    for (size_t at = 0; at < folded.size(); ++at)
     {
-      const auto c = static_cast<unsigned char>(title.text[at]);
-      if (c >= 0x80 || std::isalnum(c) == 0 || taken.find(Lower(title.text[at])) != std::string::npos)
+      const auto c = static_cast<unsigned char>(folded[at]);
+      if (c >= 0x80 || std::isalnum(c) == 0 || taken.find(folded[at]) != std::string::npos)
         continue;
-      title.mnemonic = Lower(title.text[at]);
+      title.mnemonic = folded[at];
       title.mnemonicAt = at;
       taken += title.mnemonic;
       break;
     }
+  }
 }
 
 int CMenuBarWidget::FindMnemonic(char letter) const
 {
+  const char folded = CoreUtilities::ToLowerASCII(std::string(1, letter))[0];
   for (int index = 0; index < GetTitleCount(); ++index)
-    if (m_titles[static_cast<size_t>(index)].mnemonic != 0 && m_titles[static_cast<size_t>(index)].mnemonic == Lower(letter))
+    if (const char mnemonic = m_titles[static_cast<size_t>(index)].mnemonic; mnemonic != 0 && mnemonic == folded)
       return index;
   return -1;
 }
