@@ -8,7 +8,7 @@
 //   input's bytes (floats or 24-bit integers, 1 to 4 channels, one of the
 //   send side's four lossy rates, extra levels 1 to 7 of the very high mode;
 //   level 8 is refused), decodes to the input bit for bit, and the frame
-//   alone decodes with no CRC error;
+//   alone decodes with no CRC error, integers within their 24 bits;
 // - the correction stream cut short or with one byte damaged either fails to
 //   open with the correction stream's text or decodes with each channel
 //   exact or as the frame alone decodes it, a CRC error counted whenever a
@@ -109,6 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const SDecoded alone = DecodeAll(frame.data(), frame.size(), nullptr, 0, frames);
   KORVA_FUZZ_CHECK(alone.opened && alone.frames == frames && alone.crcErrors == 0);
   KORVA_FUZZ_CHECK(!(alone.mode & ModeLossless));
+  if (!floats)
+    for (const int32_t v : alone.samples)
+      KORVA_FUZZ_CHECK(v >= -(1 << 23) && v < (1 << 23));
 
   const auto check = [&](const std::vector<uint8_t>& broken) {
     const SDecoded decoded = DecodeAll(frame.data(), frame.size(), broken.data(), broken.size(), frames);

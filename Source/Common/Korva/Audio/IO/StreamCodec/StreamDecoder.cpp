@@ -569,12 +569,14 @@ bool FixUpSamples(const StreamCodecStream& stream, int32_t* out, uint32_t values
     return !storedCrcLength || CrcMatches(StreamFloatCrc(out, values), storedCrc, storedCrcLength);
   }
   const int shift = StreamShift(flags);
-  const int bits = int(flags & BytesStoredMask) * 8 + 8 - shift;
-  if (lossy && bits < 32)
+  if (lossy)
   {
-    const int32_t high = int32_t((int64_t(1) << (bits - 1)) - 1), low = -high - 1;
-    for (uint32_t i = 0; i < values; ++i)
-      out[i] = out[i] > high ? high : (out[i] < low ? low : out[i]);
+    // Clipped to the bytes per sample with the shifts: a range checked
+    // before them lets an overshoot through wherever the block's values
+    // shared their low bits.
+    RestoreClippedStreamIntegers(out, values, stream.int32Info, extension, shift,
+                                 8 * (int(flags & BytesStoredMask) + 1));
+    return !storedCrcLength || CrcMatches(StreamIntegerCrc(out, values), storedCrc, storedCrcLength);
   }
   RestoreStreamIntegers(out, values, stream.int32Info, extension);
   if (shift)
