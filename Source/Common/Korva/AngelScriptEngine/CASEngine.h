@@ -150,8 +150,8 @@ public:
   // thread, in the engine's context (nested when that context is running),
   // under the time limit; its exceptions go to the log. False when it did
   // not run to its end, or on a script thread; a function the time limit
-  // stopped CASScript::kMaxStopsInARow outermost runs in a row runs no more
-  // (until the module is discarded).
+  // stopped CASScript::kMaxStopsInARow runs in a row (nested ones included)
+  // runs no more (until the module is discarded).
   bool CallFunction(AngelScript::asIScriptFunction& function);
 
   // Drops the module; the next use starts a new one. What runs the module's
@@ -259,9 +259,15 @@ private:
   // Writes a message to the log, or queues it on a script thread.
   void Report(int type, const std::string& text, bool printed) KORVA_EXCLUDES(m_threadMessagesLock);
   void Deliver(int type, const std::string& text, bool printed);
-  // After an outermost CallFunction: counts a stop of the function, or
-  // clears its count; reports it disabled at the last stop allowed.
+  // After a CallFunction on the owner's side: counts a stop of the
+  // function, or clears its count; reports it disabled at the last stop
+  // allowed.
   void CountFunctionStop(bool stopped, AngelScript::asIScriptFunction& function);
+  // Reports the text once the outermost run has reported its stop (at once
+  // outside a run): a nested script disabled is said after the stop that
+  // disabled it.
+  void ReportAfterRun(int type, const std::string& text);
+  void ReportAfterRuns();
   // Adds the message to the error log, or counts it when it repeats one of
   // the last errors given to it.
   void LogOnce(Core::IMessageLog& log, int type, const std::string& text);
@@ -305,6 +311,8 @@ private:
   // The functions called by CallFunction that the time limit stopped in a
   // row, with their counts. Owner's thread.
   std::unordered_map<const AngelScript::asIScriptFunction*, unsigned> m_functionStops;
+  // What ReportAfterRun keeps until the outermost run ends. Owner's thread.
+  std::vector<CThreadMessage> m_afterRuns;
   // Shared with the compiled scripts, which may outlive the engine.
   std::shared_ptr<CScriptRegistry> m_scripts;
 };
@@ -314,7 +322,7 @@ private:
 // thread nested in that thread's own context. Once its engine detached it
 // (DiscardModule, Reset, the engine's end) it fails to run, and so it does
 // once the time limit (or the call depth bound) stopped kMaxStopsInARow of
-// its outermost runs in a row.
+// its runs on the owner's side in a row, nested ones included.
 class CASEngine::CASScript : public IASScript
 {
 public:
@@ -332,8 +340,8 @@ public:
 
 private:
   bool Run(void* result, int returnTypeId, bool checkReturnType, Core::IMessageLog* log);
-  // After an outermost run on the owner's side: counts a stop, or clears
-  // the count; reports the script disabled at the last stop allowed.
+  // After a run on the owner's side: counts a stop, or clears the count;
+  // reports the script disabled at the last stop allowed.
   void CountStop(bool stopped, CASEngine& owner, AngelScript::asIScriptFunction& function, Core::IMessageLog* log);
 
   // The registry keeps the script's function and its engine.
