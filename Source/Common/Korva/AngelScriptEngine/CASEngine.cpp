@@ -11,6 +11,7 @@
 #include "Korva/AngelScriptEngine/ScriptTextCheck.h"
 #include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 #include "Korva/System/Processes/DesktopFunctions.h"
 #include "Korva/System/Processes/IProcessOwner.h"
 #include "Korva/System/Files/WholeFiles.h"
@@ -291,9 +292,26 @@ private:
   CScriptRunControl::CRunScope m_scope;
 };
 
+// A delivery of what script threads reported, posted to the owner's thread.
+class CASEngine::CThreadMessagesDelivery : public Core::ICommand
+{
+public:
+  explicit CThreadMessagesDelivery(std::shared_ptr<CASEngine*> target) : m_target(std::move(target)) {}
+  void Execute() override
+  {
+    if (CASEngine* engine = *m_target)
+      engine->DeliverThreadMessages();
+  }
+
+private:
+  std::shared_ptr<CASEngine*> m_target;
+};
+
 // Engine -----------------------------------------------------------------
 
-CASEngine::CASEngine() : m_callForm(GetLibraryCallForm()), m_scripts(std::make_shared<CScriptRegistry>())
+CASEngine::CASEngine()
+    : m_callForm(GetLibraryCallForm()), m_deliveryTarget(std::make_shared<CASEngine*>(this)),
+      m_scripts(std::make_shared<CScriptRegistry>())
 {
   Core::SeedRandomGenerator(m_random);
   Core::CScopedLock held(m_scripts->lock);
@@ -308,6 +326,7 @@ CASEngine::~CASEngine()
   m_log = nullptr;
   m_errorLog = nullptr;
   Reset();
+  *m_deliveryTarget = nullptr;
   Core::CScopedLock held(m_scripts->lock);
   m_scripts->owner = nullptr;
 }
@@ -765,11 +784,22 @@ void CASEngine::Report(int type, const std::string& text, bool printed)
 {
   if (IsScriptThread())
   {
-    Core::CScopedLock held(m_threadMessagesLock);
-    if (m_threadMessages.size() < kMaxThreadMessages)
-      m_threadMessages.push_back({type, text, printed});
-    else
-      ++m_droppedThreadMessages;
+    System::IThreadInvoker* invoker = m_messagesInvoker.load();
+    bool post = false;
+    {
+      Core::CScopedLock held(m_threadMessagesLock);
+      if (m_threadMessages.size() < kMaxThreadMessages)
+        m_threadMessages.push_back({type, text, printed});
+      else
+        ++m_droppedThreadMessages;
+      post = invoker != nullptr && !m_deliveryPosted;
+      m_deliveryPosted = m_deliveryPosted || post;
+    }
+    if (post && !invoker->InvokeAsync(new CThreadMessagesDelivery(m_deliveryTarget), true))
+    {
+      Core::CScopedLock held(m_threadMessagesLock);
+      m_deliveryPosted = false;
+    }
     return;
   }
   DeliverThreadMessages();
@@ -828,6 +858,7 @@ void CASEngine::DeliverThreadMessages()
     Core::CScopedLock held(m_threadMessagesLock);
     messages.swap(m_threadMessages);
     std::swap(dropped, m_droppedThreadMessages);
+    m_deliveryPosted = false;
   }
   for (const CThreadMessage& message : messages)
     Deliver(message.type, message.text, message.printed);

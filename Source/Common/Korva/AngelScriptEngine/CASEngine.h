@@ -28,6 +28,10 @@ namespace Korva::Core {
 class IMessageLog;
 } // namespace Korva::Core
 
+namespace Korva::System {
+class IThreadInvoker;
+} // namespace Korva::System
+
 namespace Korva::AngelScriptEngine {
 
 // One AngelScript engine with everything the framework needs to run scripts
@@ -57,11 +61,14 @@ namespace Korva::AngelScriptEngine {
 //   may run compiled "bytecode" (nested in their own context), "print" and
 //   "rand"; they may not compile ("exec", "eval" of a text, "compile",
 //   "compileEval" raise a script exception there), since the library
-//   compiles on one thread at a time. What they print waits in a queue
-//   (guarded by m_threadMessagesLock) until the owner's thread next uses the
-//   engine, or calls DeliverThreadMessages; the queue keeps at most
-//   kMaxThreadMessages, so a thread printing in a loop while the owner is
-//   idle cannot exhaust memory, and the delivery says how many it dropped.
+//   compiles on one thread at a time. What they print or raise waits in a
+//   queue (guarded by m_threadMessagesLock) until the owner's thread
+//   delivers it: at its next use of the engine, at DeliverThreadMessages,
+//   or, with an invoker of the owner's thread (SetThreadMessagesInvoker),
+//   soon after it came, whether or not the owner's thread runs scripts
+//   meanwhile. The queue keeps at most kMaxThreadMessages, so a thread
+//   printing in a loop while the owner is idle cannot exhaust memory, and
+//   the delivery says how many it dropped.
 // - Reset stops the script threads and waits for them before the library's
 //   engine goes (CScriptRunControl).
 //
@@ -189,6 +196,11 @@ public:
   void SetCallForm(EScriptCallForm form) { m_callForm = form; }
   // Writes what script threads reported into the log now.
   void DeliverThreadMessages() KORVA_EXCLUDES(m_threadMessagesLock);
+  // Where a script thread's report posts the delivery of the queue: an
+  // invoker of the owner's thread (not owned; it outlives the script
+  // threads, which Reset stops), or null for none. A delivery that runs
+  // after the engine went does nothing. Owner's thread.
+  void SetThreadMessagesInvoker(System::IThreadInvoker* invoker) { m_messagesInvoker.store(invoker); }
   // The generator of "rand" on the owner's thread (script threads draw from
   // their own).
   Core::RandomGenerator& GetRandomGenerator() { return m_random; }
@@ -219,6 +231,7 @@ public:
 private:
   class CLogOverride;
   class COwnerRun;
+  class CThreadMessagesDelivery;
   struct CScriptRegistry;
   // An error given to the error log lately, how often it came again since,
   // and the number of the error log's last error that was this one.
@@ -308,6 +321,13 @@ private:
   CScriptLock m_threadMessagesLock;
   std::vector<CThreadMessage> m_threadMessages KORVA_GUARDED_BY(m_threadMessagesLock);
   std::size_t m_droppedThreadMessages KORVA_GUARDED_BY(m_threadMessagesLock) = 0;
+  // Set from a post of a delivery until a delivery took the queue.
+  bool m_deliveryPosted KORVA_GUARDED_BY(m_threadMessagesLock) = false;
+  // Read by script threads, set on the owner's thread.
+  std::atomic<System::IThreadInvoker*> m_messagesInvoker{nullptr};
+  // What posted deliveries run against: this engine, null once it went.
+  // The pointer is read and cleared on the owner's thread only.
+  std::shared_ptr<CASEngine*> m_deliveryTarget;
   // The functions called by CallFunction that the time limit stopped in a
   // row, with their counts. Owner's thread.
   std::unordered_map<const AngelScript::asIScriptFunction*, unsigned> m_functionStops;

@@ -140,6 +140,21 @@ TEST_F(SkinScripts, AScriptLoopAndAnotherThreadMoveOneParameterTogether)
   EXPECT_EQ(gain->GetValue(), 3) << "alone again, every step lands";
   EXPECT_EQ(Messages().find("exception"), std::string::npos) << Messages();
 }
+// The error of a script thread reaches the log through the model's thread
+// soon after, also when the skin runs no other script.
+TEST_F(SkinScripts, AScriptThreadsErrorIsSaidWithoutWaitingForAnotherScript)
+{
+  ASSERT_TRUE(Build("<SCRIPT script='void Fail() { throw(\"the thread failed\"); }'/>"
+                    "<ACTION id='start' type='Script' "
+                    "script='Thread@ t = Thread::CreateThread(Fail); t.run(); t.wait();'/>"))
+      << Messages();
+  Run("start");
+  EXPECT_EQ(Messages().find("the thread failed"), std::string::npos) << "said on the model's thread";
+  invoker.RunQueued();
+  EXPECT_NE(Messages().find("Error: Exception in a script thread: the thread failed in "), std::string::npos)
+      << Messages();
+}
+
 // A value-changed script runs nested in the script that changed the value:
 // when it loops, the limit stops it there at every change while its caller
 // ends normally, so it is the nested script that runs no more after three
