@@ -9,6 +9,7 @@
 #include "Korva/AngelScriptEngine/AddOns/ThreadWrapper.h"
 #include "Korva/AngelScriptEngine/AddOns/Utf8Iterator.h"
 #include "Korva/AngelScriptEngine/ScriptTextCheck.h"
+#include "Korva/Core/Events/TTokenCommand.h"
 #include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
@@ -290,21 +291,6 @@ public:
 private:
   CASEngine& m_engine;
   CScriptRunControl::CRunScope m_scope;
-};
-
-// A delivery of what script threads reported, posted to the owner's thread.
-class CASEngine::CThreadMessagesDelivery : public Core::ICommand
-{
-public:
-  explicit CThreadMessagesDelivery(std::shared_ptr<CASEngine*> target) : m_target(std::move(target)) {}
-  void Execute() override
-  {
-    if (CASEngine* engine = *m_target)
-      engine->DeliverThreadMessages();
-  }
-
-private:
-  std::shared_ptr<CASEngine*> m_target;
 };
 
 // Engine -----------------------------------------------------------------
@@ -646,8 +632,8 @@ void CASEngine::CountFunctionStop(bool stopped, asIScriptFunction& function)
   const char* declaration = function.GetDeclaration(true, true);
   ReportAfterRun(Core::IMessageLog::kError,
                  std::string("Error: Script disabled: the time limit stopped the callback '") +
-                     (declaration != nullptr ? declaration : "") + "' " +
-                     std::to_string(CASScript::kMaxStopsInARow) + " times in a row");
+                     (declaration != nullptr ? declaration : "") + "' " + std::to_string(CASScript::kMaxStopsInARow) +
+                     " times in a row");
 }
 
 void CASEngine::ReportAfterRun(int type, const std::string& text)
@@ -795,7 +781,8 @@ void CASEngine::Report(int type, const std::string& text, bool printed)
       post = invoker != nullptr && !m_deliveryPosted;
       m_deliveryPosted = m_deliveryPosted || post;
     }
-    if (post && !invoker->InvokeAsync(new CThreadMessagesDelivery(m_deliveryTarget), true))
+    const auto deliver = &CASEngine::DeliverThreadMessages;
+    if (post && !invoker->InvokeAsync(new Core::TTokenCommand<CASEngine>(m_deliveryTarget, deliver), true))
     {
       Core::CScopedLock held(m_threadMessagesLock);
       m_deliveryPosted = false;

@@ -231,7 +231,6 @@ public:
 private:
   class CLogOverride;
   class COwnerRun;
-  class CThreadMessagesDelivery;
   struct CScriptRegistry;
   // An error given to the error log lately, how often it came again since,
   // and the number of the error log's last error that was this one.

@@ -166,7 +166,8 @@ TEST_F(SkinScripts, AValueChangedScriptThatLoopsUnderAnotherScriptIsDisabled)
     const char* what;
     const char* handler;
   } cases[] = {
-      {"on_value_changed_script", "<PARAM id='source' max='1000' exposed='true' on_value_changed_script='while (true) {}'/>"},
+      {"on_value_changed_script",
+       "<PARAM id='source' max='1000' exposed='true' on_value_changed_script='while (true) {}'/>"},
       {"a trigger of the change", "<PARAM id='source' max='1000' exposed='true'/>"
                                   "<ACTION_TRIGGER event_id='source.value_changed' script='while (true) {}'/>"},
   };

@@ -67,6 +67,13 @@ TEST(CSkinParser, UnknownTagsAreReportedWhenAskedAndFailingCommandsFailThePass)
   EXPECT_EQ(counter.starts, 2);
   EXPECT_EQ(counter.ends, 2) << "the end of a failed start still comes";
   EXPECT_EQ(Testing::MessagesOf(log), std::vector<std::string>{"I:Skipping 'FOO': unknown tag"});
+  // The marker the parser puts around a template's play is its own: a skin
+  // that uses its templates is told nothing about it.
+  log.Clear();
+  EXPECT_TRUE(parser.ParseBuffer("<FOO><TEMPLATE id='T'><X/></TEMPLATE><T/><T/></FOO>"));
+  EXPECT_EQ(Testing::MessagesOf(log),
+            (std::vector<std::string>{"I:Skipping 'FOO': unknown tag", "I:Skipping 'X': unknown tag",
+                                      "I:Skipping 'X': unknown tag"}));
   EXPECT_FALSE(parser.ParseBuffer(nullptr));
   parser.ResetElementHandlers();
   EXPECT_TRUE(parser.ParseBuffer("<FOO><W fail='1'/></FOO>"));
@@ -235,24 +242,11 @@ TEST(CSkinParser, DocumentsAndAttributesBeyondTheirSizeAreRefusedNamingTheFile)
     const SExpansion refused = ExpandFile(skin);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(refused.result);
-    EXPECT_EQ(refused.messages,
-              std::vector<std::string>{"E:" + skin + ": line 2: " + c.message + " is longer than the 1048576 bytes "
-                                       "an attribute may have; the rest of the document is skipped"});
+    EXPECT_EQ(refused.messages, std::vector<std::string>{"E:" + skin + ": line 2: " + c.message +
+                                                         " is longer than the 1048576 bytes "
+                                                         "an attribute may have; the rest of the document is skipped"});
     EXPECT_EQ(refused.text.find("<F>"), std::string::npos) << "the pass stops";
   }
-}
-
-// A skin that uses its templates as the language allows is told nothing
-// about the marker the parser puts around a template's play.
-TEST(CSkinParser, TheMarkerOfATemplatesPlayIsNoUnknownTag)
-{
-  CoreUtilities::CMemMessageLog log;
-  CSkinParser parser(&log);
-  CCountingCommands counter;
-  Register(parser, "W", counter);
-  EXPECT_TRUE(parser.ParseBuffer("<W><TEMPLATE id='T'><W/></TEMPLATE><T/><T/><X/></W>"));
-  EXPECT_EQ(counter.starts, 3);
-  EXPECT_EQ(Testing::MessagesOf(log), std::vector<std::string>{"I:Skipping 'X': unknown tag"});
 }
 
 class CSkinParserInGermanLocale : public Korva::Testing::CDecimalCommaLocaleTest
