@@ -118,4 +118,27 @@ inline bool RunsAloneInItsProcess()
   return false;
 }
 
+// The end of a test program whose tests load and unload modules: before
+// the process exits, and the leak check at its exit stops every thread to
+// scan their stacks, only the threads it began with run (the main thread,
+// and ThreadSanitizer's own). A thread still ending (its stack half given
+// back) or one started meanwhile can make that check fail after every test
+// passed; a thread of a module, or of a library it left, that never ends is
+// a fault of its own. Waits up to ten seconds for the others to end.
+class CQuietProcessAtExit : public ::testing::Environment
+{
+public:
+  void SetUp() override { m_threadsAtStart = ProcessThreadCount(); }
+  void TearDown() override
+  {
+    constexpr int kWaitsOf10ms = 1000;
+    for (int wait = 0; wait < kWaitsOf10ms && ProcessThreadCount() > m_threadsAtStart; ++wait)
+      usleep(10 * 1000);
+    EXPECT_EQ(ProcessThreadCount(), m_threadsAtStart) << "threads run on as the test program ends";
+  }
+
+private:
+  int m_threadsAtStart = 0;
+};
+
 } // namespace Korva::Testing
