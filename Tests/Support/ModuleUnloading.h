@@ -111,8 +111,7 @@ inline bool RunsAloneInItsProcess()
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR)
-  {
-  }
+  {}
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the test failed when run alone in a fresh process (its output is above)";
   return false;

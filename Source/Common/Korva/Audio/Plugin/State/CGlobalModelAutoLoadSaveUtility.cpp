@@ -52,10 +52,10 @@ void CGlobalModelAutoLoadSaveUtility::Save()
   if (!m_dirty)
     return;
   Korva::Serialization::CXmlDataObject document(kRootName, kCompactLayout);
-  std::string problem = "the settings could not be written";
+  const bool written = document.WriteObject(m_key.GetString(), m_model);
+  std::string problem = written ? std::string() : "the settings could not be written";
   // Written to a temporary file beside the target and renamed over it.
-  const bool saved = document.WriteObject(m_key.GetString(), m_model) &&
-                     document.SaveToFile(m_filePath.GetString(), &problem);
+  const bool saved = written && document.SaveToFile(m_filePath.GetString(), &problem);
   if (saved)
   {
     m_dirty = false;

@@ -16,8 +16,8 @@ class ISkinModel;
 // then rewrites the whole file on every change of a persistent value. The
 // file is replaced only by a complete document, so a failed save leaves the
 // last one; the change then stays unsaved and the failure goes to the
-// process's log. The model owns the utility (through a destroy adapter); it lives
-// on the model's thread.
+// process's log. The model owns the utility (through a destroy adapter); it
+// lives on the model's thread.
 class CGlobalModelAutoLoadSaveUtility
 {
 public:
@@ -38,8 +38,10 @@ private:
   void ReportSaveFailure(const std::string& problem) const;
 
   Korva::AppEngine::ISkinModel& m_model; // not owned: it owns this
-  bool m_dirty = false;       // a change not yet in the file
-  bool m_saveFailing = false; // the last save failed and was reported
+  // A change not yet in the file.
+  bool m_dirty = false;
+  // The last save failed, and that was said.
+  bool m_saveFailing = false;
   Korva::Core::CCharString m_filePath;
   Korva::Core::CCharString m_key;
   Korva::Core::TCommand<CGlobalModelAutoLoadSaveUtility> m_listener;
