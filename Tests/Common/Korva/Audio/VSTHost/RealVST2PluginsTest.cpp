@@ -111,6 +111,17 @@ protected:
     return energy;
   }
 
+  // A note-on of key at velocity 100, on channel 1.
+  static void AddNoteOn(MIDI::CBufferMIDITarget& midi, int key)
+  {
+    MIDI::CMIDIEvent note;
+    note.GetWritableData()[0] = 0x90;
+    note.GetWritableData()[1] = static_cast<uint8_t>(key);
+    note.GetWritableData()[2] = 100;
+    note.SetSize(3);
+    midi.AddEvent(note);
+  }
+
   static Plugin::IAudioProcessor::CParam* FindParam(CVSTPluginAdapter& adapter, const char* name)
   {
     auto& params = adapter.GetAudioProcessor().GetParameters();
@@ -249,12 +260,7 @@ TEST_F(RealVST2PluginsTest, SynthesizerPlaysAMIDINote)
   KORVA_LOAD_OR_SKIP(synth, "/usr/lib/vst/amsynth_vst.so", "amsynth");
   EXPECT_LT(Energy(Render(*synth, 8, false), 0), 1e-9);
   MIDI::CBufferMIDITarget midi(2);
-  MIDI::CMIDIEvent note;
-  note.GetWritableData()[0] = 0x90;
-  note.GetWritableData()[1] = 60;
-  note.GetWritableData()[2] = 100;
-  note.SetSize(3);
-  midi.AddEvent(note);
+  AddNoteOn(midi, 60);
   EXPECT_GT(Energy(Render(*synth, 8, false, &midi), 0), 1e-3);
 }
 
@@ -306,12 +312,7 @@ TEST_F(RealVST2PluginsTest, AChangedSynthSoundPlaysTheSameAfterItsStateIsRestore
   fs::create_directories(home + "/.local/share");
   const Korva::Testing::CScopedVariable homeVariable("HOME", home);
   MIDI::CBufferMIDITarget midi(2);
-  MIDI::CMIDIEvent note;
-  note.GetWritableData()[0] = 0x90;
-  note.GetWritableData()[1] = 57;
-  note.GetWritableData()[2] = 100;
-  note.SetSize(3);
-  midi.AddEvent(note);
+  AddNoteOn(midi, 57);
   // The note held from its first block on; its attack left out.
   const auto heldRms = [&](CVSTPluginAdapter& synth) {
     const std::vector<float> output = Render(synth, 24, false, &midi);
