@@ -5,6 +5,7 @@
 // are not copied.
 #include "Korva/Serialization/DataObjects/LevelCopy.h"
 
+#include "Common/Korva/Serialization/StreamTestSupport.h"
 #include "Korva/Serialization/DataObjects/CIncrementalMemDataObject.h"
 #include "Korva/Serialization/DataObjects/CMemDataObject.h"
 #include "Korva/Serialization/Serializers/IDeSerialize.h"
@@ -62,17 +63,6 @@ private:
   CInner m_inner;
 };
 
-// Runs its check on the level it is given.
-class CReader : public virtual IDeSerialize
-{
-public:
-  explicit CReader(std::function<bool(const IReadDataStream&)> check) : m_check(std::move(check)) {}
-  bool DeSerializeFrom(const IReadDataStream& stream) override { return m_check(stream); }
-
-private:
-  std::function<bool(const IReadDataStream&)> m_check;
-};
-
 // Copies the level it is given.
 class CCopier : public virtual IDeSerialize
 {
@@ -113,30 +103,25 @@ TEST(LevelCopyTest, AnXmlLevelWrittenBackGivesTheSameElement)
   ASSERT_TRUE(copier.copied);
 
   const std::string again = DocumentWith(CMemDataObjectWriter(copier.copy));
-  EXPECT_EQ(Testing::CanonicalXmlElement(again, "obj8"), Testing::CanonicalXmlElement(original, "obj8"));
+  EXPECT_EQ(Korva::Testing::CanonicalXmlElement(again, "obj8"), Korva::Testing::CanonicalXmlElement(original, "obj8"));
 
   // Each value reads back under the name the writer gave it (a copy that
   // kept the escaped names would compare equal above, and lose these).
   CXmlDataObject back("Preset");
   ASSERT_TRUE(back.LoadFromString(again.c_str(), again.size()));
-  CReader cell([](const IReadDataStream& level) {
+  Testing::CFunctionDeSerializer cell([](const IReadDataStream& level) {
     int id = 0;
     EXPECT_TRUE(level.ReadInt("pluginID", id));
     EXPECT_EQ(id, -1234);
-    char* text = nullptr;
-    EXPECT_TRUE(level.ReadString("1st key", text));
-    const std::unique_ptr<char[]> owned(text);
-    EXPECT_STREQ(text, "line\r\nnext\x01");
-    EXPECT_TRUE(level.ReadString("a_x41_b", text));
-    const std::unique_ptr<char[]> kept(text);
-    EXPECT_STREQ(text, "kept");
+    EXPECT_EQ(Testing::ReadText(level, "1st key"), "line\r\nnext\x01");
+    EXPECT_EQ(Testing::ReadText(level, "a_x41_b"), "kept");
     void* bytes = nullptr;
     uint64_t size = 0;
     EXPECT_TRUE(level.ReadData("chunk", bytes, size));
     delete[] static_cast<char*>(bytes);
     EXPECT_EQ(size, 4u);
     int version = 0;
-    CReader inner([&version](const IReadDataStream& nested) { return nested.ReadInt("version", version); });
+    Testing::CFunctionDeSerializer inner([&version](const IReadDataStream& nested) { return nested.ReadInt("version", version); });
     EXPECT_TRUE(level.ReadObject("plugin1234", inner));
     EXPECT_EQ(version, 2);
     return true;
@@ -157,8 +142,8 @@ TEST(LevelCopyTest, MemoryLevelsAreCopiedAndOtherXmlLayoutsAreNot)
     EXPECT_TRUE(copier.copied);
     int id = 0;
     EXPECT_TRUE(copier.copy.ReadInt("pluginID", id)) << "typed";
-    EXPECT_EQ(Testing::CanonicalXmlElement(DocumentWith(CMemDataObjectWriter(copier.copy)), "obj8"),
-              Testing::CanonicalXmlElement(DocumentWith(CStoredCell()), "obj8"));
+    EXPECT_EQ(Korva::Testing::CanonicalXmlElement(DocumentWith(CMemDataObjectWriter(copier.copy)), "obj8"),
+              Korva::Testing::CanonicalXmlElement(DocumentWith(CStoredCell()), "obj8"));
   }
 
   // The text-element layouts cannot tell a value from an object.
