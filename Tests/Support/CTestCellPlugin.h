@@ -9,6 +9,7 @@
 #include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
+#include "Korva/Audio/PluginHost/Values/CProcessingFailureMark.h"
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
@@ -82,6 +83,8 @@ struct STestPluginLog
   // STestPluginFault (after counting the block), as a plug-in with a fault
   // of its own may.
   std::atomic<bool> throwFromProcess{false};
+  // The value's failure mark, as a hosted plug-in value answers it.
+  Audio::PluginHost::CProcessingFailureMark failureMark;
   // The thread that ran the last block.
   std::atomic<std::thread::id> lastThread{};
 };
@@ -285,15 +288,15 @@ public:
   {}
   const void* GetInterface(const char* interfaceId) const override
   {
+    if (std::strcmp(interfaceId, Audio::PluginHost::CProcessingFailureMark::GetInterfaceId()) == 0)
+      return &m_log->failureMark;
     return std::strcmp(interfaceId, Audio::Plugin::IAudioPlugin::GetInterfaceId()) == 0
                ? static_cast<const Audio::Plugin::IAudioPlugin*>(m_plugin.get())
                : nullptr;
   }
   void* GetInterface(const char* interfaceId) override
   {
-    return std::strcmp(interfaceId, Audio::Plugin::IAudioPlugin::GetInterfaceId()) == 0
-               ? static_cast<Audio::Plugin::IAudioPlugin*>(m_plugin.get())
-               : nullptr;
+    return const_cast<void*>(static_cast<const CTestCellValue&>(*this).GetInterface(interfaceId));
   }
   // Clones share the plug-in.
   IDynamicPropertyValue* Clone() const override { return new CTestCellValue(*this); }

@@ -6,6 +6,7 @@
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/Processing/IOwnInputsProcessor.h"
+#include "Korva/Audio/PluginHost/Values/CProcessingFailureMark.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
@@ -45,6 +46,14 @@ const Korva::Audio::DSP::CProcessorIOMap* FindIOMap(CCellSlot::CustomPropertyIte
       value->GetInterface(Korva::Audio::PluginHost::IAudioPluginPropertyValue::GetIOMapInterfaceId()));
 }
 
+Korva::Audio::PluginHost::CProcessingFailureMark* FindFailureMark(CCellSlot::CustomPropertyItem* item)
+{
+  using Korva::Audio::PluginHost::CProcessingFailureMark;
+  if (item == nullptr || item->Get() == nullptr)
+    return nullptr;
+  return static_cast<CProcessingFailureMark*>(item->Get()->GetInterface(CProcessingFailureMark::GetInterfaceId()));
+}
+
 // Mapped blocks of up to this many channels allocate nothing.
 constexpr int kReservedMapChannels = 32;
 
@@ -71,6 +80,10 @@ bool CCellSlot::Assign(CustomPropertyItem* item, CustomPropertyItem*& previous)
   m_readsOwnInputsOnly = dynamic_cast<const Korva::Audio::Plugin::IOwnInputsProcessor*>(m_processor) != nullptr;
   m_options = FindOptions(item);
   m_ioMap = m_plugin != nullptr ? FindIOMap(item) : nullptr;
+  m_failureMark = m_plugin != nullptr ? FindFailureMark(item) : nullptr;
+  // A clone of a failed cell's value runs its plug-in again.
+  if (m_failureMark != nullptr)
+    m_failureMark->Clear();
   m_latency = 0;
   m_takenOut = false;
   return true;
@@ -81,6 +94,7 @@ CCellSlot::CustomPropertyItem* CCellSlot::Reset()
   CustomPropertyItem* previous = m_value;
   m_value = nullptr;
   m_plugin = nullptr;
+  m_failureMark = nullptr;
   ForgetProcessor();
   m_takenOut = false;
   return previous;
@@ -88,6 +102,8 @@ CCellSlot::CustomPropertyItem* CCellSlot::Reset()
 
 void CCellSlot::TakeOut()
 {
+  if (m_failureMark != nullptr)
+    m_failureMark->Mark();
   ForgetProcessor();
   m_takenOut = true;
 }

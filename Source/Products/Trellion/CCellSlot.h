@@ -13,6 +13,10 @@ namespace Korva::Audio::Plugin {
 class IAudioPlugin;
 } // namespace Korva::Audio::Plugin
 
+namespace Korva::Audio::PluginHost {
+class CProcessingFailureMark;
+} // namespace Korva::Audio::PluginHost
+
 namespace PluginsFilters {
 
 // One cell of the grid as the processing sees it: the cell's property value
@@ -25,7 +29,9 @@ namespace PluginsFilters {
 // the processing options replaces the plug-in's latency (0 or more) and
 // tail (infinite) with the user's; one that answers a channel map
 // ("{9CBE95AB-0FFA-4D53-BDC3-E36467C9CCC0}") routes the working channels to
-// the plug-in through it. The map stays the value's and is only read here:
+// the plug-in through it; one that answers a failure mark
+// (CProcessingFailureMark) has it marked when the cell is taken out, and
+// cleared when the slot takes the value. The map stays the value's and is only read here:
 // the slot keeps its own working storage for mapped blocks. A slot is
 // changed only by the product's property application, never while chains
 // run.
@@ -49,9 +55,9 @@ public:
   // The plug-in failed in a block (it threw out of its processing): from
   // now on the cell passes its signal as an empty cell does (no latency, no
   // tail, no call to the plug-in), and keeps its value, saved with the
-  // state as before, until it is given another. The thread that ran the
-  // cell, inside the block; the slot is only read elsewhere after the
-  // block.
+  // state as before, until it is given another; the value's failure mark
+  // tells the cell's editor. The thread that ran the cell, inside the
+  // block; the slot is only read elsewhere after the block.
   void TakeOut();
   bool IsTakenOut() const { return m_takenOut; }
 
@@ -173,6 +179,8 @@ private:
   // See TakeOut; the value's plug-in is then still m_plugin.
   bool m_takenOut = false;
   Korva::Audio::Plugin::IAudioPlugin* m_plugin = nullptr;
+  // The value's, or null; lives as long as the value.
+  Korva::Audio::PluginHost::CProcessingFailureMark* m_failureMark = nullptr;
   CustomPropertyItem* m_value = nullptr;
   Korva::Audio::DSP::CProcessorIOMap::CBlockViews m_mapViews;
   CStreamsWindow m_inputs;
