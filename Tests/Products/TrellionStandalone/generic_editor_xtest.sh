@@ -7,7 +7,8 @@
 # (given the keys by a click) change their values, and the preset saved
 # afterwards holds the two new values. A Debian VST2 plug-in without an
 # editor (MaBitcrush) loaded through "Load VST..." shows the same editor at
-# once, and a drag of its knob changes its value.
+# once, and a drag of its knob changes its value. The drag of the EQ's knob
+# is an undo step of its own, which Ctrl+Z takes back alone.
 # The screenshots (TrellionStandalone-generic-*.png) go to the folder given.
 program="$1"
 screenshots="${2:-/tmp}"
@@ -80,6 +81,21 @@ done
 
 # By the mouse: "LC Frequency" (parameter 1, 20 Hz) dragged up.
 drag_changes_value 1 lc eq-dragged "dragging the LC Frequency knob did not change its value"
+# The drag is an undo step of its own: Ctrl+Z in the main window takes back
+# the drag alone (the EQ stays in its cell, its editor open), and
+# Ctrl+Shift+Z brings it again.
+xdotool windowactivate --sync "$window"
+sleep 0.3
+xdotool key ctrl+z
+sleep 0.5
+[ -n "$(shown_window "^EQ \(Built-In\)$")" ] || fail "Ctrl+Z after the drag closed the EQ's editor"
+shoot eq-drag-undone
+value_shot 1 lc-undone
+differs lc-before lc-undone && fail "Ctrl+Z did not take the LC Frequency drag back"
+xdotool key ctrl+shift+z
+shoot eq-drag-redone
+value_shot 1 lc-redone
+differs lc-after lc-redone && fail "Ctrl+Shift+Z did not bring the LC Frequency drag again"
 # By the keys: a click gives "LS Gain" (parameter 4, +0.0 dB) the keys, and
 # Up steps it three times.
 value_shot 4 ls-before
