@@ -8,7 +8,7 @@
 # afterwards holds the two new values. A Debian VST2 plug-in without an
 # editor (MaBitcrush) loaded through "Load VST..." shows the same editor at
 # once, and a drag of its knob changes its value. The drag of the EQ's knob
-# is an undo step of its own, which Ctrl+Z takes back alone.
+# and each press of a key on a knob are undo steps of their own.
 # The screenshots (TrellionStandalone-generic-*.png) go to the folder given.
 program="$1"
 screenshots="${2:-/tmp}"
@@ -107,6 +107,20 @@ xdotool key Up Up Up
 shoot eq-keys
 value_shot 4 ls-after
 differs ls-clicked ls-after || fail "the Up key on the LS Gain knob did not change its value"
+# Each press is an undo step of its own: three Ctrl+Z take the three back and
+# leave the LC Frequency drag before them, three Ctrl+Shift+Z bring them again.
+xdotool windowactivate --sync "$window"
+sleep 0.3
+xdotool key ctrl+z ctrl+z ctrl+z
+shoot eq-keys-undone
+value_shot 4 ls-undone
+value_shot 1 lc-kept
+differs ls-clicked ls-undone && fail "three Ctrl+Z did not take the three Up presses back"
+differs lc-after lc-kept && fail "three Ctrl+Z took back more than the three Up presses"
+xdotool key ctrl+shift+z ctrl+shift+z ctrl+shift+z
+shoot eq-keys-redone
+value_shot 4 ls-redone
+differs ls-after ls-redone && fail "three Ctrl+Shift+Z did not bring the three Up presses again"
 
 # The values are the effect's: the preset saved now holds them.
 open_menu_at $((MX + 412)) $((MY + 56))
