@@ -3,6 +3,7 @@
 #include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/Processing/IOwnInputsProcessor.h"
@@ -86,6 +87,7 @@ bool CCellSlot::Assign(CustomPropertyItem* item, CustomPropertyItem*& previous)
     m_failureMark->Clear();
   m_latency = 0;
   m_takenOut = false;
+  ForgetNotes();
   return true;
 }
 
@@ -96,6 +98,7 @@ CCellSlot::CustomPropertyItem* CCellSlot::Reset()
   m_plugin = nullptr;
   m_failureMark = nullptr;
   ForgetProcessor();
+  ForgetNotes();
   m_takenOut = false;
   return previous;
 }
@@ -115,6 +118,40 @@ void CCellSlot::ForgetProcessor()
   m_options = nullptr;
   m_ioMap = nullptr;
   m_latency = 0;
+}
+
+void CCellSlot::ForgetNotes()
+{
+  m_heldNotes = Korva::Audio::MIDI::CHeldNotes();
+  m_missedMIDI = false;
+}
+
+const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>*
+CCellSlot::TakeMIDIInput(const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* input,
+                         Korva::Audio::MIDI::CBufferMIDITarget* room)
+{
+  if (m_processor->IsBypassed())
+  {
+    m_missedMIDI = true;
+    return input;
+  }
+  if (m_missedMIDI && room != nullptr)
+  {
+    m_missedMIDI = false;
+    if (!m_heldNotes.IsEmpty())
+    {
+      // At time 0, before the block's own events, which stay in order.
+      room->Clear();
+      (void)m_heldNotes.ReleaseAll(*room, 0.0);
+      if (input != nullptr)
+        (void)room->AddEvents(*input);
+      return &room->GetEvents();
+    }
+  }
+  if (input != nullptr)
+    for (int index = 0; index < input->GetCount(); ++index)
+      m_heldNotes.Note(*input->GetAt(index));
+  return input;
 }
 
 void CCellSlot::SetChannelCaps(int inputs, int outputs)

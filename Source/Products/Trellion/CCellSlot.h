@@ -3,11 +3,16 @@
 #include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/FilterBase/IFilterProperties.h"
+#include "Korva/Audio/MIDI/CHeldNotes.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Products/Trellion/CStreamsWindow.h"
 
 #include <algorithm>
+
+namespace Korva::Audio::MIDI {
+class CBufferMIDITarget;
+} // namespace Korva::Audio::MIDI
 
 namespace Korva::Audio::Plugin {
 class IAudioPlugin;
@@ -96,6 +101,17 @@ public:
   int GetTailSize() const;
   bool IsInstrumentOrGenerator() const;
 
+  // The MIDI input the plug-in takes in this block (the block's events, or
+  // null), called once per block before Process. A bypassed plug-in hears
+  // nothing, so a note that ends meanwhile would sound on once it is back:
+  // the first block after a bypass begins with the release of every note
+  // and pedal the plug-in was left holding, merged ahead of the block's
+  // events in room (fixed capacity; null: the releases wait for a block
+  // with room). The thread that runs the cell; allocates nothing.
+  const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>*
+  TakeMIDIInput(const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* input,
+                Korva::Audio::MIDI::CBufferMIDITarget* room);
+
   // The block through the plug-in, in place on the record's streams; nothing
   // without plug-in. Scratch streams (one per working channel, or null) let
   // a channel map write in place what another plug-in input still reads.
@@ -129,6 +145,8 @@ public:
 private:
   // What the block reads of the plug-in goes: the cell passes its signal.
   void ForgetProcessor();
+  // A new plug-in (or none) holds no note the cell gave.
+  void ForgetNotes();
   int GetPluginInputs() const;
   int GetPluginOutputs() const;
   bool HasActiveMap() const { return m_ioMap != nullptr && m_ioMap->HasMap(); }
@@ -185,6 +203,10 @@ private:
   Korva::Audio::DSP::CProcessorIOMap::CBlockViews m_mapViews;
   CStreamsWindow m_inputs;
   CStreamsWindow m_outputs;
+  // What the MIDI the plug-in took left down, and whether it was bypassed
+  // since (see TakeMIDIInput).
+  Korva::Audio::MIDI::CHeldNotes m_heldNotes;
+  bool m_missedMIDI = false;
 };
 
 } // namespace PluginsFilters
