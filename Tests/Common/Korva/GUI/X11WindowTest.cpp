@@ -1040,10 +1040,15 @@ TEST_F(X11Window, AMessageBoxTallerThanTheScreenFitsItAndScrollsItsText)
     defaultButton = PixelAt(first, 420 - 16 - 44, height - 16 - 4) & 0xFFFFFFu;
     type(XK_End);
   }, NG::CRunLoop::NowMs() + 300, 0, NG::kRunLoopCommonModes);
+  // The pixels of the box shown now that differ from its first lines.
+  const auto changedSinceFirst = [&](const char* name) {
+    cairo_surface_t* shot = CaptureFocus(name);
+    const int changed = CountDifferences(first, shot, 40);
+    cairo_surface_destroy(shot);
+    return changed;
+  };
   loop.AddTimer([&] {
-    cairo_surface_t* last = CaptureFocus("X11Window-messagebox-tall-end.png");
-    scrolledPixels = CountDifferences(first, last, 40);
-    cairo_surface_destroy(last);
+    scrolledPixels = changedSinceFirst("X11Window-messagebox-tall-end.png");
     XTestFakeMotionEvent(m_user, DefaultScreen(m_user), left + 200, top + 120, 0);
     XTestFakeButtonEvent(m_user, 4, True, 0);
     XTestFakeButtonEvent(m_user, 4, False, 0);
@@ -1051,9 +1056,7 @@ TEST_F(X11Window, AMessageBoxTallerThanTheScreenFitsItAndScrollsItsText)
       type(XK_Prior);
   }, NG::CRunLoop::NowMs() + 800, 0, NG::kRunLoopCommonModes);
   loop.AddTimer([&] {
-    cairo_surface_t* back = CaptureFocus("X11Window-messagebox-tall-top.png");
-    wheeledBackPixels = CountDifferences(first, back, 40);
-    cairo_surface_destroy(back);
+    wheeledBackPixels = changedSinceFirst("X11Window-messagebox-tall-top.png");
     type(XK_Return);
   }, NG::CRunLoop::NowMs() + 1300, 0, NG::kRunLoopCommonModes);
   EXPECT_EQ(m_gui->ShowMessageBox(box), 0);
