@@ -817,6 +817,13 @@ void CAudioMIDIEngine::LogError(const std::string& text) const
     m_log->AddMessage(Korva::Core::IMessageLog::kError, text.c_str(), 0);
 }
 
+// A setup written before any device was chosen names the placeholders: no
+// device of it is missing.
+bool CAudioMIDIEngine::NamesADevice(const std::string& name, const char* placeholder)
+{
+  return !name.empty() && name != placeholder;
+}
+
 void CAudioMIDIEngine::ReportMissingDevices(const IO::IAudioSubSystem* subSystem, const IO::IAudioDevice* input,
                                             const IO::IAudioDevice* output)
 {
@@ -828,7 +835,8 @@ void CAudioMIDIEngine::ReportMissingDevices(const IO::IAudioSubSystem* subSystem
                               "): the engine runs without a device. Once it is there, \"Restart Audio Engine\" in "
                               "the Audio/MIDI Preferences looks for it again.";
   }
-  else if ((input == nullptr && !m_inputDeviceName.empty()) || (output == nullptr && !m_outputDeviceName.empty()))
+  else if ((input == nullptr && NamesADevice(m_inputDeviceName, kInputPlaceholder)) ||
+           (output == nullptr && NamesADevice(m_outputDeviceName, kOutputPlaceholder)))
     m_missingDeviceReport = "The audio device of the setup is not there (" + DescribeDevices() +
                             "): the engine runs without it. Once it is there, \"Restart Audio Engine\" in the "
                             "Audio/MIDI Preferences looks for it again; another device can be chosen there.";

@@ -257,6 +257,7 @@ private:
   void ListenToDeviceSettings(bool listen);
   void NotifyDeviceSettingsChanged() { m_deviceSettingsChanged.Notify(); }
   void ReportTestSignal() const;
+  static bool NamesADevice(const std::string& name, const char* placeholder);
   // Says in the log when the driver type the settings name is not there (a
   // JACK server not running yet), or a device they name (a card unplugged):
   // the engine then runs without it, which would otherwise look like a
@@ -286,8 +287,12 @@ private:
   int m_configIndex = -1;
   int m_subSystemIndex = -1;
   std::string m_subSystemName;
-  std::string m_inputDeviceName = "Input";
-  std::string m_outputDeviceName = "Output";
+  // Until a device is chosen the setup names these placeholders, which no
+  // device of ours is looked up by.
+  static constexpr const char* kInputPlaceholder = "Input";
+  static constexpr const char* kOutputPlaceholder = "Output";
+  std::string m_inputDeviceName = kInputPlaceholder;
+  std::string m_outputDeviceName = kOutputPlaceholder;
   int m_inputDeviceIndex = -1;
   int m_outputDeviceIndex = -1;
   int m_bufferSize = 256;
