@@ -54,14 +54,7 @@ origin
 MX=$OX MY=$OY
 # The first grid cell's name (row 1, column 1).
 x=$((MX + 300)) y=$((MY + 158))
-# The built-in EQ from "Select" > "EQ" (its fourth group) > "EQ".
-open_menu_at "$x" "$y"
-xdotool mousemove $((x + 40)) $((y + 11))
-sleep 0.6
-xdotool mousemove $((x + 186)) $((y + 11)) mousemove $((x + 186)) $((y + 71))
-sleep 0.6
-xdotool mousemove $((x + 316)) $((y + 71)) mousemove $((x + 336)) $((y + 71)) click 1
-sleep 0.8
+load_builtin_eq "$x" "$y"
 first_row_of_cell_menu
 editor_shown "Show Editor of the built-in EQ opened no window"
 # Dragged by its title bar off the cell it opened over, as a person does.
