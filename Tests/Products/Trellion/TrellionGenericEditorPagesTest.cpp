@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -210,10 +212,15 @@ TEST_P(TrellionGenericEditorPages, TheEditorFitsTheScreenAndEveryParameterCanBeR
       int y = 0;
       ::Window child = 0;
       XTranslateCoordinates(m_user, client, DefaultRootWindow(m_user), 0, 0, &x, &y, &child);
+      // Each click waited for, and apart from the next by more than a
+      // double click's time.
       const auto clickOn = [&](const CGUIInvisibleParamButton& arrow) {
         const Korva::Core::C2DPoint at = arrow.GetPositionInWindow();
+        const double before = page->GetValue();
         Click(x + at.GetX() + arrow.GetSize().width / 2, y + at.GetY() + arrow.GetSize().height / 2);
-        Pump(6);
+        PumpUntil([&] { return page->GetValue() != before; });
+        usleep(600000);
+        Pump();
       };
       // The previous page's arrow comes first, the next page's last.
       clickOn(*arrows.back());
