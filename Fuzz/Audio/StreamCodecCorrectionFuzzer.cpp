@@ -7,8 +7,10 @@
 // - a hybrid frame with its correction stream, made by our encoder from the
 //   input's bytes (floats or 24-bit integers, 1 to 4 channels, one of the
 //   send side's four lossy rates, extra levels 1 to 7 of the very high mode;
-//   level 8 is refused), decodes to the input bit for bit, and the frame
-//   alone decodes with no CRC error;
+//   level 8 is refused), decodes to the input bit for bit, and so it does
+//   with the correction blocks in their bare form (the shaping state and the
+//   correction and extension bitstreams only); the frame alone decodes with
+//   no CRC error, integers within their 24 bits;
 // - the correction stream cut short or with one byte damaged either fails to
 //   open with the correction stream's text or decodes with each channel
 //   exact or as the frame alone decodes it, a CRC error counted whenever a
@@ -47,6 +49,29 @@ bool ChannelsAreExactOrHybrid(const SDecoded& decoded, const std::vector<int32_t
     inexact = inexact || !exact;
   }
   return !inexact || (decoded.crcErrors > 0 && !(decoded.mode & ModeLossless));
+}
+
+// The correction stream with each block in its bare form: only its shaping
+// state and its correction and extension bitstreams.
+std::vector<uint8_t> BareCorrection(const std::vector<uint8_t>& correction)
+{
+  std::vector<uint8_t> bare, block(kStreamBlockBufferLimit);
+  for (size_t at = 0; correction.size() - at >= kStreamHeaderBytes;)
+  {
+    StreamBlockHeader header = LoadStreamHeader(correction.data() + at);
+    const size_t length = size_t(header.blockSize) + 6;
+    StreamSubBlockWalker walker{correction.data() + at, length, kStreamHeaderBytes};
+    StreamSubBlock sub;
+    size_t position = kStreamHeaderBytes;
+    while (walker.Next(sub) == StreamSubBlockWalker::EStep::Found)
+      if (sub.id == IdShapingWeights || sub.id == IdCorrectionBitstream || sub.id == IdExtensionBitstream)
+        AppendStreamSubBlock(block.data(), block.size(), &position, sub.id, sub.data, sub.length);
+    header.blockSize = uint16_t(position - 6);
+    StoreStreamHeader(header, block.data());
+    bare.insert(bare.end(), block.begin(), block.begin() + long(position));
+    at += length;
+  }
+  return bare;
 }
 
 constexpr float kLossyRates[4] = {2.0f, 3.0f, 9.33f, 24.0f};
@@ -106,9 +131,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   KORVA_FUZZ_CHECK(exact.opened && exact.frames == frames && exact.crcErrors == 0);
   KORVA_FUZZ_CHECK(exact.samples == input);
   KORVA_FUZZ_CHECK(exact.mode & ModeLossless);
+  const std::vector<uint8_t> bare = BareCorrection(correction);
+  const SDecoded fromBare = DecodeAll(frame.data(), frame.size(), bare.data(), bare.size(), frames);
+  KORVA_FUZZ_CHECK(fromBare.opened && fromBare.crcErrors == 0 && fromBare.samples == input);
   const SDecoded alone = DecodeAll(frame.data(), frame.size(), nullptr, 0, frames);
   KORVA_FUZZ_CHECK(alone.opened && alone.frames == frames && alone.crcErrors == 0);
   KORVA_FUZZ_CHECK(!(alone.mode & ModeLossless));
+  if (!floats)
+    for (const int32_t v : alone.samples)
+      KORVA_FUZZ_CHECK(v >= -(1 << 23) && v < (1 << 23));
 
   const auto check = [&](const std::vector<uint8_t>& broken) {
     const SDecoded decoded = DecodeAll(frame.data(), frame.size(), broken.data(), broken.size(), frames);

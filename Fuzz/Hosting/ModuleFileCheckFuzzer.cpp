@@ -1,8 +1,8 @@
 // The check of a plug-in module's ELF headers, on any bytes taken as a whole
 // file, against a reading of the headers of the fuzzer's own (byte by byte):
 // it passes exactly when every byte the headers ask the loader to map is in
-// the file and the headers the loader reads through name memory the
-// segments map, says which of the two failed, and passes the same headers
+// the file, the header counts at least one program header and the headers
+// the loader reads through name memory the segments map, says which of the two failed, and passes the same headers
 // once the file is long enough (padded with zeros) unless they are damaged.
 // The check of the same bytes as a file on disk answers the same.
 
@@ -65,6 +65,8 @@ std::optional<uint64_t> NeededSize(const uint8_t* data, uint64_t fileSize)
     return std::nullopt;
   const uint64_t offset = LittleEndian(data + 32, 8);
   const uint64_t count = LittleEndian(data + 56, 2);
+  if (count == 0)
+    return 64; // no table to hold, damaged wherever it is said to lie
   if (offset > fileSize || count * 56 > fileSize - offset)
     return Sum(offset, count * 56);
   uint64_t needed = offset + count * 56;
@@ -77,15 +79,17 @@ std::optional<uint64_t> NeededSize(const uint8_t* data, uint64_t fileSize)
   return needed;
 }
 
-// Of a file whose headers and segments are all in it: whether a header the
-// loader reads through (PT_PHDR 6, PT_DYNAMIC 2, PT_TLS 7, PT_NOTE 4,
-// PT_GNU_PROPERTY 0x6474e553) names memory no loadable segment (1) maps,
-// two dynamic headers disagree, or the ABI note the loader reads from the
-// file lies past its end.
+// Of a file whose headers and segments are all in it: whether it counts no
+// program headers, a header the loader reads through (PT_PHDR 6, PT_DYNAMIC
+// 2, PT_TLS 7, PT_NOTE 4, PT_GNU_PROPERTY 0x6474e553) names memory no
+// loadable segment (1) maps, two dynamic headers disagree, or the ABI note
+// the loader reads from the file lies past its end.
 bool IsDamaged(const uint8_t* data, uint64_t fileSize)
 {
   const uint64_t tableOffset = LittleEndian(data + 32, 8);
   const uint64_t count = LittleEndian(data + 56, 2);
+  if (count == 0)
+    return true; // nothing for the loader to map
   std::vector<SProgramHeader> table;
   for (uint64_t index = 0; index < count; ++index)
     table.emplace_back(data + tableOffset + index * 56);

@@ -11,9 +11,9 @@
 // - a redirection followed stays at the server's origin (the run does not
 //   allow others), and its target is a URL;
 // - a plain response (a status line, headers without a transfer coding, a
-//   content length the bytes hold and no redirection), read as the HTTP
-//   grammar reads it by this target's own reading, is answered with its
-//   status and exactly its body.
+//   content length the bytes hold or a 204, and no redirection), read as the
+//   HTTP grammar reads it by this target's own reading, is answered with its
+//   status and exactly its body (none for a 204), whatever its status.
 
 #include "FuzzCheck.h"
 
@@ -151,9 +151,10 @@ struct SPlainResponse
 
 // A response this reading is sure of, in a head of under 4000 bytes:
 // "HTTP/1.x" and a three-digit status of 200 to 599 that is no
-// redirection and not 204, then header lines of a token, ':' and a value
-// (printable text), one Content-Length of digits and no Transfer-Encoding,
-// then the empty line and at least that many bytes.
+// redirection, then header lines of a token, ':' and a value (printable
+// text), one Content-Length of digits and no Transfer-Encoding, then the
+// empty line and at least that many bytes; a 204 needs no length and has an
+// empty body.
 std::optional<SPlainResponse> ReadPlainResponse(const std::string& bytes)
 {
   const size_t headEnd = bytes.find("\r\n\r\n");
@@ -174,7 +175,7 @@ std::optional<SPlainResponse> ReadPlainResponse(const std::string& bytes)
       return std::nullopt;
   SPlainResponse plain;
   plain.status = std::stoi(statusLine.substr(9, 3));
-  if (plain.status < 200 || (plain.status >= 300 && plain.status < 400) || plain.status == 204)
+  if (plain.status < 200 || (plain.status >= 300 && plain.status < 400))
     return std::nullopt;
   std::optional<uint64_t> length;
   for (size_t at = lineEnd + 2; at < head.size(); at = lineEnd + 2)
@@ -207,6 +208,9 @@ std::optional<SPlainResponse> ReadPlainResponse(const std::string& bytes)
       length = std::stoull(value);
     }
   }
+  // A 204 has no body, whatever follows it or its headers say.
+  if (plain.status == 204)
+    return plain;
   const std::string rest = bytes.substr(headEnd + 4);
   if (!length.has_value() || *length > rest.size() || *length > kBodyBound)
     return std::nullopt;

@@ -3,12 +3,14 @@
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/FilterBase/CProcessInfo.h"
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
+#include "Korva/Audio/MIDI/CHeldNotes.h"
 #include "Korva/Audio/MIDI/ITransportInfo.h"
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/MIDI/IMIDITarget.h"
 #include "Korva/Audio/Plugin/MIDI/IDroppedMIDIEvents.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
+#include "Korva/Audio/PluginHost/Values/CProcessingFailureMark.h"
 #include "Korva/Core/Events/CEventProvider.h"
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
@@ -38,6 +40,10 @@ struct STestPluginShape
   int productCode = 13;
   // Sends one note-on per block to its MIDI output.
   bool sendsMIDI = false;
+  // An instrument that sounds each note it hears until its note off
+  // (STestPluginLog::soundsNotes), and that bypassed skips its blocks, MIDI
+  // and all, as the hosts' processors skip their plug-in.
+  bool holdsNotes = false;
   // Busy work per block, for load tests and benchmarks.
   double workMicroseconds = 0.0;
   // The latency is told from inside the first block on (0 before), as a
@@ -58,6 +64,8 @@ struct STestPluginLog
   // The first MIDI input event of the last block, its bytes packed as
   // status | data1 << 8 | data2 << 16; 0 without one.
   std::atomic<std::uint32_t> firstMIDIInput{0};
+  // An instrument's (holdsNotes): a note it heard still sounds.
+  std::atomic<bool> soundsNotes{false};
   // The transport's sample position of the last block; -1 without one.
   std::atomic<int64_t> lastTransportPosition{-1};
   std::atomic<bool> destroyed{false};
@@ -82,6 +90,8 @@ struct STestPluginLog
   // STestPluginFault (after counting the block), as a plug-in with a fault
   // of its own may.
   std::atomic<bool> throwFromProcess{false};
+  // The value's failure mark, as a hosted plug-in value answers it.
+  Audio::PluginHost::CProcessingFailureMark failureMark;
   // The thread that ran the last block.
   std::atomic<std::thread::id> lastThread{};
 };
@@ -155,11 +165,15 @@ public:
   }
   void Process(const Audio::DSP::FilterProcessRecord& record) override
   {
+    if (m_shape.holdsNotes && m_bypassed)
+      return;
     ++m_log->blocks;
     if (!m_started)
       ++m_log->blocksWhileStopped;
     m_log->lastMIDIInputs = record.midiInput != nullptr ? record.midiInput->GetCount() : 0;
     m_log->firstMIDIInput = FirstEventBytes(record.midiInput);
+    if (m_shape.holdsNotes)
+      HearNotes(record.midiInput);
     m_log->lastTransportPosition = record.transport != nullptr ? record.transport->GetSamplePosition() : -1;
     m_log->lastThread = std::this_thread::get_id();
     m_processed = true;
@@ -233,6 +247,13 @@ private:
     I* GetAt(int) override { return nullptr; }
   };
 
+  void HearNotes(const Containers::IConstVector<Audio::MIDI::IConstMIDIEvent>* events)
+  {
+    for (int i = 0; events != nullptr && i < events->GetCount(); ++i)
+      m_notes.Note(*events->GetAt(i));
+    m_log->soundsNotes = !m_notes.IsEmpty();
+  }
+
   [[noreturn]] static void Fail(const Audio::DSP::FilterProcessRecord& record)
   {
     for (int channel = 0; record.outputs != nullptr && channel < record.outputs->GetCount(); ++channel)
@@ -268,8 +289,9 @@ private:
   float m_scratch[kMaxBlock] = {};
   bool m_started = false;
   std::atomic<bool> m_processed{false};
-  bool m_bypassed = false;
+  std::atomic<bool> m_bypassed{false};
   Core::CEventProvider m_bypassChanged;
+  Audio::MIDI::CHeldNotes m_notes;
   CEmpty<Audio::Plugin::IPreset> m_presets;
   CEmpty<CParam> m_params;
 };
@@ -285,15 +307,15 @@ public:
   {}
   const void* GetInterface(const char* interfaceId) const override
   {
+    if (std::strcmp(interfaceId, Audio::PluginHost::CProcessingFailureMark::GetInterfaceId()) == 0)
+      return &m_log->failureMark;
     return std::strcmp(interfaceId, Audio::Plugin::IAudioPlugin::GetInterfaceId()) == 0
                ? static_cast<const Audio::Plugin::IAudioPlugin*>(m_plugin.get())
                : nullptr;
   }
   void* GetInterface(const char* interfaceId) override
   {
-    return std::strcmp(interfaceId, Audio::Plugin::IAudioPlugin::GetInterfaceId()) == 0
-               ? static_cast<Audio::Plugin::IAudioPlugin*>(m_plugin.get())
-               : nullptr;
+    return const_cast<void*>(static_cast<const CTestCellValue&>(*this).GetInterface(interfaceId));
   }
   // Clones share the plug-in.
   IDynamicPropertyValue* Clone() const override { return new CTestCellValue(*this); }

@@ -6,11 +6,20 @@
 // it.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace Korva::Testing {
 
@@ -62,5 +71,73 @@ inline void ExpectUnloadedWithItsThreads(void* handle, const char* path, int thr
   EXPECT_EQ(ProcessThreadCount(), threadsBefore) << "a thread of the module outlives it";
   usleep(100 * 1000);
 }
+
+// A test of a module's unload needs a process the module was never loaded
+// in, with no thread of another test winding down: in a whole run of a
+// test program an earlier test may keep the module loaded, as a host keeps
+// a bundle while its instances may live, and the test's own dlclose then
+// unloads nothing. So unless the run is this one test, the test runs alone
+// in a fresh run of the program, whose result (its output goes to this
+// one's) stands for this one's, and the caller returns: false. True when
+// the caller runs the test here.
+inline bool RunsAloneInItsProcess()
+{
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() == 1)
+    return true;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string program(PATH_MAX, '\0');
+  const ssize_t length = readlink("/proc/self/exe", program.data(), program.size());
+  if (length <= 0)
+  {
+    ADD_FAILURE() << "the test program's own path is unknown";
+    return false;
+  }
+  program.resize(static_cast<size_t>(length));
+  std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  char* const arguments[] = {program.data(), filter.data(), nullptr};
+  // The fresh run is the one test, whole: not a shard of a run, and it
+  // writes no report over this run's.
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    if (std::strncmp(*variable, "GTEST_", 6) != 0 && std::strncmp(*variable, "XML_OUTPUT_FILE=", 16) != 0)
+      environment.push_back(*variable);
+  environment.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment.data());
+  if (spawned != 0)
+  {
+    ADD_FAILURE() << "the test could not run alone: " << std::strerror(spawned);
+    return false;
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+  {}
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the test failed when run alone in a fresh process (its output is above)";
+  return false;
+}
+
+// The end of a test program whose tests load and unload modules: before
+// the process exits, and the leak check at its exit stops every thread to
+// scan their stacks, only the threads it began with run (the main thread,
+// and ThreadSanitizer's own). A thread still ending (its stack half given
+// back) or one started meanwhile can make that check fail after every test
+// passed; a thread of a module, or of a library it left, that never ends is
+// a fault of its own. Waits up to ten seconds for the others to end.
+class CQuietProcessAtExit : public ::testing::Environment
+{
+public:
+  void SetUp() override { m_threadsAtStart = ProcessThreadCount(); }
+  void TearDown() override
+  {
+    constexpr int kWaitsOf10ms = 1000;
+    for (int wait = 0; wait < kWaitsOf10ms && ProcessThreadCount() > m_threadsAtStart; ++wait)
+      usleep(10 * 1000);
+    EXPECT_EQ(ProcessThreadCount(), m_threadsAtStart) << "threads run on as the test program ends";
+  }
+
+private:
+  int m_threadsAtStart = 0;
+};
 
 } // namespace Korva::Testing

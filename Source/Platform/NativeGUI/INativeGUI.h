@@ -39,6 +39,10 @@ public:
   virtual void SetCurrentCursor(INativeCursor* cursor) = 0;
 
   virtual INativeWindow* GetKeyWindow() = 0;
+  // The platform handle (an X window id) of the window a dialog opened now
+  // belongs to: the window the user works in, ours or a host's; 0 for
+  // none. What a dialog of another process (the plug-in scanner's) is given.
+  virtual uintptr_t GetDialogOwnerHandle() = 0;
   virtual SRect GetPrimaryScreenFrame() = 0;
   virtual SPoint GetMouseScreenPosition() = 0;
   // By toolkit button index (0 left, 1 right, 2 middle), modulo 32.

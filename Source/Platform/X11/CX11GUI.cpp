@@ -386,9 +386,10 @@ bool CX11GUI::AcceptsInput(const CX11Window* window) const
   return window->BelongsTo(*modal);
 }
 
-CX11Window* CX11GUI::ParentCandidate(CX11Window* candidate, const CX11Window& dialog) const
+CX11Window* CX11GUI::ParentCandidate(CX11Window* candidate, const CX11Window* dialog) const
 {
-  if (candidate == nullptr || candidate->IsPopUp() || !candidate->IsVisible() || candidate->BelongsTo(dialog))
+  if (candidate == nullptr || candidate->IsPopUp() || !candidate->IsVisible() ||
+      (dialog != nullptr && candidate->BelongsTo(*dialog)))
     return nullptr;
   return std::find(m_windows.begin(), m_windows.end(), candidate) != m_windows.end() ? candidate : nullptr;
 }
@@ -401,32 +402,50 @@ const NativeGUI::INativeView* CX11GUI::EmbedderOf(Window view) const
   return embedder;
 }
 
+void CX11GUI::FindModalParent(const CX11Window* dialog, CX11Window*& parent,
+                              const NativeGUI::INativeView*& embedder) const
+{
+  parent = nullptr;
+  embedder = nullptr;
+  for (auto modal = m_modalStack.rbegin(); modal != m_modalStack.rend() && parent == nullptr; ++modal)
+    parent = ParentCandidate(static_cast<CX11Window*>(*modal), dialog);
+  if (parent == nullptr && m_lastInputWindow != 0)
+  {
+    parent = ParentCandidate(FindWindow(m_lastInputWindow), dialog);
+    embedder = EmbedderOf(m_lastInputWindow);
+  }
+  if (parent == nullptr && embedder == nullptr)
+    parent = ParentCandidate(m_keyWindow, dialog);
+  for (size_t i = 0; i < m_windows.size() && parent == nullptr && embedder == nullptr; ++i)
+    if ((m_windows[i]->GetStyle() & NativeGUI::kWindowTitleBar) != 0 && !m_windows[i]->IsModal())
+      parent = ParentCandidate(m_windows[i], dialog);
+  for (auto view = m_views.begin(); view != m_views.end() && parent == nullptr && embedder == nullptr; ++view)
+    if (!view->second->IsForeign() && !view->second->IsHiddenOrHasHiddenAncestor())
+      embedder = EmbedderOf(view->first);
+}
+
 void CX11GUI::NameModalParent(CX11Window& window)
 {
   if (window.IsPopUp() || window.HasParent())
     return;
   CX11Window* parent = nullptr;
-  for (auto modal = m_modalStack.rbegin(); modal != m_modalStack.rend() && parent == nullptr; ++modal)
-    parent = ParentCandidate(static_cast<CX11Window*>(*modal), window);
   const NativeGUI::INativeView* embedder = nullptr;
-  if (parent == nullptr && m_lastInputWindow != 0)
-  {
-    parent = ParentCandidate(FindWindow(m_lastInputWindow), window);
-    embedder = EmbedderOf(m_lastInputWindow);
-  }
-  if (parent == nullptr && embedder == nullptr)
-    parent = ParentCandidate(m_keyWindow, window);
-  for (size_t i = 0; i < m_windows.size() && parent == nullptr && embedder == nullptr; ++i)
-    if ((m_windows[i]->GetStyle() & NativeGUI::kWindowTitleBar) != 0 && !m_windows[i]->IsModal())
-      parent = ParentCandidate(m_windows[i], window);
-  for (auto view = m_views.begin(); view != m_views.end() && parent == nullptr && embedder == nullptr; ++view)
-    if (!view->second->IsForeign() && !view->second->IsHiddenOrHasHiddenAncestor())
-      embedder = EmbedderOf(view->first);
+  FindModalParent(&window, parent, embedder);
   if (parent != nullptr)
     window.SetOwner(parent);
   else if (embedder != nullptr)
     window.SetForeignOwner(*embedder);
   XFlush(m_display);
+}
+
+uintptr_t CX11GUI::GetDialogOwnerHandle()
+{
+  CX11Window* parent = nullptr;
+  const NativeGUI::INativeView* embedder = nullptr;
+  FindModalParent(nullptr, parent, embedder);
+  if (parent != nullptr)
+    return parent->GetXWindow();
+  return embedder != nullptr ? embedder->GetNativeHandle() : 0;
 }
 
 void CX11GUI::NoteUserInput(Window window)
@@ -896,6 +915,25 @@ bool CX11GUI::IsAutoRepeatRelease(const XEvent& event)
   return next.type == KeyPress && next.xkey.time == event.xkey.time && next.xkey.keycode == event.xkey.keycode;
 }
 
+// A window acts on the keys pressed while it has the focus: the release of
+// Return that closed an alert on its press comes to the window opened next
+// (a file chooser, whose name field takes Return on its release), which
+// must not take it for a Return of its own.
+bool CX11GUI::IsPressOrReleaseOfAPressSeen(const XKeyEvent& event, Window target)
+{
+  if (event.type == KeyPress)
+  {
+    m_keyPressTargets[event.keycode] = target;
+    return true;
+  }
+  const auto pressed = m_keyPressTargets.find(event.keycode);
+  if (pressed == m_keyPressTargets.end())
+    return false;
+  const bool seen = pressed->second == target;
+  m_keyPressTargets.erase(pressed);
+  return seen;
+}
+
 KeySym CX11GUI::LatinKeysymOfKey(unsigned int keycode, bool shifted)
 {
   const int level = shifted ? 1 : 0;
@@ -935,6 +973,8 @@ void CX11GUI::DispatchKey(XEvent& event)
     view = nullptr;
   }
   else if (!AcceptsInput(window))
+    return;
+  if (!IsPressOrReleaseOfAPressSeen(event.xkey, window != nullptr ? window->GetXWindow() : view->GetXWindow()))
     return;
   char buffer[64] = {};
   KeySym typed = NoSymbol;

@@ -50,6 +50,7 @@ public:
   NativeGUI::INativeCursor* GetCurrentCursor() override { return m_currentCursor; }
   void SetCurrentCursor(NativeGUI::INativeCursor* cursor) override;
   NativeGUI::INativeWindow* GetKeyWindow() override;
+  uintptr_t GetDialogOwnerHandle() override;
   NativeGUI::SRect GetPrimaryScreenFrame() override;
   NativeGUI::SPoint GetMouseScreenPosition() override;
   bool IsMouseButtonDown(int button) override;
@@ -146,6 +147,9 @@ private:
   void DispatchKey(XEvent& event);
   void DispatchCrossing(XEvent& event, CX11View& view);
   bool IsAutoRepeatRelease(const XEvent& event);
+  // Notes a key's press at the window or view that takes it; true for a
+  // release only where the same window or view took the press.
+  bool IsPressOrReleaseOfAPressSeen(const XKeyEvent& event, Window target);
   // The Latin keysym of a key for shortcuts: of the first group of the
   // layout that has one there, else the US layout's on that key; NoSymbol
   // for a key without any.
@@ -182,7 +186,12 @@ private:
   void NoteUserInput(Window window);
   // A window of ours the dialog may belong to (shown, no pop-up, not the
   // dialog nor one of its own), null for none.
-  CX11Window* ParentCandidate(CX11Window* candidate, const CX11Window& dialog) const;
+  CX11Window* ParentCandidate(CX11Window* candidate, const CX11Window* dialog) const;
+  // The window a dialog (null: one still to be made) belongs to: the
+  // innermost modal session's, the window the user last worked in, the key
+  // window, any titled window of ours, else the host's view our views lie
+  // in (embedder); both null for none.
+  void FindModalParent(const CX11Window* dialog, CX11Window*& parent, const NativeGUI::INativeView*& embedder) const;
   // A view of ours in a host's window: the host's view it lies in, null for
   // none.
   const NativeGUI::INativeView* EmbedderOf(Window view) const;
@@ -226,6 +235,9 @@ private:
   Time m_lastEventTime = CurrentTime;
   bool m_inDisplay = false;
   int m_lastClickCount = 0;
+  // Each key held down (by keycode): the window or view its press went to,
+  // the only one its release may reach.
+  std::unordered_map<unsigned int, Window> m_keyPressTargets;
   // The key event DispatchKey hands to the toolkit, null outside it.
   const XKeyEvent* m_dispatchedKey = nullptr;
 };

@@ -25,6 +25,13 @@ constexpr int kTab = 3;
 constexpr int kEscape = 4;
 constexpr int kLeft = 11;
 constexpr int kRight = 12;
+constexpr int kUp = 9;
+constexpr int kDown = 10;
+constexpr int kPageUp = 13;
+constexpr int kPageDown = 14;
+constexpr int kWheelLines = 3;
+// A message always shows this many lines, however small the screen.
+constexpr int kFewestLines = 3;
 constexpr uint32_t kShift = NativeGUI::ModifierBit(1);
 
 // Cairo refuses ill-formed UTF-8 by putting the whole context in an error
@@ -80,10 +87,11 @@ CX11MessageBox::CX11MessageBox(CX11GUI& gui, const NativeGUI::SMessageBox& box)
     m_buttons.push_back("OK");
     m_implicitButton = true;
   }
-  LayOut();
   const SRect screen = gui.GetPrimaryScreenFrame();
-  const SRect frame{screen.x + (screen.width - kWidth) / 2, screen.y + (screen.height - m_height) / 3, kWidth,
-                    m_height};
+  LayOut(screen.height);
+  // Its title bar and buttons on the screen: never above its top.
+  const SRect frame{screen.x + (screen.width - kWidth) / 2,
+                    screen.y + std::max(kScreenRoom / 2, (screen.height - m_height) / 3), kWidth, m_height};
   m_window = static_cast<CX11Window*>(
       gui.CreateWindow(frame, NativeGUI::kWindowTitleBar | NativeGUI::kWindowCloseBox | NativeGUI::kWindowDialog));
   m_window->SetClient(this);
@@ -103,14 +111,27 @@ CX11MessageBox::~CX11MessageBox()
     m_window->Close();
 }
 
-void CX11MessageBox::LayOut()
+void CX11MessageBox::LayOut(int screenHeight)
 {
   // A long title (a question naming a file) wraps like the message, so that
   // none of it runs past the box's edge.
   m_titleLines = WrapText(m_title, kWidth - 2 * kMargin, CAIRO_FONT_WEIGHT_BOLD, kTitleSize);
   m_lines = WrapText(m_message, kWidth - 2 * kMargin, CAIRO_FONT_WEIGHT_NORMAL, kTextSize);
-  m_height = kMargin + TitleHeight() + static_cast<int>(m_lines.size() * kLineHeight) + kMargin + kButtonHeight +
-             kMargin;
+  const int around = MessageTop() + kMargin + kButtonHeight + kMargin;
+  const int room = static_cast<int>((screenHeight - kScreenRoom - around) / kLineHeight);
+  m_visibleLines = std::min(static_cast<int>(m_lines.size()), std::max(kFewestLines, room));
+  m_height = around + static_cast<int>(m_visibleLines * kLineHeight);
+}
+
+void CX11MessageBox::ScrollBy(int lines)
+{
+  const int last = std::max(0, static_cast<int>(m_lines.size()) - m_visibleLines);
+  const int first = std::clamp(m_firstLine + lines, 0, last);
+  if (first == m_firstLine)
+    return;
+  m_firstLine = first;
+  if (m_window != nullptr)
+    m_window->GetContentView().InvalidateAll();
 }
 
 int CX11MessageBox::TitleHeight() const
@@ -171,7 +192,9 @@ void CX11MessageBox::OnNativeMouse(NativeGUI::INativeView& view, const NativeGUI
         return i;
     return -1;
   };
-  if (event.kind == NativeGUI::EMouseEventKind::kButtonDown && event.button == 0)
+  if (event.kind == NativeGUI::EMouseEventKind::kWheel)
+    ScrollBy(-event.wheelDelta * kWheelLines);
+  else if (event.kind == NativeGUI::EMouseEventKind::kButtonDown && event.button == 0)
   {
     m_pressed = hit();
     view.InvalidateAll();
@@ -212,7 +235,17 @@ void CX11MessageBox::OnNativeKey(NativeGUI::INativeView&, const NativeGUI::SKeyE
   case kRight:
     MoveFocus(event.keyCode == kLeft);
     break;
+  case kUp:
+  case kDown:
+    ScrollBy(event.keyCode == kUp ? -1 : 1);
+    break;
+  case kPageUp:
+  case kPageDown:
+    ScrollBy((event.keyCode == kPageUp ? -1 : 1) * std::max(1, m_visibleLines - 1));
+    break;
   default:
+    if (event.lineKey != NativeGUI::ELineKey::kNone)
+      ScrollBy((event.lineKey == NativeGUI::ELineKey::kHome ? -1 : 1) * static_cast<int>(m_lines.size()));
     break;
   }
 }
@@ -247,6 +280,27 @@ void CX11MessageBox::OnNativeWindowClosed(NativeGUI::INativeWindow&)
   m_window = nullptr;
 }
 
+// In the right margin, beside the lines: the track the whole message,
+// the thumb the lines shown. Nothing for a message shown whole.
+void CX11MessageBox::DrawScrollBar(cairo_t* cr) const
+{
+  const int count = static_cast<int>(m_lines.size());
+  if (m_visibleLines >= count)
+    return;
+  const double top = MessageTop();
+  const double height = m_visibleLines * kLineHeight;
+  const double x = kWidth - kMargin + 5;
+  constexpr double kBarWidth = 5;
+  cairo_set_source_rgb(cr, 0.82, 0.82, 0.82);
+  cairo_rectangle(cr, x, top, kBarWidth, height);
+  cairo_fill(cr);
+  const double thumbHeight = std::max(12.0, height * m_visibleLines / count);
+  const double thumbTop = top + (height - thumbHeight) * m_firstLine / (count - m_visibleLines);
+  cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+  cairo_rectangle(cr, x, thumbTop, kBarWidth, thumbHeight);
+  cairo_fill(cr);
+}
+
 void CX11MessageBox::OnNativeDraw(NativeGUI::INativeView&, cairo_t* cr, const SRect&)
 {
   cairo_set_source_rgb(cr, 0.93, 0.93, 0.93);
@@ -263,13 +317,19 @@ void CX11MessageBox::OnNativeDraw(NativeGUI::INativeView&, cairo_t* cr, const SR
   }
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, kTextSize);
-  double y = kMargin + TitleHeight() + kTextSize;
-  for (const std::string& line : m_lines)
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, MessageTop(), kWidth, m_visibleLines * kLineHeight);
+  cairo_clip(cr);
+  double y = MessageTop() + kTextSize;
+  const int end = std::min(static_cast<int>(m_lines.size()), m_firstLine + m_visibleLines);
+  for (int line = m_firstLine; line < end; ++line)
   {
     cairo_move_to(cr, kMargin, y);
-    cairo_show_text(cr, line.c_str());
+    cairo_show_text(cr, m_lines[static_cast<size_t>(line)].c_str());
     y += kLineHeight;
   }
+  cairo_restore(cr);
+  DrawScrollBar(cr);
   for (int i = 0; i < static_cast<int>(m_buttons.size()); ++i)
   {
     const SRect rect = GetButtonRect(i);

@@ -18,7 +18,11 @@ class CX11Window;
 // it. It runs a modal session in the loop's modal-panel mode until a
 // button, Escape, the close box or the time-out ends it; the time-out ends
 // the session for real (the window closes and Run returns -1). A box
-// without buttons shows one "OK" button that answers 0. GUI thread only.
+// without buttons shows one "OK" button that answers 0. A message taller
+// than the screen leaves room allows is cut to the lines that fit, the
+// buttons below them: the wheel, Up and Down, Page Up and Page Down, Home
+// and End scroll it, and a bar at its right shows where the lines shown
+// lie. GUI thread only.
 class CX11MessageBox : public NativeGUI::INativeViewClient, public NativeGUI::INativeWindowClient
 {
 public:
@@ -26,6 +30,8 @@ public:
   static constexpr int kButtonWidth = 88;
   static constexpr int kButtonHeight = 28;
   static constexpr int kMargin = 16;
+  // Kept free of the screen's height: the desktop's frame and panels.
+  static constexpr int kScreenRoom = 96;
 
   CX11MessageBox(CX11GUI& gui, const NativeGUI::SMessageBox& box);
   ~CX11MessageBox() override;
@@ -53,8 +59,14 @@ private:
   void Answer(int answer);
   // Along the row as it reads, left (+1 in index) or right, round the ends.
   void MoveFocus(bool towardsLeft);
-  void LayOut();
+  // The box's height for a screen of that height, and the message lines
+  // that fit in it.
+  void LayOut(int screenHeight);
   int TitleHeight() const;
+  int MessageTop() const { return kMargin + TitleHeight(); }
+  // Scrolls the message by lines (negative: up), within its ends.
+  void ScrollBy(int lines);
+  void DrawScrollBar(cairo_t* cr) const;
 
   CX11GUI& m_gui;
   std::string m_title;
@@ -66,6 +78,9 @@ private:
   std::vector<std::string> m_titleLines;
   std::vector<std::string> m_lines;
   int m_height = 0;
+  // The message's lines shown at a time, and the first of them.
+  int m_visibleLines = 0;
+  int m_firstLine = 0;
   int m_answer = -1;
   bool m_done = false;
   int m_pressed = -1;

@@ -3,9 +3,11 @@
 #include "Korva/Audio/DSP/Streams/AudioStreamFunctions.h"
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/Plugin/Processing/IOwnInputsProcessor.h"
+#include "Korva/Audio/PluginHost/Values/CProcessingFailureMark.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Korva/DataModel/Objects/Properties/IDynamicPropertyValue.h"
@@ -45,6 +47,14 @@ const Korva::Audio::DSP::CProcessorIOMap* FindIOMap(CCellSlot::CustomPropertyIte
       value->GetInterface(Korva::Audio::PluginHost::IAudioPluginPropertyValue::GetIOMapInterfaceId()));
 }
 
+Korva::Audio::PluginHost::CProcessingFailureMark* FindFailureMark(CCellSlot::CustomPropertyItem* item)
+{
+  using Korva::Audio::PluginHost::CProcessingFailureMark;
+  if (item == nullptr || item->Get() == nullptr)
+    return nullptr;
+  return static_cast<CProcessingFailureMark*>(item->Get()->GetInterface(CProcessingFailureMark::GetInterfaceId()));
+}
+
 // Mapped blocks of up to this many channels allocate nothing.
 constexpr int kReservedMapChannels = 32;
 
@@ -71,8 +81,13 @@ bool CCellSlot::Assign(CustomPropertyItem* item, CustomPropertyItem*& previous)
   m_readsOwnInputsOnly = dynamic_cast<const Korva::Audio::Plugin::IOwnInputsProcessor*>(m_processor) != nullptr;
   m_options = FindOptions(item);
   m_ioMap = m_plugin != nullptr ? FindIOMap(item) : nullptr;
+  m_failureMark = m_plugin != nullptr ? FindFailureMark(item) : nullptr;
+  // A clone of a failed cell's value runs its plug-in again.
+  if (m_failureMark != nullptr)
+    m_failureMark->Clear();
   m_latency = 0;
   m_takenOut = false;
+  ForgetNotes();
   return true;
 }
 
@@ -81,13 +96,17 @@ CCellSlot::CustomPropertyItem* CCellSlot::Reset()
   CustomPropertyItem* previous = m_value;
   m_value = nullptr;
   m_plugin = nullptr;
+  m_failureMark = nullptr;
   ForgetProcessor();
+  ForgetNotes();
   m_takenOut = false;
   return previous;
 }
 
 void CCellSlot::TakeOut()
 {
+  if (m_failureMark != nullptr)
+    m_failureMark->Mark();
   ForgetProcessor();
   m_takenOut = true;
 }
@@ -99,6 +118,40 @@ void CCellSlot::ForgetProcessor()
   m_options = nullptr;
   m_ioMap = nullptr;
   m_latency = 0;
+}
+
+void CCellSlot::ForgetNotes()
+{
+  m_heldNotes = Korva::Audio::MIDI::CHeldNotes();
+  m_missedMIDI = false;
+}
+
+const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>*
+CCellSlot::TakeMIDIInput(const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* input,
+                         Korva::Audio::MIDI::CBufferMIDITarget* room)
+{
+  if (m_processor->IsBypassed())
+  {
+    m_missedMIDI = true;
+    return input;
+  }
+  if (m_missedMIDI && room != nullptr)
+  {
+    m_missedMIDI = false;
+    if (!m_heldNotes.IsEmpty())
+    {
+      // At time 0, before the block's own events, which stay in order.
+      room->Clear();
+      (void)m_heldNotes.ReleaseAll(*room, 0.0);
+      if (input != nullptr)
+        (void)room->AddEvents(*input);
+      return &room->GetEvents();
+    }
+  }
+  if (input != nullptr)
+    for (int index = 0; index < input->GetCount(); ++index)
+      m_heldNotes.Note(*input->GetAt(index));
+  return input;
 }
 
 void CCellSlot::SetChannelCaps(int inputs, int outputs)

@@ -3,15 +3,24 @@
 #include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
 #include "Korva/Audio/DSP/FilterBase/IFilterProperties.h"
+#include "Korva/Audio/MIDI/CHeldNotes.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Products/Trellion/CStreamsWindow.h"
 
 #include <algorithm>
 
+namespace Korva::Audio::MIDI {
+class CBufferMIDITarget;
+} // namespace Korva::Audio::MIDI
+
 namespace Korva::Audio::Plugin {
 class IAudioPlugin;
 } // namespace Korva::Audio::Plugin
+
+namespace Korva::Audio::PluginHost {
+class CProcessingFailureMark;
+} // namespace Korva::Audio::PluginHost
 
 namespace PluginsFilters {
 
@@ -25,7 +34,9 @@ namespace PluginsFilters {
 // the processing options replaces the plug-in's latency (0 or more) and
 // tail (infinite) with the user's; one that answers a channel map
 // ("{9CBE95AB-0FFA-4D53-BDC3-E36467C9CCC0}") routes the working channels to
-// the plug-in through it. The map stays the value's and is only read here:
+// the plug-in through it; one that answers a failure mark
+// (CProcessingFailureMark) has it marked when the cell is taken out, and
+// cleared when the slot takes the value. The map stays the value's and is only read here:
 // the slot keeps its own working storage for mapped blocks. A slot is
 // changed only by the product's property application, never while chains
 // run.
@@ -49,9 +60,9 @@ public:
   // The plug-in failed in a block (it threw out of its processing): from
   // now on the cell passes its signal as an empty cell does (no latency, no
   // tail, no call to the plug-in), and keeps its value, saved with the
-  // state as before, until it is given another. The thread that ran the
-  // cell, inside the block; the slot is only read elsewhere after the
-  // block.
+  // state as before, until it is given another; the value's failure mark
+  // tells the cell's editor. The thread that ran the cell, inside the
+  // block; the slot is only read elsewhere after the block.
   void TakeOut();
   bool IsTakenOut() const { return m_takenOut; }
 
@@ -90,6 +101,17 @@ public:
   int GetTailSize() const;
   bool IsInstrumentOrGenerator() const;
 
+  // The MIDI input the plug-in takes in this block (the block's events, or
+  // null), called once per block before Process. A bypassed plug-in hears
+  // nothing, so a note that ends meanwhile would sound on once it is back:
+  // the first block after a bypass begins with the release of every note
+  // and pedal the plug-in was left holding, merged ahead of the block's
+  // events in room (fixed capacity; null: the releases wait for a block
+  // with room). The thread that runs the cell; allocates nothing.
+  const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>*
+  TakeMIDIInput(const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* input,
+                Korva::Audio::MIDI::CBufferMIDITarget* room);
+
   // The block through the plug-in, in place on the record's streams; nothing
   // without plug-in. Scratch streams (one per working channel, or null) let
   // a channel map write in place what another plug-in input still reads.
@@ -123,6 +145,8 @@ public:
 private:
   // What the block reads of the plug-in goes: the cell passes its signal.
   void ForgetProcessor();
+  // A new plug-in (or none) holds no note the cell gave.
+  void ForgetNotes();
   int GetPluginInputs() const;
   int GetPluginOutputs() const;
   bool HasActiveMap() const { return m_ioMap != nullptr && m_ioMap->HasMap(); }
@@ -173,10 +197,16 @@ private:
   // See TakeOut; the value's plug-in is then still m_plugin.
   bool m_takenOut = false;
   Korva::Audio::Plugin::IAudioPlugin* m_plugin = nullptr;
+  // The value's, or null; lives as long as the value.
+  Korva::Audio::PluginHost::CProcessingFailureMark* m_failureMark = nullptr;
   CustomPropertyItem* m_value = nullptr;
   Korva::Audio::DSP::CProcessorIOMap::CBlockViews m_mapViews;
   CStreamsWindow m_inputs;
   CStreamsWindow m_outputs;
+  // What the MIDI the plug-in took left down, and whether it was bypassed
+  // since (see TakeMIDIInput).
+  Korva::Audio::MIDI::CHeldNotes m_heldNotes;
+  bool m_missedMIDI = false;
 };
 
 } // namespace PluginsFilters

@@ -20,6 +20,7 @@ CProcessRowCommand::CProcessRowCommand(CTrellion* owner, int row)
     : m_row(row), m_owner(owner), m_midiPort(&owner->m_midiRouter, 0)
 {
   m_releasedInput.SetFixedCapacity(true);
+  m_cellReleases.SetFixedCapacity(true);
 }
 
 void CProcessRowCommand::Prepare(int channelsCount, int blockSize, int variationsReserve)
@@ -39,6 +40,7 @@ void CProcessRowCommand::Prepare(int channelsCount, int blockSize, int variation
   // counted, as any block's excess is, rather than every row of every
   // instance keeping room for all 2,064 notes and pedals a grid could hold.
   m_releasedInput.Reserve(MIDI::BlockEventCapacity(blockSize));
+  m_cellReleases.Reserve(MIDI::BlockEventCapacity(blockSize));
 }
 
 const Korva::Containers::IConstVector<MIDI::IConstMIDIEvent>* CProcessRowCommand::TakeCellsMIDIInput(
@@ -215,6 +217,7 @@ void CProcessRowCommand::ProcessBeforeAlignment(const RowContext& context)
   ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_owner->m_sampleRate, &m_scratch};
   chain.pluginSlots = m_owner->RowPluginCells(m_row);
   chain.failedCells = &m_owner->m_failedCells;
+  chain.cellReleases = &m_cellReleases;
   chain.refreshLatencies = context.alignAfterRows;
   // Chain position a is grid column a of the row.
   ProcessChain(chain, m_owner->m_cells, Grid::kFirstGridColumn,

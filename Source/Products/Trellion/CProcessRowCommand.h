@@ -70,7 +70,7 @@ public:
   // What the row's MIDI merges dropped; any thread.
   std::int64_t GetDroppedMIDIEventsCount() const
   {
-    return m_midiPort.GetDroppedEventsCount() + m_releasedInput.GetDroppedCount();
+    return m_midiPort.GetDroppedEventsCount() + m_releasedInput.GetDroppedCount() + m_cellReleases.GetDroppedCount();
   }
   // The row is silent (powered off, not soloed, or beyond the rows in use):
   // its cells hear no MIDI until it sounds again, so the note offs and
@@ -114,6 +114,9 @@ private:
   Korva::Audio::MIDI::CHeldNotes m_cellsHeld;
   std::atomic<bool> m_silenced{false};
   Korva::Audio::MIDI::CBufferMIDITarget m_releasedInput;
+  // Where a cell of the row back from a bypass merges its releases ahead of
+  // its block's MIDI (the same room; CCellSlot::TakeMIDIInput).
+  Korva::Audio::MIDI::CBufferMIDITarget m_cellReleases;
   Korva::Audio::DSP::CDynamicAudioStreams m_output;
   // Scratch streams of the row's cells' channel maps.
   Korva::Audio::DSP::CDynamicAudioStreams m_scratch;

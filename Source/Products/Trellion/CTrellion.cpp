@@ -39,6 +39,7 @@ CTrellion::CTrellion(int inputsCount, int outputsCount)
   TrellionDeclarations::DeclareMeterOutputs(m_privateOutputParams, m_inputsCount, m_outputsCount);
   m_pendingProperties.ResizeForFilter(*this);
   m_pendingProperties.ClearAllDirty();
+  m_cellReleases.SetFixedCapacity(true);
   CreateRows(&CWorkerThreadsPool::GetDefaultPool());
   CreateHostMacros();
   for (int index = 0; index < m_meterOutputsCount; ++index)
@@ -57,6 +58,7 @@ CTrellion::CTrellion(const CTrellion& source)
     m_latencyDelays[index] = source.m_latencyDelays[index];
   m_pendingProperties.ResizeForFilter(*this);
   m_pendingProperties.ClearAllDirty();
+  m_cellReleases.SetFixedCapacity(true);
   CreateRows(&CWorkerThreadsPool::GetDefaultPool());
   CreateHostMacros();
 }

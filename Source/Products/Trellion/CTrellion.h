@@ -403,6 +403,10 @@ private:
   Streams m_rowSum;
   // Scratch streams of the PRE and POST cells' channel maps.
   Streams m_cellScratch;
+  // Where a PRE or POST cell back from a bypass merges its releases ahead
+  // of its block's MIDI (a block input's fixed room, sized with the
+  // buffers); processing thread.
+  Korva::Audio::MIDI::CBufferMIDITarget m_cellReleases;
   // The length every stream of the four sets above has (SizeBuffers,
   // SizeBlockBuffers); processing thread.
   int m_blockBuffersLength = -1;

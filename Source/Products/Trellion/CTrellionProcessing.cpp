@@ -276,7 +276,8 @@ void CTrellion::OnInitializeProcessing(const FilterInitRecord& record, bool)
 std::int64_t CTrellion::GetDroppedMIDIEventsCount() const
 {
   std::int64_t dropped =
-      m_midiRouter.GetDroppedEventsCount() + m_midiPort.GetDroppedEventsCount() + m_hostedDrops.GetTotal();
+      m_midiRouter.GetDroppedEventsCount() + m_midiPort.GetDroppedEventsCount() + m_hostedDrops.GetTotal() +
+      m_cellReleases.GetDroppedCount();
   for (const CProcessRowCommand* command : m_rowCommands)
     if (command != nullptr)
       dropped += command->GetDroppedMIDIEventsCount();
@@ -306,6 +307,7 @@ void CTrellion::SizeBuffers(int blockSize, int variationsReserve)
   const int midiEvents = MIDI::BlockEventCapacity(blockSize);
   m_midiRouter.Reserve(midiEvents);
   m_midiPort.Reserve(midiEvents);
+  m_cellReleases.Reserve(midiEvents);
   m_gainWindow.Reserve(variationsReserve);
   for (CProcessRowCommand* command : m_rowCommands)
     command->Prepare(working, blockSize, variationsReserve);
@@ -1251,6 +1253,7 @@ ChainContext CTrellion::MakeCellChain(int column)
   ChainContext chain{m_latencies.GetBuffer(), m_latencies.GetCount(), &m_midiPort, m_sampleRate, &m_cellScratch};
   chain.pluginSlots = ColumnPluginCells(column);
   chain.failedCells = &m_failedCells;
+  chain.cellReleases = &m_cellReleases;
   chain.refreshLatencies = m_blockTakesGrid;
   return chain;
 }

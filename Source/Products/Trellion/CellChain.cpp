@@ -109,14 +109,16 @@ void ProcessChain(const ChainContext& context, CCellSlot* slots, int first, int 
     CCellSlot& slot = slots[slotIndex];
     if (!slot.HasPlugin())
       continue;
+    const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* slotInput = record.midiInput;
     if (port != nullptr)
     {
       Korva::Audio::MIDI::CMIDIRouterPort::SlotMIDI midi;
       port->PrepareChainSlot(slotIndex, roadsCurrent, midiInput, cell.samplesCount, midi);
-      cell.midiInput = midi.input;
+      slotInput = midi.input;
       cell.midiOutput = midi.output;
       cell.midiQueue = midi.queue;
     }
+    cell.midiInput = slot.TakeMIDIInput(slotInput, context.cellReleases);
     cell.transport = transport;
     if (accumulated != 0)
     {

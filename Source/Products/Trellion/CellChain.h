@@ -5,6 +5,7 @@
 #include <cstdint>
 
 namespace Korva::Audio::MIDI {
+class CBufferMIDITarget;
 class CMIDIRouterPort;
 } // namespace Korva::Audio::MIDI
 
@@ -36,6 +37,9 @@ struct ChainContext
   // takes a new grid, a new plug-in may settle its latency while it
   // processes (a VST2 plug-in's initialDelay told from its first block).
   bool refreshLatencies = false;
+  // Where a cell back from a bypass merges its releases ahead of its
+  // block's MIDI (CCellSlot::TakeMIDIInput), fixed room; null for none.
+  Korva::Audio::MIDI::CBufferMIDITarget* cellReleases = nullptr;
 };
 
 // Slot a x stride + first for chain position a.

@@ -87,8 +87,10 @@ CreateEditorOver(std::unique_ptr<Korva::Audio::Plugin::IEditorSkinHost> host,
   // use it may outlive any one editor's skin; freed after the module's
   // static objects.
   static auto* windows = Korva::Platform::KeepUntilUnload(new Korva::Audio::PluginHost::CCellEditorWindowFactory());
-  for (auto& [name, factory] :
-       Korva::AppEngine::HostingActions::MakeHostingActionFactories(&editor->GetSkinCapture(), windows))
+  // A gesture on a cell plug-in's own parameter is an edit of the product's
+  // state: the editor's change command makes it an undo step of its own.
+  for (auto& [name, factory] : Korva::AppEngine::HostingActions::MakeHostingActionFactories(
+           &editor->GetSkinCapture(), windows, &editor->GetHostedChangeCommand()))
     editor->RegisterCustomActionFactory(name, factory.release(), /*owned=*/true);
   editor->SetDefine("TRELLION_INPUTS", std::to_string(GetInputChannelsCount(deliverable)).c_str());
   // The cells' "Scan Plug-Ins..." writes its records there and their

@@ -1,6 +1,8 @@
 #include "CTestGrid.h"
 
 #include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Products/Trellion/CTrellionVariants.h"
 #include "Support/WaitFor.h"
 
@@ -227,6 +229,46 @@ TEST(CTrellionCellsTest, ARowThatSoundsAgainFirstReleasesWhatItsCellsWereLeftHol
     grid.midiInput = nullptr;
     grid.Block();
     EXPECT_EQ(log->lastMIDIInputs, 2);
+    EXPECT_EQ(log->firstMIDIInput, 0x003C80u) << "the note off comes first";
+    grid.Block();
+    EXPECT_EQ(log->lastMIDIInputs, 0) << "released once";
+  }
+}
+
+// A user holds a note, bypasses the synth's cell, lets the key go and takes
+// the bypass off: the synth, which heard nothing while bypassed, would sound
+// the note with no key held. Its first block back begins with the release.
+// In a row and in the PRE column, whose chains the grid runs apart.
+TEST(CTrellionCellsTest, ACellBackFromABypassFirstReleasesTheNotesItWasLeftHolding)
+{
+  using Korva::Audio::MIDI::CMIDIEvent;
+  Korva::Audio::MIDI::CBufferMIDITarget held(4);
+  (void)held.AddEvent(CMIDIEvent::ChannelMessage(Korva::Audio::MIDI::kNoteOn, 1, 60, 100));
+  Korva::Audio::MIDI::CBufferMIDITarget letGo(4);
+  (void)letGo.AddEvent(CMIDIEvent::ChannelMessage(Korva::Audio::MIDI::kNoteOff, 1, 60));
+  for (const int cell : {Grid::GridCell(CRow(1), CColumn(1)), Grid::PreCell(0)})
+  {
+    SCOPED_TRACE(cell);
+    CTestGrid grid(2, 2);
+    grid.Initialize();
+    STestPluginShape synth;
+    synth.productCode = 1;
+    synth.holdsNotes = true;
+    auto log = grid.Cell(cell, synth);
+    grid.Property(Property::kMIDIRouting, MakeRouting({{0, 0, 1, cell, 0}}));
+    const int bypass = Param::kBypass + CellPropertyToCellNumber(cell);
+    grid.Block(); // installs the cell and the route
+    grid.midiInput = &held.GetEvents();
+    grid.Block();
+    ASSERT_TRUE(log->soundsNotes);
+    grid.Param(bypass, 1.0);
+    grid.midiInput = &letGo.GetEvents();
+    grid.Block();
+    grid.midiInput = nullptr;
+    grid.Block();
+    grid.Param(bypass, 0.0);
+    grid.Block();
+    EXPECT_FALSE(log->soundsNotes) << "the note sounds with no key held";
     EXPECT_EQ(log->firstMIDIInput, 0x003C80u) << "the note off comes first";
     grid.Block();
     EXPECT_EQ(log->lastMIDIInputs, 0) << "released once";

@@ -174,6 +174,7 @@ TEST_P(CTrellionFailingCellsTest, TheGridPlaysOnWithoutTheCellAndTheLogNamesItOn
       EXPECT_EQ(grid.Core().GetParallelRunsCount(), kBlocks);
     }
     EXPECT_TRUE(grid.Core().GetCell(FailingSlot(c.place)).IsTakenOut());
+    EXPECT_TRUE(failing->failureMark.IsMarked()) << "the cell's editor learns of it through the value";
 
     grid.Core().ReportProcessingFaults();
     grid.Core().ReportProcessingFaults();
@@ -198,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Places, CTrellionFailingCellsTest,
                          CaseName());
 
 // The cell keeps its value, so a saved state still holds the plug-in; a new
-// value in the cell plays again.
+// value in the cell plays again, and a clone of the failed value runs its
+// plug-in again, no longer marked failed.
 TEST(CTrellionFailingCellsTest, ANewValueInTheCellPlaysAgain)
 {
   CTestGrid grid(2, 2);
@@ -215,6 +217,15 @@ TEST(CTrellionFailingCellsTest, ANewValueInTheCellPlaysAgain)
   EXPECT_FALSE(slot.HasPlugin());
   EXPECT_NE(slot.GetValue(), nullptr);
   EXPECT_EQ(grid.Core().GetLatency(), 0) << "the cell counts as empty";
+  EXPECT_TRUE(failing->failureMark.IsMarked());
+
+  failing->throwFromProcess = false;
+  auto* clone = new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(
+      slot.GetValue()->Get()->Clone());
+  grid.Property(cell, clone);
+  grid.Block();
+  EXPECT_FALSE(slot.IsTakenOut());
+  EXPECT_FALSE(failing->failureMark.IsMarked());
 
   grid.Cell(cell, GainShape(0.5f, 7));
   grid.Block();

@@ -1,11 +1,15 @@
 // The product's plug-in, run by the plug-in framework as a host runs it,
 // with our configurable VST2 test plug-in in a grid cell, loaded by our VST2
 // host: a cell plug-in that throws from its processing, and states loaded
-// from a thread that did not create the instance.
+// from a thread that did not create the instance; and Debian's amsynth, a
+// note of which ends while its cell is bypassed.
 
 #include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
 
 #include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+#include "Korva/Audio/MIDI/CMIDIEvent.h"
+#include "Korva/Audio/MIDI/MIDIMessage.h"
 #include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/Audio/Plugin/Internals/CAudioPluginInternals.h"
 #include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
@@ -14,7 +18,9 @@
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionLayout.h"
 #include "Support/CInstalledThreadLog.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TestAudioStreams.h"
+#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +258,64 @@ TEST_F(CTrellionHostedPluginsTest, PluginsDroppedByStatesLoadedFromAnotherThread
   // next call that frees: a few are alive at a time, never one a load.
   EXPECT_GT(control.state.processCalls, callsBefore) << "the states' plug-ins ran";
   EXPECT_LE(most, 4) << "plug-ins alive above those before the loads, at most, over " << kLoads << " loads";
+}
+
+// amsynth, a Debian VST2 synth that sounds a note until its note off, in the
+// first PRE cell: a user holds a note, bypasses the cell, lets the key go
+// and takes the bypass off. The synth, which heard nothing while bypassed,
+// must not sound the note with no key held. Skipped without the package.
+TEST(CTrellionHostedSynthTest, ANoteLetGoWhileTheSynthsCellIsBypassedDoesNotSoundOnceTheBypassIsOff)
+{
+  constexpr const char kSynth[] = "/usr/lib/vst/amsynth_vst.so";
+  if (!std::filesystem::exists(kSynth))
+    GTEST_SKIP() << "the Debian package amsynth is not installed";
+  Korva::Testing::CTestFolder folder;
+  const std::string home = folder.Join("home");
+  std::filesystem::create_directories(home + "/.local/share");
+  const Korva::Testing::CScopedVariable homeVariable("HOME", home); // amsynth writes its settings there
+  std::unique_ptr<CAudioPluginFromCore> plugin = OpenProduct();
+  Korva::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+  std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> value(loader.Load(kSynth));
+  ASSERT_NE(value, nullptr) << loader.GetLastError();
+  plugin->GetInternals().GetInputCustomProperties().GetItem(Grid::PreCell(0)).SetValue(*value);
+  // The processor's parameters begin with its own "Bypass", then the core's.
+  Korva::Audio::Plugin::IAudioProcessor::CParam& bypass = *plugin->GetAudioProcessor().GetParameters().GetAt(
+      1 + Param::kBypass + CellPropertyToCellNumber(Grid::PreCell(0)));
+
+  using Korva::Audio::MIDI::CMIDIEvent;
+  Korva::Audio::MIDI::CBufferMIDITarget press(1);
+  (void)press.AddEvent(CMIDIEvent::ChannelMessage(Korva::Audio::MIDI::kNoteOn, 1, 60, 100));
+  Korva::Audio::MIDI::CBufferMIDITarget letGo(1);
+  (void)letGo.AddEvent(CMIDIEvent::ChannelMessage(Korva::Audio::MIDI::kNoteOff, 1, 60));
+  CTestAudioStreams in(2, kBlock);
+  CTestAudioStreams out(2, kBlock);
+  in.Fill([](int, int) { return 0.0f; });
+  // The RMS of the first output over a count of silent blocks, the first
+  // with the MIDI given.
+  const auto render = [&](int blocks, const Korva::Audio::MIDI::CBufferMIDITarget* midi) {
+    double energy = 0.0;
+    for (int block = 0; block < blocks; ++block)
+    {
+      Korva::Audio::DSP::FilterProcessRecord record;
+      record.inputs = &in.Streams();
+      record.outputs = &out.Streams();
+      record.samplesCount = kBlock;
+      record.midiInput = block == 0 && midi != nullptr ? &midi->GetEvents() : nullptr;
+      plugin->GetAudioProcessor().Process(record);
+      for (float sample : out.Channel(0))
+        energy += double(sample) * sample;
+    }
+    return std::sqrt(energy / (blocks * kBlock));
+  };
+  (void)render(4, nullptr);
+  const double held = render(40, &press);
+  ASSERT_GT(held, 1e-3) << "the held note does not sound";
+  bypass.SetValue(1.0);
+  ASSERT_EQ(render(4, &letGo), 0.0) << "the bypassed cell sounds";
+  bypass.SetValue(0.0);
+  // A second is room for amsynth's release.
+  (void)render(static_cast<int>(kRate) / kBlock, nullptr);
+  EXPECT_LT(render(20, nullptr), 0.01 * held) << "the synth sounds the note with no key held";
 }
 
 } // namespace

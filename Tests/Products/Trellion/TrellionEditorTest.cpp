@@ -30,6 +30,9 @@
 #include "Korva/Audio/PluginHost/Scanning/ScanRecords.h"
 #include "Korva/Audio/VSTHost/Scanning/CVSTPluginIterator.h"
 #include "Korva/Audio/VSTHost/State/CVSTPluginPropertyLoader.h"
+#include "Korva/Audio/VSTHost/CVSTPluginAdapter.h"
+#include "Korva/Audio/VSTHost/VSTHostCallback.h"
+#include "Korva/Serialization/History/CIncrementalHistoryManager.h"
 #include "Support/CRecordingPluginHostDialogs.h"
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/DataModelIds.h"
@@ -977,6 +980,120 @@ TEST_F(TrellionEditorX11, ABypassClickOnACellWithADebianVST2PluginTakesTheRowsAu
   Click(261, 134);
   Pump(10);
   EXPECT_NEAR(RenderRMS(processor), loaded, 0.02 * dry) << "back in, the row follows the plug-in again";
+}
+
+// The plug-in in grid cell 1:1 (the model's "dsp.input_property8"), or null.
+Korva::Audio::Plugin::IAudioPlugin* FirstCellPlugin(CSkinWidgetEditorHost& host)
+{
+  Korva::Runtime::IDynamicObject* object = host.GetWidget().GetModel().GetObjects().GetObject("dsp.input_property8");
+  auto* cell = object == nullptr ? nullptr
+                                 : static_cast<Korva::DataModel::ICaptureCustomProperty*>(object->GetInterface(
+                                       Korva::Runtime::TInterfaceTraits<Korva::DataModel::ICaptureCustomProperty>::GetInterfaceId()));
+  if (cell == nullptr)
+    return nullptr;
+  const auto* value = static_cast<const Korva::Audio::PluginHost::IAudioPluginPropertyValue*>(
+      cell->GetValue().GetInterface(Korva::Audio::PluginHost::IAudioPluginPropertyValue::GetInterfaceId()));
+  return value != nullptr && value->GetPlugin() != nullptr ? value->GetPlugin()->Get() : nullptr;
+}
+
+// With "Track Undo" on, a gesture on a cell plug-in's own parameter is an
+// undo step of its own and marks the preset modified, as a main-window edit
+// does: the begin-edit, ten values and end-edit a Debian VST2 plug-in's own
+// editor sends (MVerb's), and a knob of a built-in's generic editor, which
+// captures the effect's parameter around its values. One Undo then takes
+// back that gesture alone: the plug-in stays in its cell.
+TEST_F(TrellionEditorX11, AGestureOnACellPluginsOwnParameterIsAnUndoStepOfItsOwn)
+{
+  constexpr const char kMVerb[] = "/usr/lib/vst/MVerb-vst.so";
+  struct SCase
+  {
+    const char* name;
+    bool vst2;
+  };
+  Korva::Audio::Plugin::ProcessingSettings settings;
+  settings.maxBlockSize = 256;
+  m_plugin->GetAudioProcessor().Initialize(settings, 48000.0);
+  for (const SCase& test : {SCase{"MVerb, from its own editor", true}, SCase{"the built-in EQ's generic editor", false}})
+  {
+    SCOPED_TRACE(test.name);
+    if (test.vst2 && !std::filesystem::exists(kMVerb))
+      continue; // the Debian package of the DPF plug-ins is not installed
+    ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
+    Pump(6);
+    std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> value;
+    if (test.vst2)
+    {
+      Korva::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+      value.reset(loader.Load(kMVerb));
+      ASSERT_NE(value, nullptr) << loader.GetLastError();
+    }
+    else
+    {
+      Korva::Runtime::IDynamicObject* object = m_host->GetWidget().GetModel().GetObjects().GetObject("dsp.input_property8");
+      ASSERT_NE(object, nullptr);
+      const std::filesystem::path eq = std::filesystem::path(KORVA_TRELLION_SKINS_DIR).parent_path() / "Cells/EQ/EQ.cell";
+      ASSERT_TRUE(Korva::AppEngine::LoadObjectFromFile(*object, eq.c_str(), "", "", nullptr));
+      Korva::Runtime::IDynamicObject* loaded = object;
+      auto* cell = static_cast<Korva::DataModel::ICaptureCustomProperty*>(loaded->GetInterface(
+          Korva::Runtime::TInterfaceTraits<Korva::DataModel::ICaptureCustomProperty>::GetInterfaceId()));
+      ASSERT_NE(cell, nullptr);
+      value.reset(cell->GetValue().Clone());
+    }
+    ASSERT_NO_FATAL_FAILURE(PutInFirstCell(*value));
+    Korva::AppEngine::HostingActions::CLoadAudioPluginAction* action = CellAction(*m_host, "cell8_menu");
+    ASSERT_NE(action, nullptr);
+    action->SetUndoTracking(true);
+    Korva::Audio::Plugin::IAudioPlugin* hosted = FirstCellPlugin(*m_host);
+    ASSERT_NE(hosted, nullptr);
+    // The state with the plug-in loaded is the step the Undo goes back to.
+    auto& history = m_plugin->GetInternals().GetHistory();
+    history.AddState();
+    m_editor->GetPresets().SetModified(false);
+    const int steps = history.GetCount();
+
+    constexpr int kIndex = 1;
+    Korva::Audio::Plugin::IAudioProcessor::CParam& param = *hosted->GetAudioProcessor().GetParameters().GetAt(kIndex);
+    const double before = param.GetValue();
+    const double last = before < 0.5 ? 0.9 : 0.1;
+    if (test.vst2)
+    {
+      auto* adapter = dynamic_cast<Korva::Audio::VSTHost::CVSTPluginAdapter*>(hosted);
+      ASSERT_NE(adapter, nullptr);
+      VST2::AEffect* effect = adapter->GetEffect();
+      Korva::Audio::VSTHost::VSTHostCallback(effect, VST2::audioMasterBeginEdit, kIndex, 0, nullptr, 0.0f);
+      for (int i = 1; i <= 10; ++i)
+      {
+        const float v = static_cast<float>(before + (last - before) * i / 10.0);
+        effect->setParameter(effect, kIndex, v);
+        Korva::Audio::VSTHost::VSTHostCallback(effect, VST2::audioMasterAutomate, kIndex, 0, nullptr, v);
+      }
+      Korva::Audio::VSTHost::VSTHostCallback(effect, VST2::audioMasterEndEdit, kIndex, 0, nullptr, 0.0f);
+    }
+    else
+    {
+      const double low = param.GetObjectInfo().GetMin();
+      const double high = param.GetObjectInfo().GetMax();
+      param.BeginCapture();
+      for (int i = 1; i <= 10; ++i)
+        param.SetValue(low + (high - low) * (before < 0.5 * (low + high) ? 0.9 : 0.1) * i / 10.0);
+      param.EndCapture();
+    }
+    Pump(10);
+    const double moved = param.GetValue();
+    ASSERT_NE(moved, before) << "the gesture did not reach the plug-in";
+    EXPECT_EQ(history.GetCount(), steps + 1) << "the gesture is not one undo step of its own";
+    EXPECT_TRUE(m_editor->IsModified()) << "the gesture left the preset unmarked";
+
+    history.Undo();
+    Pump(10);
+    Korva::Audio::Plugin::IAudioPlugin* after = FirstCellPlugin(*m_host);
+    ASSERT_NE(after, nullptr) << "one Undo emptied the cell";
+    EXPECT_NEAR(after->GetAudioProcessor().GetParameters().GetAt(kIndex)->GetValue(), before, 1e-6)
+        << "one Undo did not take the gesture back";
+    action->ShowEditor(false, true);
+    m_plugin->GetEditor()->Close();
+    Pump(6);
+  }
 }
 
 // The name of a top-level window of the server that is on the screen and

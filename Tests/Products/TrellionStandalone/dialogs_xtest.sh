@@ -21,23 +21,6 @@ prefix="dialogs-$WINDOW_MANAGER"
 source "$(dirname "${BASH_SOURCE[0]}")/xtest_lib.sh"
 
 managed() { [ "$WINDOW_MANAGER" = openbox ]; }
-# The window a window says it belongs to, as a decimal id (empty for none).
-owner_of() {
-  local hex
-  hex="$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')"
-  [ -n "$hex" ] && echo $((hex))
-}
-# Whether the first window lies above the second in openbox's stacking
-# (_NET_CLIENT_LIST_STACKING runs from the bottom up).
-above() {
-  local order
-  order="$(xprop -root _NET_CLIENT_LIST_STACKING | sed -e 's/.*# //' -e 's/,/ /g')"
-  python3 - "$1" "$2" $order <<'PY'
-import sys
-upper, lower, order = int(sys.argv[1]), int(sys.argv[2]), [int(w, 16) for w in sys.argv[3:]]
-sys.exit(0 if upper in order and lower in order and order.index(upper) > order.index(lower) else 1)
-PY
-}
 visible_windows() { xdotool search --all --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l; }
 # The focus given to the main window: by the window manager (asked as a
 # pager asks it), or set straight on a bare server.
@@ -57,10 +40,7 @@ check_belongs() {
     fail "$what names no parent window (WM_TRANSIENT_FOR $(owner_of "$dialog"), the main window is $window)"
   shoot "$3"
   managed || return 0
-  origin "$window"
-  frame_extents "$window"
-  xdotool mousemove $((OX + 500)) $((OY - FT / 2)) click 1
-  sleep 0.8
+  click_main_title_bar
   shoot "$3-title-clicked"
   above "$dialog" "$window" || fail "a click on the main window's title bar buried $what"
 }

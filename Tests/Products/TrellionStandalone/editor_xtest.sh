@@ -20,7 +20,8 @@
 # quits the program in order; a user skin whose timer's script loops at
 # every tick gets the script disabled and still quits by its close box; the undo of a cell's "Map All Params" shows
 # the macros at their values; "Scan Plug-Ins..." shows the scan's progress
-# window, whose "Cancel" stops the scan for good.
+# window, which belongs to the main window and whose "Cancel" stops the scan
+# for good.
 # The screenshots (TrellionStandalone-editor-*.png) go to the folder given.
 set -euo pipefail
 program="$1"
@@ -243,6 +244,12 @@ done
 [ -n "$progress" ] || fail "no \"Scanning Plug-ins\" window after Scan Plug-Ins..."
 import -window root "$work/shot.png"
 cp "$work/shot.png" "$screenshots/TrellionStandalone-editor-scan-progress.png"
+# It belongs to the main window, as the program's own dialogs do: a click
+# on the main window's title bar leaves it, and its "Cancel", above.
+[ "$(owner_of "$progress")" = "$window" ] ||
+  fail "the scan's progress window names no parent (WM_TRANSIENT_FOR $(owner_of "$progress"), the main window is $window)"
+click_main_title_bar
+above "$progress" "$window" || fail "a click on the main window's title bar buried the scan's progress window"
 # "Cancel" sits at the window's bottom right.
 eval "$(xwininfo -id "$progress" | awk '/Absolute upper-left X/ {print "PX=" $4} /Absolute upper-left Y/ {print "PY=" $4} /Width:/ {print "PW=" $2} /Height:/ {print "PH=" $2}')"
 xdotool mousemove $((PX + PW - 45)) $((PY + PH - 17)) click 1

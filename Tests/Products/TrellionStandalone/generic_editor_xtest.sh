@@ -7,7 +7,8 @@
 # (given the keys by a click) change their values, and the preset saved
 # afterwards holds the two new values. A Debian VST2 plug-in without an
 # editor (MaBitcrush) loaded through "Load VST..." shows the same editor at
-# once, and a drag of its knob changes its value.
+# once, and a drag of its knob changes its value. The drag of the EQ's knob
+# and each press of a key on a knob are undo steps of their own.
 # The screenshots (TrellionStandalone-generic-*.png) go to the folder given.
 program="$1"
 screenshots="${2:-/tmp}"
@@ -74,6 +75,21 @@ done
 
 # By the mouse: "LC Frequency" (parameter 1, 20 Hz) dragged up.
 drag_changes_value 1 lc eq-dragged "dragging the LC Frequency knob did not change its value"
+# The drag is an undo step of its own: Ctrl+Z in the main window takes back
+# the drag alone (the EQ stays in its cell, its editor open), and
+# Ctrl+Shift+Z brings it again.
+xdotool windowactivate --sync "$window"
+sleep 0.3
+xdotool key ctrl+z
+sleep 0.5
+[ -n "$(shown_window "^EQ \(Built-In\)$")" ] || fail "Ctrl+Z after the drag closed the EQ's editor"
+shoot eq-drag-undone
+value_shot 1 lc-undone
+differs lc-before lc-undone && fail "Ctrl+Z did not take the LC Frequency drag back"
+xdotool key ctrl+shift+z
+shoot eq-drag-redone
+value_shot 1 lc-redone
+differs lc-after lc-redone && fail "Ctrl+Shift+Z did not bring the LC Frequency drag again"
 # By the keys: a click gives "LS Gain" (parameter 4, +0.0 dB) the keys, and
 # Up steps it three times.
 value_shot 4 ls-before
@@ -85,6 +101,20 @@ xdotool key Up Up Up
 shoot eq-keys
 value_shot 4 ls-after
 differs ls-clicked ls-after || fail "the Up key on the LS Gain knob did not change its value"
+# Each press is an undo step of its own: three Ctrl+Z take the three back and
+# leave the LC Frequency drag before them, three Ctrl+Shift+Z bring them again.
+xdotool windowactivate --sync "$window"
+sleep 0.3
+xdotool key ctrl+z ctrl+z ctrl+z
+shoot eq-keys-undone
+value_shot 4 ls-undone
+value_shot 1 lc-kept
+differs ls-clicked ls-undone && fail "three Ctrl+Z did not take the three Up presses back"
+differs lc-after lc-kept && fail "three Ctrl+Z took back more than the three Up presses"
+xdotool key ctrl+shift+z ctrl+shift+z ctrl+shift+z
+shoot eq-keys-redone
+value_shot 4 ls-redone
+differs ls-after ls-redone && fail "three Ctrl+Shift+Z did not bring the three Up presses again"
 
 # The values are the effect's: the preset saved now holds them.
 open_menu_at $((MX + 412)) $((MY + 56))

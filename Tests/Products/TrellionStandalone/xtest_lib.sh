@@ -167,6 +167,31 @@ destroy_window() {
   xwininfo -id "$window" >/dev/null 2>&1 && fail "window $window is still there after its destruction"
   expect_quit "the destruction of its window"
 }
+# The window a window says it belongs to, as a decimal id (empty for none).
+owner_of() {
+  local hex
+  hex="$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')"
+  [ -n "$hex" ] && echo $((hex))
+}
+# Whether the first window lies above the second in openbox's stacking
+# (_NET_CLIENT_LIST_STACKING runs from the bottom up).
+above() {
+  local order
+  order="$(xprop -root _NET_CLIENT_LIST_STACKING | sed -e 's/.*# //' -e 's/,/ /g')"
+  python3 - "$1" "$2" $order <<'PY'
+import sys
+upper, lower, order = int(sys.argv[1]), int(sys.argv[2]), [int(w, 16) for w in sys.argv[3:]]
+sys.exit(0 if upper in order and lower in order and order.index(upper) > order.index(lower) else 1)
+PY
+}
+# A click on the main window's title bar, where a dialog that names no
+# parent would go behind it.
+click_main_title_bar() {
+  origin "$window"
+  frame_extents "$window"
+  xdotool mousemove $((OX + 500)) $((OY - FT / 2)) click 1
+  sleep 0.8
+}
 # The client area of a window on the screen: OX OY (its top-left) and OW OH.
 origin() {
   eval "$(xwininfo -id "${1:-$window}" | awk '/Absolute upper-left X/ {print "OX=" $4} /Absolute upper-left Y/ {print "OY=" $4} /Width:/ {print "OW=" $2} /Height:/ {print "OH=" $2}')"

@@ -34,6 +34,10 @@ using Korva::Testing::CountChildWindows;
 using Korva::Testing::IsModuleLoaded;
 using Korva::Testing::ProcessThreadCount;
 
+// The leak check at the exit meets only the threads the program began with.
+[[maybe_unused]] testing::Environment* const g_quietExit =
+    testing::AddGlobalTestEnvironment(new Korva::Testing::CQuietProcessAtExit);
+
 constexpr int kBlock = 256;
 constexpr int kBlocks = 16;
 constexpr int kRounds = 8;

@@ -9,8 +9,10 @@
 #include "Korva/AngelScriptEngine/AddOns/ThreadWrapper.h"
 #include "Korva/AngelScriptEngine/AddOns/Utf8Iterator.h"
 #include "Korva/AngelScriptEngine/ScriptTextCheck.h"
+#include "Korva/Core/Events/TTokenCommand.h"
 #include "Korva/Core/Locks/CScopedLock.h"
 #include "Korva/Core/IMessageLog.h"
+#include "Korva/System/Invokers/IThreadInvoker.h"
 #include "Korva/System/Processes/DesktopFunctions.h"
 #include "Korva/System/Processes/IProcessOwner.h"
 #include "Korva/System/Files/WholeFiles.h"
@@ -281,6 +283,7 @@ public:
         message += " in " + where;
       m_engine.Report(Core::IMessageLog::kError, message, false);
     }
+    m_engine.ReportAfterRuns();
   }
   COwnerRun(const COwnerRun&) = delete;
   COwnerRun& operator=(const COwnerRun&) = delete;
@@ -292,7 +295,9 @@ private:
 
 // Engine -----------------------------------------------------------------
 
-CASEngine::CASEngine() : m_callForm(GetLibraryCallForm()), m_scripts(std::make_shared<CScriptRegistry>())
+CASEngine::CASEngine()
+    : m_callForm(GetLibraryCallForm()), m_deliveryTarget(std::make_shared<CASEngine*>(this)),
+      m_scripts(std::make_shared<CScriptRegistry>())
 {
   Core::SeedRandomGenerator(m_random);
   Core::CScopedLock held(m_scripts->lock);
@@ -307,6 +312,7 @@ CASEngine::~CASEngine()
   m_log = nullptr;
   m_errorLog = nullptr;
   Reset();
+  *m_deliveryTarget = nullptr;
   Core::CScopedLock held(m_scripts->lock);
   m_scripts->owner = nullptr;
 }
@@ -596,11 +602,9 @@ bool CASEngine::CallFunction(asIScriptFunction& function)
   if (stops != m_functionStops.end() && stops->second >= CASScript::kMaxStopsInARow)
     return false;
   bool finished = false;
-  bool outermost = false;
   bool aborted = false;
   {
     const COwnerRun run(*this);
-    outermost = run.IsOutermost();
     const bool nested = asGetActiveContext() == m_context;
     if (nested && m_context->PushState() < 0)
       return false;
@@ -609,8 +613,10 @@ bool CASEngine::CallFunction(asIScriptFunction& function)
     if (nested)
       m_context->PopState();
   }
-  if (outermost)
-    CountFunctionStop(aborted, function);
+  // Nested runs count too: a value-change callback that loops, run by the
+  // script that changed the value, would otherwise cost the whole limit at
+  // every change while its caller ends normally.
+  CountFunctionStop(aborted, function);
   return finished;
 }
 
@@ -624,11 +630,26 @@ void CASEngine::CountFunctionStop(bool stopped, asIScriptFunction& function)
   if (++m_functionStops[&function] < CASScript::kMaxStopsInARow)
     return;
   const char* declaration = function.GetDeclaration(true, true);
-  Report(Core::IMessageLog::kError,
-         std::string("Error: Script disabled: the time limit stopped the callback '") +
-             (declaration != nullptr ? declaration : "") + "' " + std::to_string(CASScript::kMaxStopsInARow) +
-             " times in a row",
-         false);
+  ReportAfterRun(Core::IMessageLog::kError,
+                 std::string("Error: Script disabled: the time limit stopped the callback '") +
+                     (declaration != nullptr ? declaration : "") + "' " + std::to_string(CASScript::kMaxStopsInARow) +
+                     " times in a row");
+}
+
+void CASEngine::ReportAfterRun(int type, const std::string& text)
+{
+  if (m_runControl.IsRunning())
+    m_afterRuns.push_back({type, text, false});
+  else
+    Report(type, text, false);
+}
+
+void CASEngine::ReportAfterRuns()
+{
+  std::vector<CThreadMessage> messages;
+  messages.swap(m_afterRuns);
+  for (const CThreadMessage& message : messages)
+    Report(message.type, message.text, message.printed);
 }
 
 void CASEngine::DiscardModule()
@@ -749,11 +770,23 @@ void CASEngine::Report(int type, const std::string& text, bool printed)
 {
   if (IsScriptThread())
   {
-    Core::CScopedLock held(m_threadMessagesLock);
-    if (m_threadMessages.size() < kMaxThreadMessages)
-      m_threadMessages.push_back({type, text, printed});
-    else
-      ++m_droppedThreadMessages;
+    System::IThreadInvoker* invoker = m_messagesInvoker.load();
+    bool post = false;
+    {
+      Core::CScopedLock held(m_threadMessagesLock);
+      if (m_threadMessages.size() < kMaxThreadMessages)
+        m_threadMessages.push_back({type, text, printed});
+      else
+        ++m_droppedThreadMessages;
+      post = invoker != nullptr && !m_deliveryPosted;
+      m_deliveryPosted = m_deliveryPosted || post;
+    }
+    const auto deliver = &CASEngine::DeliverThreadMessages;
+    if (post && !invoker->InvokeAsync(new Core::TTokenCommand<CASEngine>(m_deliveryTarget, deliver), true))
+    {
+      Core::CScopedLock held(m_threadMessagesLock);
+      m_deliveryPosted = false;
+    }
     return;
   }
   DeliverThreadMessages();
@@ -812,6 +845,7 @@ void CASEngine::DeliverThreadMessages()
     Core::CScopedLock held(m_threadMessagesLock);
     messages.swap(m_threadMessages);
     std::swap(dropped, m_droppedThreadMessages);
+    m_deliveryPosted = false;
   }
   for (const CThreadMessage& message : messages)
     Deliver(message.type, message.text, message.printed);
@@ -1035,12 +1069,11 @@ bool CASEngine::CASScript::Run(void* result, int returnTypeId, bool checkReturnT
   if (!m_registry->Take(this, owner, function))
     return false;
   bool finished = false;
-  bool outermost = false;
   bool aborted = false;
+  const bool ownerSide = !owner->IsScriptThread();
   {
     const CLogOverride logScope(*owner, log);
     const COwnerRun run(*owner);
-    outermost = run.IsOutermost();
     asIScriptContext* active = asGetActiveContext();
     // A script thread runs the script nested in its own context: the
     // engine's context belongs to the owner's thread.
@@ -1060,8 +1093,9 @@ bool CASEngine::CASScript::Run(void* result, int returnTypeId, bool checkReturnT
         context->PopState();
     }
   }
-  // After the run's own report of its stop.
-  if (outermost)
+  // Nested runs count as outermost ones do (CallFunction); script threads
+  // are not bound by the limit.
+  if (ownerSide)
     CountStop(aborted, *owner, *function, log);
   function->Release();
   return finished;
@@ -1088,7 +1122,7 @@ void CASEngine::CASScript::CountStop(bool stopped, CASEngine& owner, asIScriptFu
   if (const char* section = function.GetScriptSectionName(); section != nullptr && section[0] != '\0')
     text += std::string(" in ") + section;
   const CLogOverride logScope(owner, log);
-  owner.Report(Core::IMessageLog::kError, text, false);
+  owner.ReportAfterRun(Core::IMessageLog::kError, text);
 }
 
 } // namespace Korva::AngelScriptEngine

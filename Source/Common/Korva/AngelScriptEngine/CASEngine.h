@@ -28,6 +28,10 @@ namespace Korva::Core {
 class IMessageLog;
 } // namespace Korva::Core
 
+namespace Korva::System {
+class IThreadInvoker;
+} // namespace Korva::System
+
 namespace Korva::AngelScriptEngine {
 
 // One AngelScript engine with everything the framework needs to run scripts
@@ -57,11 +61,14 @@ namespace Korva::AngelScriptEngine {
 //   may run compiled "bytecode" (nested in their own context), "print" and
 //   "rand"; they may not compile ("exec", "eval" of a text, "compile",
 //   "compileEval" raise a script exception there), since the library
-//   compiles on one thread at a time. What they print waits in a queue
-//   (guarded by m_threadMessagesLock) until the owner's thread next uses the
-//   engine, or calls DeliverThreadMessages; the queue keeps at most
-//   kMaxThreadMessages, so a thread printing in a loop while the owner is
-//   idle cannot exhaust memory, and the delivery says how many it dropped.
+//   compiles on one thread at a time. What they print or raise waits in a
+//   queue (guarded by m_threadMessagesLock) until the owner's thread
+//   delivers it: at its next use of the engine, at DeliverThreadMessages,
+//   or, with an invoker of the owner's thread (SetThreadMessagesInvoker),
+//   soon after it came, whether or not the owner's thread runs scripts
+//   meanwhile. The queue keeps at most kMaxThreadMessages, so a thread
+//   printing in a loop while the owner is idle cannot exhaust memory, and
+//   the delivery says how many it dropped.
 // - Reset stops the script threads and waits for them before the library's
 //   engine goes (CScriptRunControl).
 //
@@ -150,8 +157,8 @@ public:
   // thread, in the engine's context (nested when that context is running),
   // under the time limit; its exceptions go to the log. False when it did
   // not run to its end, or on a script thread; a function the time limit
-  // stopped CASScript::kMaxStopsInARow outermost runs in a row runs no more
-  // (until the module is discarded).
+  // stopped CASScript::kMaxStopsInARow runs in a row (nested ones included)
+  // runs no more (until the module is discarded).
   bool CallFunction(AngelScript::asIScriptFunction& function);
 
   // Drops the module; the next use starts a new one. What runs the module's
@@ -189,6 +196,11 @@ public:
   void SetCallForm(EScriptCallForm form) { m_callForm = form; }
   // Writes what script threads reported into the log now.
   void DeliverThreadMessages() KORVA_EXCLUDES(m_threadMessagesLock);
+  // Where a script thread's report posts the delivery of the queue: an
+  // invoker of the owner's thread (not owned; it outlives the script
+  // threads, which Reset stops), or null for none. A delivery that runs
+  // after the engine went does nothing. Owner's thread.
+  void SetThreadMessagesInvoker(System::IThreadInvoker* invoker) { m_messagesInvoker.store(invoker); }
   // The generator of "rand" on the owner's thread (script threads draw from
   // their own).
   Core::RandomGenerator& GetRandomGenerator() { return m_random; }
@@ -259,9 +271,15 @@ private:
   // Writes a message to the log, or queues it on a script thread.
   void Report(int type, const std::string& text, bool printed) KORVA_EXCLUDES(m_threadMessagesLock);
   void Deliver(int type, const std::string& text, bool printed);
-  // After an outermost CallFunction: counts a stop of the function, or
-  // clears its count; reports it disabled at the last stop allowed.
+  // After a CallFunction on the owner's side: counts a stop of the
+  // function, or clears its count; reports it disabled at the last stop
+  // allowed.
   void CountFunctionStop(bool stopped, AngelScript::asIScriptFunction& function);
+  // Reports the text once the outermost run has reported its stop (at once
+  // outside a run): a nested script disabled is said after the stop that
+  // disabled it.
+  void ReportAfterRun(int type, const std::string& text);
+  void ReportAfterRuns();
   // Adds the message to the error log, or counts it when it repeats one of
   // the last errors given to it.
   void LogOnce(Core::IMessageLog& log, int type, const std::string& text);
@@ -302,9 +320,18 @@ private:
   CScriptLock m_threadMessagesLock;
   std::vector<CThreadMessage> m_threadMessages KORVA_GUARDED_BY(m_threadMessagesLock);
   std::size_t m_droppedThreadMessages KORVA_GUARDED_BY(m_threadMessagesLock) = 0;
+  // Set from a post of a delivery until a delivery took the queue.
+  bool m_deliveryPosted KORVA_GUARDED_BY(m_threadMessagesLock) = false;
+  // Read by script threads, set on the owner's thread.
+  std::atomic<System::IThreadInvoker*> m_messagesInvoker{nullptr};
+  // What posted deliveries run against: this engine, null once it went.
+  // The pointer is read and cleared on the owner's thread only.
+  std::shared_ptr<CASEngine*> m_deliveryTarget;
   // The functions called by CallFunction that the time limit stopped in a
   // row, with their counts. Owner's thread.
   std::unordered_map<const AngelScript::asIScriptFunction*, unsigned> m_functionStops;
+  // What ReportAfterRun keeps until the outermost run ends. Owner's thread.
+  std::vector<CThreadMessage> m_afterRuns;
   // Shared with the compiled scripts, which may outlive the engine.
   std::shared_ptr<CScriptRegistry> m_scripts;
 };
@@ -314,7 +341,7 @@ private:
 // thread nested in that thread's own context. Once its engine detached it
 // (DiscardModule, Reset, the engine's end) it fails to run, and so it does
 // once the time limit (or the call depth bound) stopped kMaxStopsInARow of
-// its outermost runs in a row.
+// its runs on the owner's side in a row, nested ones included.
 class CASEngine::CASScript : public IASScript
 {
 public:
@@ -332,8 +359,8 @@ public:
 
 private:
   bool Run(void* result, int returnTypeId, bool checkReturnType, Core::IMessageLog* log);
-  // After an outermost run on the owner's side: counts a stop, or clears
-  // the count; reports the script disabled at the last stop allowed.
+  // After a run on the owner's side: counts a stop, or clears the count;
+  // reports the script disabled at the last stop allowed.
   void CountStop(bool stopped, CASEngine& owner, AngelScript::asIScriptFunction& function, Core::IMessageLog* log);
 
   // The registry keeps the script's function and its engine.

@@ -93,6 +93,10 @@ public:
   // clock, so the depth may pass it by up to kClockCheckPeriod calls).
   static constexpr unsigned kMaxCallDepth = 10000;
 
+  // Whether an owner-side run is under way (the caller's run nested in it).
+  // Owner's thread.
+  bool IsRunning() const { return m_runDepth > 0; }
+
   // What stopped the last outermost run of the owner's side; cleared by
   // reading it.
   enum class EStop : int

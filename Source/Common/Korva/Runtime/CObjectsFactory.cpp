@@ -26,13 +26,28 @@ std::string MakeKey(const char* classId, const char* interfaceId)
 struct CObjectsFactory::CTable
 {
   mutable std::shared_mutex guard;
-  std::unordered_map<std::string, IObjectFactory*, CoreUtilities::CCharHash, CoreUtilities::CCharEquals> factories;
+  using Factories =
+      std::unordered_map<std::string, IObjectFactory*, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>;
+  Factories factories;
+  Factories fallbacks;
 
   IObjectFactory* Find(const std::string& key) const
   {
     std::shared_lock lock(guard);
-    const auto found = factories.find(key);
-    return found != factories.end() ? found->second : nullptr;
+    return FindIn(factories, key);
+  }
+  IObjectFactory* FindOrFallback(const std::string& key) const
+  {
+    std::shared_lock lock(guard);
+    IObjectFactory* found = FindIn(factories, key);
+    return found != nullptr ? found : FindIn(fallbacks, key);
+  }
+
+private:
+  static IObjectFactory* FindIn(const Factories& table, const std::string& key)
+  {
+    const auto found = table.find(key);
+    return found != table.end() ? found->second : nullptr;
   }
 };
 
@@ -51,7 +66,7 @@ CObjectsFactory::~CObjectsFactory() = default;
 
 void* CObjectsFactory::CreateObject(const char* classId, const char* interfaceId)
 {
-  IObjectFactory* factory = m_table->Find(MakeKey(classId, interfaceId));
+  IObjectFactory* factory = m_table->FindOrFallback(MakeKey(classId, interfaceId));
   if (factory == nullptr)
     return nullptr;
   // Saved data decides what is created here: whatever a factory throws ends
@@ -92,6 +107,20 @@ IObjectFactory* CObjectsFactory::GetFactory(const char* classId, const char* int
   return m_table->Find(MakeKey(classId, interfaceId));
 }
 
+bool CObjectsFactory::RegisterFallback(const char* classId, const char* interfaceId, IObjectFactory* factory)
+{
+  std::string key = MakeKey(classId, interfaceId);
+  std::unique_lock lock(m_table->guard);
+  return m_table->fallbacks.try_emplace(std::move(key), factory).second;
+}
+
+void CObjectsFactory::UnregisterFallback(const char* classId, const char* interfaceId)
+{
+  const std::string key = MakeKey(classId, interfaceId);
+  std::unique_lock lock(m_table->guard);
+  m_table->fallbacks.erase(key);
+}
+
 bool RegisterObjectFactory(const char* classId, const char* interfaceId, IObjectFactory* factory)
 {
   return CObjectsFactory::GetInstance().Register(classId, interfaceId, factory);
@@ -115,5 +144,15 @@ IObjectFactory* GetObjectFactory(const char* classId, const char* interfaceId)
 void* CreateObject(const char* classId, const char* interfaceId)
 {
   return CObjectsFactory::GetInstance().CreateObject(classId, interfaceId);
+}
+
+bool RegisterFallbackObjectFactory(const char* classId, const char* interfaceId, IObjectFactory* factory)
+{
+  return CObjectsFactory::GetInstance().RegisterFallback(classId, interfaceId, factory);
+}
+
+void UnregisterFallbackObjectFactory(const char* classId, const char* interfaceId)
+{
+  CObjectsFactory::GetInstance().UnregisterFallback(classId, interfaceId);
 }
 } // namespace Korva::Runtime

@@ -25,7 +25,8 @@ public:
   CObjectsFactory& operator=(const CObjectsFactory&) = delete;
   ~CObjectsFactory() override;
 
-  // The registered factory's object for the pair, or null.
+  // The registered factory's object for the pair, else the fallback
+  // factory's, or null.
   void* CreateObject(const char* classId, const char* interfaceId) override;
 
   // True when the pair was free and now refers to factory. A registered pair
@@ -34,6 +35,11 @@ public:
   void Unregister(const char* classId, const char* interfaceId);
   bool IsRegistered(const char* classId, const char* interfaceId) const;
   IObjectFactory* GetFactory(const char* classId, const char* interfaceId) const;
+  // A factory asked for the pair only while no factory is registered for it
+  // (whatever the order of the registrations): what a program keeps in
+  // place of a class it does not have. True when the pair had no fallback.
+  bool RegisterFallback(const char* classId, const char* interfaceId, IObjectFactory* factory);
+  void UnregisterFallback(const char* classId, const char* interfaceId);
 
 private:
   struct CTable;
@@ -45,5 +51,7 @@ bool RegisterObjectFactory(const char* classId, const char* interfaceId, IObject
 void UnregisterObjectFactory(const char* classId, const char* interfaceId);
 bool IsObjectFactoryRegistered(const char* classId, const char* interfaceId);
 IObjectFactory* GetObjectFactory(const char* classId, const char* interfaceId);
+bool RegisterFallbackObjectFactory(const char* classId, const char* interfaceId, IObjectFactory* factory);
+void UnregisterFallbackObjectFactory(const char* classId, const char* interfaceId);
 void* CreateObject(const char* classId, const char* interfaceId);
 } // namespace Korva::Runtime

@@ -36,6 +36,7 @@ constexpr int kEngineEventsPeriodMs = 20;
 
 constexpr const char kDocumentErrorTitle[] = "Load Preset Error";
 constexpr const char kEngineStoppedTitle[] = "Audio Engine Stopped";
+constexpr const char kMissingDeviceTitle[] = "Audio Device Not Found";
 
 // The history of the internals: CAudioPluginInternalsBase keeps it whole
 // for the plug-in's life.
@@ -163,6 +164,9 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
     if (setup.result == SAudioMIDISetupLoad::kLoaded)
       Alert(kNotStarted, kEngineStoppedTitle);
   }
+  // Said once the window is up; an engine that did not start was said above.
+  const std::string missingDevice =
+      m_engine.IsRunning() && setup.result == SAudioMIDISetupLoad::kLoaded ? m_engine.GetMissingDeviceReport() : "";
   if (splashShown)
   {
     splash->SetBottomLeftText("Loading user interface...");
@@ -175,6 +179,8 @@ bool CPluginApplication::Launch(Korva::GUI::IApplication& application)
   ShowHeldAlerts();
   if (setup.result != SAudioMIDISetupLoad::kLoaded)
     OfferAudioPreferences(setup);
+  else if (!missingDevice.empty())
+    OfferAudioPreferencesForMissingDevice(missingDevice);
   return true;
 }
 
@@ -328,6 +334,20 @@ void CPluginApplication::OfferAudioPreferences(const SAudioMIDISetupLoad& setup)
               (setup.keptAs.empty() ? std::string() : "A copy of it was kept as " + setup.keptAs + ".\n") +
               "The default settings are used for the rest.\n";
   message += "Do you want to open the audio preferences to set them up now?";
+  box.message = message.c_str();
+  box.buttons[0] = "Ok";
+  box.buttons[1] = "Cancel";
+  box.buttonCount = 2;
+  if (Korva::GUI::ShowMessageBox(box) == 0)
+    m_prefsWindow->Show();
+}
+
+void CPluginApplication::OfferAudioPreferencesForMissingDevice(const std::string& report)
+{
+  Korva::GUI::SMessageBoxParameters box;
+  box.parent = m_mainWindow.GetNativeWindow();
+  box.title = kMissingDeviceTitle;
+  const std::string message = report + "\nDo you want to open the audio preferences to choose a device now?";
   box.message = message.c_str();
   box.buttons[0] = "Ok";
   box.buttons[1] = "Cancel";

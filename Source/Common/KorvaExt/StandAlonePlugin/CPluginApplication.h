@@ -111,6 +111,11 @@ private:
   void FitEditorZoomToScreen();
   void ReportSetupLoad(const SAudioMIDISetupLoad& setup);
   void OfferAudioPreferences(const SAudioMIDISetupLoad& setup);
+  // A device the setup names that is not there at the start (a JACK server
+  // not running, a card unplugged): the engine runs without it, which the
+  // user would otherwise only hear. Said over the main window, offering the
+  // preferences.
+  void OfferAudioPreferencesForMissingDevice(const std::string& report);
   // The engine's events of its blocks; a session that ended by itself is
   // said in an alert too.
   void DeliverEngineEvents();

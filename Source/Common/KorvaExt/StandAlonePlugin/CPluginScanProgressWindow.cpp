@@ -46,9 +46,23 @@ void CPluginScanProgressWindow::SetCancelCommand(Korva::Core::ICommand* command,
   m_ownsCancel = owned;
 }
 
+// The parent is the launcher's window, another program's: the window is
+// made its own, then told to belong to it, so that the desktop keeps it (and
+// its Cancel button) above the launcher's window.
 bool CPluginScanProgressWindow::Create(void* parent)
 {
-  return m_window.Create(static_cast<NG::INativeWindow*>(parent));
+  if (!m_window.Create(static_cast<NG::INativeWindow*>(nullptr)))
+    return false;
+  NG::INativeWindow* window = m_window.GetNativeWindow();
+  if (parent == nullptr || window == nullptr)
+    return true;
+  if (NG::INativeView* owner = NG::GetNativeGUI().AdoptForeignView(reinterpret_cast<uintptr_t>(parent)))
+  {
+    window->SetForeignOwner(*owner);
+    // The window keeps the owner's top-level window, not the view.
+    owner->Destroy();
+  }
+  return true;
 }
 
 void CPluginScanProgressWindow::Close()

@@ -13,7 +13,8 @@ class CX11GUI;
 namespace KorvaExt::StandAlonePlugin {
 
 // The scanner child's progress window: the plug-in host's progress dialog
-// shown as a small window with the latest message and "Cancel". The window's
+// shown as a small window with the latest message and "Cancel", belonging
+// to the launcher's window that Create names. The window's
 // thread is the GUI thread, where the scan opens its plug-ins.
 //
 // Threads: the GUI thread, except Close, which any thread may call (the scan

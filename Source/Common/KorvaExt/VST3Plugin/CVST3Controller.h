@@ -22,9 +22,11 @@ class IThreadUpdateNotifier;
 namespace KorvaExt::VST3Plugin {
 // The edit controller of the VST3 component: the parameter list of
 // CVST3ParamLayout with its values and texts, the MIDI controller mapping
-// onto the added parameters, and 17 units (the main unit and one "MIDI
-// Program Change" unit per channel). The component carries the state; the
-// controller's own setState and getState take and give nothing.
+// onto the added parameters, 17 units (the main unit and one "MIDI
+// Program Change" unit per channel), the factory presets as its one program
+// list, and the views of the plug-in's skin editor. The component carries
+// the state; the controller's own setState and getState take and give
+// nothing.
 //
 // Threads: the host's main thread calls every operation. The input and
 // output parameters are the processor's thread-safe copies; the stored
@@ -38,9 +40,9 @@ namespace KorvaExt::VST3Plugin {
 // sends it, unless the component's update notifier says the caller is the
 // host's main thread, where they are sent at once. Output parameters whose
 // MIDI CC setting has automation enabled reach the host the same way, in
-// one edit that stays open until EndOutputEdits. The handler is guarded by m_handlerLock because the timer runs
-// on the message-loop thread while the host sets the handler on its main
-// thread.
+// one edit that stays open until EndOutputEdits. The handler is guarded by
+// m_handlerLock because the timer runs on the message-loop thread while the
+// host sets the handler on its main thread.
 class CVST3Controller final : public Steinberg::Vst::IEditController,
                               public Steinberg::Vst::IMidiMapping,
                               public Steinberg::Vst::IUnitInfo,
@@ -50,8 +52,6 @@ public:
   static constexpr Steinberg::Vst::ProgramListID kProgramListId = 0x66616374; // 'fact'
   static constexpr int kUnitCount = 1 + CVST3ParamLayout::kChannels;
 
-  // The owner (the component) is handed out as a reference by createView's
-  // editor; it must outlive every call of the host on this controller.
   // outputSettings (one per output parameter, may be null) decide which
   // outputs send automation; they must outlive the controller's adapters.
   explicit CVST3Controller(Korva::Audio::Plugin::IAudioProcessor& processor,
@@ -83,8 +83,9 @@ public:
   void RequestHostFlush() { m_flushRequested.store(true); }
   // Processing stops: the outputs' open edits are closed.
   void EndOutputEdits();
-  // The editor the views open and the object they keep alive (the
-  // component); set by the component once, before the host sees either.
+  // The editor the views open and the object each view holds a reference
+  // to (the component), which keeps the editor alive while a view is open;
+  // set by the component once, before the host sees either.
   void SetEditor(Korva::Audio::Plugin::ICustomPluginGUI* editor, Steinberg::FUnknown* owner)
   {
     m_editor = editor;
@@ -116,8 +117,8 @@ public:
   Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                    Steinberg::Vst::ParamValue value) override;
   Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
-  // A new view of the plug-in's editor for "editor"; null without an editor
-  // (the skin editor comes with the product later) or for other names.
+  // A new view of the plug-in's skin editor for "editor"; null for other
+  // names, or for a component without an editor.
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
   // IMidiMapping.
   Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,

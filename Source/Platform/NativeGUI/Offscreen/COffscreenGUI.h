@@ -34,6 +34,7 @@ public:
   INativeCursor* GetCurrentCursor() override { return m_currentCursor; }
   void SetCurrentCursor(INativeCursor* cursor) override;
   INativeWindow* GetKeyWindow() override;
+  uintptr_t GetDialogOwnerHandle() override { return 0; }
   SRect GetPrimaryScreenFrame() override { return m_screen; }
   SPoint GetMouseScreenPosition() override { return m_mouse; }
   bool IsMouseButtonDown(int button) override;

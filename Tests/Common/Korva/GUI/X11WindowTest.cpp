@@ -44,12 +44,13 @@ using Korva::GUI::Testing::CTestLight;
 using CLog = std::vector<std::string>;
 
 // A light widget that logs what reaches it: "name:call", with the position,
-// the modifiers (s shift, c ctrl, a alt) and the text where there are some.
+// the modifiers (s shift, c ctrl, a alt) and the text where there are some;
+// the keys' releases too ("name:up<code>") when asked.
 class CLoggingLight : public CTestLight
 {
 public:
-  CLoggingLight(std::string name, CLog& log, C2DPoint at, C2DSize size, CColor colour)
-      : CTestLight(at, size, colour), m_mouse(name, log), m_keys(name, log)
+  CLoggingLight(std::string name, CLog& log, C2DPoint at, C2DSize size, CColor colour, bool logsReleases = false)
+      : CTestLight(at, size, colour), m_mouse(name, log), m_keys(name, log, logsReleases)
   {
   }
   IMouseTarget* GetMouseTarget() override { return &m_mouse; }
@@ -101,7 +102,10 @@ private:
   class CKeys : public CKeyboardTarget
   {
   public:
-    CKeys(std::string name, CLog& log) : m_name(std::move(name)), m_log(log) {}
+    CKeys(std::string name, CLog& log, bool logsReleases)
+        : m_name(std::move(name)), m_log(log), m_logsReleases(logsReleases)
+    {
+    }
     bool HandlesKey(const IKeyEvent&) override { return true; }
     void OnKeyDown(const IKeyEvent& event) override
     {
@@ -109,13 +113,18 @@ private:
       m_log.push_back(m_name + ":key" + std::to_string(event.GetKeyCode()) + (text != nullptr ? " " + std::string(text) : "") +
                       (event.IsModifierDown(1) ? " s" : ""));
     }
-    void OnKeyUp(const IKeyEvent&) override {}
+    void OnKeyUp(const IKeyEvent& event) override
+    {
+      if (m_logsReleases)
+        m_log.push_back(m_name + ":up" + std::to_string(event.GetKeyCode()));
+    }
     void OnFocusGained(const IEvent&) override { m_log.push_back(m_name + ":focus"); }
     void OnFocusLost(const IEvent&) override {}
 
   private:
     std::string m_name;
     CLog& m_log;
+    bool m_logsReleases;
   };
   CMouse m_mouse;
   CKeys m_keys;
@@ -162,10 +171,10 @@ protected:
 
   // The 400 x 300 tree the tests use: a grey root, A and B that log, and a
   // disc that only shows.
-  CLightWidgetAdapter& MakeTree()
+  CLightWidgetAdapter& MakeTree(bool logsReleases = false)
   {
     auto* root = new CTestLight(C2DPoint(0, 0), C2DSize(400, 300), CColor(220, 224, 230));
-    auto* a = new CLoggingLight("A", m_log, C2DPoint(20, 20), C2DSize(120, 80), CColor(200, 60, 50));
+    auto* a = new CLoggingLight("A", m_log, C2DPoint(20, 20), C2DSize(120, 80), CColor(200, 60, 50), logsReleases);
     auto* b = new CLoggingLight("B", m_log, C2DPoint(200, 20), C2DSize(150, 120), CColor(40, 110, 200));
     auto* disc = new CTestLight(C2DPoint(60, 150), C2DSize(110, 110), CColor(60, 160, 90), true);
     a->SetParent(root, true, nullptr);
@@ -963,6 +972,101 @@ TEST_F(X11Window, AMessageBoxsButtonsAreReachedByTabAndTheArrows)
     EXPECT_EQ(m_gui->ShowMessageBox(box), c.answer) << c.keys.size() << " keys";
   }
   EXPECT_EQ(ring, 0x3584E4u) << "the ring round the focused button";
+}
+
+// Return pressed on an alert answers it on the press; its release then
+// comes to the window that has the focus next, which never saw the press
+// and must not act on it (a file chooser would accept its proposed name).
+// Its own press and release reach it as before.
+TEST_F(X11Window, AKeysReleaseReachesOnlyTheWindowThatSawItsPress)
+{
+  NG::SMessageBox box;
+  box.title = "There were errors while loading the skin";
+  box.timeoutSeconds = 5;
+  const KeyCode enter = XKeysymToKeycode(m_user, XK_Return);
+  NG::CRunLoop::GetMain().AddTimer([&] {
+    XTestFakeKeyEvent(m_user, enter, True, 0);
+    XSync(m_user, False);
+  }, NG::CRunLoop::NowMs() + 300, 0, NG::kRunLoopCommonModes);
+  ASSERT_EQ(m_gui->ShowMessageBox(box), 0) << "Return's press answers the alert";
+
+  CLightWidgetAdapter& tree = MakeTree(true);
+  OpenWindow(tree, "Next dialog");
+  MoveTo(*tree.GetNativeView(), 50, 40);
+  Click();
+  m_log.clear();
+  Key(XK_Return, false);
+  EXPECT_EQ(m_log, CLog{}) << "the release of a press the window did not see";
+  Key(XK_Return, true);
+  Key(XK_Return, false);
+  EXPECT_EQ(m_log, (CLog{"A:key1 \r", "A:key0 \n", "A:up1"}));
+}
+
+// A message far taller than the screen (the load report of a skin whose
+// includes loop) gives a box that fits the 1024-pixel screen whole, its
+// default button drawn at its bottom; End scrolls the text to its last
+// lines, the wheel back up, and Return still answers.
+TEST_F(X11Window, AMessageBoxTallerThanTheScreenFitsItAndScrollsItsText)
+{
+  std::string report = "There were errors while loading the skin:";
+  for (int line = 1; line <= 220; ++line)
+    report += "\nskin.xml(" + std::to_string(line) + "): INCLUDE names a file already being included";
+  NG::SMessageBox box;
+  box.title = "TESSL Loading Error";
+  box.message = report.c_str();
+  box.timeoutSeconds = 5;
+  int left = 0;
+  int top = -1;
+  int bottom = 0;
+  uint32_t defaultButton = 0;
+  int scrolledPixels = 0;
+  int wheeledBackPixels = -1;
+  cairo_surface_t* first = nullptr;
+  const auto type = [this](KeySym keysym) {
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, keysym), True, 0);
+    XTestFakeKeyEvent(m_user, XKeysymToKeycode(m_user, keysym), False, 0);
+    XSync(m_user, False);
+  };
+  NG::CRunLoop& loop = NG::CRunLoop::GetMain();
+  loop.AddTimer([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_user, &focus, &revert);
+    Window child = 0;
+    XTranslateCoordinates(m_user, focus, DefaultRootWindow(m_user), 0, 0, &left, &top, &child);
+    first = CaptureFocus("X11Window-messagebox-tall.png");
+    const int height = cairo_image_surface_get_height(first);
+    bottom = top + height;
+    defaultButton = PixelAt(first, 420 - 16 - 44, height - 16 - 4) & 0xFFFFFFu;
+    type(XK_End);
+  }, NG::CRunLoop::NowMs() + 300, 0, NG::kRunLoopCommonModes);
+  // The pixels of the box shown now that differ from its first lines.
+  const auto changedSinceFirst = [&](const char* name) {
+    cairo_surface_t* shot = CaptureFocus(name);
+    const int changed = CountDifferences(first, shot, 40);
+    cairo_surface_destroy(shot);
+    return changed;
+  };
+  loop.AddTimer([&] {
+    scrolledPixels = changedSinceFirst("X11Window-messagebox-tall-end.png");
+    XTestFakeMotionEvent(m_user, DefaultScreen(m_user), left + 200, top + 120, 0);
+    XTestFakeButtonEvent(m_user, 4, True, 0);
+    XTestFakeButtonEvent(m_user, 4, False, 0);
+    for (int page = 0; page < 30; ++page)
+      type(XK_Prior);
+  }, NG::CRunLoop::NowMs() + 800, 0, NG::kRunLoopCommonModes);
+  loop.AddTimer([&] {
+    wheeledBackPixels = changedSinceFirst("X11Window-messagebox-tall-top.png");
+    type(XK_Return);
+  }, NG::CRunLoop::NowMs() + 1300, 0, NG::kRunLoopCommonModes);
+  EXPECT_EQ(m_gui->ShowMessageBox(box), 0);
+  EXPECT_GE(top, 0) << "the box's top (its title) above the screen";
+  EXPECT_LE(bottom, 1024) << "the box's buttons below the screen";
+  EXPECT_EQ(defaultButton, 0x3373D9u) << "the default button at the box's bottom";
+  EXPECT_GT(scrolledPixels, 1000) << "End showed other lines";
+  EXPECT_EQ(wheeledBackPixels, 0) << "the wheel and Page Up came back to the first lines";
+  if (first != nullptr)
+    cairo_surface_destroy(first);
 }
 
 // A title longer than the box is wide (the question that names a file, the

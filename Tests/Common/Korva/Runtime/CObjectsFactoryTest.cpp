@@ -75,6 +75,33 @@ TEST(CObjectsFactoryTest, FirstRegistrationStaysInForceUntilUnregistered)
   UnregisterObjectFactory(kClass, kInterface); // unknown now: no effect
 }
 
+// A fallback stands in only while the pair has no factory, whichever was
+// registered first, and is no registration of its own.
+TEST(CObjectsFactoryTest, AFallbackIsAskedOnlyWhileThePairHasNoFactory)
+{
+  CCountingFactory real;
+  CCountingFactory fallback;
+  ASSERT_TRUE(RegisterFallbackObjectFactory(kClass, kInterface, &fallback));
+  EXPECT_FALSE(RegisterFallbackObjectFactory(kClass, kInterface, &real));
+  EXPECT_FALSE(IsObjectFactoryRegistered(kClass, kInterface));
+  EXPECT_EQ(CreateObject(kClass, kInterface), nullptr);
+  EXPECT_EQ(fallback.calls, 1);
+  EXPECT_EQ(CreateObject(kClass, "{00000000-0000-0000-0000-1F0000000002}"), nullptr);
+  EXPECT_EQ(fallback.calls, 1) << "only for its own pair";
+
+  ASSERT_TRUE(RegisterObjectFactory(kClass, kInterface, &real));
+  EXPECT_EQ(CreateObject(kClass, kInterface), nullptr);
+  EXPECT_EQ(real.calls, 1);
+  EXPECT_EQ(fallback.calls, 1);
+
+  UnregisterObjectFactory(kClass, kInterface);
+  EXPECT_EQ(CreateObject(kClass, kInterface), nullptr);
+  EXPECT_EQ(fallback.calls, 2) << "back in place once the factory goes";
+  UnregisterFallbackObjectFactory(kClass, kInterface);
+  EXPECT_EQ(CreateObject(kClass, kInterface), nullptr);
+  EXPECT_EQ(fallback.calls, 2);
+}
+
 TEST(CObjectsFactoryTest, PairsWhoseJoinedKeysCoincideShareOneEntry)
 {
   CCountingFactory factory;

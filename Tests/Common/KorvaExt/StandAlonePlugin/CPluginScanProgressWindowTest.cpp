@@ -4,6 +4,7 @@
 #include "Platform/NativeGUI/Offscreen/COffscreenGUI.h"
 #include "Support/CX11ServerTest.h"
 
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -82,6 +83,25 @@ TEST_F(PluginScanProgressWindowTest, ClosingItByItsCloseBoxCancelsTheScan)
   // The scan's end that follows closes nothing more and cancels nothing.
   window.Close();
   EXPECT_EQ(cancels.load(), 1);
+}
+
+// The window Create names is the launcher's, another program's (here one
+// the test's own connection made): the progress window says it belongs to
+// it, so that a desktop keeps it, and its Cancel button, above it.
+TEST_F(PluginScanProgressWindowTest, BelongsToTheLaunchersWindow)
+{
+  const Window launcher = XCreateSimpleWindow(m_user, DefaultRootWindow(m_user), 0, 0, 400, 300, 0, 0, 0);
+  XMapWindow(m_user, launcher);
+  XSync(m_user, False);
+  CPluginScanProgressWindow window;
+  ASSERT_TRUE(window.Create(reinterpret_cast<void*>(static_cast<uintptr_t>(launcher))));
+  Pump();
+  Window owner = 0;
+  XGetTransientForHint(m_user, static_cast<Window>(window.GetWindow().GetNativeWindow()->GetNativeHandle()), &owner);
+  EXPECT_EQ(owner, launcher);
+  window.Close();
+  XDestroyWindow(m_user, launcher);
+  XSync(m_user, False);
 }
 
 TEST(PluginScanProgressWindowOnDisplay, OpensDISPLAYForTheWindowsLifeAndGivesNoneWithoutIt)

@@ -1,6 +1,10 @@
 // The built VST3 bundles loaded by our own VST3 host: the factory's class,
 // buses, preparation, processing with parameter queues and events, the state
 // between instances and the controller's parameter list and units.
+#include "Common/Korva/Audio/VSTHost/VSTTestPlugin.h"
+#include "Korva/Audio/Plugin/Factories/PluginCreationRecord.h"
+#include "Korva/Audio/Plugin/Internals/CAudioPluginInternals.h"
+#include "Korva/Audio/Plugin/Processing/CAudioPluginFromCore.h"
 #include "Korva/Audio/VST3Host/Module/CVST3AttributeList.h"
 #include "Korva/Audio/VST3Host/Module/CVST3MemoryStream.h"
 #include "Korva/Audio/VST3Host/Module/CVST3Module.h"
@@ -8,6 +12,10 @@
 #include "Korva/Audio/VST3Host/Module/VST3Strings.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3EventList.h"
 #include "Korva/Audio/VST3Host/Processing/CVST3ParameterChanges.h"
+#include "Korva/Audio/VSTHost/State/CVSTPluginPropertyLoader.h"
+#include "Korva/Serialization/Xml/CXmlDataObject.h"
+#include "Products/Trellion/TrellionDefinition.h"
+#include "Support/CanonicalXml.h"
 
 #include <gtest/gtest.h>
 
@@ -457,4 +465,49 @@ TEST(VST3PluginModule, HostileStatesAreRefusedAndChangeNothing)
   EXPECT_EQ(plug.component->setState(nullptr), kInvalidArgument);
   EXPECT_EQ(plug.component->getState(nullptr), kInvalidArgument);
   EXPECT_EQ(plug.GetState(), before);
+}
+
+// The VST2 instrument's state with our VST2 test plug-in in grid cell 1:1
+// (property 8), made here by the same core, given to the VST3 instrument,
+// which hosts no VST2 plug-ins: the state it writes back holds the cell as
+// it was given, a missing plug-in kept whole.
+TEST(VST3PluginModule, ACellOfAFormatTheBundleDoesNotHostIsWrittenBackWhole)
+{
+  using PluginsFilters::EDeliverable;
+  namespace Definition = PluginsFilters::TrellionDefinition;
+  (void)Korva::Tests::ResetVST2TestPlugin();
+  Korva::Audio::Plugin::PluginCreationRecord record;
+  Korva::Audio::Plugin::ResetPluginCreationRecord(record);
+  record.core = Definition::CreateCore(EDeliverable::kInstrument);
+  record.productInfo = &Definition::GetProductInfo(EDeliverable::kInstrument);
+  record.packageInfo = &Definition::GetPackageInfo();
+  record.options = Definition::GetOptions(EDeliverable::kInstrument);
+  Korva::Audio::Plugin::CAudioPluginFromCore vst2Synth(
+      std::make_unique<Korva::Audio::Plugin::CAudioPluginInternals>(record, "VST"));
+  Korva::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+  const std::unique_ptr<Korva::DataModel::Objects::IDynamicPropertyValue> cell(
+      loader.Load(Korva::Tests::VST2TestPluginPath()));
+  ASSERT_NE(cell, nullptr) << loader.GetLastError();
+  vst2Synth.GetInternals().GetInputCustomProperties().GetItem(8).SetValue(*cell);
+  Korva::Serialization::CXmlDataObject document("Preset");
+  ASSERT_TRUE(vst2Synth.SerializeTo(document));
+  char* printed = nullptr;
+  ASSERT_TRUE(document.SaveToString(printed));
+  const std::string given(printed);
+  delete[] printed;
+  const std::string savedCell = Korva::Testing::CanonicalXmlElement(given, "obj8");
+  ASSERT_NE(savedCell.find("Test Gain"), std::string::npos) << savedCell;
+
+  std::vector<uint8_t> bytes(4);
+  const int32 length = static_cast<int32>(given.size() + 1);
+  std::memcpy(bytes.data(), &length, 4);
+  bytes.insert(bytes.end(), given.begin(), given.end());
+  bytes.push_back(0);
+  SInstance synth(true);
+  ASSERT_TRUE(synth.controller);
+  ASSERT_EQ(synth.SetState(bytes), kResultOk);
+  const std::vector<uint8_t> state = synth.GetState();
+  ASSERT_GT(state.size(), 5u);
+  const std::string written(reinterpret_cast<const char*>(state.data()) + 4);
+  EXPECT_EQ(Korva::Testing::CanonicalXmlElement(written, "obj8"), savedCell);
 }

@@ -61,6 +61,10 @@ public:
   // fails.
   bool Initialize(const AppEngine::ScriptEngineOptions* options);
   void SetThreadInvoker(System::IThreadInvoker* invoker) { m_invoker = invoker; }
+  void SetThreadMessagesInvoker(System::IThreadInvoker* invoker) override
+  {
+    m_engine.SetThreadMessagesInvoker(invoker);
+  }
 
   // IDisconnect: commands not built yet stay without script, the proxies go
   // dead, the dictionary is forgotten. An object the dictionary removes

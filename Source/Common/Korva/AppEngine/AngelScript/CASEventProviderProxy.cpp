@@ -1,6 +1,7 @@
 #include "Korva/AppEngine/AngelScript/CASEventProviderProxy.h"
 
 #include "Korva/AppEngine/AngelScript/ProxyKinds.h"
+#include "Korva/Core/Events/TTokenCommand.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 
 #include <algorithm>
@@ -28,21 +29,6 @@ struct SCallbackIdentity
   bool operator==(const SCallbackIdentity& other) const = default;
 };
 } // namespace
-
-// A notification posted from another thread.
-class CASEventProviderProxy::CDelivery : public Core::ICommand
-{
-public:
-  explicit CDelivery(std::shared_ptr<CASEventProviderProxy*> target) : m_target(std::move(target)) {}
-  void Execute() override
-  {
-    if (CASEventProviderProxy* proxy = *m_target)
-      proxy->RunCallbacks();
-  }
-
-private:
-  std::shared_ptr<CASEventProviderProxy*> m_target;
-};
 
 CASEventProviderProxy::CASEventProviderProxy(CASProxyPool& pool, IASProxyHost& host, Core::IEventProvider* event)
     : CASProxyBase(pool), m_host(host), m_event(event), m_listener(this, &CASEventProviderProxy::OnEvent),
@@ -150,7 +136,8 @@ void CASEventProviderProxy::OnEvent()
     return;
   }
   if (System::IThreadInvoker* invoker = m_host.GetThreadInvoker())
-    invoker->InvokeAsync(new CDelivery(m_deliveryTarget), true);
+    invoker->InvokeAsync(
+        new Core::TTokenCommand<CASEventProviderProxy>(m_deliveryTarget, &CASEventProviderProxy::RunCallbacks), true);
 }
 
 void CASEventProviderProxy::RunCallbacks()

@@ -37,8 +37,6 @@ public:
   std::size_t GetCallbackCount() const;
 
 private:
-  class CDelivery;
-
   // The model event's listener, on whatever thread notifies.
   void OnEvent();
   // On the engine's thread.

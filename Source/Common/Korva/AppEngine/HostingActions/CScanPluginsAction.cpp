@@ -8,6 +8,7 @@
 #include "Korva/DataModel/DataModelIds.h"
 #include "Korva/Runtime/INamedObjectsFactory.h"
 #include "Korva/System/Processes/IProcessOwner.h"
+#include "Platform/NativeGUI/INativeGUI.h"
 
 namespace Korva::AppEngine::HostingActions {
 namespace {
@@ -89,6 +90,8 @@ void CScanPluginsAction::Execute()
   m_launcher.SetOutputFolder(m_outputFolder.c_str());
   m_launcher.SetVSTPaths(GetVSTFoldersToScan().c_str());
   m_launcher.SetPluginTimeLimit(kPluginTimeLimitSeconds);
+  // The child's progress window belongs to the window the user asked from.
+  m_launcher.SetOwnerWindow(Platform::NativeGUI::GetNativeGUI().GetDialogOwnerHandle());
   m_launcher.SetMessageLog(GetMessageLog());
   m_launcher.Start();
 }

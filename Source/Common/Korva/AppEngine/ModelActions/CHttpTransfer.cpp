@@ -157,7 +157,13 @@ SHttpOutcome CHttpTransfer::Run(const SHttpUrl& start, const SHttpRequestOptions
     SHttpUrl next;
     std::string nextText;
     bool follow = false;
+    bool reported = false;
     uint64_t received = 0;
+    const auto report = [&](const httplib::Response& response) {
+      reported = true;
+      outcome.status = response.status;
+      return listener.OnResponse(response.status, HeaderText(response.headers));
+    };
     auto onResponse = [&](const httplib::Response& response) {
       if (IsAbandoned())
         return false;
@@ -168,8 +174,7 @@ SHttpOutcome CHttpTransfer::Run(const SHttpUrl& start, const SHttpRequestOptions
         follow = true;
         return true;
       }
-      outcome.status = response.status;
-      return listener.OnResponse(response.status, HeaderText(response.headers));
+      return report(response);
     };
     auto onBody = [&](const char* data, size_t size) {
       if (IsAbandoned())
@@ -196,6 +201,10 @@ SHttpOutcome CHttpTransfer::Run(const SHttpUrl& start, const SHttpRequestOptions
       return outcome;
     if (!follow)
     {
+      // The library hands a response without a body (a 204) to no handler:
+      // it is reported here, with its status and headers, as any other.
+      if (!reported && !report(*result))
+        return outcome;
       outcome.responded = !outcome.overLimit;
       return outcome;
     }

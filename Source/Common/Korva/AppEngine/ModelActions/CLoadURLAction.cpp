@@ -480,7 +480,9 @@ void CLoadURLAction::OnRequestFinished()
     OnResponse();
     UpdateOutputs();
   }
-  if (m_bodyString != nullptr && m_body.size() != m_publishedBodyBytes)
+  // An empty body too (a 204, a length of 0): the string then holds this
+  // response's body, not the last one's.
+  if (m_bodyString != nullptr && (m_body.size() != m_publishedBodyBytes || m_body.empty()))
     PublishBody();
   // The string holds the body now.
   ReleaseBody();

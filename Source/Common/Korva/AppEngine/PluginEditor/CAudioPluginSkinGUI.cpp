@@ -946,6 +946,12 @@ void CAudioPluginSkinGUI::OnParameterEdited()
   m_gestureEdited.store(true, std::memory_order_relaxed);
 }
 
+void CAudioPluginSkinGUI::OnHostedChange()
+{
+  OnParameterEdited();
+  OnPluginStateChanged();
+}
+
 void CAudioPluginSkinGUI::OnCaptureBegin()
 {
   m_presets.OnGestureBegin();

@@ -139,6 +139,11 @@ public:
   const AppEngine::ICustomWidgetFactory* FindCustomWidgetFactory(const char* name) const;
   // The skin's gestures: one undo step of what a user does in the skin.
   Core::ICapture& GetSkinCapture() { return m_host->GetCapture(); }
+  // Run (GUI thread) when a plug-in the skin hosts changed a parameter of
+  // its own, as a plug-in's parameter edit is: inside a gesture of the
+  // skin's capture it makes that gesture an undo step and marks the preset
+  // modified; the editor's change listeners hear of it.
+  Core::ICommand& GetHostedChangeCommand() { return m_onHostedChange; }
 
   void SetOptions(const EditorOptions& options) { m_options = options; }
   // How pages, files and folders are opened (by default the desktop's: the
@@ -294,6 +299,7 @@ private:
   void OpenInputControlSettings() { ShowPresetSettings(1); }
   void OpenOutputControlSettings() { ShowPresetSettings(2); }
   void OnPluginStateChanged() { m_stateChanged.Notify(); }
+  void OnHostedChange();
   void ClearSetupCommands();
   // "Undo" and "Redo" of the connected plug-in's history, when it has one.
   void MakeHistoryActions();
@@ -375,6 +381,7 @@ private:
   Core::TCommand<CAudioPluginSkinGUI> m_onCaptureBegin{this, &CAudioPluginSkinGUI::OnCaptureBegin};
   Core::TCommand<CAudioPluginSkinGUI> m_onCaptureEnd{this, &CAudioPluginSkinGUI::OnCaptureEnd};
   Core::TCommand<CAudioPluginSkinGUI> m_onParameterEdited{this, &CAudioPluginSkinGUI::OnParameterEdited};
+  Core::TCommand<CAudioPluginSkinGUI> m_onHostedChange{this, &CAudioPluginSkinGUI::OnHostedChange};
   Core::TCommand<CAudioPluginSkinGUI> m_poll{this, &CAudioPluginSkinGUI::PollModifications};
   Core::TCommand<CAudioPluginSkinGUI> m_onPresetsChanged{this, &CAudioPluginSkinGUI::OnPresetsChanged};
   Core::TCommand<CAudioPluginSkinGUI> m_refreshPresets{this, &CAudioPluginSkinGUI::RefreshPresetsIfChanged};

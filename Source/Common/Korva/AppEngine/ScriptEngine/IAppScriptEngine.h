@@ -3,6 +3,10 @@
 #include "Korva/AppEngine/ScriptEngine/IScriptLoader.h"
 #include "Korva/Core/Events/IDisconnect.h"
 
+namespace Korva::System {
+class IThreadInvoker;
+} // namespace Korva::System
+
 namespace Korva::AppEngine {
 class IConstAppObjectsDictionary;
 
@@ -19,5 +23,9 @@ public:
   virtual bool BuildScriptModel(IConstAppObjectsDictionary& objects, Core::IMessageLog* log) = 0;
   // False when id already has a class.
   virtual bool SetObjectClass(const char* id, const char* className) = 0;
+  // The invoker of the model's thread, where what the scripts' own threads
+  // report is posted to reach the log soon after (not owned; it outlives
+  // the engine). An engine without such threads ignores it.
+  virtual void SetThreadMessagesInvoker(System::IThreadInvoker* invoker) { (void)invoker; }
 };
 } // namespace Korva::AppEngine

@@ -2,25 +2,10 @@
 
 #include "Korva/Core/Values/ICapture.h"
 #include "Korva/Core/Events/IEventProvider.h"
+#include "Korva/Core/Events/TTokenCommand.h"
 #include "Korva/System/Invokers/IThreadInvoker.h"
 
 namespace Korva::AppEngine {
-// The run of an async trigger on the invoker's thread; it finds the trigger
-// through the trigger's own token, which the trigger clears as it dies.
-class CActionTrigger::CPostedRun : public virtual Core::ICommand
-{
-public:
-  explicit CPostedRun(std::shared_ptr<CActionTrigger*> trigger) : m_trigger(std::move(trigger)) {}
-  void Execute() override
-  {
-    if (CActionTrigger* trigger = *m_trigger)
-      trigger->RunAction();
-  }
-
-private:
-  std::shared_ptr<CActionTrigger*> m_trigger;
-};
-
 CActionTrigger::CActionTrigger(System::IThreadInvoker* invoker, Core::ICapture* guiCapture, bool async,
                                const DataModel::IConstCaptureParam* condition, Core::ICommand* action)
     : m_action(action), m_async(async), m_invoker(invoker), m_condition(condition), m_guiCapture(guiCapture),
@@ -59,7 +44,8 @@ void CActionTrigger::Execute()
   if (m_async && m_invoker != nullptr)
   {
     // The invoker takes the run, also when it refuses it.
-    if (!m_invoker->InvokeAsync(new CPostedRun(m_self), /*deleteAfter=*/true))
+    if (!m_invoker->InvokeAsync(new Core::TTokenCommand<CActionTrigger>(m_self, &CActionTrigger::RunAction),
+                                /*deleteAfter=*/true))
       EndOneCapture();
     return;
   }

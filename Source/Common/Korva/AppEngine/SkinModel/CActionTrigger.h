@@ -52,8 +52,6 @@ public:
   int GetCaptureDepth() const { return m_captureDepth; }
 
 private:
-  class CPostedRun;
-
   // The part that may run later on the invoker's thread.
   void RunAction();
   void EndOneCapture();

@@ -617,7 +617,12 @@ IAppScriptEngine* CSkinModel::GetScriptEngine()
   {
     m_scriptEngine.reset(m_scriptFactory->CreateEngine(m_scriptOptions));
     if (m_scriptEngine != nullptr)
+    {
+      // A script thread's error would otherwise wait for the next script
+      // the model runs, which may never come.
+      m_scriptEngine->SetThreadMessagesInvoker(m_invoker);
       AddDisconnectHandler(m_scriptEngine.get(), 0);
+    }
   }
   return m_scriptEngine.get();
 }

@@ -31,7 +31,7 @@ bool CParsedTemplateNodeInstance::Play(const Containers::IConstNamedAttributes& 
     // The handler's results are its own business: the parser folds them into
     // its success flag.
     Containers::CNamedAttributes attributes(m_node.GetAttributes());
-    SubstituteAttributeVariables(parameters, attributes, '$');
+    SubstituteAttributeVariables(parameters, attributes, '$', kMaxSkinAttributeBytes);
     (void)m_handler->StartElement(m_node.GetName().c_str(), attributes);
   }
   if (!PlayChildren(parameters))
@@ -56,7 +56,7 @@ CParsedTemplateRootNodeInstance::~CParsedTemplateRootNodeInstance()
 char* CParsedTemplateRootNodeInstance::ExpandParameters(const char* text) const
 {
   Core::CCharString expanded(text != nullptr ? text : "");
-  SubstituteVariables(m_parameters, expanded, '$');
+  SubstituteVariables(m_parameters, expanded, '$', kMaxSkinAttributeBytes);
   return expanded.Detach();
 }
 

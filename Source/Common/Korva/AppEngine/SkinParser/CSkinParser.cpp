@@ -363,8 +363,12 @@ bool CSkinParser::ParseFileContent(const char* path)
   m_locator = nullptr;
   SetFileVariables(path);
   bool result = false;
+  std::error_code sizeError;
   if (!IsExistingFile(m_scope.currentFilePath.GetString()))
     Report(Core::IMessageLog::kError, std::string(m_scope.currentFilePath.GetString()) + ": file does not exist");
+  else if (const std::uintmax_t size = std::filesystem::file_size(m_scope.currentFilePath.GetString(), sizeError);
+           !sizeError && !CheckDocumentSize(size))
+    result = false;
   else
   {
     const CXMLText systemId(m_scope.currentFilePath.GetString());
@@ -380,9 +384,15 @@ bool CSkinParser::ParseFileContent(const char* path)
 
 bool CSkinParser::ParseBufferContent(const char* text)
 {
+  const std::size_t length = std::strlen(text);
+  if (!CheckDocumentSize(length))
+  {
+    m_success = false;
+    return false;
+  }
   const X::Locator* keptLocator = m_locator;
   m_locator = nullptr;
-  const X::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), std::strlen(text), "");
+  const X::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), length, "");
   const bool result = RunReader(source);
   m_locator = keptLocator;
   if (!result)
@@ -392,13 +402,12 @@ bool CSkinParser::ParseBufferContent(const char* text)
 
 bool CSkinParser::RunReader(const X::InputSource& source)
 {
+  // A cycle of files that include each other more than once would reach
+  // the limit at every branch, each time with an error, and take its time
+  // for each: the pass stops at the first.
   if (m_includeDepth >= kMaxIncludeDepth)
-  {
-    Report(Core::IMessageLog::kError, std::string(m_scope.currentFilePath.GetString()) +
-                                          ": documents are included more than " + std::to_string(kMaxIncludeDepth) +
-                                          " levels deep (does a file include itself?); not read");
-    return false;
-  }
+    return Abort(std::string(m_scope.currentFilePath.GetString()) + ": documents are included more than " +
+                 std::to_string(kMaxIncludeDepth) + " levels deep (does a file include itself?)");
   ++m_includeDepth;
   X::SAX2XMLReader* keptReader = m_reader;
   // Nothing outside the document is read: no external DTD, no external
@@ -545,9 +554,40 @@ bool CSkinParser::Abort(const std::string& reason)
   return false;
 }
 
+std::string CSkinParser::CurrentDocumentName() const
+{
+  return m_scope.currentFilePath.IsEmpty() ? std::string("The skin text") : m_scope.currentFilePath.GetString();
+}
+
+bool CSkinParser::CheckDocumentSize(std::uintmax_t size)
+{
+  if (size <= kMaxDocumentBytes)
+    return true;
+  Report(Core::IMessageLog::kError, CurrentDocumentName() + ": the document has " + std::to_string(size) +
+                                        " bytes, more than the " + std::to_string(kMaxDocumentBytes) +
+                                        " a skin document may have; not read");
+  return false;
+}
+
+bool CSkinParser::CheckAttributeLengths(const char* name, const Containers::IConstNamedAttributes& attributes)
+{
+  std::string tooLong;
+  ForEachAttribute(attributes, [&](const char* attribute, const char* value) {
+    if (tooLong.empty() && value != nullptr && std::strlen(value) > kMaxAttributeBytes)
+      tooLong = attribute;
+  });
+  if (tooLong.empty())
+    return true;
+  return Abort(CurrentDocumentName() + ": line " + std::to_string(GetCurrentLine()) + ": the attribute '" + tooLong +
+               "' of '" + name + "' is longer than the " + std::to_string(kMaxAttributeBytes) +
+               " bytes an attribute may have");
+}
+
 bool CSkinParser::StartElement(const char* name, Containers::INamedAttributes& attributes)
 {
   if (m_aborted || name == nullptr)
+    return false;
+  if (!CheckAttributeLengths(name, attributes))
     return false;
   if (++m_expandedElements > m_maxExpandedElements)
     return Abort(LinePrefix() + name + "': the document expands to more than " +
@@ -578,7 +618,9 @@ bool CSkinParser::StartElementSteps(const char* name, Containers::INamedAttribut
                  ": you cannot redefine reserved elements. Please choose another name for your definition");
       return false;
     }
-    SubstituteAttributeVariables(m_scope.variables, attributes, '$');
+    SubstituteAttributeVariables(m_scope.variables, attributes, '$', kMaxAttributeBytes);
+    if (!CheckAttributeLengths(name, attributes))
+      return false;
     m_scope.definitions.Define(name, attributes);
     return true;
   }
@@ -610,7 +652,9 @@ bool CSkinParser::StartElementSteps(const char* name, Containers::INamedAttribut
     --m_definitionChain;
     return true;
   }
-  SubstituteAttributeVariables(m_scope.variables, attributes, '$');
+  SubstituteAttributeVariables(m_scope.variables, attributes, '$', kMaxAttributeBytes);
+  if (!CheckAttributeLengths(name, attributes))
+    return false;
   if (IParsedTemplate* found = m_scope.templates.GetTemplates().Find(name))
     return InstantiateTemplate(name, *found, attributes);
   if (m_contentRecorder != nullptr && m_recordingDepth >= 0)
@@ -763,7 +807,9 @@ bool CSkinParser::OnStartElement(const char* name, const Containers::IConstNamed
     handled = true;
     return found->second->Execute(attributes);
   }
-  if (m_reportUnknownElements)
+  // The marker of a template's play is the parser's own element: a skin
+  // that uses its templates is not told about it.
+  if (m_reportUnknownElements && std::strcmp(name, kTemplateInstanceElement) != 0)
     Report(Core::IMessageLog::kInfo, std::string("Skipping '") + name + "': unknown tag");
   return true;
 }
@@ -828,7 +874,7 @@ char* CSkinParser::ExpandText(const char* text) const
     const std::unique_ptr<char[]> rewritten(m_parameterScopes[index]->ExpandParameters(expanded.GetString()));
     expanded = rewritten.get();
   }
-  SubstituteVariables(m_scope.variables, expanded, '$');
+  SubstituteVariables(m_scope.variables, expanded, '$', kMaxAttributeBytes);
   return expanded.Detach();
 }
 } // namespace Korva::AppEngine

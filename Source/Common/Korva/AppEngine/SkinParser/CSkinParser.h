@@ -4,6 +4,7 @@
 #include "Korva/AppEngine/SkinParser/CSkinParseScope.h"
 #include "Korva/AppEngine/SkinParser/CTemplateParser.h"
 #include "Korva/AppEngine/SkinParser/IParserElementHandler.h"
+#include "Korva/AppEngine/SkinParser/SkinAttributeServices.h"
 #include "Korva/Core/Text/CCharString.h"
 #include "Korva/Core/Events/ICommand.h"
 #include "Korva/Math/Functions/IConstant.h"
@@ -11,6 +12,8 @@
 
 #include <xercesc/sax2/DefaultHandler.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <set>
@@ -57,8 +60,14 @@ class IParsedTemplateInstance;
 //   folders: the folder of the top document and those added with
 //   AddAllowedFolder (the product's data folders). Paths are compared
 //   resolved, links followed (System::CFolderConfinement).
+// - A document (a file, a text, an INCLUDE's content) is read only up to
+//   kMaxDocumentBytes, and an attribute value, as read or as substitution
+//   and template parameters make it, is at most kMaxAttributeBytes long:
+//   past either the document is refused, with its file named, before the
+//   reader's and the element handlers' copies cost the host's memory and
+//   its GUI thread's time.
 // - Documents nest at most kMaxIncludeDepth deep (a file including itself
-//   stops there, with a message), a template has at most
+//   stops the pass there), a template has at most
 //   kMaxTemplateInstances live instances and a REPEAT runs at most
 //   kMaxRepeatCount times.
 // - Elements stay open at most kMaxOpenElements deep, counting those that
@@ -87,6 +96,8 @@ public:
   static constexpr double kBuildTimeScriptMilliseconds = 2000.0;
   static constexpr int kMaxRepeatCount = 100000;
   static constexpr int kMaxExpandedElements = 1000000;
+  static constexpr std::size_t kMaxDocumentBytes = 8u << 20;
+  static constexpr std::size_t kMaxAttributeBytes = kMaxSkinAttributeBytes;
 
   // log (not owned, may be null) receives every message of the parser.
   explicit CSkinParser(Core::IMessageLog* log);
@@ -258,6 +269,13 @@ private:
   bool EndTemplateInstance();
   // Reports reason once and skips the rest of the pass; false.
   bool Abort(const std::string& reason);
+  // False (and the pass aborted) when an attribute of the element is longer
+  // than kMaxAttributeBytes.
+  bool CheckAttributeLengths(const char* name, const Containers::IConstNamedAttributes& attributes);
+  // The file the reader is in, or a name for a text without one.
+  std::string CurrentDocumentName() const;
+  // False, with the error, for a document larger than kMaxDocumentBytes.
+  bool CheckDocumentSize(std::uintmax_t size);
   bool IsRecordingEnd(const CTemplateParser& recorder, const char* name, const char* directive) const;
 
   // Files that documents name, confined to the allowed folders.

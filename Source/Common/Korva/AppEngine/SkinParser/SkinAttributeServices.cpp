@@ -3,6 +3,7 @@
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/System/Files/PathUtilities.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -11,8 +12,10 @@
 
 namespace Korva::AppEngine {
 
-bool SubstituteVariables(const Containers::IConstNamedAttributes& dictionary, Core::CCharString& text, char delimiter)
+bool SubstituteVariables(const Containers::IConstNamedAttributes& dictionary, Core::CCharString& text, char delimiter,
+                         std::size_t maxLength)
 {
+  const std::size_t cut = maxLength == std::string::npos ? maxLength : maxLength + 1;
   const std::string_view source(text.GetString(), static_cast<std::size_t>(text.GetLength()));
   std::size_t open = source.find(delimiter);
   if (open == std::string_view::npos)
@@ -21,7 +24,7 @@ bool SubstituteVariables(const Containers::IConstNamedAttributes& dictionary, Co
   std::size_t copied = 0;
   bool changed = false;
   std::string name;
-  for (std::size_t close = source.find(delimiter, open + 1); close != std::string_view::npos;
+  for (std::size_t close = source.find(delimiter, open + 1); close != std::string_view::npos && result.size() < cut;
        open = close, close = source.find(delimiter, open + 1))
   {
     name.assign(source.substr(open + 1, close - open - 1));
@@ -29,21 +32,21 @@ bool SubstituteVariables(const Containers::IConstNamedAttributes& dictionary, Co
     if (value == nullptr)
       continue;
     if (copied < open)
-      result.append(source.substr(copied, open - copied));
-    result.append(value);
+      result.append(source.substr(copied, std::min(open - copied, cut - std::min(cut, result.size()))));
+    result.append(value, std::min(std::strlen(value), cut - std::min(cut, result.size())));
     copied = close + 1;
     changed = true;
   }
   if (!changed)
     return false;
   if (copied < source.size())
-    result.append(source.substr(copied));
+    result.append(source.substr(copied, cut - std::min(cut, result.size())));
   text.SetString(result.c_str());
   return true;
 }
 
 bool SubstituteAttributeVariables(const Containers::IConstNamedAttributes& dictionary,
-                                  Containers::INamedAttributes& attributes, char delimiter)
+                                  Containers::INamedAttributes& attributes, char delimiter, std::size_t maxLength)
 {
   // Collected first: setting a value while its table is walked is not safe.
   std::vector<std::pair<std::string, Core::CCharString>> changes;
@@ -51,7 +54,7 @@ bool SubstituteAttributeVariables(const Containers::IConstNamedAttributes& dicti
     if (value == nullptr || std::strchr(value, delimiter) == nullptr)
       return;
     Core::CCharString text(value);
-    if (SubstituteVariables(dictionary, text, delimiter))
+    if (SubstituteVariables(dictionary, text, delimiter, maxLength))
       changes.emplace_back(name, std::move(text));
   });
   for (const auto& [name, text] : changes)

@@ -2,6 +2,7 @@
 
 #include "Korva/Audio/AUHost/CAUPendingLoad.h"
 #include "Korva/Audio/AUHost/CAUStateData.h"
+#include "Korva/Audio/PluginHost/Values/PluginValueClassIds.h"
 #include "Korva/Audio/PluginHost/Values/TPluginPropertyValue.h"
 #include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
 #include "Platform/AudioUnit/AudioUnitTypes.h"
@@ -29,7 +30,7 @@ class CAUPluginPropertyValue : public PluginHost::TPluginPropertyValue<CAUPlugin
                                public DataModel::Objects::IDelayLoadedPropertyValue
 {
 public:
-  static const char* GetClassId() { return "{79935EFF-4C1D-46F0-8D57-A07A821A3345}"; }
+  static const char* GetClassId() { return PluginHost::kAUPluginValueClassId; }
 
   CAUPluginPropertyValue();
   CAUPluginPropertyValue& operator=(const CAUPluginPropertyValue&) = delete;

@@ -192,17 +192,10 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
   if (hasBypass)
     m_processor->SetBypass(bypassed);
 
-  const bool chunks = (m_effect->flags & VST2::effFlagsProgramChunks) != 0;
-  bool hasChunk = false;
-  if (chunks)
-  {
-    void* data = nullptr;
-    uint64_t size = 0;
-    hasChunk = stream.ReadData("chunk", data, size);
-    if (hasChunk && size < static_cast<uint64_t>(INTPTR_MAX))
-      (void)HandChunkToPlugin(m_effect, m_stateVersion < 2, data, static_cast<size_t>(size));
-    delete[] static_cast<char*>(data);
-  }
+  // The program is selected before the saved sound is restored: selecting
+  // one loads its stored patch over the plug-in's parameters (amsynth's
+  // replaces most of them), so selected after the chunk it would throw away
+  // the sound the user saved.
   if (m_stateVersion > 1)
   {
     int program = 0;
@@ -216,6 +209,17 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
       m_effect->dispatcher(m_effect, VST2::effSetProgramName, 0, 0, padded.data(), 0.0f);
     }
     delete[] name;
+  }
+  const bool chunks = (m_effect->flags & VST2::effFlagsProgramChunks) != 0;
+  bool hasChunk = false;
+  if (chunks)
+  {
+    void* data = nullptr;
+    uint64_t size = 0;
+    hasChunk = stream.ReadData("chunk", data, size);
+    if (hasChunk && size < static_cast<uint64_t>(INTPTR_MAX))
+      (void)HandChunkToPlugin(m_effect, m_stateVersion < 2, data, static_cast<size_t>(size));
+    delete[] static_cast<char*>(data);
   }
   if (!chunks)
   {

@@ -65,6 +65,14 @@ int CIncrementalMemDataObject::GetCount() const
   return IsFrozen() ? m_frozenCount : static_cast<int>(m_entries.size());
 }
 
+void CIncrementalMemDataObject::ForEachValue(const std::function<void(const std::string&, int)>& visit) const
+{
+  ForEachEntry([&visit](const std::string& name, const CEntry& entry) {
+    if (entry != nullptr)
+      visit(name, entry->GetType());
+  });
+}
+
 void CIncrementalMemDataObject::ForEachEntry(const std::function<void(const std::string&, const CEntry&)>& visit) const
 {
   if (!IsFrozen())

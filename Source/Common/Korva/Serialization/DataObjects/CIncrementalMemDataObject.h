@@ -64,6 +64,9 @@ public:
   void Compact();
   // The shared value stored under name, or null.
   const CEntry* FindEntry(const char* name) const;
+  // Each name the level holds with its value's type (ValueBytes::EValueType),
+  // in no order.
+  void ForEachValue(const std::function<void(const std::string& name, int type)>& visit) const;
 
   // Fills into (an empty object) with what must be applied to a target that
   // holds from's values to make them to's; into is incremental when values

@@ -199,6 +199,24 @@ std::string EncodeName(std::string_view name)
   return out;
 }
 
+std::string DecodeName(std::string_view name)
+{
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size();)
+  {
+    if (IsEscapeAt(name, i))
+    {
+      out += static_cast<char>(CoreUtilities::HexDigitValue(name[i + 2]) * 16 +
+                               CoreUtilities::HexDigitValue(name[i + 3]));
+      i += 5;
+    }
+    else
+      out += name[i++];
+  }
+  return out;
+}
+
 bool IsXmlName(std::string_view name)
 {
   if (name.empty() || !utf8::is_valid(name.begin(), name.end()))

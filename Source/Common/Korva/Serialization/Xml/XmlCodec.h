@@ -38,6 +38,9 @@ bool NeedsDecoding(std::string_view text);
 // The element or attribute name under which name is stored; empty for an
 // empty name, which cannot be stored.
 std::string EncodeName(std::string_view name);
+// The name that EncodeName stored as name: each "_xHH_" run becomes its
+// byte again.
+std::string DecodeName(std::string_view name);
 // Whether name is a Name of XML 1.0 (fifth edition): valid UTF-8 whose code
 // points are name characters, the first a name start character; colons, as
 // in prefixed names, count as name start characters.

@@ -188,7 +188,7 @@ void CAudioMIDIEngine::OpenDevices(bool usePreferredBlockSize)
   LookUpDevices(input, output);
   m_inputDevice = input;
   m_outputDevice = output;
-  ReportMissingDriverType(subSystem);
+  ReportMissingDevices(subSystem, input, output);
   ListenToDeviceSettings(true);
   if (subSystem != nullptr && (input != nullptr || output != nullptr))
   {
@@ -817,13 +817,23 @@ void CAudioMIDIEngine::LogError(const std::string& text) const
     m_log->AddMessage(Korva::Core::IMessageLog::kError, text.c_str(), 0);
 }
 
-void CAudioMIDIEngine::ReportMissingDriverType(const IO::IAudioSubSystem* subSystem) const
+void CAudioMIDIEngine::ReportMissingDevices(const IO::IAudioSubSystem* subSystem, const IO::IAudioDevice* input,
+                                            const IO::IAudioDevice* output)
 {
-  if (subSystem != nullptr || m_subSystemName.empty())
-    return;
-  LogError("The driver type of the setup is not there (" + DescribeDevices() +
-           "): the engine runs without a device. Once it is there, \"Restart Audio Engine\" in the Audio/MIDI "
-           "Preferences looks for it again.");
+  m_missingDeviceReport.clear();
+  if (subSystem == nullptr)
+  {
+    if (!m_subSystemName.empty())
+      m_missingDeviceReport = "The driver type of the setup is not there (" + DescribeDevices() +
+                              "): the engine runs without a device. Once it is there, \"Restart Audio Engine\" in "
+                              "the Audio/MIDI Preferences looks for it again.";
+  }
+  else if ((input == nullptr && !m_inputDeviceName.empty()) || (output == nullptr && !m_outputDeviceName.empty()))
+    m_missingDeviceReport = "The audio device of the setup is not there (" + DescribeDevices() +
+                            "): the engine runs without it. Once it is there, \"Restart Audio Engine\" in the "
+                            "Audio/MIDI Preferences looks for it again; another device can be chosen there.";
+  if (!m_missingDeviceReport.empty())
+    LogError(m_missingDeviceReport);
 }
 
 void CAudioMIDIEngine::NoticeSessionEnd()

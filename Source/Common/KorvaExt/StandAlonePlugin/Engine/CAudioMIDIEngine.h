@@ -192,6 +192,11 @@ public:
   // server gone) since the last call, for the user's eyes; empty for
   // nothing. Main thread.
   std::string TakeSessionEndReport() { return std::exchange(m_sessionEndReport, std::string()); }
+  // What the log was told at the last opening of a device the setup names
+  // that is not there (its driver type, a JACK server not running, or its
+  // device, a card unplugged), for the user's eyes; empty when every one
+  // was there. Main thread.
+  const std::string& GetMissingDeviceReport() const { return m_missingDeviceReport; }
   Korva::Core::IEventProvider& GetTempoChangedEvent() { return m_tempoChanged; }
   Korva::Core::IEventProvider& GetTimeSigChangedEvent() { return m_timeSigChanged; }
   Korva::Core::IEventProvider& GetSyncSettingsChangedEvent() { return m_syncSettingsChanged; }
@@ -253,9 +258,11 @@ private:
   void NotifyDeviceSettingsChanged() { m_deviceSettingsChanged.Notify(); }
   void ReportTestSignal() const;
   // Says in the log when the driver type the settings name is not there (a
-  // JACK server not running yet): the engine then runs without a device,
-  // which would otherwise look like a device that plays nothing.
-  void ReportMissingDriverType(const Korva::Audio::IO::IAudioSubSystem* subSystem) const;
+  // JACK server not running yet), or a device they name (a card unplugged):
+  // the engine then runs without it, which would otherwise look like a
+  // device that plays nothing. Kept as the missing-device report.
+  void ReportMissingDevices(const Korva::Audio::IO::IAudioSubSystem* subSystem,
+                            const Korva::Audio::IO::IAudioDevice* input, const Korva::Audio::IO::IAudioDevice* output);
   void NoticeSessionEnd();
   // A driver type just chosen opens its first devices rather than none.
   void ChooseFirstDevices();
@@ -317,6 +324,7 @@ private:
   // A session ended by itself once in this run (a device went away).
   bool m_sessionEndedInRun = false;
   std::string m_sessionEndReport;
+  std::string m_missingDeviceReport;
   // The realtime pool was handed the session's work group.
   bool m_poolJoinedWorkGroup = false;
   // The devices of the open session (either may be null).

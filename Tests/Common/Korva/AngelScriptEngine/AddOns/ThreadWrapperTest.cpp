@@ -1,4 +1,5 @@
 #include "Common/Korva/AngelScriptEngine/ScriptTestSupport.h"
+#include "Support/CQueueInvoker.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,32 @@ TEST_P(ThreadWrapperTest, ScriptThreadsPrintButDoNotCompile)
             "Script code cannot be compiled in a script thread");
   script.engine.DeliverThreadMessages();
   EXPECT_NE(script.Messages().find("2 from the thread\n2 bytecode ran\n"), std::string::npos) << script.Messages();
+}
+
+// What a thread raises or prints reaches the log through the owner's
+// thread soon after, not at the owner's next script: one delivery posted
+// for what came meanwhile. A delivery left when the engine went does
+// nothing.
+TEST_P(ThreadWrapperTest, WhatAThreadReportsIsPostedToTheOwnersThread)
+{
+  Korva::Testing::CQueueInvoker invoker;
+  script.engine.SetThreadMessagesInvoker(&invoker);
+  Declare(R"as(void Throws() { print("going"); throw("lost in the thread"); })as");
+  EXPECT_EQ(script.Evaluate(R"as(Thread@ t = Thread::CreateThread(Throws); t.run(); t.wait(); return "";)as"), "");
+  EXPECT_EQ(script.Messages().find("lost in the thread"), std::string::npos) << script.Messages();
+  ASSERT_EQ(invoker.GetQueuedCount(), 1u);
+  invoker.RunAll();
+  EXPECT_NE(script.Messages().find("2 going\n0 Error: Exception in a script thread: lost in the thread in "),
+            std::string::npos)
+      << script.Messages();
+
+  auto gone = std::make_unique<CScriptFixture>(GetParam());
+  gone->engine.SetThreadMessagesInvoker(&invoker);
+  ASSERT_TRUE(gone->Declare(R"as(void Throws() { throw("late"); })as"));
+  EXPECT_EQ(gone->Evaluate(R"as(Thread@ t = Thread::CreateThread(Throws); t.run(); t.wait(); return "";)as"), "");
+  ASSERT_EQ(invoker.GetQueuedCount(), 1u);
+  gone.reset();
+  invoker.RunAll();
 }
 
 // A thread that prints while the owner's thread is idle queues a bounded

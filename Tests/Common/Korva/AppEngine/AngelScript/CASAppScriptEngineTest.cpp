@@ -496,6 +496,35 @@ TEST_P(AppScriptEngineTest, ACallbackStoppedAgainAndAgainIsDisabled)
   EXPECT_EQ(model.Evaluate(R"(return "" + g_after;)"), "53");
 }
 
+// The same callback run nested, by a script whose change of a value fires
+// the event: the limit stops the callback there while the script ends
+// normally, so the callback's stops count as its own.
+TEST_P(AppScriptEngineTest, ACallbackStoppedAgainAndAgainUnderAnotherScriptIsDisabled)
+{
+  auto& gain = model.AddParam("gain", 0);
+  auto& changed = model.AddEvent("changed");
+  struct CNotify : Core::ICommand
+  {
+    explicit CNotify(Core::CEventProvider& event) : event(event) {}
+    void Execute() override { event.Notify(); }
+    Core::CEventProvider& event;
+  } notify(changed);
+  gain.GetValueChangedEvent().AddListener(notify);
+  ASSERT_TRUE(model.Start(GetParam(), "void Spin() { while (true) {} }")) << model.Messages();
+  model.engine.GetEngine().SetTimeLimit(20);
+  ASSERT_TRUE(model.Run("changed += Spin;"));
+  for (int change = 1; change <= 20; ++change)
+    EXPECT_TRUE(model.Run("gain = " + std::to_string(change) + ";")) << model.Messages();
+  EXPECT_EQ(gain.GetValue(), 20);
+  const std::string messages = model.Messages();
+  const std::size_t disabled =
+      messages.find("0 Error: Script disabled: the time limit stopped the callback 'void Spin()' 3 times in a row\n");
+  ASSERT_NE(disabled, std::string::npos) << messages;
+  EXPECT_LT(messages.find("0 Error: Script stopped"), disabled) << "said after the stop that disabled it";
+  EXPECT_EQ(messages.find("Script stopped", disabled), std::string::npos) << "no more runs after it: " << messages;
+  gain.GetValueChangedEvent().RemoveListener(&notify);
+}
+
 TEST_P(AppScriptEngineTest, EventsNotifiedOnAnotherThreadRunOnTheEnginesThread)
 {
   auto& changed = model.AddEvent("changed");

@@ -84,6 +84,10 @@ void AddRoutes(httplib::Server& server)
     response.status = 404;
     response.set_content("not here", "text/plain");
   });
+  server.Get("/nothing", [](const httplib::Request&, httplib::Response& response) {
+    response.status = 204;
+    response.set_header("X-Nothing", "yes");
+  });
   server.Get("/big", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(std::string(100, 'b'), "text/plain");
   });
@@ -352,6 +356,24 @@ TEST_F(LoadURL, TheFileGetsTheBytesAndIsReplacedOnlyAfterASuccessfulResponse)
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.GetPath()))
     ++files;
   EXPECT_EQ(files, 1);
+}
+
+// A "204 No Content" is an answer like any other: its status and headers
+// replace the last request's, and its empty body the body and the file.
+TEST_F(LoadURL, ANoContentAnswerPublishesItsStatusHeadersAndEmptyBody)
+{
+  const std::string path = folder.Join("out.txt");
+  file->SetValue(path.c_str());
+  Make({});
+  ASSERT_TRUE(Fetch(Url("/hello")));
+  ASSERT_EQ(ReadFile(path), "hello");
+  ASSERT_TRUE(Fetch(Url("/nothing")));
+  EXPECT_EQ(status->GetValue(), 204);
+  const std::string headerText = headers->GetValue();
+  EXPECT_NE(headerText.find("X-Nothing=yes\r\n"), std::string::npos) << headerText;
+  EXPECT_EQ(headerText.find("X-Test"), std::string::npos) << headerText;
+  EXPECT_STREQ(body->GetValue(), "");
+  EXPECT_EQ(ReadFile(path), "");
 }
 
 TEST_F(LoadURL, ABodyOverTheLimitFailsAndReplacesNoFile)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -138,6 +139,66 @@ TEST_F(SkinScripts, AScriptLoopAndAnotherThreadMoveOneParameterTogether)
   Run("move");
   EXPECT_EQ(gain->GetValue(), 3) << "alone again, every step lands";
   EXPECT_EQ(Messages().find("exception"), std::string::npos) << Messages();
+}
+// The error of a script thread reaches the log through the model's thread
+// soon after, also when the skin runs no other script.
+TEST_F(SkinScripts, AScriptThreadsErrorIsSaidWithoutWaitingForAnotherScript)
+{
+  ASSERT_TRUE(Build("<SCRIPT script='void Fail() { throw(\"the thread failed\"); }'/>"
+                    "<ACTION id='start' type='Script' "
+                    "script='Thread@ t = Thread::CreateThread(Fail); t.run(); t.wait();'/>"))
+      << Messages();
+  Run("start");
+  EXPECT_EQ(Messages().find("the thread failed"), std::string::npos) << "said on the model's thread";
+  invoker.RunQueued();
+  EXPECT_NE(Messages().find("Error: Exception in a script thread: the thread failed in "), std::string::npos)
+      << Messages();
+}
+
+// A value-changed script runs nested in the script that changed the value:
+// when it loops, the limit stops it there at every change while its caller
+// ends normally, so it is the nested script that runs no more after three
+// stops, and the caller goes on.
+TEST_F(SkinScripts, AValueChangedScriptThatLoopsUnderAnotherScriptIsDisabled)
+{
+  const struct
+  {
+    const char* what;
+    const char* handler;
+  } cases[] = {
+      {"on_value_changed_script",
+       "<PARAM id='source' max='1000' exposed='true' on_value_changed_script='while (true) {}'/>"},
+      {"a trigger of the change", "<PARAM id='source' max='1000' exposed='true'/>"
+                                  "<ACTION_TRIGGER event_id='source.value_changed' script='while (true) {}'/>"},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.what);
+    log.Clear();
+    CSkinModel fresh{&timers, &invoker, nullptr, &log};
+    CSkinModelFactory factory(&log, &parser, &fresh, nullptr);
+    const std::string document =
+        std::string("<MODEL>") + test.handler + "<ACTION id='move' type='Script' script='source += 1;'/></MODEL>";
+    ASSERT_TRUE(factory.ParseModelText(document.c_str(), false)) << Messages();
+    auto* engine = dynamic_cast<AppEngineAngelScript::CASAppScriptEngine*>(fresh.PeekScriptEngine());
+    ASSERT_NE(engine, nullptr);
+    engine->GetEngine().SetTimeLimit(20);
+    auto* move = GetTypedObject<DataModel::Objects::IConstAction>(fresh.GetObjects(), "move", false);
+    ASSERT_NE(move, nullptr);
+    for (unsigned change = 0; change < AngelScriptEngine::CASEngine::CASScript::kMaxStopsInARow; ++change)
+      move->Execute();
+    const std::size_t stopped = Messages().find("Error: Script stopped: it ran longer than its time limit of 20 ms");
+    const std::size_t disabled = Messages().find("Error: Script disabled: the time limit stopped it 3 times in a row");
+    ASSERT_NE(disabled, std::string::npos) << Messages();
+    EXPECT_LT(stopped, disabled) << Messages();
+    const auto start = std::chrono::steady_clock::now();
+    for (int change = 0; change < 50; ++change)
+      move->Execute();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    auto* source = GetTypedObject<DataModel::IConstCaptureParam>(fresh.GetObjects(), "source", false);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->GetValue(), 53) << "the action that makes the change goes on";
+  }
 }
 } // namespace
 } // namespace Korva::AppEngine

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <regex>
 
@@ -66,6 +67,13 @@ TEST(CSkinParser, UnknownTagsAreReportedWhenAskedAndFailingCommandsFailThePass)
   EXPECT_EQ(counter.starts, 2);
   EXPECT_EQ(counter.ends, 2) << "the end of a failed start still comes";
   EXPECT_EQ(Testing::MessagesOf(log), std::vector<std::string>{"I:Skipping 'FOO': unknown tag"});
+  // The marker the parser puts around a template's play is its own: a skin
+  // that uses its templates is told nothing about it.
+  log.Clear();
+  EXPECT_TRUE(parser.ParseBuffer("<FOO><TEMPLATE id='T'><X/></TEMPLATE><T/><T/></FOO>"));
+  EXPECT_EQ(Testing::MessagesOf(log),
+            (std::vector<std::string>{"I:Skipping 'FOO': unknown tag", "I:Skipping 'X': unknown tag",
+                                      "I:Skipping 'X': unknown tag"}));
   EXPECT_FALSE(parser.ParseBuffer(nullptr));
   parser.ResetElementHandlers();
   EXPECT_TRUE(parser.ParseBuffer("<FOO><W fail='1'/></FOO>"));
@@ -185,6 +193,60 @@ TEST(CSkinParser, ExternalEntitiesAreNeverReadAndEntityExpansionIsCapped)
   EXPECT_LT(bomb.text.size(), 1000u);
   ASSERT_FALSE(bomb.messages.empty());
   EXPECT_NE(bomb.messages[0].find("more than '10000' entity expansions"), std::string::npos) << bomb.messages[0];
+}
+
+// A document that would cost the host's memory and its GUI thread's time
+// (a huge file, a huge attribute, variables that double each other) is
+// refused with an error that names the file; what included it reads on, or
+// the pass stops.
+TEST(CSkinParser, DocumentsAndAttributesBeyondTheirSizeAreRefusedNamingTheFile)
+{
+  const Korva::Testing::CTestFolder folder;
+  const std::string big = folder.Join("big.xml");
+  WriteFile(big, "<P a='" + std::string(CSkinParser::kMaxDocumentBytes, 'x') + "'/>");
+  const std::string skin = folder.Join("skin.xml");
+  WriteFile(skin, "<S><INCLUDE file='big.xml'/><E after='1'/></S>");
+  const SExpansion tooBig = ExpandFile(skin);
+  EXPECT_FALSE(tooBig.result);
+  EXPECT_EQ(tooBig.messages, std::vector<std::string>{"E:" + big + ": the document has " +
+                                                      std::to_string(CSkinParser::kMaxDocumentBytes + 9) +
+                                                      " bytes, more than the 8388608 a skin document may have; "
+                                                      "not read"});
+  EXPECT_NE(tooBig.text.find("<E after=\"1\">"), std::string::npos) << "the including file reads on";
+
+  const std::string tooLong = "<S>\n<E a='" + std::string(CSkinParser::kMaxAttributeBytes + 1, 'x') + "'/><F/></S>";
+  std::string doubling = "<S>\n<VARIABLE id='v0' value='" + std::string(1000, 'x') + "'/>";
+  for (int step = 1; step <= 40; ++step)
+    doubling += "<VARIABLE id='v" + std::to_string(step) + "' value='$v" + std::to_string(step - 1) + "$$v" +
+                std::to_string(step - 1) + "$'/>";
+  doubling += "<F/></S>";
+  std::string references = "<S>\n<VARIABLE id='v' value='" + std::string(1000000, 'x') + "'/><E a='";
+  for (int reference = 0; reference < 100000; ++reference)
+    references += "$v$";
+  references += "'/><F/></S>";
+  const struct
+  {
+    const char* what;
+    std::string document;
+    std::string message;
+  } cases[] = {
+      {"an attribute read", tooLong, "the attribute 'a' of 'E'"},
+      {"an attribute substituted", doubling, "the attribute 'value' of 'VARIABLE'"},
+      {"an attribute of many substitutions", references, "the attribute 'a' of 'E'"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    WriteFile(skin, c.document);
+    const auto start = std::chrono::steady_clock::now();
+    const SExpansion refused = ExpandFile(skin);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(refused.result);
+    EXPECT_EQ(refused.messages, std::vector<std::string>{"E:" + skin + ": line 2: " + c.message +
+                                                         " is longer than the 1048576 bytes "
+                                                         "an attribute may have; the rest of the document is skipped"});
+    EXPECT_EQ(refused.text.find("<F>"), std::string::npos) << "the pass stops";
+  }
 }
 
 class CSkinParserInGermanLocale : public Korva::Testing::CDecimalCommaLocaleTest

@@ -178,6 +178,16 @@ TEST(PreprocessorDirectives, IncludesStayInsideTheSkinFoldersAndStopOnSelfInclus
   EXPECT_FALSE(self.result);
   ASSERT_FALSE(self.messages.empty());
   EXPECT_NE(self.messages[0].find("included more than 32 levels deep"), std::string::npos) << self.messages[0];
+
+  // A file that includes itself twice would meet the limit at every branch,
+  // thousands of times: the first stops the pass.
+  WriteFile(folder.Join("twice.xml"), "<P><INCLUDE file='twice.xml'/><INCLUDE file='twice.xml'/><E/></P>");
+  const SExpansion twice = ExpandFile(folder.Join("twice.xml"));
+  EXPECT_FALSE(twice.result);
+  EXPECT_EQ(twice.messages, std::vector<std::string>{"E:" + folder.Join("twice.xml") +
+                                                     ": documents are included more than 32 levels deep (does a file "
+                                                     "include itself?); the rest of the document is skipped"});
+  EXPECT_EQ(twice.text.find("<E>"), std::string::npos);
 }
 
 TEST(PreprocessorDirectives, PredefinedVariablesMatchPrintf)

@@ -178,6 +178,30 @@ TEST_F(CVSTStateTest, ChunkRecordIndexFollowsTheVersion)
   EXPECT_EQ(control.state.lastChunkIndex, 1);
 }
 
+// Selecting a program loads its stored patch over the parameters, as
+// amsynth's does: a restored state selects the saved program first, so the
+// chunk's sound (not the program's) is what plays afterwards, in a fresh
+// instance as in the same one.
+TEST_F(CVSTStateTest, TheSavedSoundWinsOverTheSavedProgramsStoredPatch)
+{
+  control.config.programChunks = true;
+  CVSTPluginAdapter& adapter = Open();
+  ASSERT_TRUE(adapter.GetPresets().GetAt(1)->Load());
+  auto* changed = adapter.GetAudioProcessor().GetParameters().GetAt(0);
+  changed->SetValue(0.25);
+  Serialization::CMemDataObject saved;
+  ASSERT_TRUE(adapter.SerializeTo(saved));
+  changed->SetValue(0.9);
+  ASSERT_TRUE(adapter.DeSerializeFrom(saved));
+  EXPECT_FLOAT_EQ(static_cast<float>(changed->GetValue()), 0.25f) << "same instance";
+
+  CVSTPluginAdapter& fresh = Open();
+  ASSERT_TRUE(fresh.DeSerializeFrom(saved));
+  EXPECT_EQ(fresh.GetEffect()->dispatcher(fresh.GetEffect(), VST2::effGetProgram, 0, 0, nullptr, 0.0f), 1);
+  EXPECT_FLOAT_EQ(static_cast<float>(fresh.GetAudioProcessor().GetParameters().GetAt(0)->GetValue()), 0.25f)
+      << "fresh instance";
+}
+
 // A plug-in that reads its chunk as a text (strlen, as amsynth does) finds
 // it ended by a zero byte outside the size it is given, whichever road the
 // chunk takes: a state record or a preset file's program or bank. Without

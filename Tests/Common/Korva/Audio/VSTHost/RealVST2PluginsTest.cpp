@@ -111,6 +111,17 @@ protected:
     return energy;
   }
 
+  // A note-on of key at velocity 100, on channel 1.
+  static void AddNoteOn(MIDI::CBufferMIDITarget& midi, int key)
+  {
+    MIDI::CMIDIEvent note;
+    note.GetWritableData()[0] = 0x90;
+    note.GetWritableData()[1] = static_cast<uint8_t>(key);
+    note.GetWritableData()[2] = 100;
+    note.SetSize(3);
+    midi.AddEvent(note);
+  }
+
   static Plugin::IAudioProcessor::CParam* FindParam(CVSTPluginAdapter& adapter, const char* name)
   {
     auto& params = adapter.GetAudioProcessor().GetParameters();
@@ -249,12 +260,7 @@ TEST_F(RealVST2PluginsTest, SynthesizerPlaysAMIDINote)
   KORVA_LOAD_OR_SKIP(synth, "/usr/lib/vst/amsynth_vst.so", "amsynth");
   EXPECT_LT(Energy(Render(*synth, 8, false), 0), 1e-9);
   MIDI::CBufferMIDITarget midi(2);
-  MIDI::CMIDIEvent note;
-  note.GetWritableData()[0] = 0x90;
-  note.GetWritableData()[1] = 60;
-  note.GetWritableData()[2] = 100;
-  note.SetSize(3);
-  midi.AddEvent(note);
+  AddNoteOn(midi, 60);
   EXPECT_GT(Energy(Render(*synth, 8, false, &midi), 0), 1e-3);
 }
 
@@ -276,14 +282,64 @@ TEST_F(RealVST2PluginsTest, ATextChunkStateMovesToAFreshInstance)
     params.GetAt(i)->SetValue(0.2 + 0.1 * i);
   Serialization::CMemDataObject state;
   ASSERT_TRUE(synth->SerializeTo(state));
-  // The program number, set after the chunk, would load amsynth's bank
-  // preset over it: only the chunk is moved here.
-  (void)state.RemoveValue("programNumber");
   KORVA_LOAD_OR_SKIP(fresh, "/usr/lib/vst/amsynth_vst.so", "amsynth");
   ASSERT_TRUE(fresh->DeSerializeFrom(state));
   auto& loaded = fresh->GetAudioProcessor().GetParameters();
   for (int i = 1; i < 5; ++i)
     EXPECT_NEAR(loaded.GetAt(i)->GetValue(), params.GetAt(i)->GetValue(), 1e-3) << params.GetAt(i)->GetInfo().GetName();
+}
+
+// A synth whose sound was changed (its volume down) plays the same after its
+// state is restored, in a fresh instance as after a restart: selecting the
+// saved program must not load the program's own patch over it. amsynth
+// keeps a chunk and replaces most of its parameters when a program is
+// selected; Nekobi keeps plain parameters (no installed VST2 synth but
+// amsynth has more than one program: the test module's unit test covers
+// that with a second one).
+TEST_F(RealVST2PluginsTest, AChangedSynthSoundPlaysTheSameAfterItsStateIsRestored)
+{
+  struct SCase
+  {
+    const char* path;
+    const char* package;
+    const char* volume;
+  };
+  const SCase cases[] = {
+      {"/usr/lib/vst/amsynth_vst.so", "amsynth", "master_vol"},
+      {"/usr/lib/vst/Nekobi-vst.so", "dpf-plugins-vst", "Volume"},
+  };
+  const std::string home = folder.Join("home");
+  fs::create_directories(home + "/.local/share");
+  const Korva::Testing::CScopedVariable homeVariable("HOME", home);
+  MIDI::CBufferMIDITarget midi(2);
+  AddNoteOn(midi, 57);
+  // The note held from its first block on; its attack left out.
+  const auto heldRms = [&](CVSTPluginAdapter& synth) {
+    const std::vector<float> output = Render(synth, 24, false, &midi);
+    const size_t from = 8 * kBlock;
+    return std::sqrt(Energy(output, from) / static_cast<double>(output.size() - from));
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.path);
+    const auto synth = Load(c.path);
+    if (synth == nullptr)
+      GTEST_SKIP() << c.package << " is not installed (Scripts/setup.sh installs it)";
+    Plugin::IAudioProcessor::CParam* volume = FindParam(*synth, c.volume);
+    ASSERT_NE(volume, nullptr);
+    const auto untouched = Load(c.path);
+    const double defaultRms = heldRms(*untouched);
+    volume->SetValue(volume->GetValue() * 0.4);
+    Serialization::CMemDataObject state;
+    ASSERT_TRUE(synth->SerializeTo(state));
+    const double savedRms = heldRms(*synth);
+    ASSERT_GT(savedRms, 1e-4);
+    ASSERT_GT(std::fabs(defaultRms - savedRms), 0.2 * savedRms) << "the change is heard";
+
+    const auto restored = Load(c.path);
+    ASSERT_TRUE(restored->DeSerializeFrom(state));
+    EXPECT_NEAR(heldRms(*restored), savedRms, 0.03 * savedRms);
+  }
 }
 
 } // namespace

@@ -32,11 +32,11 @@ int64_t Coarse()
 
 enum class EPace
 {
-  kRealTime,     // each block when its audio is due
+  kRealTime,       // each block when its audio is due
   kFasterThanReal, // back to back, as an offline render
-  kWithPauses,   // real time, with a 30 ms gap every 50 blocks
-  kInPairs,      // two blocks back to back when two are due, as a driver
-                 // whose period holds two blocks
+  kWithPauses,     // real time, with a 30 ms gap every 50 blocks
+  kInPairs,        // two blocks back to back when two are due, as a driver
+                   // whose period holds two blocks
 };
 
 struct SPaceCase
@@ -48,6 +48,24 @@ struct SPaceCase
 class CBlockClockTest : public ::testing::TestWithParam<SPaceCase>
 {};
 
+// Runs passes of blocks, a fresh clock each, until one gives an estimated
+// block or the rounds run out: a loaded machine may call every block of a
+// pass late, which the clock rightly answers with precise reads. A pass
+// counts its estimated blocks into its argument and stops at a failure.
+template <typename TPass>
+void RunPassesUntilOneEstimates(TPass pass)
+{
+  constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round)
+  {
+    int evenSteps = 0;
+    pass(evenSteps);
+    if (::testing::Test::HasFailure() || evenSteps > 0)
+      return;
+  }
+  ADD_FAILURE() << "no estimated block in " << kRounds << " passes";
+}
+
 // Whatever the pace, each block's time is a precise read taken during the
 // call, or lies where the coarse clock read around the call allows (at most
 // the slack before it, at most its step and the slack after it, or at the
@@ -56,59 +74,65 @@ class CBlockClockTest : public ::testing::TestWithParam<SPaceCase>
 // apart.
 TEST_P(CBlockClockTest, EveryBlockLiesWhereTheClocksAllow)
 {
-  CBlockClock clock;
-  ASSERT_GT(clock.GetCoarseStep(), 0);
-  const int64_t slack = CBlockClock::kSlackNanoseconds;
   const EPace pace = GetParam().pace;
-  int64_t due = Now();
-  int64_t previous = 0;
-  int evenSteps = 0;
-  const int blocks = 300;
-  for (int b = 0; b < blocks; ++b)
-  {
-    if (pace == EPace::kWithPauses && b % 50 == 49)
+  const auto pass = [pace](int& evenSteps) {
+    CBlockClock clock;
+    ASSERT_GT(clock.GetCoarseStep(), 0);
+    const int64_t slack = CBlockClock::kSlackNanoseconds;
+    int64_t due = Now();
+    int64_t previous = 0;
+    const int blocks = 300;
+    for (int b = 0; b < blocks; ++b)
     {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      due = Now();
-    }
-    if (pace == EPace::kInPairs)
-    {
-      if (b % 2 == 0)
+      if (pace == EPace::kWithPauses && b % 50 == 49)
+      {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        due = Now();
+      }
+      if (pace == EPace::kInPairs)
+      {
+        if (b % 2 == 0)
+        {
+          while (Now() < due)
+            continue;
+          due += 2 * kBlockNanoseconds;
+        }
+      }
+      else if (pace != EPace::kFasterThanReal)
       {
         while (Now() < due)
           continue;
-        due += 2 * kBlockNanoseconds;
+        due += kBlockNanoseconds;
       }
+      const int64_t coarseBefore = Coarse();
+      const int64_t before = Now();
+      const int64_t time = clock.BlockStart(kFrames, kRate);
+      const int64_t after = Now();
+      const int64_t coarseAfter = Coarse();
+      const bool preciseRead = time >= before && time <= after;
+      ASSERT_TRUE(preciseRead || time >= coarseBefore - slack) << "block " << b;
+      ASSERT_TRUE(preciseRead || time <= coarseAfter + clock.GetCoarseStep() + slack || time == previous)
+          << "block " << b;
+      ASSERT_LT(std::abs(time - before), 50'000'000) << "block " << b;
+      if (b > 0)
+      {
+        ASSERT_GE(time, previous) << "block " << b;
+        if (time - previous == kBlockNanoseconds)
+          ++evenSteps;
+      }
+      previous = time;
     }
-    else if (pace != EPace::kFasterThanReal)
-    {
-      while (Now() < due)
-        continue;
-      due += kBlockNanoseconds;
-    }
-    const int64_t coarseBefore = Coarse();
-    const int64_t before = Now();
-    const int64_t time = clock.BlockStart(kFrames, kRate);
-    const int64_t after = Now();
-    const int64_t coarseAfter = Coarse();
-    const bool preciseRead = time >= before && time <= after;
-    ASSERT_TRUE(preciseRead || time >= coarseBefore - slack) << "block " << b;
-    ASSERT_TRUE(preciseRead || time <= coarseAfter + clock.GetCoarseStep() + slack || time == previous)
-        << "block " << b;
-    ASSERT_LT(std::abs(time - before), 50'000'000) << "block " << b;
-    if (b > 0)
-    {
-      ASSERT_GE(time, previous) << "block " << b;
-      if (time - previous == kBlockNanoseconds)
-        ++evenSteps;
-    }
-    previous = time;
-  }
+  };
   // On an idle machine most are; a loaded one calls blocks late, which
   // the clock answers with precise reads.
   if (pace == EPace::kRealTime || pace == EPace::kInPairs)
   {
-    EXPECT_GT(evenSteps, 0);
+    RunPassesUntilOneEstimates(pass);
+  }
+  else
+  {
+    int evenSteps = 0;
+    pass(evenSteps);
   }
 }
 
@@ -140,33 +164,33 @@ class CBlockClockLengthChangeTest : public ::testing::TestWithParam<SLengthChang
 TEST_P(CBlockClockLengthChangeTest, AnEstimateFollowsTheLastBlocksOwnLength)
 {
   const SLengthChangeCase& lengths = GetParam();
-  CBlockClock clock;
-  int64_t due = Now();
-  int64_t previous = 0;
-  int64_t previousLength = 0;
-  int evenSteps = 0;
-  for (int b = 0; b < 300; ++b)
-  {
-    const int which = b % 2;
-    while (Now() < due)
-      continue;
-    const int64_t length = BlockNanoseconds(lengths.frames[which], lengths.rates[which]);
-    due += length;
-    const int64_t before = Now();
-    const int64_t time = clock.BlockStart(lengths.frames[which], lengths.rates[which]);
-    const int64_t after = Now();
-    const bool preciseRead = time >= before && time <= after;
-    if (b > 0 && !preciseRead)
+  RunPassesUntilOneEstimates([&lengths](int& evenSteps) {
+    CBlockClock clock;
+    int64_t due = Now();
+    int64_t previous = 0;
+    int64_t previousLength = 0;
+    for (int b = 0; b < 300; ++b)
     {
-      // The length the clock knew before the last block: a stale estimate.
-      ASSERT_NE(time - previous, length) << "block " << b;
-      if (time - previous == previousLength)
-        ++evenSteps;
+      const int which = b % 2;
+      while (Now() < due)
+        continue;
+      const int64_t length = BlockNanoseconds(lengths.frames[which], lengths.rates[which]);
+      due += length;
+      const int64_t before = Now();
+      const int64_t time = clock.BlockStart(lengths.frames[which], lengths.rates[which]);
+      const int64_t after = Now();
+      const bool preciseRead = time >= before && time <= after;
+      if (b > 0 && !preciseRead)
+      {
+        // The length the clock knew before the last block: a stale estimate.
+        ASSERT_NE(time - previous, length) << "block " << b;
+        if (time - previous == previousLength)
+          ++evenSteps;
+      }
+      previous = time;
+      previousLength = length;
     }
-    previous = time;
-    previousLength = length;
-  }
-  EXPECT_GT(evenSteps, 0);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, CBlockClockLengthChangeTest,

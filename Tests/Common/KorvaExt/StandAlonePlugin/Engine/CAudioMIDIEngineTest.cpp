@@ -231,11 +231,49 @@ TEST_F(CAudioMIDIEngineTest, ADriverTypeOfTheSetupThatIsNotThereIsSaidAndKept)
             "The driver type of the setup is not there (JACK Audio Connection Kit: system): the engine runs "
             "without a device. Once it is there, \"Restart Audio Engine\" in the Audio/MIDI Preferences looks for "
             "it again.");
+  EXPECT_EQ(engine.GetMissingDeviceReport(), m_log.errors[0]) << "what the program's start alert says";
   const std::string saved = SaveSetup(engine);
   EXPECT_NE(saved.find("subSystemName=\"JACK Audio Connection Kit\" inputDeviceName=\"system\""),
             std::string::npos)
       << saved;
   engine.CloseDevices();
+}
+
+// A setup naming a device of a driver type that is there, but not the
+// device (a card unplugged): said and kept for the start's alert, as a
+// missing driver type is; a device that is there leaves no report.
+TEST_F(CAudioMIDIEngineTest, ADeviceOfTheSetupThatIsNotThereIsSaid)
+{
+  m_audio.AddSubSystem("ALSA").AddDevice("Built-in Output", 0, 2);
+  CTestCellPlugin plugin(STestPluginShape{}, std::make_shared<STestPluginLog>());
+  CAudioMIDIEngine engine(m_audio, m_midi, &m_log);
+  engine.SetAudioProcessor(&plugin);
+  engine.InitializeDevices();
+  const std::string stored = SaveSetup(engine);
+  const struct
+  {
+    const char* input;
+    const char* output;
+    const char* report;
+  } cases[] = {{"USB Audio (hw:9,0)", "USB Audio (hw:9,0)",
+                "The audio device of the setup is not there (ALSA: USB Audio (hw:9,0)): the engine runs without it. "
+                "Once it is there, \"Restart Audio Engine\" in the Audio/MIDI Preferences looks for it again; another "
+                "device can be chosen there."},
+               {"", "Built-in Output", ""}};
+  for (const auto& c : cases)
+  {
+    std::string setup = stored;
+    setup.replace(setup.find("subSystemName=\"\""), 16, "subSystemName=\"ALSA\"");
+    setup.replace(setup.find("inputDeviceName=\"Input\""), 23, "inputDeviceName=\"" + std::string(c.input) + "\"");
+    setup.replace(setup.find("outputDeviceName=\"Output\""), 25, "outputDeviceName=\"" + std::string(c.output) + "\"");
+    ASSERT_TRUE(LoadSetup(engine, setup));
+    m_log.errors.clear();
+    engine.OpenDevices(false);
+    EXPECT_EQ(engine.GetMissingDeviceReport(), c.report) << c.output;
+    EXPECT_EQ(m_log.errors, c.report[0] != '\0' ? std::vector<std::string>{c.report} : std::vector<std::string>{})
+        << c.output;
+    engine.CloseDevices();
+  }
 }
 
 TEST_F(CAudioMIDIEngineTest, DevicesAreFoundByNameAndTheChannelsTheMapsNeedAreOpened)

@@ -391,6 +391,7 @@ void CLoadAudioPluginAction::OnPluginPropertyChanged()
     if (m_config.trackUndoOffered)
       HookUndoTracking();
     SetCaptured(m_error, 0.0);
+    WatchFailure(true);
     if (m_bypass != nullptr && IsAlive())
       SetCaptured(m_bypass, GetHeldPlugin()->GetAudioProcessor().IsBypassed() ? 1.0 : 0.0);
     LinkBypass();
@@ -472,6 +473,7 @@ void CLoadAudioPluginAction::ReleasePlugin()
     m_bypassEvent->RemoveListener(&m_onProcessorBypass);
   m_bypassEvent = nullptr;
   UnhookUndoTracking();
+  WatchFailure(false);
   // The window has let go of it (callers detach the window first).
   m_genericEditor.reset();
   if (m_plugin != nullptr)

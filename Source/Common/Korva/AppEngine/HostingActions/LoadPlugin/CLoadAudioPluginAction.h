@@ -417,6 +417,11 @@ private:
   void OnGestureEnd();
   void OnUndoTimer();
   void GestureEndStep();
+  // The held plug-in's failure in a block (CProcessingFailureMark), looked
+  // at every 250 ms while a plug-in is held: the cell is marked as a load
+  // failure is, and the editor's messages say it once per failure.
+  void WatchFailure(bool watch);
+  void OnFailureTimer();
   void RunChangeCommand();
   void OnTrackUndoParamChanged();
   void OnMouseMoved(const Core::C2DPoint& point) { m_lastMouse = point; }
@@ -496,6 +501,9 @@ private:
   System::ITimerProvider* m_timers = nullptr;
   bool m_undoTrackingOn = true;
   bool m_undoTimerAdded = false;
+  bool m_failureTimerAdded = false;
+  // The cell shows the held plug-in as failed.
+  bool m_failureShown = false;
   // The events the undo tracking listens to, of the held plug-in.
   std::vector<std::pair<Core::IEventProvider*, Core::ICommand*>> m_undoSources;
   // Written by the hosted plug-in's threads and the model thread.
@@ -533,6 +541,7 @@ private:
   Command m_onHostedValueChanged{this, &CLoadAudioPluginAction::OnHostedValueChanged};
   Command m_onGestureEnd{this, &CLoadAudioPluginAction::OnGestureEnd};
   Command m_onUndoTimer{this, &CLoadAudioPluginAction::OnUndoTimer};
+  Command m_onFailureTimer{this, &CLoadAudioPluginAction::OnFailureTimer};
   Command m_gestureEndStep{this, &CLoadAudioPluginAction::GestureEndStep};
   Command m_onTrackUndoParamChanged{this, &CLoadAudioPluginAction::OnTrackUndoParamChanged};
   Command m_onDelayedLoadEnded{this, &CLoadAudioPluginAction::OnDelayedLoadEnded};

@@ -10,7 +10,9 @@
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Korva/Audio/PluginHost/Loaders/IPluginHostDialogs.h"
+#include "Korva/Audio/PluginHost/Values/CUnhostedPluginPropertyValue.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/Values/PluginValueClassIds.h"
 #include "Korva/DataModel/Objects/Properties/IDelayLoadedPropertyValue.h"
 #include "Korva/Core/Values/ICapture.h"
 #include "Korva/Core/Events/IEventProvider.h"
@@ -21,10 +23,6 @@
 
 namespace Korva::AppEngine::HostingActions {
 namespace {
-
-// The VST2 format's value answers its own class id, which stored values
-// name; its load error names the file and the VST folders.
-constexpr const char kVSTValueClassId[] = "{37B3E375-2258-4189-8507-350088B68F4C}";
 
 int RoundedCoordinate(double value)
 {
@@ -184,7 +182,14 @@ void CLoadAudioPluginAction::ShowEditorOrLoadError(bool show, bool updateParamet
     return;
   const std::string name = value->GetPluginName() != nullptr ? value->GetPluginName() : "";
   const std::string title = "Error Loading " + name;
-  if (value->GetInterface(kVSTValueClassId) != nullptr)
+  using Audio::PluginHost::CUnhostedPluginPropertyValue;
+  // A plug-in of a format this program does not host says so; the VST2
+  // format's value answers its own class id, which stored values name, and
+  // its load error names the file and the VST folders.
+  if (const auto* unhosted = static_cast<const CUnhostedPluginPropertyValue*>(
+          value->GetInterface(CUnhostedPluginPropertyValue::GetClassId())))
+    Alert(title.c_str(), "Could not load the following plug-in:\n" + name + "\n\n" + unhosted->GetReason());
+  else if (value->GetInterface(Audio::PluginHost::kVSTPluginValueClassId) != nullptr)
     Alert(title.c_str(), "Could not load the following plug-in:\n" +
                              std::string(value->GetPluginPath() != nullptr ? value->GetPluginPath() : "") +
                              "\n\nPlease check that your VST plug-in is properly installed and 64-bit Intel "

@@ -569,12 +569,14 @@ bool FixUpSamples(const StreamCodecStream& stream, int32_t* out, uint32_t values
     return !storedCrcLength || CrcMatches(StreamFloatCrc(out, values), storedCrc, storedCrcLength);
   }
   const int shift = StreamShift(flags);
-  const int bits = int(flags & BytesStoredMask) * 8 + 8 - shift;
-  if (lossy && bits < 32)
+  if (lossy)
   {
-    const int32_t high = int32_t((int64_t(1) << (bits - 1)) - 1), low = -high - 1;
-    for (uint32_t i = 0; i < values; ++i)
-      out[i] = out[i] > high ? high : (out[i] < low ? low : out[i]);
+    // Clipped to the bytes per sample with the shifts: a range checked
+    // before them lets an overshoot through wherever the block's values
+    // shared their low bits.
+    RestoreClippedStreamIntegers(out, values, stream.int32Info, extension, shift,
+                                 8 * (int(flags & BytesStoredMask) + 1));
+    return !storedCrcLength || CrcMatches(StreamIntegerCrc(out, values), storedCrc, storedCrcLength);
   }
   RestoreStreamIntegers(out, values, stream.int32Info, extension);
   if (shift)
@@ -587,15 +589,15 @@ bool FixUpSamples(const StreamCodecStream& stream, int32_t* out, uint32_t values
 // The exact output of a hybrid block from its coded values with their
 // corrections (`exact`, after joint stereo is undone) and its hybrid decode
 // (`lossy`, likewise). False when they do not restore what the correction
-// block says the output is.
+// block says the output is, when it says so (a correction block of the
+// bare form, without that CRC, was matched to the block by its header
+// alone), or run past the block's range.
 bool CorrectBlock(StreamCodecStream& stream, int32_t* exact, const int32_t* lossy, uint32_t count)
 {
   const uint32_t flags = stream.header.flags;
   const bool monoData = IsMonoData(flags);
   const uint32_t values = monoData ? count : 2 * count;
-  // Without the CRC of the output it restores, nothing says the corrections
-  // belong to this block.
-  if (stream.correctionBits.error || !stream.storedCorrectionCrcLength)
+  if (stream.correctionBits.error)
     return false;
   if (flags & HybridShape)
     UndoShaping(stream, exact, lossy, count, monoData);

@@ -534,9 +534,11 @@ size_t StreamDepthBufferValues(uint32_t blockSamples, EStreamPresetTable table)
 bool StreamExtraFlagsForLevel(int xmode, int configFlags, uint32_t& extraFlags)
 {
   static constexpr uint32_t kExtraFlags[4] = {0x5B, 0x7B, 0xBB, 0xFB};
-  const int index = (configFlags & (ConfigHighFlag | ConfigVeryHighFlag)) ? xmode : xmode + 1;
-  if (xmode < 0 || index > 7)
+  // The high modes start the table one level later.
+  const int offset = (configFlags & (ConfigHighFlag | ConfigVeryHighFlag)) ? 0 : 1;
+  if (xmode < 0 || xmode > 7 - offset)
     return false;
+  const int index = xmode + offset;
   extraFlags = index >= 4 ? kExtraFlags[index - 4] : 0;
   return true;
 }

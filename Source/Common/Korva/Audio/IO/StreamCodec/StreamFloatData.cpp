@@ -297,25 +297,50 @@ void WriteStreamIntegerExtension(const int32_t* original, uint32_t count, const 
     bits.PutBits(uint32_t(original[i] >> removed), info.sentBits);
 }
 
+namespace {
+
+// Undoes the reductions and then the header shift on each value, every step
+// in 64 bits and passed through `keep` (which brings it back into 32 bits),
+// so that no step overflows whatever the values are.
+template <typename TKeep>
+void RestoreIntegers(int32_t* values, uint32_t count, const StreamInt32Info& info, StreamBitReader* extension,
+                     int shift, TKeep keep)
+{
+  const int sent = info.sentBits & 31, zeros = info.zeros & 31, ones = info.ones & 31, dups = info.dups & 31;
+  const auto scaled = [](int64_t v, int bits) { return v * (int64_t(1) << bits); };
+  for (uint32_t i = 0; i < count; ++i)
+  {
+    int64_t v = keep(values[i]);
+    if (sent)
+      v = keep(scaled(v, sent) + (extension ? extension->GetBits(sent) : 0));
+    if (zeros)
+      v = keep(scaled(v, zeros));
+    else if (ones)
+      v = keep(scaled(v + 1, ones) - 1);
+    else if (dups)
+      v = keep(scaled(v + (v & 1), dups) - (v & 1));
+    values[i] = int32_t(keep(scaled(v, shift & 31)));
+  }
+}
+
+} // namespace
+
 void RestoreStreamIntegers(int32_t* values, uint32_t count, const StreamInt32Info& info,
                            StreamBitReader* extension)
 {
-  const int sent = info.sentBits & 31, zeros = info.zeros & 31, ones = info.ones & 31, dups = info.dups & 31;
-  if (!sent && !zeros && !ones && !dups)
+  if (!info.sentBits && !info.zeros && !info.ones && !info.dups)
     return;
-  for (uint32_t i = 0; i < count; ++i)
-  {
-    uint32_t v = uint32_t(values[i]);
-    if (sent)
-      v = (v << sent) | (extension ? extension->GetBits(sent) : 0);
-    if (zeros)
-      v <<= zeros;
-    else if (ones)
-      v = ((v + 1) << ones) - 1;
-    else if (dups)
-      v = ((v + (v & 1)) << dups) - (v & 1);
-    values[i] = int32_t(v);
-  }
+  // Exact blocks wrap as their encoder's arithmetic did; a damaged one is
+  // caught by its CRC.
+  RestoreIntegers(values, count, info, extension, 0, [](int64_t v) { return int64_t(int32_t(uint32_t(v))); });
+}
+
+void RestoreClippedStreamIntegers(int32_t* values, uint32_t count, const StreamInt32Info& info,
+                                  StreamBitReader* extension, int shift, int bits)
+{
+  const int64_t high = (int64_t(1) << (bits - 1)) - 1, low = -high - 1;
+  RestoreIntegers(values, count, info, extension, shift,
+                  [high, low](int64_t v) { return v > high ? high : (v < low ? low : v); });
 }
 
 uint32_t StreamIntegerCrc(const int32_t* values, uint32_t count)

@@ -59,6 +59,12 @@ void WriteStreamIntegerExtension(const int32_t* original, uint32_t count, const 
                                  StreamBitWriter& bits);
 void RestoreStreamIntegers(int32_t* values, uint32_t count, const StreamInt32Info& info,
                            StreamBitReader* extension);
+// The same and then the header's `shift`, for a hybrid block decoded
+// without its correction: its values may lie past the range that was coded,
+// and the shifts would carry them past full scale, so each comes out clipped
+// to a sample of `bits` bits (the bytes per sample).
+void RestoreClippedStreamIntegers(int32_t* values, uint32_t count, const StreamInt32Info& info,
+                                  StreamBitReader* extension, int shift, int bits);
 uint32_t StreamIntegerCrc(const int32_t* values, uint32_t count);
 
 } // namespace Korva::Audio::DSP

@@ -377,6 +377,10 @@ void CAudioPluginFromCore::CAudioProcessor::WriteMIDIOutput(MIDI::IMIDITarget& t
 
 void CAudioPluginFromCore::CAudioProcessor::Reset()
 {
+  // Framed as a block, as Start is: the idle step hands pending changes to
+  // the core (a delay's time) under the processing lock, and a host resets
+  // from any thread, between blocks.
+  const CAudioPluginInternalsBase::CBlockScope block(m_internals, 0);
   m_core.Reset();
   m_internals.CaptureDSPStateIfRequested();
 }

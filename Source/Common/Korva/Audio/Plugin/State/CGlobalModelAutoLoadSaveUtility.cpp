@@ -2,8 +2,12 @@
 
 #include "Korva/Audio/Plugin/Editor/ISkinModel.h"
 #include "Korva/Core/Events/IEventProvider.h"
+#include "Korva/Core/IMessageLog.h"
 #include "Korva/Serialization/Xml/CXmlDataObject.h"
 #include "Korva/System/Files/PathUtilities.h"
+#include "Korva/System/Threads/CThread.h"
+
+#include <string>
 
 namespace {
 constexpr const char* kRootName = "Global";
@@ -47,9 +51,29 @@ void CGlobalModelAutoLoadSaveUtility::Save()
 {
   if (!m_dirty)
     return;
-  m_dirty = false;
   Korva::Serialization::CXmlDataObject document(kRootName, kCompactLayout);
-  if (document.WriteObject(m_key.GetString(), m_model))
-    // Written to a temporary file beside the target and renamed over it.
-    (void)document.SaveToFile(m_filePath.GetString());
+  const bool written = document.WriteObject(m_key.GetString(), m_model);
+  std::string problem = written ? std::string() : "the settings could not be written";
+  // Written to a temporary file beside the target and renamed over it.
+  const bool saved = written && document.SaveToFile(m_filePath.GetString(), &problem);
+  if (saved)
+  {
+    m_dirty = false;
+    m_saveFailing = false;
+    return;
+  }
+  // The change stays marked unsaved. Said once per run of failures: every
+  // move of a knob of the global settings saves again.
+  if (!m_saveFailing)
+    ReportSaveFailure(problem);
+  m_saveFailing = true;
+}
+
+void CGlobalModelAutoLoadSaveUtility::ReportSaveFailure(const std::string& problem) const
+{
+  std::string message = "The global settings could not be saved to ";
+  message += m_filePath.GetString();
+  if (!problem.empty())
+    message += ": " + problem;
+  Korva::System::AddThreadLogMessage(Korva::Core::IMessageLog::kError, message.c_str());
 }

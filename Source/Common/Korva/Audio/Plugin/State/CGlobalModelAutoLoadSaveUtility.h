@@ -3,6 +3,8 @@
 #include "Korva/Core/Text/CCharString.h"
 #include "Korva/Core/Events/TCommand.h"
 
+#include <string>
+
 namespace Korva::AppEngine {
 class ISkinModel;
 } // namespace Korva::AppEngine
@@ -13,8 +15,9 @@ class ISkinModel;
 // Built once the model has loaded, it reads the file back into the model,
 // then rewrites the whole file on every change of a persistent value. The
 // file is replaced only by a complete document, so a failed save leaves the
-// last one. The model owns the utility (through a destroy adapter); it lives
-// on the model's thread.
+// last one; the change then stays unsaved and the failure goes to the
+// process's log. The model owns the utility (through a destroy adapter); it
+// lives on the model's thread.
 class CGlobalModelAutoLoadSaveUtility
 {
 public:
@@ -32,9 +35,13 @@ private:
   void Load();
   void OnPersistentValueChanged();
   void Save();
+  void ReportSaveFailure(const std::string& problem) const;
 
   Korva::AppEngine::ISkinModel& m_model; // not owned: it owns this
+  // A change not yet in the file.
   bool m_dirty = false;
+  // The last save failed, and that was said.
+  bool m_saveFailing = false;
   Korva::Core::CCharString m_filePath;
   Korva::Core::CCharString m_key;
   Korva::Core::TCommand<CGlobalModelAutoLoadSaveUtility> m_listener;

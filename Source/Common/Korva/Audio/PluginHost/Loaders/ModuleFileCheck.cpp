@@ -29,6 +29,7 @@ uint64_t End(uint64_t offset, uint64_t size)
   return offset > UINT64_MAX - size ? UINT64_MAX : offset + size;
 }
 
+constexpr const char* kNoProgramHeaders = "the file is damaged: its header counts no program headers";
 constexpr const char* kDamaged = "the file is damaged: its program headers name memory its segments do not map";
 
 // Whether the memory from start, size bytes long, lies inside what one
@@ -115,6 +116,13 @@ bool CheckModuleHeaders(TReadAt&& readAt, uint64_t fileSize, std::string& proble
   }
   if (header.e_phentsize != sizeof(Elf64_Phdr))
     return true;
+  // A module is mapped through its program headers: one that counts none
+  // has nothing to load (its count was damaged to zero).
+  if (header.e_phnum == 0)
+  {
+    problem = kNoProgramHeaders;
+    return false;
+  }
   // At most 65535 headers of 56 bytes: the table is read whole, wherever
   // it lies (a linker puts it after the ELF header; a damaged count makes
   // it longer).

@@ -15,9 +15,10 @@ namespace Korva::Audio::PluginHost {
 // headers of whatever follows the table; those the loader reads through
 // once the segments are mapped (the table's own, the dynamic section's, the
 // TLS image's, the notes it parses) must name memory the segments map, or
-// the loader would read wild memory. A file that is no ELF of this
-// machine's class and byte order, or whose headers the loader itself
-// refuses, passes: the loader reports those before it maps anything.
+// the loader would read wild memory. A header that counts no program
+// headers at all is damaged too. A file that is no ELF of this machine's
+// class and byte order, or whose headers the loader itself refuses, passes:
+// the loader reports those before it maps anything.
 //
 // file: all of the file's bytes. False, with the problem said ("cut short"
 // or "damaged"), for a file cut short or damaged so. Any thread.

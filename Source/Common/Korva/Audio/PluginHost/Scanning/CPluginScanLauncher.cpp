@@ -131,9 +131,11 @@ bool CPluginScanLauncher::RunChild(int& exitCode, bool& bySignal, bool& onReques
   onRequest = false;
   char limit[32];
   std::snprintf(limit, sizeof limit, "%g", m_timeLimitSeconds);
+  const std::string owner = std::to_string(m_ownerWindow);
   char* arguments[] = {const_cast<char*>(m_program.firstArgument.c_str()), const_cast<char*>("PluginsScanExec"),
-                       const_cast<char*>(m_outputFolder.c_str()), const_cast<char*>(m_vstPaths.c_str()), limit};
-  const std::unique_ptr<System::CProcess> child(System::StartProcess(m_program.path.c_str(), 5, arguments));
+                       const_cast<char*>(m_outputFolder.c_str()), const_cast<char*>(m_vstPaths.c_str()), limit,
+                       const_cast<char*>(owner.c_str())};
+  const std::unique_ptr<System::CProcess> child(System::StartProcess(m_program.path.c_str(), 6, arguments));
   if (child == nullptr)
     return false;
   ++m_launches;

@@ -5,6 +5,7 @@
 #include "Korva/System/Locks/CEvent.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace Korva::Core {
@@ -74,6 +75,10 @@ public:
   void SetVSTPaths(const char* paths) { m_vstPaths = paths != nullptr ? paths : ""; }
   // The time one plug-in file may take in the child; 0: no limit.
   void SetPluginTimeLimit(double seconds) { m_timeLimitSeconds = seconds; }
+  // The window the child's progress window belongs to, by its platform
+  // handle (an X window id; 0: none), so that the desktop keeps the
+  // progress window above it as it keeps the program's own dialogs.
+  void SetOwnerWindow(uintptr_t handle) { m_ownerWindow = handle; }
   // Where failures are reported (borrowed; may be null), from the launcher
   // thread: a log safe from that thread, which outlives the launcher. Set
   // while no scan runs.
@@ -110,6 +115,7 @@ private:
   std::string m_outputFolder;
   std::string m_vstPaths;
   double m_timeLimitSeconds = 0;
+  uintptr_t m_ownerWindow = 0;
   // Read by the launcher thread; written only while it does not run.
   Core::IMessageLog* m_log = nullptr;
 

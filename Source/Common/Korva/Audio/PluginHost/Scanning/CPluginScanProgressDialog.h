@@ -27,7 +27,9 @@ public:
   // The command the "Cancel" button runs; it does not close the window.
   // Owned by the dialog when owned is true.
   virtual void SetCancelCommand(Core::ICommand* command, bool owned) = 0;
-  // Creates the window in the native parent (or none).
+  // Creates the window, belonging to the window whose platform handle (an
+  // X window id) parent holds: the launcher's, another process's window
+  // (null: none).
   virtual bool Create(void* parent) = 0;
   // The window's thread, where plug-ins are opened; null for a dialog
   // without a window, whose scan opens them on the scan thread.

@@ -147,7 +147,9 @@ int RunPluginsScan(int argc, char** argv)
   sigemptyset(&cancel.sa_mask);
   struct sigaction previous = {};
   ::sigaction(SIGTERM, &cancel, &previous);
-  const EPluginScanResult result = scanner.Run(nullptr);
+  // The launcher's window, which the progress window belongs to.
+  const uintptr_t owner = argc > 5 && argv[5] != nullptr ? std::strtoull(argv[5], nullptr, 10) : 0;
+  const EPluginScanResult result = scanner.Run(reinterpret_cast<void*>(owner));
   ::sigaction(SIGTERM, &previous, nullptr);
   g_scanner.store(nullptr);
   g_runningFlag.store(nullptr);

@@ -56,7 +56,7 @@ CAudioPluginPropertyValue::CAudioPluginPropertyValue(const CAudioPluginPropertyV
       m_requestedInit(source.m_requestedInit), m_plugin(source.m_plugin), m_ioMap(source.m_ioMap),
       m_oversamplingRatio(source.m_oversamplingRatio), m_oversamplingQuality(source.m_oversamplingQuality),
       m_offRatio(source.m_offRatio), m_offQuality(source.m_offQuality), m_infiniteTail(source.m_infiniteTail),
-      m_latency(source.m_latency), m_audioInitConfig(source.m_audioInitConfig)
+      m_latency(source.m_latency), m_audioInitConfig(source.m_audioInitConfig), m_failureMark(source.m_failureMark)
 {
   if (m_plugin != nullptr)
     m_plugin->AddRef();
@@ -94,6 +94,8 @@ const void* CAudioPluginPropertyValue::GetInterface(const char* interfaceId) con
     return &m_ioMap;
   if (Is(interfaceId, IAudioProcessingOptions::GetInterfaceId()))
     return static_cast<const IAudioProcessingOptions*>(this);
+  if (Is(interfaceId, CProcessingFailureMark::GetInterfaceId()))
+    return m_failureMark.get();
   return nullptr;
 }
 
@@ -134,8 +136,10 @@ void CAudioPluginPropertyValue::AttachPlugin(Plugin::IAudioPlugin* plugin)
 {
   ReleaseLockAndPlugin();
   m_lockCount = 0;
+  m_failureMark.reset();
   if (plugin == nullptr)
     return;
+  m_failureMark = std::make_shared<CProcessingFailureMark>();
   if (m_oversamplingRatio != 1.0 || m_offRatio > 1.0)
   {
     auto* wrapper = new CAudioPluginWrapper(plugin, m_oversamplingQuality, m_oversamplingRatio);

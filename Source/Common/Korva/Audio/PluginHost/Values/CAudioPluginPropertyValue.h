@@ -3,12 +3,14 @@
 #include "Korva/Audio/DSP/Composites/CProcessorIOMap.h"
 #include "Korva/Audio/DSP/FilterBase/IAudioInitConfig.h"
 #include "Korva/Audio/PluginHost/Values/IAudioPluginPropertyValue.h"
+#include "Korva/Audio/PluginHost/Values/CProcessingFailureMark.h"
 #include "Korva/Audio/PluginHost/Values/IAudioProcessingOptions.h"
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/DataModel/Proxies/IObjectStateLock.h"
 
 #include <atomic>
+#include <memory>
 
 namespace Korva::Audio::PluginHost {
 
@@ -16,7 +18,9 @@ namespace Korva::Audio::PluginHost {
 // instance behind a shared holder (the oversampling wrapper around it when
 // oversampled), the audio set-up, the channel map, the oversampling, tail
 // and latency options, a nesting lock over the plug-in's own state lock, and
-// the option keys stored ahead of each format's own keys.
+// the option keys stored ahead of each format's own keys, and the mark of a
+// plug-in that failed in a block (CProcessingFailureMark, one per plug-in
+// instance, shared by the clones that share it).
 //
 // Threads: the options and set-up are plain fields, written by the model's
 // thread and by the framework under its own lock; the holders count
@@ -119,6 +123,8 @@ private:
   int m_latency = -1;
   std::atomic<int> m_lockCount{0};
   CInitConfigItem* m_audioInitConfig = nullptr;
+  // Made with each plug-in held; the clones share it with the plug-in.
+  std::shared_ptr<CProcessingFailureMark> m_failureMark;
 };
 
 } // namespace Korva::Audio::PluginHost

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/PluginHost/Values/PluginValueClassIds.h"
 #include "Korva/Audio/PluginHost/Values/TPluginFilePropertyValue.h"
 #include "Korva/Audio/VST3Host/Presets/CVST3StateData.h"
 
@@ -54,7 +55,7 @@ class CVST3PluginPropertyValue
     : public PluginHost::TPluginFilePropertyValue<CVST3PluginPropertyValue, VST3ReferenceFormat>
 {
 public:
-  static const char* GetClassId() { return "{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}"; }
+  static const char* GetClassId() { return PluginHost::kVST3PluginValueClassId; }
 
   CVST3PluginPropertyValue();
   CVST3PluginPropertyValue& operator=(const CVST3PluginPropertyValue&) = delete;

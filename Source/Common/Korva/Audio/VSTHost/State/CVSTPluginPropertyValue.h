@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Korva/Audio/PluginHost/Values/PluginValueClassIds.h"
 #include "Korva/Audio/PluginHost/Values/TPluginFilePropertyValue.h"
 #include "Korva/Audio/VSTHost/State/CVSTStateData.h"
 #include "Korva/Audio/VSTHost/Scanning/VSTFolders.h"
@@ -57,7 +58,7 @@ class CVSTPluginPropertyValue
     : public PluginHost::TPluginFilePropertyValue<CVSTPluginPropertyValue, VSTReferenceFormat>
 {
 public:
-  static const char* GetClassId() { return "{37B3E375-2258-4189-8507-350088B68F4C}"; }
+  static const char* GetClassId() { return PluginHost::kVSTPluginValueClassId; }
 
   CVSTPluginPropertyValue();
   CVSTPluginPropertyValue& operator=(const CVSTPluginPropertyValue&) = delete;

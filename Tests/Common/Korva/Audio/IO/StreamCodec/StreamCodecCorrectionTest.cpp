@@ -340,6 +340,65 @@ TEST(StreamCodecCorrection, CorrectionStreamAloneOrGarbageIsRefused)
   EXPECT_FALSE(withEmpty.mode & ModeCorrection);
 }
 
+// The blocks of a frame with only the sub-blocks of the given ids kept.
+std::vector<uint8_t> KeepingOnly(const SEncoded& encoded, std::initializer_list<uint8_t> ids)
+{
+  std::vector<std::vector<uint8_t>> blocks;
+  for (const std::vector<uint8_t>& block : SplitFrame(encoded))
+  {
+    std::vector<SSubBlock> kept;
+    for (SSubBlock& sub : SplitBlock(block.data(), block.size()))
+      if (std::find(ids.begin(), ids.end(), sub.id) != ids.end())
+        kept.push_back(std::move(sub));
+    blocks.push_back(JoinBlock(LoadStreamHeader(block.data()), kept));
+  }
+  return Concatenate(blocks);
+}
+
+// Correction blocks of the bare form, the shaping state and the correction
+// and extension bitstreams only (no CRC of the output they restore, none of
+// their own bytes, none naming their main block), are matched by header
+// and restore the input exactly, beside main blocks with their CRCs or
+// without them.
+TEST(StreamCodecCorrection, BareCorrectionBlocksRestoreTheInput)
+{
+  const struct
+  {
+    const char* what;
+    EMaterial material;
+    int bits, channels;
+    EVariant variant;
+  } cases[] = {
+      {"16-bit stereo, shaped", EMaterial::Music, 16, 2, EVariant::SendSide},
+      {"16-bit stereo, unshaped", EMaterial::Music, 16, 2, EVariant::Unshaped},
+      {"24-bit, two streams", EMaterial::Music, 24, 3, EVariant::SendSide},
+      {"32-bit mono noise", EMaterial::Noise, 32, 1, EVariant::SendSide},
+      {"float stereo, with extension", EMaterial::Specials, 0, 2, EVariant::SendSide},
+  };
+  const uint32_t frames = 1500;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const std::vector<int32_t> input = MakeSamples(c.material, c.bits, c.channels, frames, 11);
+    const SEncodedPair encoded = EncodeWithCorrection(ConfigFor(c.variant, c.bits, c.channels, 500, 3.0f), input);
+    ASSERT_TRUE(encoded.ok) << encoded.error;
+    const std::vector<uint8_t> bare =
+        KeepingOnly(encoded.correction, {IdShapingWeights, IdCorrectionBitstream, IdExtensionBitstream});
+    ASSERT_LT(bare.size(), encoded.correction.bytes.size());
+    const std::vector<uint8_t> bareMain =
+        KeepingOnly(encoded.main, {IdDecorrelation, IdEntropy, IdFloatInfo, IdInt32Info, IdChannelInfo,
+                                   IdConfigBlock, IdTotalSamples, IdMainBitstream, IdExtensionBitstream});
+    for (const std::vector<uint8_t>* main : {&encoded.main.bytes, &bareMain})
+    {
+      const SDecoded decoded = Decode(*main, frames, &bare);
+      ASSERT_TRUE(decoded.opened) << decoded.error;
+      EXPECT_EQ(decoded.crcErrors, 0u);
+      EXPECT_EQ(decoded.samples, input);
+      EXPECT_TRUE(decoded.modeAfterUnpack & ModeLossless);
+    }
+  }
+}
+
 // A frame of two streams (channels 1-2 and 3): a correction block that
 // belongs to an earlier stream of the frame than the block being read is
 // passed over; one of a later stream is left for that stream, and the block

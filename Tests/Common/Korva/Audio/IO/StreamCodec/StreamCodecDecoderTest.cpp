@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace Korva::Audio::DSP;
 using namespace Korva::Audio::DSP::Testing;
@@ -225,6 +227,58 @@ TEST(StreamCodecDecoder, NormalizeRescalesFloatExponents)
     {
       EXPECT_TRUE(std::isinf(BitsFloat(out[5]))) << "overflow";
     }
+  }
+}
+
+// A hybrid frame decoded without its correction comes out within its
+// samples' range, also on material whose samples share their low bits
+// (which the decoder shifts back in after the coded values, whose noise may
+// lie past the range that was coded): all odd, a narrower sample in a wider
+// container, full-scale squares of every width.
+TEST(StreamCodecDecoder, HybridDecodeStaysWithinTheSampleRange)
+{
+  const auto square = [](int32_t high, int32_t low) {
+    return [high, low](uint32_t f, int) { return ((f / 37) & 1) ? high : low; };
+  };
+  const auto oddMusic = [](uint32_t f, int c) {
+    const double v = 0.97 * std::sin(0.031 * f * (c + 1)) + 0.03 * std::sin(0.9 * f);
+    return int32_t(2 * std::lround(16383 * v) + 1);
+  };
+  const struct
+  {
+    const char* what;
+    int bits, bytes, channels;
+    float bitrate;
+    std::function<int32_t(uint32_t, int)> sample;
+  } cases[] = {
+      {"24-bit full-scale mono square", 24, 3, 1, 3.0f, square(8388607, -8388608)},
+      {"24-bit full-scale stereo square", 24, 3, 2, 2.0f, square(8388607, -8388608)},
+      {"16-bit odd stereo music", 16, 2, 2, 3.0f, oddMusic},
+      {"16-bit odd mono square", 16, 2, 1, 2.0f, square(32767, -32767)},
+      {"16-bit square in 24 bits", 24, 3, 1, 3.0f, square(32767 * 256, -32768 * 256)},
+      {"8-bit full-scale square", 8, 1, 1, 2.0f, square(127, -128)},
+      {"32-bit full-scale square", 32, 4, 1, 3.0f, square(INT32_MAX, INT32_MIN)},
+  };
+  const uint32_t frames = 2000;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::vector<int32_t> input(size_t(frames) * size_t(c.channels));
+    for (uint32_t f = 0; f < frames; ++f)
+      for (int ch = 0; ch < c.channels; ++ch)
+        input[size_t(f) * size_t(c.channels) + size_t(ch)] = c.sample(f, ch);
+    StreamCodecConfig config = IntegerConfig(c.channels, 48000, c.bits, c.bytes, 500);
+    config.configFlags |= ConfigHybridFlag;
+    config.bitrate = c.bitrate;
+    const SEncoded encoded = Encode(config, input);
+    ASSERT_TRUE(encoded.ok) << encoded.error;
+    const SDecoded decoded = Decode(encoded.bytes, frames);
+    ASSERT_TRUE(decoded.opened) << decoded.error;
+    EXPECT_EQ(decoded.crcErrors, 0u);
+    const int64_t high = (int64_t(1) << (8 * c.bytes - 1)) - 1, low = -high - 1;
+    const auto [smallest, largest] = std::minmax_element(decoded.samples.begin(), decoded.samples.end());
+    EXPECT_LE(*largest, high);
+    EXPECT_GE(*smallest, low);
   }
 }
 

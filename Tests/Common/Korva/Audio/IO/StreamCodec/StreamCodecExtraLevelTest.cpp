@@ -25,7 +25,8 @@ TEST(StreamCodecExtraLevels, LevelsTakeTheirTablesFlagsAndTheLevelsPastItAreRefu
       {1, 0, 0},           {2, 0, 0},           {3, 0, 0x5B},        {4, 0, 0x7B},     {5, 0, 0xBB},
       {6, 0, 0xFB},        {7, 0, -1},          {-1, 0, -1},         {3, high, 0},     {4, high, 0x5B},
       {5, high, 0x7B},     {6, high, 0xBB},     {7, high, 0xFB},     {8, high, -1},    {7, veryHigh, 0xFB},
-      {8, veryHigh, -1},   {4, ConfigFastFlag, 0x7B},
+      {8, veryHigh, -1},   {4, ConfigFastFlag, 0x7B}, {INT32_MAX, 0, -1}, {INT32_MAX, high, -1},
+      {INT32_MIN, 0, -1},
   };
   for (const SCase& c : cases)
   {

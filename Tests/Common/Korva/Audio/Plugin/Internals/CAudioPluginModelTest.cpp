@@ -10,6 +10,7 @@
 #include "Korva/Serialization/Streams/IReadDataStream.h"
 #include "Korva/Serialization/Streams/IWriteDataStream.h"
 #include "Common/Korva/Audio/Plugin/PluginTestSupport.h"
+#include "Support/CInstalledThreadLog.h"
 #include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace Korva::Audio::Plugin::Testing {
 namespace {
@@ -455,6 +457,36 @@ TEST_F(CAudioPluginModelTest, GlobalModelFileIsReplacedOnlyByACompleteDocument)
   EXPECT_EQ(StoredValue(saved, "global.model"), 10);
   for (const auto& entry : std::filesystem::directory_iterator(paths.preferences))
     EXPECT_EQ(entry.path().filename(), "global.model.xml") << "no temporary file is left behind";
+}
+
+TEST_F(CAudioPluginModelTest, AGlobalModelSaveThatFailsIsReportedOncePerRunOfFailures)
+{
+  const std::string saved = GlobalFile("global.model.xml");
+  const std::string blocker = saved + ".saving";
+  Korva::Testing::CInstalledThreadLog log;
+  CAudioPluginModel model(nullptr);
+  Connect(model);
+  CFakeSkinModel* global = Fake(model.GetGlobalModel());
+  ASSERT_NE(global, nullptr);
+  global->Run([&] { global->ChangeValue(5); });
+  EXPECT_TRUE(log.Lines().empty()) << "a save that succeeds says nothing";
+
+  std::filesystem::create_directory(blocker);
+  global->Run([&] { global->ChangeValue(9); });
+  global->Run([&] { global->ChangeValue(10); });
+  std::vector<std::string> lines = log.Lines();
+  ASSERT_EQ(lines.size(), 1U) << "a knob moved through failing saves fills no log";
+  EXPECT_EQ(log.LastType(), Core::IMessageLog::kError);
+  EXPECT_NE(lines[0].find("global settings could not be saved to " + saved), std::string::npos) << lines[0];
+
+  // Once a save succeeds again, the next failure is said again.
+  std::filesystem::remove(blocker);
+  global->Run([&] { global->ChangeValue(11); });
+  EXPECT_EQ(StoredValue(saved, "global.model"), 11);
+  std::filesystem::create_directory(blocker);
+  global->Run([&] { global->ChangeValue(12); });
+  EXPECT_EQ(log.Lines().size(), 2U);
+  std::filesystem::remove(blocker);
 }
 
 TEST_F(CAudioPluginModelTest, WithoutPreferencesFolderTheGlobalModelIsNotSaved)

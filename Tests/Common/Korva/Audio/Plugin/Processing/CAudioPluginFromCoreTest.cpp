@@ -1370,5 +1370,76 @@ TEST(CAudioPluginFromCore, TheIdleStepNeverWaitsForAStateChangeInProgress)
   EXPECT_TRUE(host.internals.TickIdleTimer());
   EXPECT_DOUBLE_EQ(host.core->params[0], 0.7) << "the change reaches the core at a later tick";
 }
+
+// A core that, once armed, holds the next parameter change it is handed
+// until released, and counts the resets that arrive while it holds one: the
+// host's reset and the idle step's hand-over of a change meeting inside it.
+class CHoldingCore : public CFakePluginCore
+{
+public:
+  CHoldingCore() : CFakePluginCore(2, 2, 1, false) {}
+
+  void OnInputParamsChanged(const Containers::IConstValueVector<double>& values) override
+  {
+    if (armed.exchange(false))
+    {
+      holding = true;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!released && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+      holding = false;
+    }
+    CFakePluginCore::OnInputParamsChanged(values);
+  }
+  void OnReset() override
+  {
+    if (holding)
+      ++resetsInsideAChange;
+  }
+
+  std::atomic<bool> armed{false};
+  std::atomic<bool> holding{false};
+  std::atomic<bool> released{false};
+  std::atomic<int> resetsInsideAChange{0};
+};
+
+// A host resets the plug-in (stop and start, suspend and resume) on its own
+// thread while the idle step hands a parameter change to the core: the
+// reset waits for the change to be in, never clears a state half-written.
+TEST(CAudioPluginFromCore, AResetWaitsForTheIdleStepsChangeToTheCore)
+{
+  auto* core = new CHoldingCore();
+  CAudioPluginFromCore plugin(std::make_unique<CAudioPluginInternalsBase>(core, "App"));
+  IAudioProcessor& processor = plugin.GetAudioProcessor();
+  CAudioPluginInternalsBase& internals = plugin.GetInternals();
+  ProcessingSettings settings;
+  settings.maxBlockSize = kBlock;
+  processor.Initialize(settings, kRate);
+  processor.Start();
+  // Without blocks the idle step takes over after its thirty-first tick.
+  for (int tick = 0; tick < 31; ++tick)
+    internals.TickIdleTimer();
+
+  processor.SetParameterValueAt(1, 0, 0.7);
+  core->armed = true;
+  std::thread timer([&] { EXPECT_TRUE(internals.TickIdleTimer()); });
+  while (!core->holding)
+    std::this_thread::yield();
+  std::atomic<bool> reset{false};
+  std::thread host([&] {
+    processor.Reset();
+    reset = true;
+  });
+  // Long enough for a reset that does not wait to get through.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (!reset && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  EXPECT_FALSE(reset.load()) << "the reset ran while the change was handed over";
+  core->released = true;
+  timer.join();
+  host.join();
+  EXPECT_EQ(core->resetsInsideAChange.load(), 0);
+  EXPECT_DOUBLE_EQ(core->params[0], 0.7);
+}
 } // namespace
 } // namespace Korva::Audio::Plugin

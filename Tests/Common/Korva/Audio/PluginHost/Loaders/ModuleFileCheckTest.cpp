@@ -180,6 +180,26 @@ TEST(ModuleFileCheck, HeadersTheLoaderReadsThroughNameMemoryTheSegmentsMap)
   }
 }
 
+// A header that counts no program headers gives the loader nothing to map:
+// refused as damaged, wherever it says its (empty) table lies.
+TEST(ModuleFileCheck, AHeaderCountingNoProgramHeadersIsRefused)
+{
+  std::vector<uint8_t> image = ReadModule();
+  Elf64_Ehdr header = HeaderOf(image);
+  header.e_phnum = 0;
+  for (const uint64_t offset : {uint64_t{header.e_phoff}, uint64_t{image.size()}, uint64_t{image.size()} + 100})
+  {
+    header.e_phoff = offset;
+    SetHeader(image, header);
+    for (const uint64_t kept : {uint64_t{sizeof(Elf64_Ehdr)}, uint64_t{image.size()}})
+    {
+      std::string problem;
+      EXPECT_FALSE(IsWhole(image, kept, problem)) << offset << ", " << kept << " bytes";
+      EXPECT_NE(problem.find("damaged"), std::string::npos) << problem;
+    }
+  }
+}
+
 TEST(ModuleFileCheck, FilesTheLoaderRefusesByItselfAreLeftToIt)
 {
   const std::vector<uint8_t> image = ReadModule();

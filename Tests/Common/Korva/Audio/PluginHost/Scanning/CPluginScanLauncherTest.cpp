@@ -319,6 +319,21 @@ TEST_F(PluginScanLauncherTest, AChildItsUserCancelledInTheMiddleOfAFileIsNotStar
   EXPECT_EQ(progress.tries, 0);
 }
 
+TEST_F(PluginScanLauncherTest, TheChildIsToldTheWindowItsProgressWindowBelongsTo)
+{
+  const std::string told = m_folder.Join("owner.txt");
+  const std::string child = m_folder.Join("owner-child.sh");
+  std::ofstream(child) << "#!/bin/sh\nprintf '%s' \"$6\" >" << Testing::Quoted(told) << "\nexit "
+                       << kPluginScanExitDone << "\n";
+  ASSERT_EQ(::chmod(child.c_str(), 0755), 0);
+  CPluginScanLauncher launcher;
+  Configure(launcher, m_vst);
+  launcher.SetProgram({child, "--RunLib"});
+  launcher.SetOwnerWindow(0x2a00007);
+  EXPECT_EQ(RunToEnd(launcher), EPluginScanOutcome::kDone);
+  EXPECT_EQ(ReadWholeFile(told), std::to_string(0x2a00007));
+}
+
 TEST(PluginScanProgram, TheTestProgramItselfIsNotTheScanner)
 {
   // This code lies in the test program, which is its own main executable:
