@@ -39,6 +39,12 @@ public:
   virtual void SetFrame(const SRect& frame) = 0;
   // The content area in screen coordinates.
   virtual SRect GetContentRect() const = 0;
+  // The top-left corner of the window with whatever the desktop drew around
+  // it (a window manager's title bar and border), in screen coordinates:
+  // where a window manager puts the frame of a window asked to stand at a
+  // place, and so the place to ask for to have the window back where it
+  // stands. The frame's own corner where there is no such decoration.
+  virtual SPoint GetOuterOrigin() const = 0;
   // Sizes the window for a content of that size, keeping its top edge.
   virtual void SetContentSize(const SSize& size) = 0;
   // The content view, made with the window and as large as its content.

@@ -217,6 +217,40 @@ void CX11Window::OnConfigure(const XConfigureEvent& event)
     m_client->OnNativeWindowFrameChanged(*this);
 }
 
+// Asked of the server, not of our frame: a window manager reparents the
+// window into a frame of its own, and (for the north-west gravity we give)
+// puts that frame's corner where the window was asked to stand, the window
+// a title bar lower. Our frame holds the window's own corner.
+NativeGUI::SPoint CX11Window::GetOuterOrigin() const
+{
+  if (m_destroyed || m_window == 0)
+    return m_frame.Origin();
+  Display* display = m_gui.GetDisplay();
+  // The manager's frame is the ancestor that is a child of the root; an
+  // unmanaged window is that child itself.
+  Window outer = m_window;
+  constexpr int kDeepestFrame = 16;
+  for (int depth = 0; depth < kDeepestFrame; ++depth)
+  {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, outer, &root, &parent, &children, &count) == 0)
+      return m_frame.Origin();
+    if (children != nullptr)
+      XFree(children);
+    if (parent == 0 || parent == root)
+      break;
+    outer = parent;
+  }
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, outer, &attributes) == 0)
+    return m_frame.Origin();
+  const double scale = m_gui.GetScale();
+  return {UnitsOfPixels(attributes.x, scale), UnitsOfPixels(attributes.y, scale)};
+}
+
 void CX11Window::SetTitle(const std::string& title)
 {
   m_title = title;

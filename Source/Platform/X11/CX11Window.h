@@ -33,6 +33,7 @@ public:
   NativeGUI::SRect GetFrame() const override { return m_frame; }
   void SetFrame(const NativeGUI::SRect& frame) override;
   NativeGUI::SRect GetContentRect() const override { return m_frame; }
+  NativeGUI::SPoint GetOuterOrigin() const override;
   void SetContentSize(const NativeGUI::SSize& size) override;
   NativeGUI::INativeView& GetContentView() override;
   uint32_t GetStyle() const override { return m_style; }

@@ -7,6 +7,7 @@
 // Trellion-editor-grid-in-use.png under the build folder.
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionEditor.h"
+#include "CTestSkinHost.h"
 
 #include "Korva/AppEngine/CustomActions/CCustomActionWrapper.h"
 #include "Korva/AppEngine/HostingActions/Cells/CCellMenuModel.h"
@@ -128,19 +129,6 @@ TEST(TrellionEditorTest, TheEditorHoldsThePluginEditorWidgetsWhenGivenThem)
   EXPECT_STREQ(TrellionDefinition::kPluginEditorWidgetName,
                Korva::Audio::PluginHost::CPluginEditorWidgetFactory::kElementName);
 }
-
-// The product's skin host, whose alerts (a skin that failed to load) are
-// recorded instead of waiting for a click in a modal box.
-class CTestSkinHost : public CSkinWidgetEditorHost
-{
-public:
-  void ShowError(const char* text, const char* title) override
-  {
-    alerts.push_back(std::string(title != nullptr ? title : "") + ": " + (text != nullptr ? text : ""));
-  }
-  void ShowInformation(const char* text, const char* title) override { ShowError(text, title); }
-  std::vector<std::string> alerts;
-};
 
 // A deliverable's plug-in with the product's editor, as a shell builds it;
 // the editor's skin host is kept to read its messages.

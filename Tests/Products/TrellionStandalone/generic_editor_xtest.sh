@@ -59,13 +59,7 @@ cell=(300 158)
 x=$((MX + cell[0])) y=$((MY + cell[1]))
 
 # --- The built-in EQ from "Select" > "EQ" (its fourth group) > "EQ" ---
-open_menu_at "$x" "$y"
-xdotool mousemove $((x + 40)) $((y + 11))
-sleep 0.6
-xdotool mousemove $((x + 186)) $((y + 11)) mousemove $((x + 186)) $((y + 71))
-sleep 0.6
-xdotool mousemove $((x + 316)) $((y + 71)) mousemove $((x + 336)) $((y + 71)) click 1
-sleep 0.8
+load_builtin_eq "$x" "$y"
 # "Show Editor" is the first row of a loaded cell's menu.
 open_menu_at "$x" "$y"
 xdotool mousemove $((x + 40)) $((y + 11)) click 1

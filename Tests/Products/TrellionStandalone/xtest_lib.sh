@@ -104,6 +104,18 @@ open_menu_at() {
   done
   sleep 0.3
 }
+# Loads the built-in EQ into the cell whose name lies at the screen's
+# place given, from its menu's "Select" > "EQ" (its fourth group) > "EQ".
+load_builtin_eq() {
+  local x="$1" y="$2"
+  open_menu_at "$x" "$y"
+  xdotool mousemove $((x + 40)) $((y + 11))
+  sleep 0.6
+  xdotool mousemove $((x + 186)) $((y + 11)) mousemove $((x + 186)) $((y + 71))
+  sleep 0.6
+  xdotool mousemove $((x + 316)) $((y + 71)) mousemove $((x + 336)) $((y + 71)) click 1
+  sleep 0.8
+}
 # Marks the setup with an attribute the program does not know: once the
 # program has quit, its absence proves that the quit wrote the setup again.
 mark_setup() {

@@ -26,6 +26,7 @@ public:
   SRect GetFrame() const override { return m_frame; }
   void SetFrame(const SRect& frame) override;
   SRect GetContentRect() const override;
+  SPoint GetOuterOrigin() const override { return m_frame.Origin(); }
   void SetContentSize(const SSize& size) override;
   INativeView& GetContentView() override;
   uint32_t GetStyle() const override { return m_style; }

@@ -160,4 +160,33 @@ TEST_F(X11WindowManager, AWindowOwnedThroughAHostsViewBelongsToTheHostsTopLevelW
   XDestroyWindow(m_user, hostTopLevel);
   Pump();
 }
+
+// The manager puts a window's frame where the window is asked to stand, the
+// window itself inside the frame: the outer corner is the place to ask for
+// to have a window back where it stands (a window made again at its own
+// corner comes back a title bar lower).
+TEST_F(X11WindowManager, AWindowsOuterCornerIsWhereTheManagerPutItsFrame)
+{
+  namespace NG = Korva::Platform::NativeGUI;
+  NG::INativeWindow* window =
+      NG::GetNativeGUI().CreateWindow({200, 150, 300, 200}, NG::kWindowTitleBar | NG::kWindowCloseBox);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetOuterOrigin(), NG::SPoint({200, 150})) << "not framed yet";
+  window->Show(true);
+  const Window id = static_cast<Window>(window->GetNativeHandle());
+  ASSERT_TRUE(m_manager->WaitUntilPlaced(id, [this] { Pump(1); }));
+  Pump();
+  EXPECT_EQ(window->GetOuterOrigin(), NG::SPoint({200, 150}));
+  const NG::SRect content = window->GetContentRect();
+  EXPECT_TRUE(content.x > 200 || content.y > 150) << "the window lies in the manager's frame, below its title bar";
+
+  NG::SRect moved = window->GetFrame();
+  moved.x = 420;
+  moved.y = 260;
+  window->SetFrame(moved);
+  PumpUntil([&] { return window->GetOuterOrigin() == NG::SPoint({420, 260}); });
+  EXPECT_EQ(window->GetOuterOrigin(), NG::SPoint({420, 260})) << "moved, the frame stands where the window was asked to";
+  window->Close();
+  Pump();
+}
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Korva/AppEngine/PluginEditor/CPluginSkinEditor.h"
 #include "Korva/GUI/Interfaces/IWidget.h"
+#include "Korva/GUI/System/NativeUtilities.h"
 #include "Platform/NativeGUI/INativeGUI.h"
 
 #include <algorithm>
@@ -62,13 +63,32 @@ CCellEditorWindow::~CCellEditorWindow()
   m_window.GetRectChangedEvent().RemoveListener(&m_onMoved);
 }
 
+Core::C2DPoint CCellEditorWindow::GetPosition() const
+{
+  if (const Platform::NativeGUI::INativeWindow* native = m_window.GetNativeWindow(); native != nullptr)
+    m_place = GUI::NativeUtilities::FromNative(native->GetOuterOrigin());
+  return m_place;
+}
+
+void CCellEditorWindow::SetPosition(const Core::C2DPoint& position)
+{
+  m_place = position;
+  m_window.SetPosition(position);
+}
+
+void CCellEditorWindow::OnMoved()
+{
+  (void)GetPosition();
+  m_moved.Notify();
+}
+
 void CCellEditorWindow::Show(bool show)
 {
   if (show && !m_placed && m_window.HasNativeWindow())
   {
     StepAsideFromOthers();
     m_placed = true;
-    m_placedAt = m_window.GetPosition();
+    m_placedAt = GetPosition();
   }
   m_window.Show(show);
 }
@@ -89,7 +109,7 @@ void CCellEditorWindow::StepAsideFromOthers()
 {
   const Platform::NativeGUI::SRect screen = Platform::NativeGUI::GetNativeGUI().GetPrimaryScreenFrame();
   const Core::C2DSize size = m_window.GetSize();
-  const Core::C2DPoint start = m_window.GetPosition();
+  const Core::C2DPoint start = GetPosition();
   Core::C2DPoint position = start;
   constexpr int kMostSteps = 64;
   for (int step = 1; step <= kMostSteps && StandsAt(position); ++step)
@@ -99,7 +119,7 @@ void CCellEditorWindow::StepAsideFromOthers()
       position = Core::C2DPoint(screen.x + (step % 8) * kCascadeStep / 2, screen.y + (step % 8) * kCascadeStep / 2);
   }
   if (!(position == start))
-    m_window.SetPosition(position);
+    SetPosition(position);
 }
 
 bool CCellEditorWindow::IsVisible() const
@@ -111,12 +131,21 @@ bool CCellEditorWindow::IsVisible() const
 void CCellEditorWindow::Center()
 {
   GUI::CenterWindowOn(m_window, m_window.GetParentWindow());
+  // Asked for now; the desktop's frame stands there once it answers.
+  m_place = m_window.GetPosition();
 }
 
 void CCellEditorWindow::SetEditor(Plugin::IPluginEditor* editor, const DataModel::IConstObjectInfo* productInfo,
                                   GUI::IWidget* owner)
 {
   m_window.SetOwner(owner);
+  // A new native window stands where the last one stood with its frame, not
+  // where its content was: made at its content's corner, a window manager
+  // would put it a title bar lower at every reopening.
+  const Core::C2DPoint place = GetPosition();
+  if (m_window.HasNativeWindow())
+    m_window.Close();
+  m_window.SetPosition(place);
   (void)m_window.SetEditorForOwner(editor, productInfo, owner);
 }
 

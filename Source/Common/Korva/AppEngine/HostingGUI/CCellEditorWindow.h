@@ -26,8 +26,10 @@ public:
   Core::IEventProvider& GetMovedEvent() override { return m_moved; }
   void Show(bool show) override;
   bool IsVisible() const override;
-  Core::C2DPoint GetPosition() const override { return m_window.GetPosition(); }
-  void SetPosition(const Core::C2DPoint& position) override { m_window.SetPosition(position); }
+  // Where the window stands with its desktop frame: the place to ask for to
+  // have it back there, as the user left it, when it is made again.
+  Core::C2DPoint GetPosition() const override;
+  void SetPosition(const Core::C2DPoint& position) override;
   void Center() override;
   void BringToFront() override { m_window.BringToFront(); }
   void ShowTopmost() override { m_window.ShowTopmost(); }
@@ -41,7 +43,7 @@ public:
 
 private:
   void OnClosedByUser() { m_closed.Notify(); }
-  void OnMoved() { m_moved.Notify(); }
+  void OnMoved();
   void StepAsideFromOthers();
   bool StandsAt(const Core::C2DPoint& position) const;
 
@@ -50,6 +52,9 @@ private:
   Core::CEventProvider m_moved;
   Core::TCommand<CCellEditorWindow> m_onClosedByUser{this, &CCellEditorWindow::OnClosedByUser};
   Core::TCommand<CCellEditorWindow> m_onMoved{this, &CCellEditorWindow::OnMoved};
+  // Where the window stood (with its frame) when last seen, or was asked to
+  // stand: where it comes back after its native window went.
+  mutable Core::C2DPoint m_place{0, 0};
   // Whether the window was shown once, and where it was put then.
   bool m_placed = false;
   Core::C2DPoint m_placedAt{0, 0};

@@ -29,6 +29,7 @@
 #include "Korva/System/Files/FileSystem.h"
 #include "Korva/System/Invokers/ITimerProvider.h"
 #include "Korva/System/Files/PathUtilities.h"
+#include "Platform/NativeGUI/INativeGUI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,11 @@ constexpr int kPollPeriodMs = 100;
 constexpr int kPresetRefreshPeriodMs = 50;
 constexpr int kIdlePeriodMs = 100;
 constexpr const char kHostZoomDefine[] = "PLUGIN_HAS_HOST_ZOOM";
+constexpr const char kScreenRoomWidthDefine[] = "SCREEN_ROOM_WIDTH";
+constexpr const char kScreenRoomHeightDefine[] = "SCREEN_ROOM_HEIGHT";
+// What a desktop's window frame (border, title bar) takes of the screen.
+constexpr int kWindowFrameWidth = 8;
+constexpr int kWindowFrameHeight = 40;
 constexpr const char kSkinFileType[] = "Skin Files (*.xml)";
 constexpr const char kPresetFileType[] = "Presets Files (*.preset)";
 
@@ -479,6 +485,16 @@ IEditorSkinHost::CDefines CAudioPluginSkinGUI::MakeDefines() const KORVA_NO_THRE
 {
   IEditorSkinHost::CDefines defines;
   defines.emplace_back(kHostZoomDefine, m_hostZoomReported && !m_values.alwaysApplyHostZoom ? "1" : "0");
+  // The room the screen leaves for the editor, in the skin's units at the
+  // zoom it loads at: a skin that would outgrow it (the generic editor of a
+  // plug-in with many parameters) lays itself out to fit.
+  const Platform::NativeGUI::SRect screen = Platform::NativeGUI::GetNativeGUI().GetPrimaryScreenFrame();
+  const double zoom = m_values.GetActualZoom() > 0.0 ? m_values.GetActualZoom() : 1.0;
+  const auto room = [zoom](int length, int frame) {
+    return std::to_string(static_cast<int>(std::max(0, length - frame) / zoom));
+  };
+  defines.emplace_back(kScreenRoomWidthDefine, room(screen.width, kWindowFrameWidth));
+  defines.emplace_back(kScreenRoomHeightDefine, room(screen.height, kWindowFrameHeight));
   // The plug-in's own texts ("PLUGIN_DATA_PATH", where the skin finds the
   // product's files, and the others); the connections change only on this
   // thread.

@@ -263,7 +263,9 @@ void CLoadAudioPluginAction::Disconnect()
   for (DataModel::ICaptureParam* coordinate : {m_editorLeft, m_editorTop})
     if (coordinate != nullptr)
       coordinate->GetValueChangedEvent().RemoveListener(&m_onEditorPositionChanged);
+  ParkShownEditor();
   DeleteEditorWindow();
+  m_parkedPlace.reset();
   DeleteRenameWindow();
   if (m_colorAction != nullptr)
     m_colorAction->Disconnect();
@@ -356,7 +358,7 @@ void CLoadAudioPluginAction::OnPluginPropertyChanged()
   // reload): nothing to follow.
   if (holder != nullptr && holder == m_plugin)
     return;
-  const bool editorWanted = IsEditorShown();
+  const bool editorWanted = IsEditorShown() || TakeParkedEditor(holder);
   m_lastPresetFile.clear();
   if (m_plugin != nullptr)
   {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -387,6 +388,11 @@ private:
   void EditRouting(const std::function<bool(Audio::MIDI::CMIDIRoutingTable&)>& edit);
   void ChangeOnClone(const std::function<void(Audio::PluginHost::IAudioPluginPropertyValue&)>& change);
   void OpenEditorWindow();
+  // An editor shown when its skin goes comes back with the next skin: its
+  // place is parked, and the same cell's action of the next skin takes it.
+  // Only for a skin that keeps no show-editor parameter of its own.
+  void ParkShownEditor();
+  bool TakeParkedEditor(const void* plugin);
   // The plug-in's own editor, else the generic one when a skin is given.
   Audio::Plugin::IPluginEditor* GetEditorContent(Audio::Plugin::IAudioPlugin& plugin);
   void ApplyEditorPosition();
@@ -487,6 +493,9 @@ private:
   bool m_writingPosition = false;
   // A window just made, not placed yet.
   bool m_placeNewWindow = false;
+  // Where the editor the previous skin showed stood, for the window the
+  // next opening makes.
+  std::optional<Core::C2DPoint> m_parkedPlace;
   Core::ICommand* const m_changeCommand; // not owned
   DataModel::ICaptureParam* m_trackUndo = nullptr;
   System::ITimerProvider* m_timers = nullptr;

@@ -5,6 +5,7 @@
 #include "Korva/AppEngine/HostingActions/LoadPlugin/CLoadAudioPluginAction.h"
 
 #include "Korva/AppEngine/HostingActions/IPluginEditorWindow.h"
+#include "Korva/AppEngine/HostingActions/LoadPlugin/CParkedEditorPlaces.h"
 #include "Korva/Audio/DSP/FilterBase/CFilterProductInfo.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Editor/IPluginEditor.h"
@@ -86,7 +87,9 @@ void CLoadAudioPluginAction::OpenEditorWindow()
     m_window.reset(m_windows->CreateEditorWindow(m_widget));
     if (m_window == nullptr)
       return;
-    m_placeNewWindow = true;
+    m_placeNewWindow = !m_parkedPlace.has_value();
+    if (m_parkedPlace.has_value())
+      m_window->SetPosition(*std::exchange(m_parkedPlace, std::nullopt));
     m_window->GetClosedEvent().AddListener(m_onWindowClosed);
     m_window->GetMovedEvent().AddListener(m_onWindowMoved);
   }
@@ -101,6 +104,23 @@ void CLoadAudioPluginAction::OpenEditorWindow()
   ApplyEditorPosition();
   m_window->SetTitleParts(EditorTitlePrefix().c_str(), (" (" + std::string(plugin->GetTypeName()) + ")").c_str());
   m_window->Show(IsAlive());
+}
+
+void CLoadAudioPluginAction::ParkShownEditor()
+{
+  if (m_showEditor != nullptr || m_window == nullptr || !m_window->IsVisible() || m_plugin == nullptr ||
+      m_widget == nullptr)
+    return;
+  CParkedEditorPlaces::Park({m_widget, m_config.pluginPropertyId, m_plugin}, m_window->GetPosition());
+}
+
+bool CLoadAudioPluginAction::TakeParkedEditor(const void* plugin)
+{
+  if (m_showEditor != nullptr || m_window != nullptr || m_plugin != nullptr || plugin == nullptr ||
+      m_widget == nullptr)
+    return false;
+  m_parkedPlace = CParkedEditorPlaces::Take({m_widget, m_config.pluginPropertyId, plugin});
+  return m_parkedPlace.has_value();
 }
 
 void CLoadAudioPluginAction::CloseEditorWindow()
