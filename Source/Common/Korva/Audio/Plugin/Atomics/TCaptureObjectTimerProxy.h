@@ -24,10 +24,12 @@ namespace Korva::DataModel {
 // copies.
 //
 // Threads: the listeners run on any thread and store atomics only; every
-// other operation runs on the timer provider's thread. The lock serialises
-// UpdateValue with EnableValueUpdate and is recursive, so value-changed
-// listeners (fired under it) may call back. The source must outlive the
-// proxy.
+// other operation runs on the timer provider's thread, but for
+// EnableValueUpdate, which a state change calls on its own thread. The lock
+// serialises UpdateValue's check and drop of the copy with EnableValueUpdate;
+// value-changed fires outside it, so a change published as a pause begins
+// may still be told once (its listener reads the value under the source's
+// lock, after the state change). The source must outlive the proxy.
 template <class IConstXInfo>
 class TConstCaptureObjectTimerProxy
     : public virtual TIConstCaptureObjectTimerProxy<
@@ -105,12 +107,17 @@ public:
   int GetRefreshTime() override { return m_refreshMs; }
 
   // Publishes a pending change: the copy goes and value-changed fires.
+  // Fired after the lock is let go: a listener reads the value again, which
+  // takes the source's lock, while a state change holds that lock when it
+  // pauses this proxy (EnableValueUpdate), the two locks in opposite orders.
   void UpdateValue() override
   {
-    const Core::CScopedLock guard(m_lock);
-    if (!m_live.load() || !m_pending.exchange(false))
-      return;
-    m_cache.reset();
+    {
+      const Core::CScopedLock guard(m_lock);
+      if (!m_live.load() || !m_pending.exchange(false))
+        return;
+      m_cache.reset();
+    }
     m_valueChanged.Notify();
   }
 
