@@ -92,6 +92,32 @@ protected:
   }
   // Holds the plug-in (owned), wrapped when oversampled; null releases.
   void AttachPlugin(Plugin::IAudioPlugin* plugin);
+  // The plug-in just attached plays its first block, of silence, on the
+  // thread that sets it up, as soon as it is set up for audio and no set-up
+  // scope is open: a plug-in's first block does its own late work (settings
+  // worked out, latency announced, memory sized and first touched), which
+  // would otherwise fall to the block of the grid that takes it. For the
+  // formats whose plug-ins may be called so; a clone made before then
+  // leaves it unplayed, for the plug-in may be running elsewhere by then.
+  void NoteFirstBlockDue() { m_firstBlockDue = true; }
+  // While one lives the set-up goes on (a plug-in's own state is read after
+  // its audio set-up) and the first block waits; the last one to close
+  // plays it when due.
+  class CSetUpScope
+  {
+  public:
+    explicit CSetUpScope(CAudioPluginPropertyValue& value) : m_value(value) { ++m_value.m_setUpDepth; }
+    ~CSetUpScope()
+    {
+      if (--m_value.m_setUpDepth == 0)
+        m_value.PlayFirstBlockIfDue();
+    }
+    CSetUpScope(const CSetUpScope&) = delete;
+    CSetUpScope& operator=(const CSetUpScope&) = delete;
+
+  private:
+    CAudioPluginPropertyValue& m_value;
+  };
   void InitializePlugin(bool resetToDefaults);
   bool WriteOptions(Serialization::IWriteDataStream& stream) const;
   // True when the channel map or the oversampling changed.
@@ -106,6 +132,13 @@ private:
   DSP::AudioInitSettings Adapt(const DSP::AudioInitSettings& requested) const;
   DataModel::IObjectStateLock* GetPluginStateLock() const;
   void ReleaseLockAndPlugin();
+  // See NoteFirstBlockDue.
+  void PlayFirstBlockIfDue();
+  // The set-up the plug-in is initialised with.
+  const DSP::AudioInitSettings& GetInitRecord() const
+  {
+    return m_audioInitConfig != nullptr ? m_effectiveInit : m_requestedInit;
+  }
 
   DSP::AudioInitSettings m_effectiveInit;
   DSP::AudioInitSettings m_requestedInit;
@@ -119,6 +152,9 @@ private:
   int m_latency = -1;
   std::atomic<int> m_lockCount{0};
   CInitConfigItem* m_audioInitConfig = nullptr;
+  // See NoteFirstBlockDue. Never copied; a clone clears the source's.
+  mutable bool m_firstBlockDue = false;
+  int m_setUpDepth = 0;
 };
 
 } // namespace Korva::Audio::PluginHost
