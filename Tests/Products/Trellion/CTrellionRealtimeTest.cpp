@@ -412,11 +412,13 @@ TEST(CTrellionRealtimeTest, TheBlockThatReplacesBuiltInCellsWaitsForNoLockOfThei
 // touched before, nor do the blocks after it. Each test plug-in sizes its
 // delay line in its first block and settles a latency there (as LSP's
 // plug-ins do), which the host's side of its bypass must then make room
-// for: both are done where the value is set up, which plays the plug-in's
-// first blocks there.
+// for, and writes a page further into a buffer it mapped untouched in each
+// block: all three are done where the value is set up, which plays the
+// plug-in's first blocks there and makes the memory it mapped resident.
 TEST(CTrellionRealtimeTest, TheBlockThatTakesANewGridOfHostedPluginsAllocatesNothingAndTouchesNoNewPage)
 {
   VST2Test::SControl& control = Korva::Tests::ResetVST2TestPlugin();
+  control.config.untouchedBufferBytes = 64 * 4096;
   CTestGrid grid(2, 2);
   grid.Initialize();
   grid.Param(Param::kRows, 2.0);

@@ -28,6 +28,9 @@ bool Same(const DSP::AudioInitSettings& a, const DSP::AudioInitSettings& b)
 // The longest first block a plug-in plays where it is set up: its buffers'
 // sizes come from the set-up, this only bounds the silence made for it.
 constexpr int kMaxFirstBlockFrames = 16384;
+// A larger mapping made while a plug-in was set up is taken for a reserve
+// (a thread arena's, a sampler's) and left to be faulted in as it is used.
+constexpr std::size_t kMaxResidentPartBytes = std::size_t{32} << 20;
 
 bool Is(const char* interfaceId, const char* expected)
 {
@@ -143,7 +146,10 @@ void CAudioPluginPropertyValue::AttachPlugin(Plugin::IAudioPlugin* plugin)
   m_lockCount = 0;
   m_firstBlockDue = false;
   if (plugin == nullptr)
+  {
+    m_memoryBeforeOpening = System::CAddressSpaceSnapshot();
     return;
+  }
   if (m_oversamplingRatio != 1.0 || m_offRatio > 1.0)
   {
     auto* wrapper = new CAudioPluginWrapper(plugin, m_oversamplingQuality, m_oversamplingRatio);
@@ -242,6 +248,14 @@ void CAudioPluginPropertyValue::PlayFirstBlockIfDue()
     // A plug-in that throws out of its block is the grid's to take out,
     // where its blocks run: here it only misses the head start.
   }
+  (void)m_memoryBeforeOpening.MakeNewMemoryResident(kMaxResidentPartBytes);
+  m_memoryBeforeOpening = System::CAddressSpaceSnapshot();
+}
+
+void CAudioPluginPropertyValue::NoteMemoryBeforeOpening()
+{
+  if (!m_memoryBeforeOpening.IsTaken())
+    m_memoryBeforeOpening = System::CAddressSpaceSnapshot::Take();
 }
 
 void CAudioPluginPropertyValue::InitAudio(const DSP::AudioInitSettings& requested)

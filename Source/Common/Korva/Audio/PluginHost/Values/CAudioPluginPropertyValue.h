@@ -7,6 +7,7 @@
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/DataModel/Proxies/IObjectStateLock.h"
+#include "Korva/System/Processes/CAddressSpaceSnapshot.h"
 
 #include <atomic>
 
@@ -100,6 +101,12 @@ protected:
   // formats whose plug-ins may be called so; a clone made before then
   // leaves it unplayed, for the plug-in may be running elsewhere by then.
   void NoteFirstBlockDue() { m_firstBlockDue = true; }
+  // Before a plug-in is opened for a first block: the memory it maps from
+  // here to its first block is made resident after that block, where it is
+  // set up, instead of page by page on the audio thread as its blocks first
+  // write it (a delay line's, each few blocks). An earlier note not yet
+  // used stands.
+  void NoteMemoryBeforeOpening();
   // While one lives the set-up goes on (a plug-in's own state is read after
   // its audio set-up) and the first block waits; the last one to close
   // plays it when due.
@@ -155,6 +162,8 @@ private:
   // See NoteFirstBlockDue. Never copied; a clone clears the source's.
   mutable bool m_firstBlockDue = false;
   int m_setUpDepth = 0;
+  // See NoteMemoryBeforeOpening; never copied.
+  System::CAddressSpaceSnapshot m_memoryBeforeOpening;
 };
 
 } // namespace Korva::Audio::PluginHost

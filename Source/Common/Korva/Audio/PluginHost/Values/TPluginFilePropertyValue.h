@@ -43,8 +43,9 @@ namespace Korva::Audio::PluginHost {
 //                                     inside the folders or not
 //   kNeedsStoredId                    a full read fails without "pluginID"
 //   kPlaysFirstBlockWhenSetUp         a plug-in it opens plays its first
-//                                     block where it is set up (see
-//                                     NoteFirstBlockDue)
+//                                     block where it is set up, and the
+//                                     memory it mapped is made resident
+//                                     there (see NoteFirstBlockDue)
 //   NoId(), IdText(id), WriteId(stream, id), ReadId(stream, id): the id,
 //     as "pluginID" (ReadId: true when the key is there; id changes only
 //     to a valid one)
@@ -253,6 +254,8 @@ template <class TDerived, class TFormat>
 bool TPluginFilePropertyValue<TDerived, TFormat>::OpenPlugin(const std::string& path, const PluginId& requested)
 {
   std::string error;
+  if constexpr (TFormat::kPlaysFirstBlockWhenSetUp)
+    this->NoteMemoryBeforeOpening();
   std::unique_ptr<Adapter> adapter = TFormat::Open(path, requested, error);
   const PluginId id = TFormat::IdOfOpened(adapter.get(), requested, m_id);
   if (adapter != nullptr && id != m_id)
@@ -281,6 +284,8 @@ template <class TDerived, class TFormat>
 bool TPluginFilePropertyValue<TDerived, TFormat>::Relocate(const std::string& path)
 {
   std::string error;
+  if constexpr (TFormat::kPlaysFirstBlockWhenSetUp)
+    this->NoteMemoryBeforeOpening();
   std::unique_ptr<Adapter> adapter = TFormat::Open(path, m_id, error);
   if (adapter == nullptr || TFormat::IdOfOpened(adapter.get(), m_id, m_id) != m_id)
     return false;
