@@ -3,8 +3,8 @@
 #include "Korva/System/Threads/RealtimeScope.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +22,16 @@ CAddressSpaceSnapshot CAddressSpaceSnapshot::Take()
   snapshot.m_taken = true;
   return snapshot;
 }
+
+namespace {
+
+std::uintptr_t PageSize()
+{
+  static const auto size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+} // namespace
 
 std::vector<CAddressSpaceSnapshot::SRange> CAddressSpaceSnapshot::ReadWritableAnonymousRanges()
 {
@@ -45,44 +55,55 @@ std::vector<CAddressSpaceSnapshot::SRange> CAddressSpaceSnapshot::ReadWritableAn
     const bool unnamed = *path == '\n' || *path == '\0';
     if (std::strcmp(permissions, "rw-p") != 0 || inode != 0 || !(unnamed || std::strncmp(path, "[heap]", 6) == 0))
       continue;
-    ranges.push_back({begin, end});
+    SRange range{begin, end, std::vector<unsigned char>((end - begin) / PageSize(), 0)};
+    // A range gone meanwhile reads as not resident.
+    (void)mincore(reinterpret_cast<void*>(begin), end - begin, range.resident.data());
+    ranges.push_back(std::move(range));
   }
   std::fclose(maps);
   return ranges;
 }
 
-template <class TPopulate>
-void CAddressSpaceSnapshot::ForEachNewPart(const SRange& range, TPopulate populate) const
+bool CAddressSpaceSnapshot::IsDue(std::uintptr_t address, bool residentNow, std::size_t& known) const
 {
-  std::uintptr_t from = range.begin;
-  auto known = std::lower_bound(m_ranges.begin(), m_ranges.end(), range.begin,
-                                [](const SRange& before, std::uintptr_t address) { return before.end <= address; });
-  for (; known != m_ranges.end() && known->begin < range.end && from < range.end; ++known)
-  {
-    if (known->begin > from)
-      populate(from, known->begin);
-    from = std::max(from, known->end);
-  }
-  if (from < range.end)
-    populate(from, range.end);
+  while (known < m_ranges.size() && m_ranges[known].end <= address)
+    ++known;
+  if (known == m_ranges.size() || m_ranges[known].begin > address)
+    return true;
+  const SRange& before = m_ranges[known];
+  const bool residentBefore = (before.resident[(address - before.begin) / PageSize()] & 1) != 0;
+  return residentBefore && !residentNow;
 }
 
-std::size_t CAddressSpaceSnapshot::MakeNewMemoryResident(std::size_t maxPartBytes) const
+std::size_t CAddressSpaceSnapshot::MakeNewMemoryResident(std::size_t maxRunBytes) const
 {
   KORVA_ASSERT_NOT_REALTIME("CAddressSpaceSnapshot::MakeNewMemoryResident");
   if (!m_taken)
     return 0;
-  std::size_t resident = 0;
+  std::size_t made = 0;
+  // Faulted in as if written, the contents kept: other threads may be using
+  // parts of it already. A system without the call (before Linux 5.14)
+  // leaves the memory as it is.
+  const auto populate = [&](std::uintptr_t begin, std::uintptr_t end) {
+    if (end > begin && end - begin <= maxRunBytes &&
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0)
+      made += end - begin;
+  };
+  std::size_t known = 0;
   for (const SRange& range : ReadWritableAnonymousRanges())
-    ForEachNewPart(range, [&](std::uintptr_t begin, std::uintptr_t end) {
-      const std::size_t bytes = end - begin;
-      // Faulted in as if written, the contents kept: other threads may be
-      // using parts of it already. A system without the call (before Linux
-      // 5.14) leaves the memory as it is.
-      if (bytes <= maxPartBytes && madvise(reinterpret_cast<void*>(begin), bytes, MADV_POPULATE_WRITE) == 0)
-        resident += bytes;
-    });
-  return resident;
+  {
+    std::uintptr_t runBegin = range.begin;
+    for (std::uintptr_t address = range.begin; address < range.end; address += PageSize())
+    {
+      const bool residentNow = (range.resident[(address - range.begin) / PageSize()] & 1) != 0;
+      if (IsDue(address, residentNow, known) && !residentNow)
+        continue;
+      populate(runBegin, address);
+      runBegin = address + PageSize();
+    }
+    populate(runBegin, range.end);
+  }
+  return made;
 }
 
 } // namespace Korva::System

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -45,12 +46,17 @@ private:
 };
 
 // The memory mapped after the snapshot becomes resident with what was
-// written into it kept; the memory mapped before, and a new mapping past
-// the cap, stay as they were.
-TEST(CAddressSpaceSnapshotTest, OnlyTheMemoryMappedSinceBecomesResidentAndKeepsItsBytes)
+// written into it kept, and so do the pages dropped since (as memory
+// unmapped and mapped again at its address, or given back by the C heap and
+// handed out again); the memory left untouched before, and a new mapping
+// past the cap, stay as they were.
+TEST(CAddressSpaceSnapshotTest, OnlyTheMemoryMappedOrDroppedSinceBecomesResidentAndKeepsItsBytes)
 {
   const CMapping before(16);
+  const CMapping dropped(8);
+  std::fill_n(dropped.Data(), dropped.Size(), 'x');
   const CAddressSpaceSnapshot snapshot = CAddressSpaceSnapshot::Take();
+  ASSERT_EQ(madvise(dropped.Data(), dropped.Size(), MADV_DONTNEED), 0);
   const CMapping after(16);
   const CMapping large(64);
   // Guard pages keep the kernel from merging neighbours into one mapping.
@@ -62,6 +68,7 @@ TEST(CAddressSpaceSnapshotTest, OnlyTheMemoryMappedSinceBecomesResidentAndKeepsI
   EXPECT_GE(resident, after.Size());
   EXPECT_EQ(after.ResidentPages(), after.Size() / 4096);
   EXPECT_EQ(after.Data()[5], 42);
+  EXPECT_EQ(dropped.ResidentPages(), dropped.Size() / 4096);
   EXPECT_EQ(before.ResidentPages(), 0u);
   EXPECT_EQ(large.ResidentPages(), 0u);
 }

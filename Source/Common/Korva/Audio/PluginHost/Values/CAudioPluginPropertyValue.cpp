@@ -28,8 +28,9 @@ bool Same(const DSP::AudioInitSettings& a, const DSP::AudioInitSettings& b)
 // The longest first block a plug-in plays where it is set up: its buffers'
 // sizes come from the set-up, this only bounds the silence made for it.
 constexpr int kMaxFirstBlockFrames = 16384;
-// A larger mapping made while a plug-in was set up is taken for a reserve
-// (a thread arena's, a sampler's) and left to be faulted in as it is used.
+// A larger run of memory taken while a plug-in was set up is taken for a
+// reserve (a thread arena's heap, a sampler's store) and left to be
+// faulted in as it is used.
 constexpr std::size_t kMaxResidentPartBytes = std::size_t{32} << 20;
 
 bool Is(const char* interfaceId, const char* expected)
