@@ -31,6 +31,11 @@ std::uintptr_t PageSize()
   return size;
 }
 
+// A larger mapping is a reserve (a sanitizer's shadow, a runtime's heap
+// reserve, terabytes of address space mostly never backed): it is not
+// looked at, for its flags alone would take a byte per page.
+constexpr std::uintptr_t kMaxWatchedMappingBytes = std::uintptr_t{1} << 30;
+
 } // namespace
 
 std::vector<CAddressSpaceSnapshot::SRange> CAddressSpaceSnapshot::ReadWritableAnonymousRanges()
@@ -53,7 +58,8 @@ std::vector<CAddressSpaceSnapshot::SRange> CAddressSpaceSnapshot::ReadWritableAn
     // heap (a stack or the kernel's pages are not ours to fill).
     const char* path = line + pathStart;
     const bool unnamed = *path == '\n' || *path == '\0';
-    if (std::strcmp(permissions, "rw-p") != 0 || inode != 0 || !(unnamed || std::strncmp(path, "[heap]", 6) == 0))
+    if (std::strcmp(permissions, "rw-p") != 0 || inode != 0 || !(unnamed || std::strncmp(path, "[heap]", 6) == 0) ||
+        end - begin > kMaxWatchedMappingBytes)
       continue;
     SRange range{begin, end, std::vector<unsigned char>((end - begin) / PageSize(), 0)};
     // A range gone meanwhile reads as not resident.

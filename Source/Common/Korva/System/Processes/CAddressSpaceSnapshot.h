@@ -16,7 +16,7 @@ namespace Korva::System {
 // plug-in took while it was made and set up is then resident before a
 // realtime thread first writes it, which would take a page fault there and
 // might wait for the address-space lock that another thread holds while it
-// maps or unmaps memory.
+// maps or unmaps memory. Mappings over 1 GiB are reserves and left out.
 //
 // Any thread but the audio thread: it reads a file and makes system calls.
 class CAddressSpaceSnapshot
