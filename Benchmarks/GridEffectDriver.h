@@ -13,6 +13,8 @@
 #include "Products/Trellion/TrellionDefinition.h"
 #include "Products/Trellion/TrellionLayout.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -43,14 +45,48 @@ struct SCellKind
 };
 
 // What the audio thread saw on one side of a run; the host's thread counts
-// its loads.
+// its loads. The page faults are the audio thread's own, taken inside its
+// blocks (a page first touched there, or one the kernel had to look up
+// again). Of the blocks over budget: how many ran while the host's thread
+// was inside a state call, the time they spent off the processor (the
+// block's time less the thread's processor time) and the times they gave
+// the processor up waiting (for a lock, a page) or were preempted.
 struct SBlockFigures
 {
   std::atomic<long long> blocks{0};
   std::atomic<long long> nanoseconds{0};
   std::atomic<long long> overBudget{0};
+  std::atomic<long long> overBudgetInStateCall{0};
   std::atomic<long long> worstNanoseconds{0};
+  std::atomic<long long> pageFaults{0};
+  std::atomic<long long> pageFaultsOverBudget{0};
+  std::atomic<long long> offProcessorOverBudgetNanoseconds{0};
+  std::atomic<long long> waitsOverBudget{0};
+  std::atomic<long long> preemptionsOverBudget{0};
   long long loads = 0;
+};
+
+// The calling thread's page faults, processor time and context switches
+// so far.
+struct SThreadUsage
+{
+  long long pageFaults = 0;
+  long long processorNanoseconds = 0;
+  long long waits = 0;
+  long long preemptions = 0;
+
+  static SThreadUsage Now()
+  {
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) != 0)
+      return {};
+    const auto nanoseconds = [](const timeval& time) {
+      return static_cast<long long>(time.tv_sec) * 1000000000LL + static_cast<long long>(time.tv_usec) * 1000LL;
+    };
+    return {static_cast<long long>(usage.ru_minflt + usage.ru_majflt),
+            nanoseconds(usage.ru_utime) + nanoseconds(usage.ru_stime), static_cast<long long>(usage.ru_nvcsw),
+            static_cast<long long>(usage.ru_nivcsw)};
+  }
 };
 
 class CGridEffect
@@ -109,9 +145,13 @@ public:
       return {};
     return {static_cast<const char*>(chunk), static_cast<const char*>(chunk) + size};
   }
+  // The state call is counted odd while it runs, for the blocks to tell
+  // whether they ran beside one.
   void LoadState(std::vector<char>& state)
   {
+    m_stateCalls.fetch_add(1);
     Dispatch(VST2::effSetChunk, static_cast<intptr_t>(state.size()), state.data());
+    m_stateCalls.fetch_add(1);
   }
 
   // One block of a sine, timed into figures, then (paced) the rest of the
@@ -122,14 +162,29 @@ public:
       for (int k = 0; k < kGridFrames; ++k)
         channel[static_cast<size_t>(k)] = 0.3f * std::sin(0.01f * static_cast<float>(m_position + k));
     m_position += kGridFrames;
+    const SThreadUsage before = SThreadUsage::Now();
+    const unsigned long long callsBefore = m_stateCalls.load();
     const auto start = std::chrono::steady_clock::now();
     m_effect->processReplacing(m_effect, m_inPointers.data(), m_outPointers.data(), kGridFrames);
     const long long took =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    const unsigned long long callsAfter = m_stateCalls.load();
+    const SThreadUsage after = SThreadUsage::Now();
     figures.blocks.fetch_add(1, std::memory_order_relaxed);
     figures.nanoseconds.fetch_add(took, std::memory_order_relaxed);
+    figures.pageFaults.fetch_add(after.pageFaults - before.pageFaults, std::memory_order_relaxed);
     if (took > kGridBlockPeriod.count())
+    {
       figures.overBudget.fetch_add(1, std::memory_order_relaxed);
+      figures.pageFaultsOverBudget.fetch_add(after.pageFaults - before.pageFaults, std::memory_order_relaxed);
+      // The usage's clock ticks coarser than the block's: never below 0.
+      figures.offProcessorOverBudgetNanoseconds.fetch_add(
+          std::max(took - (after.processorNanoseconds - before.processorNanoseconds), 0LL), std::memory_order_relaxed);
+      figures.waitsOverBudget.fetch_add(after.waits - before.waits, std::memory_order_relaxed);
+      figures.preemptionsOverBudget.fetch_add(after.preemptions - before.preemptions, std::memory_order_relaxed);
+      if (callsBefore % 2 == 1 || callsAfter != callsBefore)
+        figures.overBudgetInStateCall.fetch_add(1, std::memory_order_relaxed);
+    }
     if (took > figures.worstNanoseconds.load(std::memory_order_relaxed))
       figures.worstNanoseconds.store(took, std::memory_order_relaxed);
     if (paced)
@@ -176,6 +231,8 @@ private:
   std::vector<float*> m_inPointers;
   std::vector<float*> m_outPointers;
   long long m_position = 0;
+  // Raised before and after each state call (see LoadState).
+  std::atomic<unsigned long long> m_stateCalls{0};
 };
 
 } // namespace Korva::Benchmarks

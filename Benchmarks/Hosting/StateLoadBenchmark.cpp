@@ -1,12 +1,11 @@
 // Host state loads that change the product's grid, against state loads of a
 // grid that stays, on the product's VST2 effect as a host drives it: an
-// audio thread at realtime priority (SCHED_FIFO, the level of the worker
-// pools) runs 128-frame blocks at 48 kHz, paced as a device paces them
-// (2.67 ms); the host's thread hands the effect a state (effSetChunk) every
-// 3 to 15 ms. Before the run the effect saved 8 states, each a grid of 2
-// rows of 3 cells filled at random from real Debian VST2 plug-ins (DPF's,
-// the MDA ports) and built-in effects, and one more, the fixed grid, of
-// built-in effects.
+// audio thread at realtime priority (SCHED_FIFO) runs 128-frame blocks at
+// 48 kHz, paced as a device paces them (2.67 ms); the host's thread hands
+// the effect a state (effSetChunk) every 3 to 15 ms. Before the run the
+// effect saved 8 states, each a grid of 2 rows of 3 cells filled at random
+// from real Debian VST2 plug-ins (DPF's, the MDA ports, LSP's and amsynth)
+// and built-in effects, and one more, the fixed grid, of built-in effects.
 //
 // The run alternates a second of loads of the 8 grids, picked at random
 // (each load replaces the grid), with a second of loads of the fixed grid
@@ -17,9 +16,18 @@
 // the 2.67 ms period), over_budget_per_1000_loads, worst_block_us, loads,
 // blocks, and ratio: the over-budget blocks per load of the grid loads over
 // those of the fixed grid (each side counted one more, so a side without
-// any stays finite). The time is the mean block.
+// any stays finite); and, to tell where the time goes,
+// over_budget_in_state_call (those of the blocks over budget that ran while
+// the host's thread was inside its state call), page_faults_per_1000_loads
+// (the audio thread's own page faults inside its blocks), and of the blocks
+// over budget page_faults_over_budget, off_processor_over_budget_us (their
+// time off the processor, summed), waits_over_budget and
+// preemptions_over_budget (the times they gave the processor up waiting, or
+// were preempted). The time is the mean block.
 //
 // The default run takes 20 s; --state_load_seconds=N runs for N seconds.
+// The audio thread runs at SCHED_FIFO 70 (the worker pools' level);
+// --state_load_priority=N runs it at N (1, the lowest, as some hosts do).
 // Without the right to realtime scheduling the case is skipped (as root,
 // or with an rtprio limit).
 #include "BenchmarkMain.h"
@@ -50,11 +58,24 @@ using Clock = std::chrono::steady_clock;
 constexpr int kGridStates = 8;
 
 int g_seconds = 20;
+int g_priority = Korva::System::kRealtimeTopPriority;
 
 const char* const kPlugins[] = {
-    "/usr/lib/vst/3BandEQ-vst.so",       "/usr/lib/vst/PingPongPan-vst.so",  "/usr/lib/vst/SoulForce-vst.so",
-    "/usr/lib/vst/MVerb-vst.so",         "/usr/lib/vst/CycleShifter-vst.so", "/usr/lib/vst/MaFreeverb-vst.so",
-    "/usr/lib/vst/3BandSplitter-vst.so", "/usr/lib/vst/MaBitcrush-vst.so",   "/usr/lib/vst/AmplitudeImposer-vst.so",
+    "/usr/lib/vst/3BandEQ-vst.so",
+    "/usr/lib/vst/PingPongPan-vst.so",
+    "/usr/lib/vst/SoulForce-vst.so",
+    "/usr/lib/vst/MVerb-vst.so",
+    "/usr/lib/vst/CycleShifter-vst.so",
+    "/usr/lib/vst/MaFreeverb-vst.so",
+    "/usr/lib/vst/3BandSplitter-vst.so",
+    "/usr/lib/vst/MaBitcrush-vst.so",
+    "/usr/lib/vst/AmplitudeImposer-vst.so",
+    "/usr/lib/vst/lsp-plugins/compressor-stereo.so",
+    "/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so",
+    "/usr/lib/vst/lsp-plugins/limiter-stereo.so",
+    "/usr/lib/vst/lsp-plugins/slap-delay-stereo.so",
+    "/usr/lib/vst/lsp-plugins/mb-compressor-stereo.so",
+    "/usr/lib/vst/amsynth_vst.so",
 };
 
 // The effect, its saved states and its blocks.
@@ -97,7 +118,7 @@ private:
 bool SetRealtime()
 {
   sched_param realtime{};
-  realtime.sched_priority = Korva::System::kRealtimeTopPriority;
+  realtime.sched_priority = g_priority;
   return pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime) == 0;
 }
 
@@ -186,7 +207,15 @@ void StateLoads(benchmark::State& state, bool ours)
   state.counters["ratio"] = perLoad(gridFigures) / perLoad(fixedFigures);
   state.counters["over_budget"] = static_cast<double>(own.overBudget.load());
   state.counters["over_budget_per_1000_loads"] = PerThousandLoads(own);
+  state.counters["over_budget_in_state_call"] = static_cast<double>(own.overBudgetInStateCall.load());
   state.counters["worst_block_us"] = static_cast<double>(own.worstNanoseconds.load()) / 1e3;
+  state.counters["page_faults_per_1000_loads"] = static_cast<double>(own.pageFaults.load()) * 1000.0 /
+                                                 static_cast<double>(std::max<long long>(own.loads, 1));
+  state.counters["page_faults_over_budget"] = static_cast<double>(own.pageFaultsOverBudget.load());
+  state.counters["off_processor_over_budget_us"] =
+      static_cast<double>(own.offProcessorOverBudgetNanoseconds.load()) / 1e3;
+  state.counters["waits_over_budget"] = static_cast<double>(own.waitsOverBudget.load());
+  state.counters["preemptions_over_budget"] = static_cast<double>(own.preemptionsOverBudget.load());
   state.counters["loads"] = static_cast<double>(own.loads);
   state.counters["blocks"] = static_cast<double>(own.blocks.load());
 }
@@ -203,8 +232,11 @@ int main(int argc, char** argv)
   for (int i = 0; i < argc; ++i)
   {
     constexpr const char kSeconds[] = "--state_load_seconds=";
+    constexpr const char kPriority[] = "--state_load_priority=";
     if (std::strncmp(argv[i], kSeconds, sizeof kSeconds - 1) == 0)
       g_seconds = std::max(std::atoi(argv[i] + sizeof kSeconds - 1), 2);
+    else if (std::strncmp(argv[i], kPriority, sizeof kPriority - 1) == 0)
+      g_priority = std::clamp(std::atoi(argv[i] + sizeof kPriority - 1), 1, 99);
     else
       kept.push_back(argv[i]);
   }

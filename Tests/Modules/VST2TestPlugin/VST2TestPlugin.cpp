@@ -6,6 +6,8 @@
 #include "Platform/VST2/VST2Interface.h"
 #include "VST2TestPluginControl.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +38,10 @@ struct SPlugin
   VstMidiEvent outMidi[VST2Test::kMaxEvents] = {};
   VstMidiSysexEvent outSysex{};
   char sysexBytes[6] = {char(0xF0), 0x7D, 0x01, 0x02, 0x03, char(0xF7)};
+  // See SConfig::untouchedBufferBytes; null without one.
+  char* untouched = nullptr;
+  size_t untouchedSize = 0;
+  size_t untouchedNext = 0;
 };
 
 SPlugin* Of(AEffect* effect)
@@ -156,6 +162,8 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
   {
   case effClose:
     CountInstance(-1);
+    if (plugin.untouched != nullptr)
+      munmap(plugin.untouched, plugin.untouchedSize);
     delete &plugin;
     return 0;
   case effMainsChanged:
@@ -391,6 +399,11 @@ void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t 
     }
   }
   plugin.delayPosition = delay > 0 ? (plugin.delayPosition + frames) % (delay + 1) : 0;
+  if (plugin.untouched != nullptr)
+  {
+    plugin.untouched[plugin.untouchedNext] = 1;
+    plugin.untouchedNext = (plugin.untouchedNext + 4096) % plugin.untouchedSize;
+  }
   SendMIDI(plugin);
 }
 
@@ -435,6 +448,16 @@ AEffect* Create(HostCallback host)
   }
   for (float& value : plugin->params)
     value = 0.5f;
+  if (config.untouchedBufferBytes > 0)
+  {
+    void* buffer = mmap(nullptr, static_cast<size_t>(config.untouchedBufferBytes), PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (buffer != MAP_FAILED)
+    {
+      plugin->untouched = static_cast<char*>(buffer);
+      plugin->untouchedSize = static_cast<size_t>(config.untouchedBufferBytes);
+    }
+  }
   CountInstance(1);
   return &effect;
 }

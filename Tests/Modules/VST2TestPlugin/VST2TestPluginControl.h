@@ -62,6 +62,10 @@ struct SConfig
   // effString2Parameter writes into the text it is given, then sets
   // parameter 0 to 0.75 and answers 1.
   bool string2ParameterWrites = false;
+  // A buffer of this many bytes mapped when the plug-in is made and never
+  // touched there: each block writes its next page, as a delay line far
+  // longer than a block is first written.
+  int32_t untouchedBufferBytes = 0;
 };
 
 struct SCall

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -64,6 +66,15 @@ void RunMulticoreBlocks(CTestGrid& grid, int count)
   grid.Param(Param::kRows, 8.0);
   for (int block = 0; block < count; ++block)
     grid.Block();
+}
+
+// The calling thread's page faults so far, minor and major.
+long long ThreadPageFaults()
+{
+  rusage usage{};
+  if (getrusage(RUSAGE_THREAD, &usage) != 0)
+    return 0;
+  return static_cast<long long>(usage.ru_minflt) + static_cast<long long>(usage.ru_majflt);
 }
 
 STestPluginShape PreShape(int row)
@@ -397,30 +408,29 @@ TEST(CTrellionRealtimeTest, TheBlockThatReplacesBuiltInCellsWaitsForNoLockOfThei
 // A new grid of hosted VST2 plug-ins, opened and set up as the model sets
 // up new cell values: the block that installs them (asking each value for
 // its plug-in, options and channel map, stopping the plug-ins it replaces)
-// allocates nothing on the audio thread, nor do the blocks after it. The
-// test plug-in sizes its delay lines in its first block, which is its own
-// doing: each new one plays a block of silence before the hand-over.
-TEST(CTrellionRealtimeTest, TheBlockThatTakesANewGridOfHostedPluginsAllocatesNothing)
+// allocates nothing on the audio thread and touches no page it has not
+// touched before, nor do the blocks after it. Each test plug-in sizes its
+// delay line in its first block and settles a latency there (as LSP's
+// plug-ins do), which the host's side of its bypass must then make room
+// for, and writes a page further into a buffer it mapped untouched in each
+// block: all three are done where the value is set up, which plays the
+// plug-in's first blocks there and makes the memory it mapped resident.
+TEST(CTrellionRealtimeTest, TheBlockThatTakesANewGridOfHostedPluginsAllocatesNothingAndTouchesNoNewPage)
 {
-  (void)Korva::Tests::ResetVST2TestPlugin();
+  VST2Test::SControl& control = Korva::Tests::ResetVST2TestPlugin();
+  control.config.untouchedBufferBytes = 64 * 4096;
   CTestGrid grid(2, 2);
   grid.Initialize();
   grid.Param(Param::kRows, 2.0);
   grid.Param(Param::kColumns, 5.0);
-  auto install = [&grid] {
+  auto install = [&grid, &control] {
     for (int row = 0; row < 2; ++row)
       for (int column = 1; column <= 3; ++column)
       {
         auto* value = new Korva::Audio::VSTHost::CVSTPluginPropertyValue();
         ASSERT_TRUE(value->OpenPlugin(Korva::Tests::VST2TestPluginPath(), 0));
+        control.state.nextInitialDelay = 16 * (row * 3 + column);
         value->InitAudio({kRate, 256, 2, 2, 0, 0, false});
-        Korva::Testing::CTestAudioStreams silence(2, 256);
-        silence.Fill([](int, int) { return 0.0f; });
-        Korva::Audio::DSP::FilterProcessRecord record;
-        record.inputs = &silence.Streams();
-        record.outputs = &silence.Streams();
-        record.samplesCount = 256;
-        value->GetPlugin()->Get()->GetAudioProcessor().Process(record);
         grid.Property(Grid::GridCell(CRow(row), CColumn(column)),
                       new Korva::Core::MTRefCountItem<Korva::DataModel::Objects::IDynamicPropertyValue*>(value));
       }
@@ -432,10 +442,16 @@ TEST(CTrellionRealtimeTest, TheBlockThatTakesANewGridOfHostedPluginsAllocatesNot
   {
     SCOPED_TRACE(change);
     install();
+    const int playedWhereSetUp = control.state.processCalls;
+    const long long faultsBefore = ThreadPageFaults();
     Korva::Testing::CAllocationCounter allocations;
     for (int block = 0; block < 4; ++block)
       grid.Block();
     EXPECT_EQ(allocations.GetThreadAllocations(), 0);
+    // A sanitizer maps its shadow of the memory a block first reads.
+    if (!KORVA_SANITIZER_BUILD)
+      EXPECT_EQ(ThreadPageFaults() - faultsBefore, 0);
+    EXPECT_EQ(control.state.processCalls - playedWhereSetUp, 4 * 6);
     grid.Core().ReleaseRetiredValues();
   }
 }

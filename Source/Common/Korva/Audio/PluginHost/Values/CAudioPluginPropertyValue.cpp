@@ -2,6 +2,8 @@
 
 #include "Korva/Audio/DSP/Composites/IIOConfiguration.h"
 #include "Korva/Audio/DSP/Composites/IOConfigurationFunctions.h"
+#include "Korva/Audio/DSP/FilterBase/FilterProcessRecord.h"
+#include "Korva/Audio/DSP/Streams/CDynamicAudioStream.h"
 #include "Korva/Audio/Plugin/Processing/IAudioPlugin.h"
 #include "Korva/Audio/Plugin/Processing/IAudioProcessor.h"
 #include "Korva/Audio/PluginHost/Values/CAudioPluginWrapper.h"
@@ -22,6 +24,14 @@ bool Same(const DSP::AudioInitSettings& a, const DSP::AudioInitSettings& b)
          a.outputsCount == b.outputsCount && a.inputBusesCount == b.inputBusesCount &&
          a.outputBusesCount == b.outputBusesCount && a.offline == b.offline;
 }
+
+// The longest first block a plug-in plays where it is set up: its buffers'
+// sizes come from the set-up, this only bounds the silence made for it.
+constexpr int kMaxFirstBlockFrames = 16384;
+// A larger run of memory taken while a plug-in was set up is taken for a
+// reserve (a thread arena's heap, a sampler's store) and left to be
+// faulted in as it is used.
+constexpr std::size_t kMaxResidentPartBytes = std::size_t{32} << 20;
 
 bool Is(const char* interfaceId, const char* expected)
 {
@@ -62,6 +72,7 @@ CAudioPluginPropertyValue::CAudioPluginPropertyValue(const CAudioPluginPropertyV
     m_plugin->AddRef();
   if (m_audioInitConfig != nullptr)
     m_audioInitConfig->AddRef();
+  source.m_firstBlockDue = false;
 }
 
 CAudioPluginPropertyValue::~CAudioPluginPropertyValue()
@@ -137,8 +148,12 @@ void CAudioPluginPropertyValue::AttachPlugin(Plugin::IAudioPlugin* plugin)
   ReleaseLockAndPlugin();
   m_lockCount = 0;
   m_failureMark.reset();
+  m_firstBlockDue = false;
   if (plugin == nullptr)
+  {
+    m_memoryBeforeOpening = System::CAddressSpaceSnapshot();
     return;
+  }
   m_failureMark = std::make_shared<CProcessingFailureMark>();
   if (m_oversamplingRatio != 1.0 || m_offRatio > 1.0)
   {
@@ -191,6 +206,61 @@ void CAudioPluginPropertyValue::InitializePlugin(bool resetToDefaults)
   settings.outputChannels = outputs;
   settings.final = record.offline;
   processor.Initialize(settings, record.sampleRate);
+  PlayFirstBlockIfDue();
+}
+
+void CAudioPluginPropertyValue::PlayFirstBlockIfDue()
+{
+  Plugin::IAudioPlugin* plugin = GetHeldPlugin();
+  if (!m_firstBlockDue || m_setUpDepth > 0 || plugin == nullptr || !IsAudioSetUp())
+    return;
+  m_firstBlockDue = false;
+  Plugin::IAudioProcessor& processor = plugin->GetAudioProcessor();
+  const Plugin::IAudioProcessor::SChannelCounts counts = processor.GetCurrentChannelCounts();
+  const DSP::AudioInitSettings& init = GetInitRecord();
+  // In place, as a grid's cells run: the road the plug-in's blocks take.
+  const int channels = std::max({counts.inputs, counts.outputs, 1});
+  const int frames = std::clamp(init.maxBlockSize, 1, kMaxFirstBlockFrames);
+  DSP::CDynamicAudioStreams silence;
+  silence.SetSize(channels);
+  DSP::FilterProcessRecord record;
+  record.inputs = &silence;
+  record.outputs = &silence;
+  record.samplesCount = frames;
+  record.offline = init.offline;
+  const auto play = [&] {
+    for (int channel = 0; channel < channels; ++channel)
+    {
+      DSP::CDynamicAudioStream& stream = silence.GetItem(channel);
+      stream.SetSize(frames);
+      stream.SetSilent(false);
+      std::fill_n(stream.GetWriteData(), frames, 0.0f);
+    }
+    processor.Process(record);
+  };
+  try
+  {
+    const int latency = processor.GetLatency();
+    play();
+    // A plug-in that settles its latency in its first block: the second
+    // sizes what the latency asks of the host's side (the bypass's delayed
+    // input), here too.
+    if (processor.GetLatency() != latency)
+      play();
+  }
+  catch (...)
+  {
+    // A plug-in that throws out of its block is the grid's to take out,
+    // where its blocks run: here it only misses the head start.
+  }
+  (void)m_memoryBeforeOpening.MakeNewMemoryResident(kMaxResidentPartBytes);
+  m_memoryBeforeOpening = System::CAddressSpaceSnapshot();
+}
+
+void CAudioPluginPropertyValue::NoteMemoryBeforeOpening()
+{
+  if (!m_memoryBeforeOpening.IsTaken())
+    m_memoryBeforeOpening = System::CAddressSpaceSnapshot::Take();
 }
 
 void CAudioPluginPropertyValue::InitAudio(const DSP::AudioInitSettings& requested)

@@ -8,6 +8,7 @@
 #include "Korva/Core/Lifetime/RefCountItem.h"
 #include "Korva/Core/Locks/ThreadAnnotations.h"
 #include "Korva/DataModel/Proxies/IObjectStateLock.h"
+#include "Korva/System/Processes/CAddressSpaceSnapshot.h"
 
 #include <atomic>
 #include <memory>
@@ -96,6 +97,38 @@ protected:
   }
   // Holds the plug-in (owned), wrapped when oversampled; null releases.
   void AttachPlugin(Plugin::IAudioPlugin* plugin);
+  // The plug-in just attached plays its first block, of silence, on the
+  // thread that sets it up, as soon as it is set up for audio and no set-up
+  // scope is open: a plug-in's first block does its own late work (settings
+  // worked out, latency announced, memory sized and first touched), which
+  // would otherwise fall to the block of the grid that takes it. For the
+  // formats whose plug-ins may be called so; a clone made before then
+  // leaves it unplayed, for the plug-in may be running elsewhere by then.
+  void NoteFirstBlockDue() { m_firstBlockDue = true; }
+  // Before a plug-in is opened for a first block: the memory it maps from
+  // here to its first block is made resident after that block, where it is
+  // set up, instead of page by page on the audio thread as its blocks first
+  // write it (a delay line's, each few blocks). An earlier note not yet
+  // used stands.
+  void NoteMemoryBeforeOpening();
+  // While one lives the set-up goes on (a plug-in's own state is read after
+  // its audio set-up) and the first block waits; the last one to close
+  // plays it when due.
+  class CSetUpScope
+  {
+  public:
+    explicit CSetUpScope(CAudioPluginPropertyValue& value) : m_value(value) { ++m_value.m_setUpDepth; }
+    ~CSetUpScope()
+    {
+      if (--m_value.m_setUpDepth == 0)
+        m_value.PlayFirstBlockIfDue();
+    }
+    CSetUpScope(const CSetUpScope&) = delete;
+    CSetUpScope& operator=(const CSetUpScope&) = delete;
+
+  private:
+    CAudioPluginPropertyValue& m_value;
+  };
   void InitializePlugin(bool resetToDefaults);
   bool WriteOptions(Serialization::IWriteDataStream& stream) const;
   // True when the channel map or the oversampling changed.
@@ -110,6 +143,13 @@ private:
   DSP::AudioInitSettings Adapt(const DSP::AudioInitSettings& requested) const;
   DataModel::IObjectStateLock* GetPluginStateLock() const;
   void ReleaseLockAndPlugin();
+  // See NoteFirstBlockDue.
+  void PlayFirstBlockIfDue();
+  // The set-up the plug-in is initialised with.
+  const DSP::AudioInitSettings& GetInitRecord() const
+  {
+    return m_audioInitConfig != nullptr ? m_effectiveInit : m_requestedInit;
+  }
 
   DSP::AudioInitSettings m_effectiveInit;
   DSP::AudioInitSettings m_requestedInit;
@@ -125,6 +165,11 @@ private:
   CInitConfigItem* m_audioInitConfig = nullptr;
   // Made with each plug-in held; the clones share it with the plug-in.
   std::shared_ptr<CProcessingFailureMark> m_failureMark;
+  // See NoteFirstBlockDue. Never copied; a clone clears the source's.
+  mutable bool m_firstBlockDue = false;
+  int m_setUpDepth = 0;
+  // See NoteMemoryBeforeOpening; never copied.
+  System::CAddressSpaceSnapshot m_memoryBeforeOpening;
 };
 
 } // namespace Korva::Audio::PluginHost

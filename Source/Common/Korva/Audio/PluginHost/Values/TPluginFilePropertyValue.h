@@ -42,6 +42,10 @@ namespace Korva::Audio::PluginHost {
 //   kKeepsPresentFileOutsideFolders   a file that is there is the one meant,
 //                                     inside the folders or not
 //   kNeedsStoredId                    a full read fails without "pluginID"
+//   kPlaysFirstBlockWhenSetUp         a plug-in it opens plays its first
+//                                     block where it is set up, and the
+//                                     memory it mapped is made resident
+//                                     there (see NoteFirstBlockDue)
 //   NoId(), IdText(id), WriteId(stream, id), ReadId(stream, id): the id,
 //     as "pluginID" (ReadId: true when the key is there; id changes only
 //     to a valid one)
@@ -230,7 +234,11 @@ void TPluginFilePropertyValue<TDerived, TFormat>::AttachAdapter(std::unique_ptr<
     return;
   }
   Adapter& held = *adapter;
+  // The first block waits for the plug-in's own state, read below.
+  const CAudioPluginPropertyValue::CSetUpScope setUp(*this);
   this->AttachPlugin(adapter.release());
+  if constexpr (TFormat::kPlaysFirstBlockWhenSetUp)
+    this->NoteFirstBlockDue();
   m_pluginName = held.GetProductInfo().GetName();
   m_loadError.clear();
   if (this->IsAudioSetUp())
@@ -246,6 +254,8 @@ template <class TDerived, class TFormat>
 bool TPluginFilePropertyValue<TDerived, TFormat>::OpenPlugin(const std::string& path, const PluginId& requested)
 {
   std::string error;
+  if constexpr (TFormat::kPlaysFirstBlockWhenSetUp)
+    this->NoteMemoryBeforeOpening();
   std::unique_ptr<Adapter> adapter = TFormat::Open(path, requested, error);
   const PluginId id = TFormat::IdOfOpened(adapter.get(), requested, m_id);
   if (adapter != nullptr && id != m_id)
@@ -274,6 +284,8 @@ template <class TDerived, class TFormat>
 bool TPluginFilePropertyValue<TDerived, TFormat>::Relocate(const std::string& path)
 {
   std::string error;
+  if constexpr (TFormat::kPlaysFirstBlockWhenSetUp)
+    this->NoteMemoryBeforeOpening();
   std::unique_ptr<Adapter> adapter = TFormat::Open(path, m_id, error);
   if (adapter == nullptr || TFormat::IdOfOpened(adapter.get(), m_id, m_id) != m_id)
     return false;
@@ -348,6 +360,9 @@ void TPluginFilePropertyValue<TDerived, TFormat>::TakeDocumentFile(const std::st
 template <class TDerived, class TFormat>
 bool TPluginFilePropertyValue<TDerived, TFormat>::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
+  // A plug-in the document opens plays its first block once its saved
+  // state is read too.
+  const CAudioPluginPropertyValue::CSetUpScope setUp(*this);
   const bool optionsChanged = this->ReadOptions(stream);
   bool autoScale = false;
   if (stream.ReadBool("autoScaleEditor", autoScale))

@@ -31,6 +31,9 @@ struct VST3ReferenceFormat
   static constexpr const char* kFolderKind = "VST3";
   static constexpr bool kSearchesWhenOnlyReading = false;
   static constexpr bool kKeepsPresentFileOutsideFolders = true;
+  // A component processes only once the host has switched its processing
+  // on, which the grid's start does.
+  static constexpr bool kPlaysFirstBlockWhenSetUp = false;
   static constexpr bool kNeedsStoredId = true;
 
   static PluginId NoId();

@@ -34,6 +34,9 @@ struct VSTReferenceFormat
   static constexpr const char* kFolderKind = "VST";
   static constexpr bool kSearchesWhenOnlyReading = false;
   static constexpr bool kKeepsPresentFileOutsideFolders = true;
+  // A VST2 plug-in takes its blocks on any one thread at a time once it
+  // is resumed, which its audio set-up does.
+  static constexpr bool kPlaysFirstBlockWhenSetUp = true;
   static constexpr bool kNeedsStoredId = false;
 
   static PluginId NoId() { return 0; }

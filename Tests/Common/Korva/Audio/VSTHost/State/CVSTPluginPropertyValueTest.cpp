@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace Korva::Audio::VSTHost {
@@ -100,6 +101,74 @@ TEST_F(CVSTPluginPropertyValueTest, DocumentRoundTripRestoresTheState)
   ASSERT_NE(read->GetAdapter(), nullptr);
   EXPECT_EQ(read->GetPluginPath(), path);
   EXPECT_FLOAT_EQ(static_cast<float>(Param(*read, 1)), 0.125f);
+}
+
+// The plug-in a value opens plays its first block of silence where the value
+// is set up for audio, whichever of the two comes first, and after a
+// document's saved state for it: a second one when it settled its latency
+// in the first. A clone made before the set-up shares a plug-in that may be
+// running elsewhere by then, so neither plays it.
+TEST_F(CVSTPluginPropertyValueTest, APluginItOpensPlaysItsFirstBlocksWhereItIsSetUp)
+{
+  const std::string path = CopyPlugin(First() + "/Gain.so");
+  VST2Test::SControl& control = Tests::ResetVST2TestPlugin(path.c_str());
+  const DSP::AudioInitSettings audio{48000.0, 256, 2, 2, 0, 0, false};
+  Serialization::CMemDataObject document;
+  {
+    auto saved = MakeValue();
+    ASSERT_TRUE(saved->OpenPlugin(path, 0));
+    saved->GetAdapter()->GetAudioProcessor().GetParameters().GetAt(1)->SetValue(0.25);
+    ASSERT_TRUE(saved->SerializeTo(document));
+  }
+  struct SCase
+  {
+    const char* order;
+    std::function<void(CVSTPluginPropertyValue&)> setUp;
+    int blocks;
+  };
+  const SCase cases[] = {
+      {"opened, then set up",
+       [&](CVSTPluginPropertyValue& value) {
+         value.OpenPlugin(path, 0);
+         value.InitAudio(audio);
+       },
+       2},
+      {"set up, then opened",
+       [&](CVSTPluginPropertyValue& value) {
+         value.InitAudio(audio);
+         value.OpenPlugin(path, 0);
+       },
+       2},
+      {"set up, then read from a document",
+       [&](CVSTPluginPropertyValue& value) {
+         value.InitAudio(audio);
+         EXPECT_TRUE(value.DeSerializeFrom(document));
+         EXPECT_FLOAT_EQ(static_cast<float>(Param(value, 1)), 0.25f);
+       },
+       2},
+      {"cloned, then both set up",
+       [&](CVSTPluginPropertyValue& value) {
+         value.OpenPlugin(path, 0);
+         std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> clone(value.Clone());
+         dynamic_cast<CVSTPluginPropertyValue&>(*clone).InitAudio(audio);
+         value.InitAudio(audio);
+       },
+       0},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.order);
+    control.state.processCalls = 0;
+    control.state.nextInitialDelay = 24;
+    auto value = MakeValue();
+    c.setUp(*value);
+    ASSERT_NE(value->GetAdapter(), nullptr);
+    EXPECT_EQ(control.state.processCalls, c.blocks);
+    if (c.blocks == 0)
+      continue;
+    EXPECT_EQ(control.state.processSizes[0], 256);
+    EXPECT_EQ(value->GetAdapter()->GetAudioProcessor().GetLatency(), 24);
+  }
 }
 
 TEST_F(CVSTPluginPropertyValueTest, TheEditorScalingFlagIsReachedThroughItsInterface)
