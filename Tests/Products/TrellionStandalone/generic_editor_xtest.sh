@@ -97,7 +97,9 @@ xdotool mousemove $((EX + $(knob_x 4))) $((EY + $(knob_y 4))) click 1
 sleep 0.3
 xdotool mousemove $((EX + 5)) $((EY + 5))
 value_shot 4 ls-clicked
-xdotool key Up Up Up
+# Presses a person makes apart, each its own gesture: a slow build (the
+# sanitizers') reads a burst of them in one turn of its loop.
+xdotool key --delay 300 Up Up Up
 shoot eq-keys
 value_shot 4 ls-after
 differs ls-clicked ls-after || fail "the Up key on the LS Gain knob did not change its value"
@@ -105,13 +107,13 @@ differs ls-clicked ls-after || fail "the Up key on the LS Gain knob did not chan
 # leave the LC Frequency drag before them, three Ctrl+Shift+Z bring them again.
 xdotool windowactivate --sync "$window"
 sleep 0.3
-xdotool key ctrl+z ctrl+z ctrl+z
+xdotool key --delay 300 ctrl+z ctrl+z ctrl+z
 shoot eq-keys-undone
 value_shot 4 ls-undone
 value_shot 1 lc-kept
 differs ls-clicked ls-undone && fail "three Ctrl+Z did not take the three Up presses back"
 differs lc-after lc-kept && fail "three Ctrl+Z took back more than the three Up presses"
-xdotool key ctrl+shift+z ctrl+shift+z ctrl+shift+z
+xdotool key --delay 300 ctrl+shift+z ctrl+shift+z ctrl+shift+z
 shoot eq-keys-redone
 value_shot 4 ls-redone
 differs ls-after ls-redone && fail "three Ctrl+Shift+Z did not bring the three Up presses again"
