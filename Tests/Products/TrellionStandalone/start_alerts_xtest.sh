@@ -6,7 +6,7 @@
 #   is not there, is said in an alert over the main window (it belongs to
 #   it), whose "Ok" opens the Audio/MIDI Preferences and whose Escape
 #   leaves them closed;
-# - the load report of a user skin that includes itself, far longer than
+# - the load report of a user skin with two hundred errors, far longer than
 #   the 1024-pixel screen is high, comes in an alert that fits the screen,
 #   title bar and OK button on it;
 # - Return held down on the alert that follows ("Could not load skin")
@@ -59,13 +59,16 @@ sleep 1
 [ "$(shown_count "Audio/MIDI Preferences")" = 0 ] || fail "Escape on the alert opened the preferences"
 stop_program
 
-# --- The load report of a skin that includes itself fits the screen ---
+# --- The load report of a skin with two hundred errors fits the screen ---
 write_setup
 skins="$HOME/Vantrel Audio/Vantrel's Trellion/Skins"
 mkdir -p "$skins"
-# Each of the 32 levels it is read at says its four misplaced roots.
-printf '<?xml version="1.0" encoding="UTF-8"?>\n<SKIN>\n  <INCLUDE file="Cycle.xml"/>\n  <SKIN/><SKIN/><SKIN/>\n</SKIN>\n' \
-  >"$skins/Cycle.xml"
+# Each misplaced root is said on a line of its own.
+{
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<SKIN>\n'
+  for _ in $(seq 200); do printf '  <SKIN/>\n'; done
+  printf '</SKIN>\n'
+} >"$skins/Broken.xml"
 start_program skin
 origin
 MX=$OX MY=$OY
@@ -76,7 +79,7 @@ xdotool mousemove $((MX + 472)) $((MY + 86 + 39))
 sleep 0.6
 xdotool mousemove $((MX + 626)) $((MY + 86 + 39)) mousemove $((MX + 626)) $((MY + 86 + 66)) click 1
 report="$(shown_window "TESSL Loading Error")"
-[ -n "$report" ] || fail "the skin that includes itself was not reported in an alert"
+[ -n "$report" ] || fail "the broken skin was not reported in an alert"
 origin "$report"
 frame_extents "$report"
 shoot skin-report

@@ -277,6 +277,7 @@ void CSkinParser::BeginParse()
   m_expandedElements = 0;
   m_definitionChain = 0;
   m_includeDepth = 0;
+  m_filesBeingRead.clear();
   ForEachAttribute(GetSkinSystemVariables(),
                    [this](const char* name, const char* value) { m_scope.variables.SetValue(name, value); });
 }
@@ -369,11 +370,18 @@ bool CSkinParser::ParseFileContent(const char* path)
   else if (const std::uintmax_t size = std::filesystem::file_size(m_scope.currentFilePath.GetString(), sizeError);
            !sizeError && !CheckDocumentSize(size))
     result = false;
+  else if (IsBeingRead(m_scope.currentFilePath.GetString()))
+    result = Abort(std::string(m_scope.currentFilePath.GetString()) +
+                   ": the file includes itself, directly or through the files it includes");
   else
   {
+    std::error_code resolveError;
+    m_filesBeingRead.push_back(
+        std::filesystem::weakly_canonical(m_scope.currentFilePath.GetString(), resolveError).string());
     const CXMLText systemId(m_scope.currentFilePath.GetString());
     const X::LocalFileInputSource source(systemId.Get());
     result = RunReader(source);
+    m_filesBeingRead.pop_back();
   }
   SetFileVariables(keptPath.GetString());
   m_locator = keptLocator;
@@ -466,6 +474,13 @@ bool CSkinParser::RunReader(const X::InputSource& source)
   m_reader = keptReader;
   --m_includeDepth;
   return result;
+}
+
+bool CSkinParser::IsBeingRead(const char* path) const
+{
+  std::error_code error;
+  const std::string resolved = std::filesystem::weakly_canonical(path, error).string();
+  return std::find(m_filesBeingRead.begin(), m_filesBeingRead.end(), resolved) != m_filesBeingRead.end();
 }
 
 bool CSkinParser::IsExistingFile(const char* path)

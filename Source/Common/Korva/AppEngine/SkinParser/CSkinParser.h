@@ -66,8 +66,10 @@ class IParsedTemplateInstance;
 //   past either the document is refused, with its file named, before the
 //   reader's and the element handlers' copies cost the host's memory and
 //   its GUI thread's time.
-// - Documents nest at most kMaxIncludeDepth deep (a file including itself
-//   stops the pass there), a template has at most
+// - A file that includes itself, directly or through the files it
+//   includes, stops the pass at its first inclusion again (one error, where
+//   each level of a cycle would have said its own); other documents nest at
+//   most kMaxIncludeDepth deep. A template has at most
 //   kMaxTemplateInstances live instances and a REPEAT runs at most
 //   kMaxRepeatCount times.
 // - Elements stay open at most kMaxOpenElements deep, counting those that
@@ -210,6 +212,8 @@ public:
 
   // Whether the file exists and is no folder; answers are cached for the
   // parser's life.
+  // Whether the file is one of those being read: an include of it closes a cycle.
+  bool IsBeingRead(const char* path) const;
   bool IsExistingFile(const char* path);
   CFormulaCache& GetFormulaCache() { return m_formulaCache; }
   void ClearFormulaCache() { m_formulaCache.clear(); }
@@ -349,6 +353,8 @@ private:
   // m_documentFolder and m_allowedFolders, resolved.
   System::CFolderConfinement m_confinement;
   int m_includeDepth = 0;
+  // The files being read, resolved, outermost first: the chain of includes.
+  std::vector<std::string> m_filesBeingRead;
   int m_openElements = 0;
   int m_definitionChain = 0;
   int m_expandedElements = 0;

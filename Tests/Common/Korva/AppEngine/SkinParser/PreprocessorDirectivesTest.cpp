@@ -174,19 +174,23 @@ TEST(PreprocessorDirectives, IncludesStayInsideTheSkinFoldersAndStopOnSelfInclus
   EXPECT_NE(broken.messages[0].find("(broken.xml)"), std::string::npos) << "the included file, relative to the skin's";
   EXPECT_NE(broken.text.find("<E after=\"" + skin + "\">"), std::string::npos) << "the including file reads on";
 
-  const SExpansion self = ExpandFile(folder.Join("self.xml"));
-  EXPECT_FALSE(self.result);
-  ASSERT_FALSE(self.messages.empty());
-  EXPECT_NE(self.messages[0].find("included more than 32 levels deep"), std::string::npos) << self.messages[0];
-
-  // A file that includes itself twice would meet the limit at every branch,
-  // thousands of times: the first stops the pass.
+  // A file that includes itself, at once or through another, is said once
+  // and stops the pass: each level of the cycle would have said its own
+  // errors (a skin file's root, reserved, at every level), and a file that
+  // includes itself twice would meet the depth limit at every branch.
+  WriteFile(folder.Join("other.xml"), "<P><INCLUDE file='through.xml'/></P>");
+  WriteFile(folder.Join("through.xml"), "<P><INCLUDE file='other.xml'/></P>");
   WriteFile(folder.Join("twice.xml"), "<P><INCLUDE file='twice.xml'/><INCLUDE file='twice.xml'/><E/></P>");
+  for (const char* name : {"self.xml", "through.xml", "twice.xml"})
+  {
+    const SExpansion cycle = ExpandFile(folder.Join(name));
+    EXPECT_FALSE(cycle.result) << name;
+    EXPECT_EQ(cycle.messages, std::vector<std::string>{"E:" + folder.Join(name) +
+                                                       ": the file includes itself, directly or through the files it "
+                                                       "includes; the rest of the document is skipped"})
+        << name;
+  }
   const SExpansion twice = ExpandFile(folder.Join("twice.xml"));
-  EXPECT_FALSE(twice.result);
-  EXPECT_EQ(twice.messages, std::vector<std::string>{"E:" + folder.Join("twice.xml") +
-                                                     ": documents are included more than 32 levels deep (does a file "
-                                                     "include itself?); the rest of the document is skipped"});
   EXPECT_EQ(twice.text.find("<E>"), std::string::npos);
 }
 
