@@ -130,28 +130,16 @@ const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>*
 CCellSlot::TakeMIDIInput(const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* input,
                          Korva::Audio::MIDI::CBufferMIDITarget* room)
 {
-  if (m_processor->IsBypassed())
+  if (m_processor->LeavesThePluginOut())
   {
     m_missedMIDI = true;
     return input;
   }
-  if (m_missedMIDI && room != nullptr)
-  {
+  // The releases wait for a block with room.
+  const bool release = m_missedMIDI && room != nullptr;
+  if (release)
     m_missedMIDI = false;
-    if (!m_heldNotes.IsEmpty())
-    {
-      // At time 0, before the block's own events, which stay in order.
-      room->Clear();
-      (void)m_heldNotes.ReleaseAll(*room, 0.0);
-      if (input != nullptr)
-        (void)room->AddEvents(*input);
-      return &room->GetEvents();
-    }
-  }
-  if (input != nullptr)
-    for (int index = 0; index < input->GetCount(); ++index)
-      m_heldNotes.Note(*input->GetAt(index));
-  return input;
+  return m_heldNotes.Follow(input, release, room);
 }
 
 void CCellSlot::SetChannelCaps(int inputs, int outputs)

@@ -102,8 +102,8 @@ public:
   bool IsInstrumentOrGenerator() const;
 
   // The MIDI input the plug-in takes in this block (the block's events, or
-  // null), called once per block before Process. A bypassed plug-in hears
-  // nothing, so a note that ends meanwhile would sound on once it is back:
+  // null), called once per block before Process. A plug-in its processor
+  // leaves out (bypassed) hears nothing, so a note that ends meanwhile would sound on once it is back:
   // the first block after a bypass begins with the release of every note
   // and pedal the plug-in was left holding, merged ahead of the block's
   // events in room (fixed capacity; null: the releases wait for a block

@@ -43,27 +43,12 @@ void CProcessRowCommand::Prepare(int channelsCount, int blockSize, int variation
   m_cellReleases.Reserve(MIDI::BlockEventCapacity(blockSize));
 }
 
-const Korva::Containers::IConstVector<MIDI::IConstMIDIEvent>* CProcessRowCommand::TakeCellsMIDIInput(
-    const Korva::Containers::IConstVector<MIDI::IConstMIDIEvent>* blockInput)
+const Korva::Containers::IConstVector<MIDI::IConstMIDIEvent>*
+CProcessRowCommand::TakeCellsMIDIInput(const Korva::Containers::IConstVector<MIDI::IConstMIDIEvent>* blockInput)
 {
-  const Korva::Containers::IConstVector<MIDI::IConstMIDIEvent>* input = blockInput;
-  if (m_silenced.load(std::memory_order_relaxed))
-  {
-    m_silenced.store(false, std::memory_order_relaxed);
-    if (!m_cellsHeld.IsEmpty())
-    {
-      // At time 0, before the block's own events, which stay in order.
-      m_releasedInput.Clear();
-      (void)m_cellsHeld.ReleaseAll(m_releasedInput, 0.0);
-      if (blockInput != nullptr)
-        (void)m_releasedInput.AddEvents(*blockInput);
-      input = &m_releasedInput.GetEvents();
-    }
-  }
-  if (blockInput != nullptr)
-    for (int index = 0; index < blockInput->GetCount(); ++index)
-      m_cellsHeld.Note(*blockInput->GetAt(index));
-  return input;
+  // At time 0, before the block's own events, which stay in order.
+  const bool silenced = m_silenced.exchange(false, std::memory_order_relaxed);
+  return m_cellsHeld.Follow(blockInput, silenced, &m_releasedInput);
 }
 
 void CProcessRowCommand::AlignDelay(const RowContext& context)
@@ -227,8 +212,8 @@ void CProcessRowCommand::ProcessBeforeAlignment(const RowContext& context)
   // In place, a gain at unity that does not move in the block would copy
   // each stream onto itself: the row stays as the cells left it.
   const DSP::Filters::CGain* post = m_owner->m_rowPostGains[m_row].get();
-  if (post != nullptr &&
-      (post->GetLinearGain() != 1.0f || m_gainWindow.Narrow(context.block.variations, Param::kPostGain + m_row) != nullptr))
+  if (post != nullptr && (post->GetLinearGain() != 1.0f ||
+                          m_gainWindow.Narrow(context.block.variations, Param::kPostGain + m_row) != nullptr))
     ApplyGain(context, m_owner->m_rowPostGains[m_row].get(), Param::kPostGain + m_row, &m_output);
 
   if (m_owner->m_rowFlipPhase[m_row])

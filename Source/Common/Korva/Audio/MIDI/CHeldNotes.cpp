@@ -1,5 +1,7 @@
 #include "Korva/Audio/MIDI/CHeldNotes.h"
 
+#include "Korva/Audio/MIDI/CBufferMIDITarget.h"
+
 #include "Korva/Audio/MIDI/CMIDIEvent.h"
 #include "Korva/Audio/MIDI/MIDIMessage.h"
 
@@ -65,6 +67,24 @@ bool CHeldNotes::ReleaseAll(IMIDITarget& target, double time)
           target.AddEvent(CMIDIEvent::ChannelMessage(kControlChange, channel, kSustainController, 0, time)) && taken;
   m_sustained = 0;
   return taken;
+}
+
+const Containers::IConstVector<IConstMIDIEvent>*
+CHeldNotes::Follow(const Containers::IConstVector<IConstMIDIEvent>* input, bool releaseFirst, CBufferMIDITarget* room)
+{
+  const Containers::IConstVector<IConstMIDIEvent>* handedOn = input;
+  if (releaseFirst && room != nullptr && !IsEmpty())
+  {
+    room->Clear();
+    (void)ReleaseAll(*room, 0.0);
+    if (input != nullptr)
+      (void)room->AddEvents(*input);
+    handedOn = &room->GetEvents();
+  }
+  if (input != nullptr)
+    for (int index = 0; index < input->GetCount(); ++index)
+      Note(*input->GetAt(index));
+  return handedOn;
 }
 
 } // namespace Korva::Audio::MIDI

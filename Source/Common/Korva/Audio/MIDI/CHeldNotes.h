@@ -5,8 +5,10 @@
 
 #include "Korva/Audio/MIDI/IConstMIDIEvent.h"
 #include "Korva/Audio/MIDI/IMIDITarget.h"
+#include "Korva/Containers/IVector.h"
 
 namespace Korva::Audio::MIDI {
+class CBufferMIDITarget;
 
 // The notes and sustain pedals that the messages seen so far left down, per
 // channel, so that whoever stops a stream of MIDI in the middle (a device
@@ -34,6 +36,13 @@ public:
   // Answers false when the target refused one of them (what it refused is
   // forgotten too: a full target is not asked again every block).
   bool ReleaseAll(IMIDITarget& target, double time);
+  // The events a follower of these notes hands on for a block: with
+  // releaseFirst and room, the releases of all it holds at time 0 ahead of
+  // the block's own events, which stay in order (room is cleared first);
+  // else input. The block's events are followed either way. Allocates
+  // nothing: what room cannot take is dropped, as ReleaseAll says.
+  const Containers::IConstVector<IConstMIDIEvent>* Follow(const Containers::IConstVector<IConstMIDIEvent>* input,
+                                                          bool releaseFirst, CBufferMIDITarget* room);
 
 private:
   std::bitset<kNotes> m_notes[kChannels];

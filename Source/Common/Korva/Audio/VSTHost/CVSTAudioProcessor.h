@@ -85,6 +85,12 @@ public:
   void Stop() override;
   void SetBypass(bool bypassed) override;
   bool IsBypassed() const override;
+  // What Process checks, without IsBypassed's question to one of our own
+  // plug-ins (a dispatcher call).
+  bool LeavesThePluginOut() const override
+  {
+    return m_bypassed.load(std::memory_order_relaxed) && !m_pluginBypassesItself;
+  }
   Core::IEventProvider& GetBypassChangedEvent() override { return m_bypassChanged; }
   const Containers::IConstVector<CParam>& GetConstParameters() const override { return m_params; }
   CParams& GetParameters() override { return m_params; }

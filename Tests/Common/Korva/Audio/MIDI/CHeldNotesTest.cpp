@@ -84,4 +84,25 @@ TEST(CHeldNotes, ATargetThatRefusesIsNotAskedAgain)
   EXPECT_EQ(small.GetStoredCount(), 2);
   EXPECT_TRUE(held.IsEmpty());
 }
+// A follower hands on the releases ahead of the block's own events when
+// asked to, and follows that block's events too: a note struck in the very
+// block that releases the old ones is held, so the next release ends it.
+TEST(CHeldNotes, AFollowedBlockWithItsReleasesIsFollowedToo)
+{
+  CHeldNotes held;
+  CBufferMIDITarget room(16);
+  CBufferMIDITarget block(4);
+  (void)block.AddEvent(Message({0x90, 60, 100}));
+  EXPECT_EQ(held.Follow(&block.GetEvents(), true, &room), &block.GetEvents()) << "nothing held: the block as it is";
+  block.Clear();
+  (void)block.AddEvent(Message({0x90, 64, 100}));
+  const auto* handed = held.Follow(&block.GetEvents(), true, &room);
+  ASSERT_EQ(handed, &room.GetEvents());
+  ASSERT_EQ(handed->GetCount(), 2);
+  EXPECT_EQ(handed->GetAt(0)->GetData()[0], 0x80);
+  EXPECT_EQ(handed->GetAt(0)->GetData()[1], 60);
+  EXPECT_EQ(handed->GetAt(1)->GetData()[1], 64);
+  EXPECT_EQ(Released(held), (std::vector<Bytes>{{0x80, 64, 0}}));
+  EXPECT_EQ(held.Follow(nullptr, true, nullptr), nullptr) << "without room the releases wait";
+}
 } // namespace

@@ -73,6 +73,11 @@ public:
   virtual void WriteMIDIOutput(MIDI::IMIDITarget& /*target*/) {}
   virtual void SetBypass(bool bypassed) = 0;
   virtual bool IsBypassed() const = 0;
+  // Whether the processor's blocks leave its plug-in out (its input, MIDI
+  // included, goes unheard): bypassed, unless the plug-in bypasses itself.
+  // Any thread, the audio thread too: reads the processor's own state and
+  // never asks the plug-in.
+  virtual bool LeavesThePluginOut() const { return IsBypassed(); }
   virtual Core::IEventProvider& GetBypassChangedEvent() = 0;
   // "Bypass", the inputs, then the read-only outputs.
   virtual const Containers::IConstVector<CParam>& GetConstParameters() const = 0;

@@ -85,6 +85,7 @@ public:
   void Stop() override;
   void SetBypass(bool bypassed) override;
   bool IsBypassed() const override;
+  bool LeavesThePluginOut() const override { return m_processor->LeavesThePluginOut(); }
   Core::IEventProvider& GetBypassChangedEvent() override;
   const Containers::IConstVector<CParam>& GetConstParameters() const override;
   CParams& GetParameters() override;
