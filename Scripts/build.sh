@@ -11,4 +11,10 @@ bash "$root/Scripts/setup.sh"
 # the build has just written.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 cmake -S "$root" -B "$build_dir" -G Ninja "$@"
-cmake --build "$build_dir" --parallel "$(nproc)"
+# A disk that fills up mid-build stops the compilers with messages that are
+# easy to miss among the others; say how much room was left at the end.
+if ! cmake --build "$build_dir" --parallel "$(nproc)"; then
+  echo "build.sh: the build failed; free space where $build_dir is:" >&2
+  df -h "$build_dir" >&2 || true
+  exit 1
+fi
