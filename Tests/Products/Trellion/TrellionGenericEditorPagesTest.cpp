@@ -12,6 +12,8 @@
 #include "Korva/DataModel/Capture/CaptureObjectTypes.h"
 #include "Korva/DataModel/GUIWidgets/Invisible/CGUIInvisibleParamButton.h"
 #include "Korva/DataModel/GUIWidgets/Knobs/CGUIImageParamKnob.h"
+#include "Korva/DataModel/GUIWidgets/Text/CGUIParamTextWidget.h"
+#include "Korva/GUI/LightWidgets/CTextLightWidget.h"
 #include "Korva/GUI/Interfaces/ILightWidget.h"
 #include "Korva/Runtime/IDynamicObject.h"
 #include "Platform/NativeGUI/INativeWindow.h"
@@ -34,6 +36,8 @@ namespace {
 namespace NG = Korva::Platform::NativeGUI;
 using Korva::DataModel::GUIWidgets::CGUIImageParamKnob;
 using Korva::DataModel::GUIWidgets::CGUIInvisibleParamButton;
+using Korva::DataModel::GUIWidgets::CGUIParamTextWidget;
+using Korva::GUI::LightWidgets::CTextLightWidget;
 using Korva::GUI::ILightWidget;
 
 constexpr int kScreenWidth = 1600;
@@ -200,6 +204,15 @@ TEST_P(TrellionGenericEditorPages, TheEditorFitsTheScreenAndEveryParameterCanBeR
     EXPECT_EQ(shownOn.size(), knobs.size()) << "knobs no page shows";
     for (const auto& [knob, pages] : shownOn)
       EXPECT_EQ(pages, 1) << "a knob shown on " << pages << " pages";
+
+    // The plug-in's name stands over the first column, however long the
+    // lines are, not afloat in the middle of the first line.
+    const std::vector<CTextLightWidget*> texts = WidgetsOf<CTextLightWidget>(host->GetWidget().GetLightWidget());
+    ASSERT_FALSE(texts.empty()) << "no plug-in name";
+    const std::vector<CGUIParamTextWidget*> names = WidgetsOf<CGUIParamTextWidget>(host->GetWidget().GetLightWidget());
+    const int nameX = texts.front()->GetPositionInWindow().GetX();
+    EXPECT_EQ(nameX, names.empty() ? 12 : names.front()->GetPositionInWindow().GetX())
+        << "the plug-in's name is not at the left of the first line";
 
     // The arrows turn the pages, by the mouse; each wraps around.
     if (c.pages > 1)
