@@ -3,11 +3,28 @@
 #include "Korva/Core/Text/CCharString.h"
 #include "Korva/CoreUtilities/TextFunctions.h"
 #include "Korva/DataModel/Objects/Params/CDynamicUnit.h"
-#include "Korva/DataModel/Objects/Text/IParamValueToText.h"
+#include "Korva/DataModel/Objects/Text/CParamValueToText.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Korva::DataModel {
+namespace {
+// A converter that puts a space after its number ("20 ", "2.5 k") has
+// written the unit's separator itself, ahead of an SI prefix it added: the
+// unit then follows directly ("20 Hz", "2.5 kHz"), not after a second space.
+bool EndsWithTheUnitsSeparator(const Objects::IParamValueToText& converter, const Core::CCharString& text)
+{
+  const char* chars = text.GetString();
+  const int length = text.GetLength();
+  if (length > 0 && chars[length - 1] == ' ')
+    return true;
+  const auto* spaced = dynamic_cast<const Objects::CParamValueToText*>(&converter);
+  return spaced != nullptr && spaced->GetAddSpaceAfterValue() && spaced->GetValueSuffix() && length >= 2 &&
+         chars[length - 2] == ' ' && std::strchr("pumkMGT", chars[length - 1]) != nullptr;
+}
+} // namespace
+
 char* GetParamValueText(const Objects::IConstParamInfo& info, double value)
 {
   char* converted = nullptr;
@@ -17,7 +34,8 @@ char* GetParamValueText(const Objects::IConstParamInfo& info, double value)
   const Objects::CDynamicUnit unit(info);
   if (!CoreUtilities::IsNullOrEmpty(unit.Get()))
   {
-    text.Append(" ");
+    if (!EndsWithTheUnitsSeparator(*info.GetValueToText(), text))
+      text.Append(" ");
     text.Append(unit.Get());
   }
   return text.Duplicate();
