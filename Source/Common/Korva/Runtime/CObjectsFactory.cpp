@@ -25,6 +25,7 @@ std::string MakeKey(const char* classId, const char* interfaceId)
 
 struct CObjectsFactory::CTable
 {
+  // Guards both tables; any thread.
   mutable std::shared_mutex guard;
   using Factories =
       std::unordered_map<std::string, IObjectFactory*, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>;
@@ -41,6 +42,18 @@ struct CObjectsFactory::CTable
     std::shared_lock lock(guard);
     IObjectFactory* found = FindIn(factories, key);
     return found != nullptr ? found : FindIn(fallbacks, key);
+  }
+  bool Add(Factories& table, const char* classId, const char* interfaceId, IObjectFactory* factory)
+  {
+    std::string key = MakeKey(classId, interfaceId);
+    std::unique_lock lock(guard);
+    return table.try_emplace(std::move(key), factory).second;
+  }
+  void Remove(Factories& table, const char* classId, const char* interfaceId)
+  {
+    const std::string key = MakeKey(classId, interfaceId);
+    std::unique_lock lock(guard);
+    table.erase(key);
   }
 
 private:
@@ -83,16 +96,12 @@ void* CObjectsFactory::CreateObject(const char* classId, const char* interfaceId
 
 bool CObjectsFactory::Register(const char* classId, const char* interfaceId, IObjectFactory* factory)
 {
-  std::string key = MakeKey(classId, interfaceId);
-  std::unique_lock lock(m_table->guard);
-  return m_table->factories.try_emplace(std::move(key), factory).second;
+  return m_table->Add(m_table->factories, classId, interfaceId, factory);
 }
 
 void CObjectsFactory::Unregister(const char* classId, const char* interfaceId)
 {
-  const std::string key = MakeKey(classId, interfaceId);
-  std::unique_lock lock(m_table->guard);
-  m_table->factories.erase(key);
+  m_table->Remove(m_table->factories, classId, interfaceId);
 }
 
 bool CObjectsFactory::IsRegistered(const char* classId, const char* interfaceId) const
@@ -109,16 +118,12 @@ IObjectFactory* CObjectsFactory::GetFactory(const char* classId, const char* int
 
 bool CObjectsFactory::RegisterFallback(const char* classId, const char* interfaceId, IObjectFactory* factory)
 {
-  std::string key = MakeKey(classId, interfaceId);
-  std::unique_lock lock(m_table->guard);
-  return m_table->fallbacks.try_emplace(std::move(key), factory).second;
+  return m_table->Add(m_table->fallbacks, classId, interfaceId, factory);
 }
 
 void CObjectsFactory::UnregisterFallback(const char* classId, const char* interfaceId)
 {
-  const std::string key = MakeKey(classId, interfaceId);
-  std::unique_lock lock(m_table->guard);
-  m_table->fallbacks.erase(key);
+  m_table->Remove(m_table->fallbacks, classId, interfaceId);
 }
 
 bool RegisterObjectFactory(const char* classId, const char* interfaceId, IObjectFactory* factory)
