@@ -138,6 +138,10 @@ public:
   // is the program's to set. A plug-in never calls this: inside a host, a
   // dead display is the host's to handle. GUI thread.
   void EndProcessOnConnectionLoss(void (*onLost)());
+  // The ancestor of the window that is a child of the root (itself for a
+  // top-level window, a window manager's frame for a managed one), 0 when
+  // the server does not know the window. GUI thread.
+  Window ChildOfRootAbove(Window window) const;
 
 private:
   CX11GUI(Display* display);
@@ -172,9 +176,6 @@ private:
   // a pop-up open is dismissed when it left the program.
   void OnFocusLeft();
   bool IsOursOrOurHosts(Window focus) const;
-  // The ancestor of the window that is a child of the root (itself for a
-  // top-level window), 0 when the server does not know the window.
-  Window ChildOfRootAbove(Window window) const;
   // The input context of a top-level window, or of a view in a host's
   // window (made on its first key), null without an input method.
   XIC InputContextOf(Window topLevel);

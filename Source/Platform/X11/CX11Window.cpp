@@ -228,22 +228,9 @@ NativeGUI::SPoint CX11Window::GetOuterOrigin() const
   Display* display = m_gui.GetDisplay();
   // The manager's frame is the ancestor that is a child of the root; an
   // unmanaged window is that child itself.
-  Window outer = m_window;
-  constexpr int kDeepestFrame = 16;
-  for (int depth = 0; depth < kDeepestFrame; ++depth)
-  {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, outer, &root, &parent, &children, &count) == 0)
-      return m_frame.Origin();
-    if (children != nullptr)
-      XFree(children);
-    if (parent == 0 || parent == root)
-      break;
-    outer = parent;
-  }
+  const Window outer = m_gui.ChildOfRootAbove(m_window);
+  if (outer == 0)
+    return m_frame.Origin();
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, outer, &attributes) == 0)
     return m_frame.Origin();

@@ -36,8 +36,8 @@ namespace PluginsFilters {
 // ("{9CBE95AB-0FFA-4D53-BDC3-E36467C9CCC0}") routes the working channels to
 // the plug-in through it; one that answers a failure mark
 // (CProcessingFailureMark) has it marked when the cell is taken out, and
-// cleared when the slot takes the value. The map stays the value's and is only read here:
-// the slot keeps its own working storage for mapped blocks. A slot is
+// cleared when the slot takes the value. The map stays the value's and is
+// only read here: the slot keeps its own working storage for mapped blocks. A slot is
 // changed only by the product's property application, never while chains
 // run.
 class alignas(64) CCellSlot
@@ -103,11 +103,12 @@ public:
 
   // The MIDI input the plug-in takes in this block (the block's events, or
   // null), called once per block before Process. A plug-in its processor
-  // leaves out (bypassed) hears nothing, so a note that ends meanwhile would sound on once it is back:
-  // the first block after a bypass begins with the release of every note
-  // and pedal the plug-in was left holding, merged ahead of the block's
-  // events in room (fixed capacity; null: the releases wait for a block
-  // with room). The thread that runs the cell; allocates nothing.
+  // leaves out (bypassed) hears nothing, so a note that ends meanwhile
+  // would sound on once it is back: the first block after a bypass begins
+  // with the release of every note and pedal the plug-in was left holding,
+  // merged ahead of the block's events in room (fixed capacity; null: the
+  // releases wait for a block with room). The thread that runs the cell;
+  // allocates nothing.
   const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>*
   TakeMIDIInput(const Korva::Containers::IConstVector<Korva::Audio::MIDI::IConstMIDIEvent>* input,
                 Korva::Audio::MIDI::CBufferMIDITarget* room);

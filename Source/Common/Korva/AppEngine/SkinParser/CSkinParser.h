@@ -210,10 +210,11 @@ public:
   char* FindImagePathWithSuffix(const Containers::IConstNamedAttributes& attributes, const CNameParts& parts,
                                 const CNameParts& suffixParts);
 
+  // Whether the file is one of those being read: an include of it closes
+  // a cycle.
+  bool IsBeingRead(const char* path) const;
   // Whether the file exists and is no folder; answers are cached for the
   // parser's life.
-  // Whether the file is one of those being read: an include of it closes a cycle.
-  bool IsBeingRead(const char* path) const;
   bool IsExistingFile(const char* path);
   CFormulaCache& GetFormulaCache() { return m_formulaCache; }
   void ClearFormulaCache() { m_formulaCache.clear(); }

@@ -36,12 +36,13 @@ public:
     const SUnhostedFormat* format = Find(classId);
     if (format == nullptr || interfaceId == nullptr)
       return nullptr;
-    if (std::strcmp(interfaceId, DataModel::Objects::IDynamicPropertyValue::GetInterfaceId()) == 0)
-      return static_cast<DataModel::Objects::IDynamicPropertyValue*>(
-          new CUnhostedPluginPropertyValue(format->classId, format->kind));
-    if (std::strcmp(interfaceId, IAudioPluginPropertyValue::GetInterfaceId()) == 0)
-      return static_cast<IAudioPluginPropertyValue*>(new CUnhostedPluginPropertyValue(format->classId, format->kind));
-    return nullptr;
+    const bool asValue = std::strcmp(interfaceId, DataModel::Objects::IDynamicPropertyValue::GetInterfaceId()) == 0;
+    if (!asValue && std::strcmp(interfaceId, IAudioPluginPropertyValue::GetInterfaceId()) != 0)
+      return nullptr;
+    auto* value = new CUnhostedPluginPropertyValue(format->classId, format->kind);
+    if (asValue)
+      return static_cast<DataModel::Objects::IDynamicPropertyValue*>(value);
+    return static_cast<IAudioPluginPropertyValue*>(value);
   }
 
   bool Register()
