@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <chrono>
 #include <functional>
 #include <fcntl.h>
 #include <string>
@@ -73,7 +74,10 @@ public:
     int lastX = -1;
     int lastY = -1;
     int steady = 0;
-    for (int i = 0; i < 300 && steady < 10; ++i)
+    // Bounded in time, not in turns: a loaded machine (the whole suite at
+    // once) makes each turn of the pump slower, and the manager too.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (steady < 10 && std::chrono::steady_clock::now() < deadline)
     {
       pump();
       usleep(10000);

@@ -450,7 +450,9 @@ TEST(CTrellionRealtimeTest, TheBlockThatTakesANewGridOfHostedPluginsAllocatesNot
     EXPECT_EQ(allocations.GetThreadAllocations(), 0);
     // A sanitizer maps its shadow of the memory a block first reads.
     if (!KORVA_SANITIZER_BUILD)
+    {
       EXPECT_EQ(ThreadPageFaults() - faultsBefore, 0);
+    }
     EXPECT_EQ(control.state.processCalls - playedWhereSetUp, 4 * 6);
     grid.Core().ReleaseRetiredValues();
   }
