@@ -52,6 +52,7 @@
 #include "Support/CX11ServerTest.h"
 #include "Support/CX11WindowPicture.h"
 #include "Support/SanitizerBuild.h"
+#include "Support/StartedProcessing.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TestFolder.h"
 #include "Support/TestAudioStreams.h"
@@ -736,11 +737,7 @@ double SkinValue(CSkinWidgetEditorHost& host, const char* name)
 // (the processor's connection once stopped them for good).
 TEST_F(TrellionEditorX11, MetersAndHostValuesReachTheSkinWhileAudioPlays)
 {
-  Korva::Audio::Plugin::IAudioProcessor& processor = m_plugin->GetAudioProcessor();
-  Korva::Audio::Plugin::ProcessingSettings settings;
-  settings.maxBlockSize = 256;
-  processor.Initialize(settings, 48000.0);
-  processor.Start();
+  Korva::Audio::Plugin::IAudioProcessor& processor = Korva::Testing::StartProcessing(*m_plugin);
   ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
   Pump(6);
   // The effect's first output meter: after the input meters of its 9 inputs.
@@ -940,11 +937,7 @@ TEST_F(TrellionEditorX11, ABypassClickOnACellWithADebianVST2PluginTakesTheRowsAu
   constexpr const char kEQ[] = "/usr/lib/vst/3BandEQ-vst.so";
   if (!std::filesystem::exists(kEQ))
     GTEST_SKIP() << "the Debian package of the DPF plug-ins is not installed";
-  Korva::Audio::Plugin::IAudioProcessor& processor = m_plugin->GetAudioProcessor();
-  Korva::Audio::Plugin::ProcessingSettings settings;
-  settings.maxBlockSize = 256;
-  processor.Initialize(settings, 48000.0);
-  processor.Start();
+  Korva::Audio::Plugin::IAudioProcessor& processor = Korva::Testing::StartProcessing(*m_plugin);
   ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
   Pump(6);
 

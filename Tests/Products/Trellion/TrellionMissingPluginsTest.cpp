@@ -37,6 +37,7 @@
 #include "Support/CanonicalXml.h"
 #include "Support/TestAudioStreams.h"
 #include "Support/TestFolder.h"
+#include "Support/StartedProcessing.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -336,11 +337,7 @@ protected:
 // load is (named, dimmed), and the editor's messages say it once.
 TEST_F(TrellionEffectEditor, APluginThatFailsInABlockMarksItsCellAndTheEditorsMessages)
 {
-  Korva::Audio::Plugin::IAudioProcessor& processor = m_plugin->GetAudioProcessor();
-  Korva::Audio::Plugin::ProcessingSettings settings;
-  settings.maxBlockSize = 256;
-  processor.Initialize(settings, 48000.0);
-  processor.Start();
+  Korva::Audio::Plugin::IAudioProcessor& processor = Korva::Testing::StartProcessing(*m_plugin);
   ASSERT_TRUE(m_plugin->GetEditor()->Open(m_view));
   // PRE1: the first property, played whatever the grid's size.
   const SCellObjects objects = CellObjects(0);
